@@ -25,6 +25,7 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "progression/live/features.h"
 #include "progression/live/level_sequences_handler.h"
+#include "services/consent/consent_service.h"
 #include "services/gameservices/leaderboard_manager.h"
 #include "services/permissions/permissions_services.h"
 #include "store/store_service_interface.h"
@@ -283,9 +284,25 @@ void HUDCommands::ShowConsent() {
     OpenConsentManagement();
 }
 
+namespace {
+
+/// The consent platform's detailed screen; what the player changes there reaches every service that follows consent.
+engine::Task<> ManageConsent(std::shared_ptr<Velmoran::Privacy::IConsentService> consent) {
+    const Velmoran::Privacy::ConsentViewResult result = co_await consent->OpenConsentManagementAsync();
+    if (!result.Succeeded())
+        engine::LogWarning("The privacy settings could not be opened: {}", result.Error);
+}
+
+} // namespace
+
 void HUDCommands::OpenConsentManagement() {
-    engine::LogError("open consent");
-    // TODO(services): await the consent service's management screen, once the consent service exists.
+    engine::LogInfo("open consent");
+    const auto consent = Velmoran::Core::GetService<Velmoran::Privacy::IConsentService>();
+    if (!consent) {
+        engine::LogWarning("The privacy settings cannot be opened: there is no consent service");
+        return;
+    }
+    ManageConsent(consent);
 }
 
 void HUDCommands::BuyHardCurrencyDebug(int amount) {

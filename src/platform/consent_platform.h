@@ -59,7 +59,6 @@ private:
     void Settle(const std::vector<std::pair<std::string, bool>>& decisions);
     std::string Answer(bool shouldCollect) const;
     void ShowWindow(int layer);
-    void CloseWindow();
     void ReadSettings();
 
     std::vector<std::string> templateIds;

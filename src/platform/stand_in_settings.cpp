@@ -2,29 +2,33 @@
 
 #include "engine/reflect/type_builder.h"
 #include "engine/resources/json_value.h"
+#include "framework/config/config.h"
+#include "framework/core/core.h"
 #include "platform/stand_in.h"
 
 namespace holdvane::platform {
 
 void StandInSettings::ApplyTo(StandIn& standIn, std::string_view where) const {
-    engine::JsonValue::Members callOutcomes;
-    for (const auto& [call, callOutcome] : calls)
-        callOutcomes.emplace_back(call, callOutcome);
+    engine::JsonValue::Members callMembers;
+    for (const auto& [call, text] : calls)
+        callMembers.emplace_back(call, engine::JsonValue(text));
     engine::JsonValue::Members members;
-    members.emplace_back("outcome", outcome);
-    members.emplace_back("calls", std::move(callOutcomes));
-    members.emplace_back("delay", static_cast<double>(delay));
-    members.emplace_back("lateDelay", static_cast<double>(lateDelay));
+    members.emplace_back("outcome", engine::JsonValue(outcome));
+    members.emplace_back("calls", engine::JsonValue(std::move(callMembers)));
+    members.emplace_back("delay", engine::JsonValue(delay));
+    members.emplace_back("lateDelay", engine::JsonValue(lateDelay));
     try {
         standIn.Configure(engine::JsonValue(std::move(members)));
     } catch (const engine::ContentError& error) {
-        throw engine::ContentError(std::string(where) + "." + error.what());
+        throw engine::ContentError(fmt::format("{}.{}", where, error.what()));
     }
 }
 
-void StandInCallOutcome::Describe(engine::TypeBuilder<StandInCallOutcome>& type) {
-    type.Field("call", &StandInCallOutcome::call);
-    type.Field("outcome", &StandInCallOutcome::outcome);
+std::shared_ptr<DesktopStandInsConfigNode> DesktopStandInsConfigNode::Current() {
+    std::shared_ptr<DesktopStandInsConfigNode> node;
+    if (Velmoran::Core::Config)
+        node = Velmoran::Core::Config->GetConfigNode<DesktopStandInsConfigNode>(ConfigKey);
+    return node ? node : std::make_shared<DesktopStandInsConfigNode>();
 }
 
 void StandInSettings::Describe(engine::TypeBuilder<StandInSettings>& type) {
@@ -34,8 +38,21 @@ void StandInSettings::Describe(engine::TypeBuilder<StandInSettings>& type) {
     type.Field("lateDelay", &StandInSettings::lateDelay);
 }
 
-void RegisterPlatformServiceTypes() {
-    engine::TypeRegistry::Add<StandInCallOutcome, StandInSettings>();
+void DesktopStandInsConfigNode::Describe(engine::TypeBuilder<DesktopStandInsConfigNode>& type) {
+    using Node = DesktopStandInsConfigNode;
+    type.Base<Velmoran::Config::ConfigNode>();
+    type.Field("consent", &Node::consent);
+    type.Field("consentTemplateIds", &Node::consentTemplateIds);
+    type.Field("consentChoice", &Node::consentChoice);
+    type.Field("advertisingId", &Node::advertisingId);
+    type.Field("limitAdTracking", &Node::limitAdTracking);
+    type.Field("analytics", &Node::analytics);
+    type.Field("remoteConfig", &Node::remoteConfig);
+    type.Field("remoteValues", &Node::remoteValues);
+}
+
+void RegisterDesktopStandInTypes() {
+    engine::TypeRegistry::Add<StandInSettings, DesktopStandInsConfigNode>();
 }
 
 } // namespace holdvane::platform
