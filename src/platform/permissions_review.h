@@ -6,6 +6,11 @@
 #include <memory>
 #include <string>
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
+
 namespace holdvane::platform {
 
 /// The device's runtime permissions. Answers come on a later frame, by the permission's name.

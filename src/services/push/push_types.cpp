@@ -53,7 +53,6 @@ void AndroidFirebaseInAppMessagingService::Describe(engine::TypeBuilder<AndroidF
 }
 
 void RegisterPushTypes() {
-    platform::RegisterPlatformServiceTypes();
     engine::TypeRegistry::Add<StandInInAppMessage, PlatformServicesStandInsConfigNode, FirebaseCloudMessagingConfigNode,
                               IFirebaseMessagingService, IFirebaseCrashlyticsService, IFirebaseInAppMessagingService,
                               AndroidFirebaseMessagingService, AndroidFirebaseCrashlyticsService,

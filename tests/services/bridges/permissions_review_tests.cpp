@@ -46,7 +46,7 @@ TEST_F(PermissionsReviewTest, EveryDeclaredPermissionIsAskedOnceAtStartAndItsAns
 }
 
 TEST_F(PermissionsReviewTest, ASinglePermissionRequestIsAnsweredByName) {
-    Start(R"("platformServicesStandIns": {"permissions": {"calls": [{"call": "Request", "outcome": "failure"}]}})");
+    Start(R"("platformServicesStandIns": {"permissions": {"calls": {"Request": "failure"}}})");
     const auto service = Velmoran::Core::GetService<INativePermissionsService>();
     std::vector<NativePermission> heard;
     service->PermissionRequestCompleted.Add(&owner, [&](const NativePermission& p) { heard.push_back(p); });
