@@ -25,6 +25,7 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "progression/live/features.h"
 #include "progression/live/level_sequences_handler.h"
+#include "services/components/scene_components.h"
 #include "services/consent/consent_service.h"
 #include "services/gameservices/leaderboard_manager.h"
 #include "services/permissions/permissions_services.h"
@@ -273,7 +274,7 @@ void HUDCommands::RateMe() {
 }
 
 void HUDCommands::ShowMoreGames() {
-    // TODO(services): MoreGamesBehaviour::ShowMoreGames, once cross-promotion exists.
+    MoreGamesBehaviour::ShowMoreGames();
 }
 
 void HUDCommands::OpenStoreLink() {

@@ -18,6 +18,7 @@ void RegisterServicesTypes() {
     RegisterPermissionsTypes();
     RegisterPushTypes();
     RegisterStatisticsTypes();
+    RegisterSceneComponentTypes();
     ExponeaImplementation::RegisterAnalyticsTypes();
     engine::TypeRegistry::Add<IRemoteConfigService>();
     platform::RegisterDesktopStandInTypes();

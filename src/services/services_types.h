@@ -10,6 +10,7 @@ void RegisterAttributionTypes();
 void RegisterPermissionsTypes();
 void RegisterPushTypes();
 void RegisterStatisticsTypes();
+void RegisterSceneComponentTypes();
 
 void RegisterServicesTypes();
 

@@ -7,6 +7,7 @@
 #include "framework/framework_types.h"
 #include "framework/offline_config.h"
 #include "platform/stand_in.h"
+#include "services/remoteconfig/firebase_remote_config.h"
 #include "services/services_types.h"
 #include "support/engine_test.h"
 
@@ -26,6 +27,7 @@ protected:
     }
     void TearDown() override {
         Velmoran::Core::Reset();
+        FirebaseRemoteConfigWrapper::Reset();
         Velmoran::Config::ConfigTools::ResetConfigCache();
         EngineTest::TearDown();
         platform::StandIn::SetWindowsShown(true);
@@ -47,6 +49,7 @@ protected:
     /// Stops the framework and the engine and starts both again on the same data folder, as a second run does.
     void Restart(std::string_view nodes = {}) {
         Velmoran::Core::Reset();
+        FirebaseRemoteConfigWrapper::Reset();
         Velmoran::Config::ConfigTools::ResetConfigCache();
         StartEngine();
         Start(nodes);

@@ -98,6 +98,7 @@ TEST_F(ConsentFollowTest, TrackingStartsOnceBothConsentsAreAskedWhateverTheAdver
         // The push token, once it comes, is the SDK's uninstall token, and is not recorded.
         ASSERT_TRUE(RunUntil([&] { return Sdk().HasUninstallToken(); }, 2));
         Velmoran::Core::Reset();
+        FirebaseRemoteConfigWrapper::Reset();
     }
 }
 
