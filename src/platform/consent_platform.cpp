@@ -5,7 +5,9 @@
 #include "framework/core/service_interfaces.h"
 #include "platform/stand_in_settings.h"
 #include "framework/localization/localized_text.h"
+#include "framework/states/state_service.h"
 #include "ui/pools/predefined_windows.h"
+#include "ui/service/ui_service.h"
 
 #include <algorithm>
 
@@ -90,6 +92,7 @@ void DesktopConsentPlatform::Open(int layer, Received received, Failed failed) {
         Later([this, earlier] { earlier(Answer(false)); });
     }
     openLayer = layer;
+    windowKey.clear();
     pendingReceived = std::move(received);
     pendingFailed = std::move(failed);
     draft.clear();
@@ -108,6 +111,21 @@ void DesktopConsentPlatform::Open(int layer, Received received, Failed failed) {
         if (life.lock() && openLayer == layer)
             Choose(layer == 1 ? unseenChoice : "keep");
     }, delay);
+}
+
+void DesktopConsentPlatform::BeginFrame() {
+    StandIn::BeginFrame();
+    if (windowKey.empty())
+        return;
+    Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
+    Velmoran::UI::Window* window = ui ? ui->GetWindow(windowKey) : nullptr;
+    if (!window || openLayer == 0) {
+        windowKey.clear();
+        return;
+    }
+    engine::Transform& transform = window->GetTransform();
+    if (const auto parent = transform.Parent(); parent && transform.SiblingIndex() != parent->ChildCount() - 1)
+        transform.SetAsLastSibling();
 }
 
 void DesktopConsentPlatform::Toggle(const std::string& templateId, bool granted) {
@@ -148,6 +166,7 @@ void DesktopConsentPlatform::Settle(const std::vector<std::pair<std::string, boo
         Keep("consent." + id, granted ? "true" : "false");
     Keep("decided", "true");
     openLayer = 0;
+    windowKey.clear();
     pendingFailed = {};
     Received received = std::exchange(pendingReceived, {});
     if (received)
@@ -155,9 +174,18 @@ void DesktopConsentPlatform::Settle(const std::vector<std::pair<std::string, boo
 }
 
 void DesktopConsentPlatform::ShowWindow(int layer) {
-    Velmoran::UI::IMessageDialogWindow* dialog = Velmoran::UI::PredefinedWindowsFinder().MessageDialogWindow();
-    if (!dialog) {
-        // The game's windows come up after the services: the banner waits for them.
+    const Velmoran::UI::PredefinedWindowsFinder windows;
+    Velmoran::UI::IMessageDialogWindow* dialog = windows.MessageDialogWindow();
+    const auto* loading = dynamic_cast<const Velmoran::UI::UIElement*>(windows.LoadingWindow());
+    // The player answers once the game is in view: its menu, or a match.
+    const auto states = Velmoran::Core::GetService<Velmoran::States::StateService>();
+    Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
+    const auto* menu = ui ? dynamic_cast<const Velmoran::UI::UIElement*>(ui->GetWindow("MainMenu")) : nullptr;
+    const bool inMatch = states && states->Active() && states->Active()->Key() == "gameplay";
+    const bool starting = !states || states->IsSwitchingState() || !((menu && menu->IsVisible()) || inMatch);
+    if (!dialog || starting || (loading && loading->IsVisible())) {
+        // The game's windows come up after the services, and the start's loading screen takes no presses: the
+        // window waits until the player can answer it.
         Later([this, layer, life = std::weak_ptr<bool>(alive)] {
             if (life.lock() && openLayer == layer)
                 ShowWindow(layer);
@@ -181,7 +209,7 @@ void DesktopConsentPlatform::ShowWindow(int layer) {
     // Closed without a press, the banner goes on to the detailed screen, and the detailed screen denies: nothing is
     // granted that the player did not choose.
     content.buttonToPressWhenHiding = 1;
-    dialog->Show(content, pressed);
+    windowKey = dialog->Show(content, pressed);
 }
 
 } // namespace holdvane::platform

@@ -4,6 +4,8 @@
 #include "engine/resources/json_value.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
+#include "platform/analytics_platform.h"
+#include "platform/consent_platform.h"
 #include "platform/stand_in.h"
 
 namespace holdvane::platform {
@@ -51,8 +53,37 @@ void DesktopStandInsConfigNode::Describe(engine::TypeBuilder<DesktopStandInsConf
     type.Field("remoteValues", &Node::remoteValues);
 }
 
+int StandInCommands::ConsentLayer() {
+    return engine::Engine::System<DesktopConsentPlatform>().OpenLayer();
+}
+
+bool StandInCommands::ConsentDecided() {
+    return engine::Engine::System<DesktopConsentPlatform>().HasDecided();
+}
+
+bool StandInCommands::ConsentWindowShown() {
+    return engine::Engine::System<DesktopConsentPlatform>().WindowShown();
+}
+
+bool StandInCommands::AnalyticsCollect() {
+    return engine::Engine::System<DesktopAnalytics>().CollectionAllowed();
+}
+
+int StandInCommands::AnalyticsDelivered(std::string eventName) {
+    return engine::Engine::System<DesktopAnalytics>().DeliveredCount(eventName);
+}
+
+void StandInCommands::Describe(engine::TypeBuilder<StandInCommands>& type) {
+    type.Name("Holdvane.Platform.StandIns");
+    type.Command("ConsentLayer", &StandInCommands::ConsentLayer);
+    type.Command("ConsentDecided", &StandInCommands::ConsentDecided);
+    type.Command("ConsentWindowShown", &StandInCommands::ConsentWindowShown);
+    type.Command("AnalyticsCollect", &StandInCommands::AnalyticsCollect);
+    type.Command("AnalyticsDelivered", &StandInCommands::AnalyticsDelivered);
+}
+
 void RegisterDesktopStandInTypes() {
-    engine::TypeRegistry::Add<StandInSettings, DesktopStandInsConfigNode>();
+    engine::TypeRegistry::Add<StandInSettings, DesktopStandInsConfigNode, StandInCommands>();
 }
 
 } // namespace holdvane::platform

@@ -51,3 +51,21 @@ public:
 void RegisterDesktopStandInTypes();
 
 } // namespace holdvane::platform
+
+namespace holdvane::platform {
+
+/// What scenarios and the tester ask of the desktop's consent platform and analytics.
+class StandInCommands {
+public:
+    /// 0 when no consent window is open, 1 for the banner, 2 for the detailed screen.
+    static int ConsentLayer();
+    static bool ConsentDecided();
+    static bool ConsentWindowShown();
+    /// Whether the analytics collect, and how many events of that name they received.
+    static bool AnalyticsCollect();
+    static int AnalyticsDelivered(std::string eventName);
+
+    static void Describe(engine::TypeBuilder<StandInCommands>& type);
+};
+
+} // namespace holdvane::platform
