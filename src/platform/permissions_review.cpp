@@ -1,8 +1,6 @@
 #include "platform/permissions_review.h"
 
 #include "engine/reflect/type_builder.h"
-#include "ui/core/window.h"
-#include "ui/service/ui_service.h"
 
 #include <array>
 
@@ -71,8 +69,7 @@ void DesktopReview::RequestAndLaunchReviewFlow(std::function<void()> finished) {
     pending = finished ? std::move(finished) : [] {};
     if (WindowsShown()) {
         Record("RequestAndLaunchReviewFlow", "window");
-        auto* ui = Velmoran::UI::UIService::Current();
-        if (ui && ui->ShowWindow(WindowKey)) {
+        if (windowHost.show && windowHost.show()) {
             windowOpen = true;
             return;
         }
@@ -87,8 +84,8 @@ void DesktopReview::Choose(const std::string& choice) {
     if (!pending)
         return;
     Record("Choose", choice);
-    if (auto* ui = Velmoran::UI::UIService::Current(); ui && windowOpen)
-        ui->HideWindow(WindowKey);
+    if (windowOpen && windowHost.hide)
+        windowHost.hide();
     windowOpen = false;
     // The flow ends on a later frame, as the platform's own does, and only once however often a button is pressed.
     auto end = std::exchange(pending, nullptr);
@@ -107,9 +104,7 @@ void DesktopReview::BeginFrame() {
     StandIn::BeginFrame();
     if (!windowOpen)
         return;
-    auto* ui = Velmoran::UI::UIService::Current();
-    const auto* window = ui ? ui->GetWindow(WindowKey) : nullptr;
-    if (!window || (!window->IsShowing() && !window->IsVisible()))
+    if (!windowHost.isOpen || !windowHost.isOpen())
         Choose("Closed");
 }
 

@@ -69,12 +69,22 @@ public:
     /// A window closed another way (the back button) ends the flow as "Closed".
     void BeginFrame() override;
 
+    /// How the game's window system shows the review window: `show` answers whether it could, `isOpen` whether it
+    /// is still up. Without one the flow ends unseen.
+    struct WindowHost {
+        std::function<bool()> show;
+        std::function<void()> hide;
+        std::function<bool()> isOpen;
+    };
+    void SetWindowHost(WindowHost host) { windowHost = std::move(host); }
+
 private:
     void Finish(std::string choice);
 
     std::function<void()> pending;
     std::string lastChoice;
     bool windowOpen = false;
+    WindowHost windowHost;
 };
 
 } // namespace holdvane::platform

@@ -5,6 +5,8 @@
 #include "framework/util/thread_utility.h"
 #include "platform/permissions_review.h"
 #include "services/push/push_services.h"
+#include "ui/core/window.h"
+#include "ui/service/ui_service.h"
 
 namespace holdvane {
 
@@ -46,10 +48,27 @@ void AndroidNativePermissionsService::OnAnswer(const std::string& permission, bo
 }
 
 void AndroidRateMeService::OnInitialize() {
-    if (auto* standIn = dynamic_cast<platform::StandIn*>(&platform::IInAppReview::Instance())) {
-        const auto settings = PlatformServicesStandInsConfigNode::Current();
-        settings->Apply(*standIn, settings->review, "review");
-    }
+    auto* standIn = dynamic_cast<platform::DesktopReview*>(&platform::IInAppReview::Instance());
+    if (!standIn)
+        return;
+    const auto settings = PlatformServicesStandInsConfigNode::Current();
+    settings->Apply(*standIn, settings->review, "review");
+    // The desktop's review sheet is a window of the game's own.
+    standIn->SetWindowHost({
+        [] {
+            auto* ui = Velmoran::UI::UIService::Current();
+            return ui && ui->ShowWindow(platform::DesktopReview::WindowKey);
+        },
+        [] {
+            if (auto* ui = Velmoran::UI::UIService::Current())
+                ui->HideWindow(platform::DesktopReview::WindowKey);
+        },
+        [] {
+            auto* ui = Velmoran::UI::UIService::Current();
+            const auto* window = ui ? ui->GetWindow(platform::DesktopReview::WindowKey) : nullptr;
+            return window && (window->IsShowing() || window->IsVisible());
+        },
+    });
 }
 
 void AndroidRateMeService::LaunchReviewFlow(std::function<void()> callback) {

@@ -1,5 +1,4 @@
 #include "bridges_test.h"
-
 #include "platform/attribution_sdk.h"
 #include "platform/consent_platform.h"
 #include "platform/messaging_bridges.h"

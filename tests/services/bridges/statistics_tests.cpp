@@ -1,5 +1,4 @@
 #include "bridges_test.h"
-
 #include "data/service/data_service_interface.h"
 #include "engine/io/preferences.h"
 #include "services/statistics/cohort_controller.h"
@@ -52,11 +51,11 @@ TEST(CohortRuleTest, TheCohortFollowsTheMoneySpentAndNeverFalls) {
         CohortController::CohortType before, after;
         std::optional<int> store;
     };
-    for (const Step& s : {Step{"a fresh player", 0, -1, Fish, Fish, 0},
-                          Step{"one purchase of 4.99", 4.99f, 0, Fish, Dolphin, 1},
-                          Step{"a second one, 9.98 in all", 9.98f, 1, Dolphin, Whale, 2},
-                          Step{"the next run", 9.98f, 2, Fish, Whale, std::nullopt},
-                          Step{"less on record than stored", 1, 2, Fish, Fish, 0}}) {
+    for (const Step& s :
+         {Step{"a fresh player", 0, -1, Fish, Fish, 0}, Step{"one purchase of 4.99", 4.99f, 0, Fish, Dolphin, 1},
+          Step{"a second one, 9.98 in all", 9.98f, 1, Dolphin, Whale, 2},
+          Step{"the next run", 9.98f, 2, Fish, Whale, std::nullopt},
+          Step{"less on record than stored", 1, 2, Fish, Fish, 0}}) {
         const auto decision = CohortController::Decide(s.money, s.stored, s.before);
         EXPECT_EQ(decision.current, s.after) << s.what;
         EXPECT_EQ(decision.store, s.store) << s.what;
