@@ -8,6 +8,7 @@ namespace holdvane {
 namespace Statistics {
 void StatsTrackingController::Describe(engine::TypeBuilder<StatsTrackingController>& type) {
     type.Base<Velmoran::DelayedCoreModule>();
+    type.Command("LastSentEvent", &StatsTrackingController::LastSentEvent);
 }
 } // namespace Statistics
 

@@ -3,10 +3,14 @@
 #include "app/agents/social_agent.h"
 #include "devtools/testplugins/social_plugins.h"
 #include "devtools/testplugins/test_plugins_service.h"
+#include "engine/canvas/rect_transform.h"
+#include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "framework/states/state.h"
 #include "framework/states/state_service.h"
+#include "menus/carousel/scroll_rect_window.h"
+#include "ui/core/hierarchy.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
 
@@ -62,6 +66,11 @@ constexpr std::array<std::string_view, 39> EventNames = {
     "FAILED_IN_FOURTH_QUARTER_LEVEL",
 };
 
+std::string& LastSent() {
+    static std::string name;
+    return name;
+}
+
 constexpr std::string_view MenuState = "menu";
 constexpr std::string_view GameplayState = "gameplay";
 constexpr std::string_view SettingsWindow = "Settings";
@@ -113,26 +122,17 @@ void StatsTrackingController::Initialize() {
         MainMenuActivity(ActivityEvent::MAIN_MENU_RATE_ME);
         EndScreenActivityWithLevel(ActivityEvent::END_SCREEN_RATE_ME_LEVEL);
     });
-    if (const auto states = Velmoran::States::StateService::Current()) {
+    if (const auto states = Velmoran::States::StateService::Current())
         states->ActiveStateWillChange.Add(this, &StatsTrackingController::OnStateWillChange);
-        // The menu's windows come with its scenes, so they are looked for again after each switch.
-        states->ActiveStateChanged.Add(this, &StatsTrackingController::WatchWindows);
-    }
-    WatchWindows();
+    if (auto* ui = Velmoran::UI::UIService::Current(); ui && ui->GetHierarchy())
+        ui->GetHierarchy()->WindowShown.Add(this,
+                                            [this](Velmoran::UI::Window& window) { OnWindowShown(window.Key()); });
+    // In the menu the settings and the store are pages of its carousel rather than windows of their own.
+    ScrollRectWindow::Selected.Add(this, [this](engine::RectTransform& page, bool current) {
+        if (current)
+            OnWindowShown(page.Object().Name());
+    });
     SetIsInitialized(true);
-}
-
-void StatsTrackingController::WatchWindows() {
-    auto* ui = Velmoran::UI::UIService::Current();
-    if (!ui)
-        return;
-    for (const std::string_view key : {SettingsWindow, StoreWindow}) {
-        Velmoran::UI::Window* window = ui->GetWindow(key);
-        if (!window)
-            continue;
-        window->Shown.RemoveAll(this);
-        window->Shown.Add(this, [this, name = std::string(key)] { OnWindowShown(name); });
-    }
 }
 
 std::string StatsTrackingController::ActiveStateKey() const {
@@ -156,6 +156,11 @@ void StatsTrackingController::LogEvent(std::string_view name) {
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
     if (auto plugins = std::dynamic_pointer_cast<Velmoran::TestPlugins::TestPluginsService>(Velmoran::Core::Plugins))
         plugins->GetTracking().LogEvent(upper);
+    LastSent() = upper;
+}
+
+std::string StatsTrackingController::LastSentEvent() {
+    return LastSent();
 }
 
 void StatsTrackingController::LogEvent(std::string_view name, const EventParameters& parameters) {

@@ -85,6 +85,8 @@ public:
     void SetLevelIndex(std::optional<int> index) { levelIndex = index; }
     EventParameters CreateInappEventContext() const;
 
+    /// The name of the last event that reached the tracking plug-in in this run; empty before the first.
+    static std::string LastSentEvent();
     /// The last event handed on with parameters, for tests.
     const std::optional<std::pair<std::string, EventParameters>>& LastDropped() const { return lastDropped; }
 
@@ -93,7 +95,6 @@ public:
 private:
     void OnWindowShown(const std::string& windowKey);
     void OnStateWillChange();
-    void WatchWindows();
     std::string ActiveStateKey() const;
 
     std::optional<std::pair<std::string, EventParameters>> lastDropped;
