@@ -83,6 +83,8 @@ void FirebaseRemoteConfigFoldout::FillContent(IElementFactory& factory) {
 }
 
 void FirebaseRemoteConfigFoldout::Describe(engine::TypeBuilder<FirebaseRemoteConfigFoldout>& type) {
+    // Listed with the other services' panels, after the overlay's own tools.
+    type.Name("Velmoran.TesterGUI.ServicesRemoteConfigFoldout");
     type.Base<ITesterGUIFoldout>();
 }
 
@@ -95,6 +97,8 @@ void FirebaseSDKFoldout::FillContent(IElementFactory& factory) {
 }
 
 void FirebaseSDKFoldout::Describe(engine::TypeBuilder<FirebaseSDKFoldout>& type) {
+    // Listed with the other services' panels, after the overlay's own tools.
+    type.Name("Velmoran.TesterGUI.ServicesAnalyticsFoldout");
     type.Base<ITesterGUIFoldout>();
 }
 
@@ -203,6 +207,8 @@ void FirebaseCrashlyticsFoldout::FillContent(IElementFactory& factory) {
 }
 
 void FirebaseCrashlyticsFoldout::Describe(engine::TypeBuilder<FirebaseCrashlyticsFoldout>& type) {
+    // Listed with the other services' panels, after the overlay's own tools.
+    type.Name("Velmoran.TesterGUI.ServicesCrashReportsFoldout");
     type.Base<ITesterGUIFoldout>();
 }
 
