@@ -9,6 +9,10 @@
 #include "framework/logging/log.h"
 #include "framework/states/state.h"
 #include "framework/states/state_service.h"
+#include "match/game_manager.h"
+#include "match/gameplay_settings.h"
+#include "match/waypoints/waypoint.h"
+#include "match/waypoints/waypoint_manager.h"
 #include "menus/carousel/scroll_rect_window.h"
 #include "ui/core/hierarchy.h"
 #include "ui/core/window.h"
@@ -123,10 +127,13 @@ void StatsTrackingController::Initialize() {
         EndScreenActivityWithLevel(ActivityEvent::END_SCREEN_RATE_ME_LEVEL);
     });
     if (const auto states = Velmoran::States::StateService::Current())
-        states->ActiveStateWillChange.Add(this, &StatsTrackingController::OnStateWillChange);
+        states->ActiveStateWillChange.Add(this, [this](Velmoran::States::State* from, Velmoran::States::State* to) {
+            OnStateWillChange(from ? from->Key() : std::string(), to ? to->Key() : std::string());
+        });
     if (auto* ui = Velmoran::UI::UIService::Current(); ui && ui->GetHierarchy())
         ui->GetHierarchy()->WindowShown.Add(this,
                                             [this](Velmoran::UI::Window& window) { OnWindowShown(window.Key()); });
+    GameManager::InstanceInit.Add(this, &StatsTrackingController::OnMatchManager);
     // In the menu the settings and the store are pages of its carousel rather than windows of their own.
     ScrollRectWindow::Selected.Add(this, [this](engine::RectTransform& page, bool current) {
         if (current)
@@ -148,7 +155,90 @@ void StatsTrackingController::OnWindowShown(const std::string& windowKey) {
         MainMenuActivity(ActivityEvent::MAIN_MENU_STORE);
 }
 
-void StatsTrackingController::OnStateWillChange() {}
+void StatsTrackingController::OnMatchManager(GameManager& manager) {
+    levelData = {{"GameMode", GameplaySettings::LevelGroup.Value()},
+                 {"GameDifficulty", GameplaySettings::Difficulty.Value()},
+                 {"Vehicle", GameplaySettings::VehicleType.Value()},
+                 {"Level", GameplaySettings::LevelName.Value()},
+                 {"GameMode_Level", GameplaySettings::LevelGroup.Value() + "_" + GameplaySettings::LevelName.Value()}};
+    manager.GameStarted.Add(this, &StatsTrackingController::OnGameStarted);
+    manager.GameFinished.Add(this, &StatsTrackingController::OnGameFinished);
+    manager.GameRestart.Add(this, &StatsTrackingController::OnGameRestart);
+    manager.LevelLoaded.Add(this, &StatsTrackingController::OnLevelLoaded);
+}
+
+void StatsTrackingController::LogFailProgressOfTrack() {
+    if (const auto waypoints = WaypointManager::Instance())
+        LogLevelFailProgress(waypoints->ActiveWaypointIndex(), waypoints->Count());
+}
+
+EventParameters StatsTrackingController::LevelIndexParameter(std::string_view name) const {
+    const auto manager = GameManager::Instance();
+    return {{std::string(name), std::to_string((manager ? manager->LevelIndex : -1) + 1)}};
+}
+
+void StatsTrackingController::OnGameStarted() {
+    LogEvent(ActivityEvent::STARTED, levelData);
+}
+
+void StatsTrackingController::OnGameRestart() {
+    LogEvent(ActivityEvent::RESTARTED, levelData);
+    EndScreenActivityWithLevel(ActivityEvent::END_SCREEN_RETRY_LEVEL);
+    if (currentLevelData)
+        ++currentLevelData->restartCounter;
+}
+
+void StatsTrackingController::OnGameFinished() {
+    const auto manager = GameManager::Instance();
+    if (!manager)
+        return;
+    if (manager->Result == GameResult::Failed) {
+        LogEvent(ActivityEvent::CRASHED, levelData);
+        LogFailProgressOfTrack();
+        return;
+    }
+    LogEvent(ActivityEvent::FINISHED, levelData);
+    if (currentLevelData && !currentLevelData->wasFinished) {
+        auto tries = LevelIndexParameter();
+        tries["triesCount"] = std::to_string(currentLevelData->restartCounter);
+        LogEvent(ActivityEvent::TRIES_FINISHED_LEVEL, tries);
+        auto rewinds = LevelIndexParameter();
+        rewinds["rewindCount"] = std::to_string(currentLevelData->rewindCounter);
+        LogEvent(ActivityEvent::REWINDS_USED_LEVEL, rewinds);
+        currentLevelData->wasFinished = true;
+    }
+}
+
+void StatsTrackingController::OnLevelLoaded() {
+    const std::string name = GameplaySettings::LevelName.Value();
+    const std::string mode = GameplaySettings::LevelGroup.Value();
+    if (currentLevelData) {
+        if (currentLevelData->levelName == name && currentLevelData->gameMode == mode)
+            return;
+        if (!currentLevelData->wasFinished) {
+            auto skipped = LevelIndexParameter();
+            skipped["triesCount"] = std::to_string(currentLevelData->restartCounter + 1);
+            LogEvent(ActivityEvent::TRIES_SKIPPED_LEVEL, skipped);
+            LogFailProgressOfTrack();
+        }
+    }
+    currentLevelData = CurrentLevelData{name, mode};
+}
+
+void StatsTrackingController::OnStateWillChange(const std::string& from, const std::string& to) {
+    const auto manager = GameManager::Instance();
+    if (from == GameplayState && to == MenuState && manager)
+        LogEvent(manager->Result == GameResult::Finished ? ActivityEvent::BACK_TO_MAIN_MENU_SUCCESS_LEVEL
+                                                         : ActivityEvent::BACK_TO_MAIN_MENU_FAIL_LEVEL,
+                 LevelIndexParameter("LevelNumber"));
+    if (currentLevelData && !currentLevelData->wasFinished) {
+        auto skipped = LevelIndexParameter();
+        skipped["TriesCount"] = std::to_string(currentLevelData->restartCounter);
+        LogEvent(ActivityEvent::TRIES_SKIPPED_LEVEL, skipped);
+        LogFailProgressOfTrack();
+    }
+    currentLevelData.reset();
+}
 
 void StatsTrackingController::LogEvent(std::string_view name) {
     Log::InfoFormat("Log Event '{0}'", name);

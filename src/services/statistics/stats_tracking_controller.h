@@ -9,6 +9,10 @@
 #include <utility>
 #include <vector>
 
+namespace holdvane {
+class GameManager;
+}
+
 namespace holdvane::Statistics {
 
 using EventParameters = std::map<std::string, std::string>;
@@ -92,13 +96,34 @@ public:
 
     static void Describe(engine::TypeBuilder<StatsTrackingController>& type);
 
+    /// The level's record: made when a level loads, dropped at a state switch.
+    struct CurrentLevelData {
+        std::string levelName;
+        std::string gameMode;
+        bool wasFinished = false;
+        int restartCounter = 0;
+        int rewindCounter = 0;
+    };
+    const std::optional<CurrentLevelData>& LevelRecord() const { return currentLevelData; }
+
+    /// What the match manager's events call.
+    void OnGameStarted();
+    void OnGameFinished();
+    void OnGameRestart();
+    void OnLevelLoaded();
+
 private:
     void OnWindowShown(const std::string& windowKey);
-    void OnStateWillChange();
+    void OnMatchManager(GameManager& manager);
+    EventParameters LevelIndexParameter(std::string_view name = "LevelIndex") const;
+    void OnStateWillChange(const std::string& from, const std::string& to);
+    void LogFailProgressOfTrack();
     std::string ActiveStateKey() const;
 
     std::optional<std::pair<std::string, EventParameters>> lastDropped;
     std::optional<int> levelIndex;
+    std::optional<CurrentLevelData> currentLevelData;
+    EventParameters levelData;
 };
 
 } // namespace holdvane::Statistics

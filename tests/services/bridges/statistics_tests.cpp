@@ -1,6 +1,7 @@
 #include "bridges_test.h"
 #include "data/service/data_service_interface.h"
 #include "engine/io/preferences.h"
+#include "match/gameplay_settings.h"
 #include "services/statistics/cohort_controller.h"
 #include "services/statistics/stats_tracking_controller.h"
 #include "services/statistics/variants_data.h"
@@ -31,6 +32,27 @@ TEST(ActivityStatisticsTest, ALevelsGlobalNumberCountsTheLevelsOfTheGroupsBefore
     EXPECT_EQ(Statistics::GlobalLevelNumber(order, "Arena", "level7"), "42");
     EXPECT_EQ(Statistics::GlobalLevelNumber(order, "Race", "level3"), "3");
     EXPECT_EQ(Statistics::GlobalLevelNumber(order, "Arena", "bonus"), "bonus");
+}
+
+class ActivityRecordTest : public BridgesTest {};
+
+TEST_F(ActivityRecordTest, ReloadingALevelKeepsItsRecordAndAnotherLevelDropsAnUnfinishedOne) {
+    Statistics::StatsTrackingController stats;
+    GameplaySettings::LevelGroup.SetValue("Race");
+    GameplaySettings::LevelName.SetValue("level3");
+    stats.OnLevelLoaded();
+    stats.OnGameRestart();
+    stats.OnLevelLoaded();
+    ASSERT_TRUE(stats.LevelRecord());
+    EXPECT_EQ(stats.LevelRecord()->restartCounter, 1) << "the same level again keeps its record";
+
+    GameplaySettings::LevelName.SetValue("level4");
+    stats.OnLevelLoaded();
+    ASSERT_TRUE(stats.LastDropped());
+    EXPECT_EQ(stats.LastDropped()->first, "TRIES_SKIPPED_LEVEL");
+    EXPECT_EQ(stats.LastDropped()->second.at("triesCount"), "2");
+    EXPECT_EQ(stats.LevelRecord()->levelName, "level4");
+    EXPECT_EQ(stats.LevelRecord()->restartCounter, 0);
 }
 
 class CohortTest : public BridgesTest {};
