@@ -4,11 +4,17 @@
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_settings.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "match/game_manager.h"
 #include "presentation/cameras/camera_settings_manager.h"
 #include "presentation/cameras/car_cameras.h"
 #include "services/services_types.h"
+#include "ui/controls/label.h"
 
 #include <cmath>
 
@@ -52,6 +58,40 @@ void Pickup::OnTriggerEnter(engine::Collider& other) {
 
 void Pickup::Collect() {
     engine::Destroy(engine::Ref<engine::SceneObject>(&Object()));
+}
+
+void DestroyAfterGame::OnGameRestart() {
+    engine::Destroy(engine::Ref<engine::SceneObject>(&Object()));
+}
+
+void DestroyAfterGame::OnDestroy() {
+    if (const auto manager = GameManager::Instance())
+        manager->GameRestart.Remove(this, &DestroyAfterGame::OnGameRestart);
+}
+
+void ReattachFont::OnFrame() {
+    if (!doIt || !font)
+        return;
+    for (const auto& label : Object().GetComponentsInChildren<Velmoran::UI::Label>(engine::Inactive::Include))
+        if (label && !label->font)
+            label->font = font;
+    doIt = false;
+}
+
+void SetSkybox::OnStart() {
+    engine::RenderSettings::Current().skybox = skybox;
+}
+
+void LoadMeshOnVisible::OnBecameVisible() {
+    if (myRenderer)
+        myRenderer->SetEnabled(false);
+    const auto mesh = engine::Resources::Load<engine::Mesh>(prefix + meshPath);
+    if (!mesh) {
+        engine::LogError("missing mesh {} (on {})", meshPath, Object().Name());
+        return;
+    }
+    if (targetFilter)
+        targetFilter->SetMesh(mesh);
 }
 
 void MoreGamesBehaviour::ShowMoreGames() {
@@ -98,6 +138,29 @@ void RotateAsCamera::OnFrame() {
         GetTransform().SetRotation(camera->GetTransform().Rotation());
 }
 
+void DestroyAfterGame::Describe(engine::TypeBuilder<DestroyAfterGame>& type) {
+    type.Base<engine::Component>();
+}
+
+void ReattachFont::Describe(engine::TypeBuilder<ReattachFont>& type) {
+    type.Base<engine::Component>();
+    type.Field("font", &ReattachFont::font);
+    type.Field("doIt", &ReattachFont::doIt);
+}
+
+void SetSkybox::Describe(engine::TypeBuilder<SetSkybox>& type) {
+    type.Base<engine::Component>();
+    type.Field("skybox", &SetSkybox::skybox);
+}
+
+void LoadMeshOnVisible::Describe(engine::TypeBuilder<LoadMeshOnVisible>& type) {
+    type.Base<engine::Component>();
+    type.Field("myRenderer", &LoadMeshOnVisible::myRenderer);
+    type.Field("targetFilter", &LoadMeshOnVisible::targetFilter);
+    type.Field("meshPath", &LoadMeshOnVisible::meshPath);
+    type.Field("prefix", &LoadMeshOnVisible::prefix);
+}
+
 void DestroyAfterFrames::Describe(engine::TypeBuilder<DestroyAfterFrames>& type) {
     type.Base<engine::Component>();
     type.Field("frames", &DestroyAfterFrames::frames);
@@ -139,7 +202,8 @@ void RotateAsCamera::Describe(engine::TypeBuilder<RotateAsCamera>& type) {
 
 void RegisterSceneComponentTypes() {
     engine::TypeRegistry::Add<DestroyAfterFrames, DisableAfterFrames, DestroyOnGameManagerAwake, Pickup, OmbrelFocusFix,
-                              FolowObjectRotation, LookAtCamera, RotateAsCamera>();
+                              FolowObjectRotation, LookAtCamera, RotateAsCamera, DestroyAfterGame, ReattachFont,
+                              SetSkybox, LoadMeshOnVisible>();
 }
 
 } // namespace holdvane

@@ -5,7 +5,16 @@
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 
+#include <memory>
+#include <string>
 #include <vector>
+
+namespace engine {
+class Font;
+class Material;
+class MeshRenderer;
+class Renderer;
+} // namespace engine
 
 namespace holdvane {
 
@@ -54,6 +63,50 @@ public:
 
 protected:
     void OnTriggerEnter(engine::Collider& other) override;
+};
+
+/// Goes when the match restarts, once something hands it the match's restart.
+class DestroyAfterGame : public engine::Component {
+public:
+    void OnGameRestart();
+    static void Describe(engine::TypeBuilder<DestroyAfterGame>& type);
+
+protected:
+    void OnDestroy() override;
+};
+
+/// Gives its font to the labels below it that have none, once.
+class ReattachFont : public engine::Component {
+public:
+    std::shared_ptr<engine::Font> font;
+    bool doIt = true;
+    static void Describe(engine::TypeBuilder<ReattachFont>& type);
+
+protected:
+    void OnFrame() override;
+};
+
+/// Makes its material the scene's sky when its object starts.
+class SetSkybox : public engine::Component {
+public:
+    std::shared_ptr<engine::Material> skybox;
+    static void Describe(engine::TypeBuilder<SetSkybox>& type);
+
+protected:
+    void OnStart() override;
+};
+
+/// Loads a menu model's mesh only once it first comes into a camera's view, in place of its stand-in renderer.
+class LoadMeshOnVisible : public engine::Component {
+public:
+    engine::Ref<engine::Renderer> myRenderer;
+    engine::Ref<engine::MeshRenderer> targetFilter;
+    std::string meshPath;
+    std::string prefix = "BakedData/MenuModels2/VOX_";
+    static void Describe(engine::TypeBuilder<LoadMeshOnVisible>& type);
+
+protected:
+    void OnBecameVisible() override;
 };
 
 /// The more-games page, switched off in this game.

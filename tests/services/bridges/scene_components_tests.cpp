@@ -1,8 +1,11 @@
+#include "engine/canvas/font.h"
 #include "engine/core/time.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "services/components/scene_components.h"
 #include "services/services_types.h"
 #include "support/engine_test.h"
+#include "ui/controls/label.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +44,25 @@ TEST_F(SceneComponentsTest, TheFrameRateDropsInTheBackgroundAndComesBackAFrameAf
     EXPECT_EQ(engine::Time::TargetFrameRate(), 30);
     RunFrames(2);
     EXPECT_EQ(engine::Time::TargetFrameRate(), 60);
+}
+
+TEST_F(SceneComponentsTest, AFontGoesOnceToTheLabelsBelowThatHaveNone) {
+    engine::SceneObject& root = engine::SceneObject::Create("Panel");
+    auto& bare = engine::SceneObject::Create("Bare", engine::Ref<engine::Transform>(&root.GetTransform()))
+                     .AddComponent<Velmoran::UI::Label>();
+    auto& styled = engine::SceneObject::Create("Styled", engine::Ref<engine::Transform>(&root.GetTransform()))
+                       .AddComponent<Velmoran::UI::Label>();
+    const auto own = std::make_shared<engine::Font>();
+    styled.font = own;
+    auto& reattach = root.AddComponent<ReattachFont>();
+    reattach.font = std::make_shared<engine::Font>();
+    RunFrames(2);
+    EXPECT_EQ(bare.font, reattach.font);
+    EXPECT_EQ(styled.font, own) << "a label's own font stays";
+    EXPECT_FALSE(reattach.doIt);
+    bare.font.reset();
+    RunFrames(2);
+    EXPECT_FALSE(bare.font) << "it works only once";
 }
 
 TEST(FolowObjectRotationTest, OnlyTheChosenAxesFollowTheAnchorAndEveryAngleIsWithinOneTurn) {
