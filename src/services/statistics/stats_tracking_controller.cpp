@@ -14,6 +14,7 @@
 #include "match/waypoints/waypoint.h"
 #include "match/waypoints/waypoint_manager.h"
 #include "menus/carousel/scroll_rect_window.h"
+#include "store/store_service_interface.h"
 #include "ui/core/hierarchy.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
@@ -134,6 +135,16 @@ void StatsTrackingController::Initialize() {
         ui->GetHierarchy()->WindowShown.Add(this,
                                             [this](Velmoran::UI::Window& window) { OnWindowShown(window.Key()); });
     GameManager::InstanceInit.Add(this, &StatsTrackingController::OnMatchManager);
+    if (const auto& store = Velmoran::Core::Store) {
+        const auto purchase = [this](ActivityEvent event) {
+            return [this, event](const std::string& item) {
+                LogEvent(std::string(NameOf(event)) + "_" + item, CreateInappEventContext());
+            };
+        };
+        store->ItemPurchasePopupOpened.Add(this, purchase(ActivityEvent::STORE_POPUP_OPENED));
+        store->ItemPurchaseStart.Add(this, purchase(ActivityEvent::PURCHASE_STARTED));
+        store->ItemPurchaseSuccess.Add(this, purchase(ActivityEvent::PURCHASE_FINISHED));
+    }
     // In the menu the settings and the store are pages of its carousel rather than windows of their own.
     ScrollRectWindow::Selected.Add(this, [this](engine::RectTransform& page, bool current) {
         if (current)
@@ -283,7 +294,7 @@ EventParameters StatsTrackingController::CreateInappEventContext() const {
     if (auto* ui = Velmoran::UI::UIService::Current()) {
         const auto history = ui->GetWindowsHistory();
         if (!history.empty() && history.back())
-            top = history.back()->Key();
+            top = (dynamic_cast<Velmoran::UI::ModalWindow*>(history.back()) ? "Popup_" : "") + history.back()->Key();
     }
     return {{"MenuWindow", ActiveStateKey() + "_" + top}};
 }
