@@ -81,6 +81,7 @@ constexpr std::string_view GameplayState = "gameplay";
 constexpr std::string_view SettingsWindow = "Settings";
 constexpr std::string_view StoreWindow = "Store";
 constexpr std::string_view EndGameWindow = "VoxelEndScreenWindow";
+constexpr std::string_view GameModeWindow = "GameMode";
 
 } // namespace
 
@@ -162,8 +163,11 @@ std::string StatsTrackingController::ActiveStateKey() const {
 void StatsTrackingController::OnWindowShown(const std::string& windowKey) {
     if (windowKey == SettingsWindow)
         MainMenuActivity(ActivityEvent::MAIN_MENU_OPTIONS);
-    else if (windowKey == StoreWindow)
+    else if (windowKey == StoreWindow) {
         MainMenuActivity(ActivityEvent::MAIN_MENU_STORE);
+        if (ActiveStateKey() == GameplayState && TopWindowKey() == EndGameWindow)
+            LogEvent(ActivityEvent::END_SCREEN_STORE_LEVEL, LevelIndexParameter());
+    }
 }
 
 void StatsTrackingController::OnMatchManager(GameManager& manager) {
@@ -287,6 +291,14 @@ void StatsTrackingController::LogLevelFailProgress(int activeWaypoint, int waypo
         return;
     LogEvent(FailProgressEvent(activeWaypoint, waypointCount),
              EventParameters{{"LevelIndex", levelIndex ? std::to_string(*levelIndex + 1) : std::string("0")}});
+}
+
+std::string StatsTrackingController::TopWindowKey() const {
+    auto* ui = Velmoran::UI::UIService::Current();
+    if (!ui)
+        return {};
+    const auto history = ui->GetWindowsHistory();
+    return !history.empty() && history.back() ? history.back()->Key() : std::string();
 }
 
 EventParameters StatsTrackingController::CreateInappEventContext() const {

@@ -119,6 +119,7 @@ private:
     void OnStateWillChange(const std::string& from, const std::string& to);
     void LogFailProgressOfTrack();
     std::string ActiveStateKey() const;
+    std::string TopWindowKey() const;
 
     std::optional<std::pair<std::string, EventParameters>> lastDropped;
     std::optional<int> levelIndex;
