@@ -9,7 +9,9 @@
 #include "framework/logging/log.h"
 #include "framework/states/state.h"
 #include "framework/states/state_service.h"
+#include "match/game_config.h"
 #include "match/game_manager.h"
+#include "match/level_data_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/waypoints/waypoint.h"
 #include "match/waypoints/waypoint_manager.h"
@@ -171,10 +173,14 @@ void StatsTrackingController::OnWindowShown(const std::string& windowKey) {
 }
 
 void StatsTrackingController::OnMatchManager(GameManager& manager) {
+    std::vector<std::pair<std::string, int>> groups;
+    for (const std::string& group : GameConfigDataManager::Instance().Config().GameModeOrder)
+        groups.emplace_back(group, static_cast<int>(LevelDataManager::Instance().GetLevelList(group).size()));
     levelData = {{"GameMode", GameplaySettings::LevelGroup.Value()},
                  {"GameDifficulty", GameplaySettings::Difficulty.Value()},
                  {"Vehicle", GameplaySettings::VehicleType.Value()},
-                 {"Level", GameplaySettings::LevelName.Value()},
+                 {"Level", GlobalLevelNumber(groups, GameplaySettings::LevelGroup.Value(),
+                                             GameplaySettings::LevelName.Value())},
                  {"GameMode_Level", GameplaySettings::LevelGroup.Value() + "_" + GameplaySettings::LevelName.Value()}};
     manager.GameStarted.Add(this, &StatsTrackingController::OnGameStarted);
     manager.GameFinished.Add(this, &StatsTrackingController::OnGameFinished);
