@@ -7,6 +7,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/static_batching.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -94,6 +95,10 @@ void LoadMeshOnVisible::OnBecameVisible() {
         targetFilter->SetMesh(mesh);
 }
 
+int ObjectsToMirror::Batch() {
+    return engine::StaticBatching::Combine(Object());
+}
+
 void MoreGamesBehaviour::ShowMoreGames() {
     engine::LogError("More Games Disabled");
 }
@@ -136,6 +141,11 @@ void LookAtCamera::OnFrame() {
 void RotateAsCamera::OnFrame() {
     if (const auto& camera = CameraSettingsManager::Instance().CarCamera())
         GetTransform().SetRotation(camera->GetTransform().Rotation());
+}
+
+void ObjectsToMirror::Describe(engine::TypeBuilder<ObjectsToMirror>& type) {
+    type.Base<engine::Component>();
+    type.Command("Batch", &ObjectsToMirror::Batch);
 }
 
 void DestroyAfterGame::Describe(engine::TypeBuilder<DestroyAfterGame>& type) {
@@ -203,7 +213,7 @@ void RotateAsCamera::Describe(engine::TypeBuilder<RotateAsCamera>& type) {
 void RegisterSceneComponentTypes() {
     engine::TypeRegistry::Add<DestroyAfterFrames, DisableAfterFrames, DestroyOnGameManagerAwake, Pickup, OmbrelFocusFix,
                               FolowObjectRotation, LookAtCamera, RotateAsCamera, DestroyAfterGame, ReattachFont,
-                              SetSkybox, LoadMeshOnVisible>();
+                              SetSkybox, LoadMeshOnVisible, ObjectsToMirror>();
 }
 
 } // namespace holdvane

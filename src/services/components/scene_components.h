@@ -109,6 +109,14 @@ protected:
     void OnBecameVisible() override;
 };
 
+/// Combines the object's children into static render batches when asked; nothing per frame.
+class ObjectsToMirror : public engine::Component {
+public:
+    /// The number of batches made.
+    int Batch();
+    static void Describe(engine::TypeBuilder<ObjectsToMirror>& type);
+};
+
 /// The more-games page, switched off in this game.
 class MoreGamesBehaviour {
 public:

@@ -11,8 +11,8 @@
 #include "framework/states/state_service.h"
 #include "match/game_config.h"
 #include "match/game_manager.h"
-#include "match/level_data_manager.h"
 #include "match/gameplay_settings.h"
+#include "match/level_data_manager.h"
 #include "match/waypoints/waypoint.h"
 #include "match/waypoints/waypoint_manager.h"
 #include "menus/carousel/scroll_rect_window.h"
@@ -176,12 +176,12 @@ void StatsTrackingController::OnMatchManager(GameManager& manager) {
     std::vector<std::pair<std::string, int>> groups;
     for (const std::string& group : GameConfigDataManager::Instance().Config().GameModeOrder)
         groups.emplace_back(group, static_cast<int>(LevelDataManager::Instance().GetLevelList(group).size()));
-    levelData = {{"GameMode", GameplaySettings::LevelGroup.Value()},
-                 {"GameDifficulty", GameplaySettings::Difficulty.Value()},
-                 {"Vehicle", GameplaySettings::VehicleType.Value()},
-                 {"Level", GlobalLevelNumber(groups, GameplaySettings::LevelGroup.Value(),
-                                             GameplaySettings::LevelName.Value())},
-                 {"GameMode_Level", GameplaySettings::LevelGroup.Value() + "_" + GameplaySettings::LevelName.Value()}};
+    levelData = {
+        {"GameMode", GameplaySettings::LevelGroup.Value()},
+        {"GameDifficulty", GameplaySettings::Difficulty.Value()},
+        {"Vehicle", GameplaySettings::VehicleType.Value()},
+        {"Level", GlobalLevelNumber(groups, GameplaySettings::LevelGroup.Value(), GameplaySettings::LevelName.Value())},
+        {"GameMode_Level", GameplaySettings::LevelGroup.Value() + "_" + GameplaySettings::LevelName.Value()}};
     manager.GameStarted.Add(this, &StatsTrackingController::OnGameStarted);
     manager.GameFinished.Add(this, &StatsTrackingController::OnGameFinished);
     manager.GameRestart.Add(this, &StatsTrackingController::OnGameRestart);
