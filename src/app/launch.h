@@ -21,8 +21,8 @@ struct LaunchOptions {
     /// The game server's address, such as "http://127.0.0.1:8080/": leagues, server-filled rooms and the daily
     /// challenge go through it. Empty for none, which leaves everything as configured.
     std::string asyncServer;
-    /// "KEY=VALUE" texts that stand for a remote configuration's values, as a device would receive them: the way to
-    /// switch a remote parameter on a desktop, which has no remote configuration.
+    /// "KEY=VALUE" texts that stand for a remote configuration's values, as a device would receive them: every fetch
+    /// of the desktop's remote configuration delivers them over the values of its file.
     std::vector<std::string> remoteParameters;
 };
 

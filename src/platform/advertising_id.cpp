@@ -1,7 +1,6 @@
 #include "platform/advertising_id.h"
 
 #include "engine/math/random.h"
-#include "platform/stand_in_settings.h"
 
 namespace holdvane::platform {
 
@@ -9,11 +8,7 @@ IAdvertisingIdPlatform& IAdvertisingIdPlatform::Instance() {
     return engine::Engine::System<DesktopAdvertisingId>();
 }
 
-DesktopAdvertisingId::DesktopAdvertisingId() : StandIn("AdvertisingId") {
-    const auto node = DesktopStandInsConfigNode::Current();
-    node->advertisingId.ApplyTo(*this, "desktopStandIns.advertisingId");
-    limitAdTracking = node->limitAdTracking;
-}
+DesktopAdvertisingId::DesktopAdvertisingId() : StandIn("AdvertisingId") {}
 
 void DesktopAdvertisingId::FetchAdvertisingIdInfo(IdAnswer answer) {
     std::string id = Kept("advertisingId").value_or("");

@@ -11,7 +11,8 @@ namespace holdvane::platform {
 /// frame: the limit flag, the identifier (empty when limited) and an error text (empty on success).
 class IAdvertisingIdPlatform {
 public:
-    using IdAnswer = std::function<void(bool isLimitAdTrackingEnabled, const std::string& id, const std::string& error)>;
+    using IdAnswer =
+        std::function<void(bool isLimitAdTrackingEnabled, const std::string& id, const std::string& error)>;
     virtual ~IAdvertisingIdPlatform() = default;
     virtual void FetchAdvertisingIdInfo(IdAnswer answer) = 0;
 

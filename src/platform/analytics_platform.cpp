@@ -1,7 +1,6 @@
 #include "platform/analytics_platform.h"
 
 #include "engine/math/random.h"
-#include "platform/stand_in_settings.h"
 
 #include <algorithm>
 
@@ -11,9 +10,7 @@ IAnalyticsPlatform& IAnalyticsPlatform::Instance() {
     return engine::Engine::System<DesktopAnalytics>();
 }
 
-DesktopAnalytics::DesktopAnalytics() : StandIn("Analytics") {
-    DesktopStandInsConfigNode::Current()->analytics.ApplyTo(*this, "desktopStandIns.analytics");
-}
+DesktopAnalytics::DesktopAnalytics() : StandIn("Analytics") {}
 
 void DesktopAnalytics::GetAppInstanceId(std::function<void(const std::string&)> answer) {
     // The id is made once per installation and never written to the log.
@@ -53,8 +50,8 @@ void DesktopAnalytics::SetSessionTimeoutDuration(std::int64_t milliseconds) {
 }
 
 int DesktopAnalytics::DeliveredCount(const std::string& eventName) const {
-    return static_cast<int>(
-        std::count_if(delivered.begin(), delivered.end(), [&](const DeliveredEvent& e) { return e.name == eventName; }));
+    return static_cast<int>(std::count_if(delivered.begin(), delivered.end(),
+                                          [&](const DeliveredEvent& e) { return e.name == eventName; }));
 }
 
 } // namespace holdvane::platform

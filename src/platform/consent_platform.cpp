@@ -1,15 +1,9 @@
 #include "platform/consent_platform.h"
 
 #include "engine/resources/json_value.h"
-#include "framework/core/core.h"
-#include "framework/core/service_interfaces.h"
-#include "platform/stand_in_settings.h"
-#include "framework/localization/localized_text.h"
-#include "framework/states/state_service.h"
-#include "ui/pools/predefined_windows.h"
-#include "ui/service/ui_service.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace holdvane::platform {
 
@@ -17,18 +11,22 @@ IConsentPlatform& IConsentPlatform::Instance() {
     return engine::Engine::System<DesktopConsentPlatform>();
 }
 
-DesktopConsentPlatform::DesktopConsentPlatform() : StandIn("Consent") {
-    ReadSettings();
+namespace {
+
+std::shared_ptr<IConsentWindows>& Windows() {
+    static std::shared_ptr<IConsentWindows> windows;
+    return windows;
+}
+
+} // namespace
+
+DesktopConsentPlatform::DesktopConsentPlatform() : StandIn("Consent") {}
+
+void DesktopConsentPlatform::SetWindows(std::shared_ptr<IConsentWindows> windows) {
+    Windows() = std::move(windows);
 }
 
 DesktopConsentPlatform::~DesktopConsentPlatform() = default;
-
-void DesktopConsentPlatform::ReadSettings() {
-    const auto node = DesktopStandInsConfigNode::Current();
-    node->consent.ApplyTo(*this, "desktopStandIns.consent");
-    templateIds = node->consentTemplateIds;
-    unseenChoice = node->consentChoice;
-}
 
 bool DesktopConsentPlatform::HasDecided() const {
     return Kept("decided").value_or("") == "true";
@@ -62,10 +60,12 @@ void DesktopConsentPlatform::ShowFirstLayerIfNeeded(bool, int popupLayout, bool 
     }
     // A player who has decided sees nothing, and the platform answers with the kept decisions.
     if (HasDecided() && !forcePopupDisplay) {
-        Later([this, received, life = std::weak_ptr<bool>(alive)] {
-            if (life.lock())
-                received(Answer(false));
-        }, outcome == StandInOutcome::Late ? LateDelay() : AnswerDelay());
+        Later(
+            [this, received, life = std::weak_ptr<bool>(alive)] {
+                if (life.lock())
+                    received(Answer(false));
+            },
+            outcome == StandInOutcome::Late ? LateDelay() : AnswerDelay());
         return;
     }
     Open(1, std::move(received), std::move(failed));
@@ -99,7 +99,7 @@ void DesktopConsentPlatform::Open(int layer, Received received, Failed failed) {
     for (const std::string& id : templateIds)
         draft.emplace_back(id, Decision(id));
     // A game that draws nothing, as in the unit tests, has nobody to press a button.
-    if (WindowsShown() && engine::Engine::Options().video != engine::EngineOptions::Video::None) {
+    if (WindowsShown() && Windows() && engine::Engine::Options().video != engine::EngineOptions::Video::None) {
         ShowWindow(layer);
         return;
     }
@@ -107,25 +107,20 @@ void DesktopConsentPlatform::Open(int layer, Received received, Failed failed) {
     const double delay = OutcomeOf(layer == 1 ? "ShowFirstLayerIfNeeded" : "ShowSecondLayer") == StandInOutcome::Late
                              ? LateDelay()
                              : AnswerDelay();
-    Later([this, layer, life = std::weak_ptr<bool>(alive)] {
-        if (life.lock() && openLayer == layer)
-            Choose(layer == 1 ? unseenChoice : "keep");
-    }, delay);
+    Later(
+        [this, layer, life = std::weak_ptr<bool>(alive)] {
+            if (life.lock() && openLayer == layer)
+                Choose(layer == 1 ? unseenChoice : "keep");
+        },
+        delay);
 }
 
 void DesktopConsentPlatform::BeginFrame() {
     StandIn::BeginFrame();
     if (windowKey.empty())
         return;
-    Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
-    Velmoran::UI::Window* window = ui ? ui->GetWindow(windowKey) : nullptr;
-    if (!window || openLayer == 0) {
+    if (openLayer == 0 || !Windows() || !Windows()->KeepInFront(windowKey))
         windowKey.clear();
-        return;
-    }
-    engine::Transform& transform = window->GetTransform();
-    if (const auto parent = transform.Parent(); parent && transform.SiblingIndex() != parent->ChildCount() - 1)
-        transform.SetAsLastSibling();
 }
 
 void DesktopConsentPlatform::Toggle(const std::string& templateId, bool granted) {
@@ -174,42 +169,24 @@ void DesktopConsentPlatform::Settle(const std::vector<std::pair<std::string, boo
 }
 
 void DesktopConsentPlatform::ShowWindow(int layer) {
-    const Velmoran::UI::PredefinedWindowsFinder windows;
-    Velmoran::UI::IMessageDialogWindow* dialog = windows.MessageDialogWindow();
-    const auto* loading = dynamic_cast<const Velmoran::UI::UIElement*>(windows.LoadingWindow());
-    // The player answers once the game is in view: its menu, or a match.
-    const auto states = Velmoran::Core::GetService<Velmoran::States::StateService>();
-    Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
-    const auto* menu = ui ? dynamic_cast<const Velmoran::UI::UIElement*>(ui->GetWindow("MainMenu")) : nullptr;
-    const bool inMatch = states && states->Active() && states->Active()->Key() == "gameplay";
-    const bool starting = !states || states->IsSwitchingState() || !((menu && menu->IsVisible()) || inMatch);
-    if (!dialog || starting || (loading && loading->IsVisible())) {
-        // The game's windows come up after the services, and the start's loading screen takes no presses: the
-        // window waits until the player can answer it.
+    const std::shared_ptr<IConsentWindows> windows = Windows();
+    if (!windows)
+        return;
+    if (!windows->CanShow()) {
         Later([this, layer, life = std::weak_ptr<bool>(alive)] {
             if (life.lock() && openLayer == layer)
                 ShowWindow(layer);
         });
         return;
     }
-    const auto pressed = [this, layer, life = std::weak_ptr<bool>(alive)](int index) {
+    windowKey = windows->Show(layer, [this, layer, life = std::weak_ptr<bool>(alive)](int index) {
         if (!life.lock() || openLayer != layer)
             return;
         if (layer == 1)
             Choose(index == 0 ? "acceptAll" : "moreOptions");
         else
             Choose(index == 0 ? "acceptAll" : "denyAll");
-    };
-    using Velmoran::Localization::LocalizedText;
-    Velmoran::UI::PredefinedWindows::MessageDialogContent content;
-    content.titleContent = LocalizedText(std::string(layer == 1 ? "consent_banner_title" : "consent_settings_title"));
-    content.textContent = LocalizedText(std::string(layer == 1 ? "consent_banner_text" : "consent_settings_text"));
-    content.buttonsContent.emplace_back(std::string("consent_accept_all"));
-    content.buttonsContent.emplace_back(std::string(layer == 1 ? "consent_more_options" : "consent_deny_all"));
-    // Closed without a press, the banner goes on to the detailed screen, and the detailed screen denies: nothing is
-    // granted that the player did not choose.
-    content.buttonToPressWhenHiding = 1;
-    windowKey = dialog->Show(content, pressed);
+    });
 }
 
 } // namespace holdvane::platform

@@ -3,6 +3,7 @@
 #include "platform/stand_in.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,23 @@ public:
     static IConsentPlatform& Instance();
 };
 
-/// The desktop stand-in. Its settings (the "consentPlatform" member of "usercentrics") name the services it manages
-/// and what a player who is not shown the dialog chooses: `{"templateIds": […], "choice": "acceptAll"}` ("acceptAll",
-/// "denyAll" or "essentialOnly", which accepts only the first). The decisions are kept in the data folder. While
-/// windows are shown, the banner and the detailed screen are windows of the game with buttons.
+/// Where the desktop's consent platform shows its two layers: windows of the game with two buttons each, the banner's
+/// "Accept all" and "More options", the detailed screen's "Accept all" and "Deny all".
+class IConsentWindows {
+public:
+    virtual ~IConsentWindows() = default;
+    /// Whether the player can answer a window now.
+    virtual bool CanShow() const = 0;
+    /// Shows the window of layer 1 or 2; `pressed` hears 0 for "Accept all", 1 for the other button, also when the
+    /// window is closed without a press. Gives the window's key.
+    virtual std::string Show(int layer, std::function<void(int)> pressed) = 0;
+    /// Keeps the window in front of the game's own; false once it is gone.
+    virtual bool KeepInFront(const std::string& key) = 0;
+};
+
+/// The desktop stand-in. It manages the services of its template ids, and a player who is not shown the dialog
+/// chooses as its unseen choice says. The decisions are kept in the data folder. While windows are shown, and the
+/// game draws, the banner and the detailed screen are windows of the game.
 class DesktopConsentPlatform : public StandIn, public IConsentPlatform {
 public:
     DesktopConsentPlatform();
@@ -40,9 +54,11 @@ public:
     void ShowSecondLayer(bool shouldPause, Received received, Failed failed) override;
     void Reinitialize(const std::string& alternativeRuleSetId) override;
 
+    /// The game's windows for the two layers; without them the platform answers unseen.
+    static void SetWindows(std::shared_ptr<IConsentWindows> windows);
     void SetTemplateIds(std::vector<std::string> ids) { templateIds = std::move(ids); }
     const std::vector<std::string>& TemplateIds() const { return templateIds; }
-    /// "acceptAll", "denyAll" or "essentialOnly".
+    /// "acceptAll" or "denyAll".
     void SetUnseenChoice(std::string choice) { unseenChoice = std::move(choice); }
     /// Whether the player has decided, as kept in the data folder.
     bool HasDecided() const;
@@ -64,7 +80,6 @@ private:
     void Settle(const std::vector<std::pair<std::string, bool>>& decisions);
     std::string Answer(bool shouldCollect) const;
     void ShowWindow(int layer);
-    void ReadSettings();
 
     std::vector<std::string> templateIds;
     std::string unseenChoice = "acceptAll";
@@ -73,7 +88,6 @@ private:
     int openLayer = 0;
     Received pendingReceived;
     Failed pendingFailed;
-    bool settingsRead = false;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 

@@ -2,7 +2,6 @@
 
 #include "engine/io/files.h"
 #include "engine/resources/json_value.h"
-#include "platform/stand_in_settings.h"
 
 #include <system_error>
 
@@ -15,14 +14,21 @@ std::map<std::string, std::string>& LaunchValues() {
     return values;
 }
 
+std::map<std::string, std::string>& ShippedValues() {
+    static std::map<std::string, std::string> values;
+    return values;
+}
+
 } // namespace
 
 IRemoteConfigPlatform& IRemoteConfigPlatform::Instance() {
     return engine::Engine::System<DesktopRemoteConfig>();
 }
 
-DesktopRemoteConfig::DesktopRemoteConfig() : StandIn("RemoteConfig") {
-    DesktopStandInsConfigNode::Current()->remoteConfig.ApplyTo(*this, "desktopStandIns.remoteConfig");
+DesktopRemoteConfig::DesktopRemoteConfig() : StandIn("RemoteConfig") {}
+
+void DesktopRemoteConfig::SetShippedValues(std::map<std::string, std::string> values) {
+    ShippedValues() = std::move(values);
 }
 
 void DesktopRemoteConfig::SetLaunchValues(std::map<std::string, std::string> values) {
@@ -59,11 +65,10 @@ std::map<std::string, std::string> DesktopRemoteConfig::CurrentValues() const {
             else if (value.IsNumber())
                 values[key] = fmt::format("{}", value.AsNumber());
             else
-                throw engine::ContentError(
-                    fmt::format("{}: \"{}\" is no text, number or flag", file.string(), key));
+                throw engine::ContentError(fmt::format("{}: \"{}\" is no text, number or flag", file.string(), key));
         }
     } else {
-        values = DesktopStandInsConfigNode::Current()->remoteValues;
+        values = ShippedValues();
     }
     for (const auto& [key, value] : LaunchValues())
         values.insert_or_assign(key, value);

@@ -40,8 +40,7 @@ public:
 };
 
 /// The desktop stand-in. Its values come from "RemoteValues.json" of the data folder (one object of texts, numbers
-/// or flags), else from the shipped test parameters ("testPlugins" → "config" → "parameters"); the values given when
-/// the game was launched lie over either.
+/// or flags), else from the build's test values; the values given when the game was launched lie over either.
 class DesktopRemoteConfig : public StandIn, public IRemoteConfigPlatform {
 public:
     DesktopRemoteConfig();
@@ -51,6 +50,8 @@ public:
 
     /// Values that every fetch delivers over the file's: the launch option's "KEY=VALUE" pairs.
     static void SetLaunchValues(std::map<std::string, std::string> values);
+    /// The build's test values, delivered where the data folder has no file of its own.
+    static void SetShippedValues(std::map<std::string, std::string> values);
     /// Pushes an update, as the server would.
     void PushUpdate(RemoteFetchResult update);
     /// The values a fetch would deliver now. Throws `engine::ContentError` naming the file and place when the file

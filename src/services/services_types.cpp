@@ -1,10 +1,10 @@
 #include "services/services_types.h"
 
 #include "engine/reflect/type_builder.h"
-#include "platform/stand_in_settings.h"
 #include "services/analytics/exponea_wrapper.h"
 #include "services/analytics/firebase_service.h"
 #include "services/consent/consent_service.h"
+#include "services/consent/desktop_stand_ins.h"
 #include "services/remoteconfig/firebase_remote_config.h"
 #include "services/remoteconfig/remote_config_service.h"
 
@@ -21,7 +21,7 @@ void RegisterServicesTypes() {
     RegisterSceneComponentTypes();
     ExponeaImplementation::RegisterAnalyticsTypes();
     engine::TypeRegistry::Add<IRemoteConfigService>();
-    platform::RegisterDesktopStandInTypes();
+    RegisterDesktopStandInTypes();
     Velmoran::Privacy::RegisterConsentTypes();
     RegisterFirebaseTypes();
     RegisterRemoteConfigTypes();

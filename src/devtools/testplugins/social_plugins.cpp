@@ -4,6 +4,7 @@
 #include "async/client/json.h"
 #include "async/client/request.h"
 #include "framework/core/core.h"
+#include "services/analytics/firebase_service.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -350,6 +351,9 @@ void Mail::ShowComposer(const std::string& to, const std::string& subject, const
 
 void Tracking::LogEvent(std::string_view eventName) {
     Log::Info(fmt::format("Log Event {}", eventName));
+    // The device's analytics hear the game's events too; they send them only with the player's consent.
+    if (const auto analytics = Core::GetService<holdvane::IFirebaseService>())
+        analytics->LogEvent(std::string(eventName));
 }
 void Tracking::LogEvent(std::string_view eventName, const Parameters&) {
     Log::Info(fmt::format("Log Event '{}' With Params", eventName));

@@ -7,6 +7,7 @@
 #include "framework/util/reflection_utility.h"
 #include "platform/analytics_platform.h"
 #include "services/consent/consent_service.h"
+#include "services/consent/desktop_stand_ins.h"
 
 #include <stdexcept>
 
@@ -150,6 +151,7 @@ AndroidFirebase::~AndroidFirebase() {
 void AndroidFirebase::Initialize() {
     if (initialized)
         return;
+    ConfigureAnalyticsStandIn();
     const engine::LifeToken life = Life();
     platform::IAnalyticsPlatform::Instance().GetAppInstanceId([this, life](const std::string& id) {
         if (!life.IsAlive())
@@ -226,7 +228,9 @@ void AndroidFirebase::CheckGoogleAnalyticsConsent() {
         platform::IAnalyticsPlatform::Instance().SetUserProperty("allow_personalized_ads", "false");
         Log::Info("Google Analytics for Firebase consent status denied.");
         break;
-    case ConsentStatus::Unavailable: Log::Warning("Google Analytics for Firebase consent status is unavailable."); break;
+    case ConsentStatus::Unavailable:
+        Log::Warning("Google Analytics for Firebase consent status is unavailable.");
+        break;
     case ConsentStatus::Unknown: break;
     }
 }
@@ -284,6 +288,8 @@ void Describe(engine::TypeBuilder<IFirebase>&) {}
 void Describe(engine::TypeBuilder<IFirebaseService>& type) {
     type.Base<Velmoran::ICoreService>();
     type.Attribute(Velmoran::ServiceIdentifyingType{});
+    // The game starts only with its analytics; the desktop's never fail to start.
+    type.Attribute(Velmoran::ServiceInitializationConfiguration{true});
 }
 
 void FirebaseService::Describe(engine::TypeBuilder<FirebaseService>& type) {

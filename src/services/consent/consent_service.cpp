@@ -7,6 +7,7 @@
 #include "framework/logging/log.h"
 #include "framework/util/reflection_utility.h"
 #include "platform/advertising_id.h"
+#include "services/consent/desktop_stand_ins.h"
 
 #include <algorithm>
 #include <climits>
@@ -106,14 +107,15 @@ engine::Task<ConsentViewResult> AdvertisingIdentifierConsentView::Show() {
 
 engine::Task<ConsentViewResult> AdvertisingIdentifierConsentView::ShowLegalConsentManagement() {
     engine::TaskSource<ConsentViewResult> failed;
-    failed.Fail(std::make_exception_ptr(
-        std::logic_error("AdvertisingIdentifierConsentView has no consent management")));
+    failed.Fail(
+        std::make_exception_ptr(std::logic_error("AdvertisingIdentifierConsentView has no consent management")));
     return failed.GetTask();
 }
 
 // The consent service.
 
 void ConsentService::OnInitialize() {
+    holdvane::ConfigureConsentStandIns();
     const auto config = Core::Config ? Core::Config : Config::ConfigTools::LoadConfig();
     configNode = config->GetConfigNode<ConsentConfigNode>(ConsentConfigNode::ConfigKey);
     if (!configNode || !configNode->consentTypeViewConfigurations)
@@ -201,8 +203,8 @@ engine::Task<ConsentViewResult> ConsentService::AskForConsentAsync(ConsentType c
             const ConsentType lacking = view ? info.consentType & ~view->SupportedConsentTypes() : info.consentType;
             Log::ErrorFormat("{0} {1} '{2}' does not support consent types '{3}'. Asking for consent type '{4}' "
                              "failed. Fix configuration in '{5}'.",
-                             std::string(Service), "AskForConsentAsync", viewName, NameOf(lacking),
-                             NameOf(consentType), std::string(ConfigName));
+                             std::string(Service), "AskForConsentAsync", viewName, NameOf(lacking), NameOf(consentType),
+                             std::string(ConfigName));
             const std::string error = "Configuration error. Invalid consent type for view.";
             AskForConsentFailed.Raise(error);
             co_return ConsentViewResult::Failed(error);
@@ -271,7 +273,8 @@ std::vector<Consent> ConsentService::GetConsents(ConsentType consentType) const 
         bool notAsked = false;
         if (configNode && configNode->consentTypeViewConfigurations)
             for (const ConsentTypeViewConfiguration& entry : *configNode->consentTypeViewConfigurations)
-                notAsked |= entry.consentType == ConsentType::AdvertisingIdentifier && entry.consentViewTypeName.empty();
+                notAsked |=
+                    entry.consentType == ConsentType::AdvertisingIdentifier && entry.consentViewTypeName.empty();
         ConsentStatus status = ConsentStatus::Unavailable;
         if (!notAsked) {
             const auto service = Core::GetService<IAdvertisingIdService>();

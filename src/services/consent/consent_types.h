@@ -34,10 +34,16 @@ constexpr ConsentType operator&(ConsentType a, ConsentType b) {
 constexpr ConsentType operator~(ConsentType a) {
     return static_cast<ConsentType>(~static_cast<std::int32_t>(a) & static_cast<std::int32_t>(ConsentType::All));
 }
-inline ConsentType& operator|=(ConsentType& a, ConsentType b) { return a = a | b; }
+inline ConsentType& operator|=(ConsentType& a, ConsentType b) {
+    return a = a | b;
+}
 /// Whether `mask` holds every bit of `bits`.
-constexpr bool Contains(ConsentType mask, ConsentType bits) { return (mask & bits) == bits; }
-constexpr bool SharesAny(ConsentType a, ConsentType b) { return (a & b) != ConsentType::None; }
+constexpr bool Contains(ConsentType mask, ConsentType bits) {
+    return (mask & bits) == bits;
+}
+constexpr bool SharesAny(ConsentType a, ConsentType b) {
+    return (a & b) != ConsentType::None;
+}
 /// "Legal", "AdvertisingIdentifier", "Legal, AdvertisingIdentifier" or "None".
 std::string NameOf(ConsentType type);
 

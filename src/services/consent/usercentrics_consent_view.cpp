@@ -110,8 +110,8 @@ void AndroidUsercentricsNativeProxyWrapper::OnResponseReceived(const std::string
         result = parsed.ToConsentViewResult();
     } catch (const std::exception& damage) {
         // An answer that cannot be read still ends the show, as a failure that keeps every earlier decision.
-        result = ConsentViewResult::Failed(
-            fmt::format("The consent platform's answer cannot be read: {}", damage.what()));
+        result =
+            ConsentViewResult::Failed(fmt::format("The consent platform's answer cannot be read: {}", damage.what()));
         Log::ErrorFormat("{0}::{1} {2}", std::string(WrapperName), "OnResponseReceived", result.Error);
     }
     if (showCallback)
@@ -130,7 +130,8 @@ UsercentricsNativeProxyWrapper& UsercentricsConsentView::Bridge() {
     if (!bridge) {
         const auto types = ReflectionUtility::GetInheritingTypes(engine::TypeOf<UsercentricsNativeProxyWrapper>());
         for (const engine::TypeInfo* type : types)
-            if (auto made = ReflectionUtility::CreateInstance(*type, engine::TypeOf<UsercentricsNativeProxyWrapper>())) {
+            if (auto made =
+                    ReflectionUtility::CreateInstance(*type, engine::TypeOf<UsercentricsNativeProxyWrapper>())) {
                 bridge = std::static_pointer_cast<UsercentricsNativeProxyWrapper>(made);
                 break;
             }

@@ -11,7 +11,13 @@
 
 namespace Velmoran::Privacy::Usercentrics {
 
-enum class UsercentricsPopupLayout : std::int32_t { Default = 0, Sheet = 1, BottomPopup = 2, CenterPopup = 3, Fullscreen = 4 };
+enum class UsercentricsPopupLayout : std::int32_t {
+    Default = 0,
+    Sheet = 1,
+    BottomPopup = 2,
+    CenterPopup = 3,
+    Fullscreen = 4
+};
 enum class UsercentricsLoggerLevel : std::int32_t { None = 0, Error = 1, Warning = 2, Debug = 3 };
 
 /// The settings under "usercentrics", read again at every call of the consent platform.

@@ -10,6 +10,7 @@
 #include "framework/util/thread_utility.h"
 #include "platform/remote_config_platform.h"
 #include "services/analytics/firebase_service.h"
+#include "services/consent/desktop_stand_ins.h"
 
 #include <stdexcept>
 
@@ -195,7 +196,8 @@ engine::Task<std::optional<RemoteValues>> NativeFirebaseRemoteConfig::FetchRemot
         if (!consentWait) {
             consentWait.emplace();
             if (consentConsumer)
-                consentConsumer->HasConsentChanged.Add(this, &NativeFirebaseRemoteConfig::StartFetchOperationOnHasConsentChanged);
+                consentConsumer->HasConsentChanged.Add(
+                    this, &NativeFirebaseRemoteConfig::StartFetchOperationOnHasConsentChanged);
             Log::WarningFormat("{0} Waiting for consent. Fetch will be started when consent is granted.",
                                "NativeFirebaseRemoteConfig");
         }
@@ -249,7 +251,8 @@ void NativeFirebaseRemoteConfig::FetchRemoteConfig(std::function<void(const Remo
 
 void NativeFirebaseRemoteConfig::OnFetchSucceeded(const platform::RemoteFetchResult& data) {
     Log::InfoFormat("{0} {1}.", "NativeFirebaseRemoteConfig", "OnFetchSucceeded");
-    if (!operation)
+    // A late answer to a fetch that was called off changes nothing.
+    if (!operation || operation->IsCompleted())
         return;
     if (ParseDataFromResult(data))
         operation->SignalSuccess(values);
@@ -270,6 +273,7 @@ void NativeFirebaseRemoteConfig::OnValuesUpdated(const platform::RemoteFetchResu
 // The device's form.
 
 void AndroidFirebaseRemoteConfig::OnInitialize() {
+    ConfigureRemoteConfigStandIn();
     auto& device = platform::IRemoteConfigPlatform::Instance();
     static std::unique_ptr<Listener> listener;
     listener = std::make_unique<Listener>(*this, alive);
@@ -347,8 +351,9 @@ void RemoteConfigEngineHostHandler::InvokeOnMainThread(std::function<void()> cal
 
 FirebaseRemoteConfigService::FirebaseRemoteConfigService()
     : implementation(FirebaseRemoteConfigWrapper::FirebaseRemoteConfig()) {
-    implementation->RemoteConfigUpdated.Add(
-        this, [this](const RemoteValues& values, const std::vector<std::string>&) { RemoteConfigUpdated.Raise(values); });
+    implementation->RemoteConfigUpdated.Add(this, [this](const RemoteValues& values, const std::vector<std::string>&) {
+        RemoteConfigUpdated.Raise(values);
+    });
 }
 
 FirebaseRemoteConfigService::~FirebaseRemoteConfigService() {
@@ -391,9 +396,11 @@ void FirebaseRemoteConfigHandler::Initialize(std::function<void()> configDownloa
     if (coreDiffKey.empty()) {
         const std::string error =
             "Core remote config key is empty in Firebase Remote Config Config Node. Cannot download remote diff.";
+        // Waiting, the start would wait for a fetch that never comes: it is an error, but the start goes on.
         if (waits)
-            throw std::runtime_error(error);
-        Log::Warning(error);
+            Log::Error(error);
+        else
+            Log::Warning(error);
         if (coreConfigPatchingCompletedCallback)
             coreConfigPatchingCompletedCallback();
         return;
@@ -402,8 +409,8 @@ void FirebaseRemoteConfigHandler::Initialize(std::function<void()> configDownloa
         Log::Info("Waiting for config.");
         if (auto firebase = FirebaseWrapper::Firebase())
             firebase->Initialize();
-        firebaseRemoteConfig->FirebaseRemoteConfigInitializedSuccessful.Add(this,
-                                                                            &FirebaseRemoteConfigHandler::GetRemoteConfig);
+        firebaseRemoteConfig->FirebaseRemoteConfigInitializedSuccessful.Add(
+            this, &FirebaseRemoteConfigHandler::GetRemoteConfig);
         firebaseRemoteConfig->Initialize();
     } else if (Velmoran::Core::IsInitialized()) {
         GetRemoteConfig();
@@ -484,6 +491,7 @@ void FirebaseRemoteConfigConfigNode::Describe(engine::TypeBuilder<FirebaseRemote
 void Describe(engine::TypeBuilder<IFirebaseRemoteConfigService>& type) {
     type.Base<Velmoran::ICoreService>();
     type.Attribute(Velmoran::ServiceIdentifyingType{});
+    type.Attribute(Velmoran::ServiceInitializationConfiguration{true});
 }
 
 void FirebaseRemoteConfigService::Describe(engine::TypeBuilder<FirebaseRemoteConfigService>& type) {

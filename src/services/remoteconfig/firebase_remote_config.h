@@ -210,7 +210,9 @@ public:
     bool IsFetching() { return Implementation().IsFetching(); }
     const RemoteValues& RemoteConfig() { return Implementation().RemoteConfig(); }
     void FetchRemoteConfig() { Implementation().FetchRemoteConfig(); }
-    engine::Task<std::optional<RemoteValues>> FetchRemoteConfigAsync() { return Implementation().FetchRemoteConfigAsync(); }
+    engine::Task<std::optional<RemoteValues>> FetchRemoteConfigAsync() {
+        return Implementation().FetchRemoteConfigAsync();
+    }
 };
 
 class FirebaseRemoteConfigService : public Velmoran::CoreService,

@@ -81,7 +81,8 @@ protected:
         service.ConsentStatusChanged.Add(&service, [this](ConsentType, const std::string& id, ConsentStatus status) {
             heard.push_back(fmt::format("status {} {}", id, NameOf(status)));
         });
-        service.AskForConsentFailed.Add(&service, [this](const std::string& error) { heard.push_back("failed " + error); });
+        service.AskForConsentFailed.Add(&service,
+                                        [this](const std::string& error) { heard.push_back("failed " + error); });
     }
 
     std::vector<std::string> heard;
@@ -94,9 +95,8 @@ TEST_F(ConsentTest, TheStartAsksTheAutomaticKindsAndAFailingViewLeavesTheOthersA
     service.Initialize();
     ASSERT_TRUE(FakeAnswers::legal) << "the legal view is asked at the start";
     EXPECT_FALSE(FakeAnswers::advertising) << "the advertising identifier is not asked automatically";
-    FakeAnswers::legal->Succeed(ConsentViewResult(
-        {Consent(ConsentType::Legal, "analytics", ConsentStatus::Granted),
-         Consent(ConsentType::Legal, "ads", ConsentStatus::Denied)}));
+    FakeAnswers::legal->Succeed(ConsentViewResult({Consent(ConsentType::Legal, "analytics", ConsentStatus::Granted),
+                                                   Consent(ConsentType::Legal, "ads", ConsentStatus::Denied)}));
     EXPECT_EQ(heard, (std::vector<std::string>{"status analytics Granted", "status ads Denied", "changed Legal"}));
     EXPECT_EQ(service.GetConsentStatus("analytics"), ConsentStatus::Granted);
     EXPECT_EQ(service.GetConsentStatus("nobody"), ConsentStatus::Unknown);
@@ -116,7 +116,8 @@ TEST_F(ConsentTest, TheStartAsksTheAutomaticKindsAndAFailingViewLeavesTheOthersA
     EXPECT_EQ(result.Error, "Error while showing consents in at least one consent view.");
     EXPECT_EQ(result.ConsentErrors, (std::map<ConsentType, std::string>{{ConsentType::Legal, "no network"}}));
     ASSERT_EQ(result.Consents.size(), 1u);
-    EXPECT_EQ(heard, (std::vector<std::string>{"failed no network", "status  Denied", "changed AdvertisingIdentifier"}));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"failed no network", "status  Denied", "changed AdvertisingIdentifier"}));
     EXPECT_TRUE(service.DidAskForConsent(ConsentType::All));
     EXPECT_EQ(service.GetConsentStatus(""), ConsentStatus::Unknown) << "a consent without a service is not stored";
     // The legal consents of the first answer stand.
@@ -179,7 +180,7 @@ TEST_F(ConsentTest, AnAdvertisingIdentifierThatIsNotAskedForIsUnavailable) {
 
 TEST(ConsentPlatformAnswer, EachServiceBecomesALegalConsentAndADamagedAnswerIsRefused) {
     const auto result = UsercentricsConsentResult::Parse(
-        R"({"consents": [{"templateId": "a", "status": true}, {"templateId": "b", "status": false}],
+                            R"({"consents": [{"templateId": "a", "status": true}, {"templateId": "b", "status": false}],
             "shouldCollectConsent": true})")
                             .ToConsentViewResult();
     EXPECT_TRUE(result.Succeeded());

@@ -1,4 +1,6 @@
 #include "app/states/init_state.h"
+#include "devtools/testplugins/social_plugins.h"
+#include "devtools/testplugins/test_plugins_service.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
@@ -66,9 +68,13 @@ protected:
 
 TEST_F(GameServicesTest, EventsReachTheAnalyticsOnlyAfterConsentAndAWithdrawalStopsThemAtOnce) {
     Start();
-    // Before the consent platform has answered nothing is collected.
+    // Before the consent platform has answered nothing is collected, also of what the tracking plug-in hears.
     analytics->LogEvent("MAIN_MENU_OPTIONS");
+    std::dynamic_pointer_cast<Velmoran::TestPlugins::TestPluginsService>(Core::Plugins)
+        ->GetTracking()
+        .LogEvent("MAIN_MENU_SHARE");
     EXPECT_EQ(Analytics().DeliveredCount("MAIN_MENU_OPTIONS"), 0);
+    EXPECT_EQ(Analytics().CountOf("LogEvent"), 0) << "the bridge holds back what it may not send";
     ASSERT_TRUE(RunUntil([&] { return analytics->HasConsent(); }, 5)) << "the unseen banner accepts, as configured";
     EXPECT_EQ(consent->GetConsentStatus(std::string(AndroidFirebase::UsercentricsID)), ConsentStatus::Granted);
     EXPECT_TRUE(consent->DidAskForConsent(Velmoran::Privacy::ConsentType::All));
@@ -77,6 +83,10 @@ TEST_F(GameServicesTest, EventsReachTheAnalyticsOnlyAfterConsentAndAWithdrawalSt
     EXPECT_EQ(Analytics().Delivered().back().bundle,
               (std::map<std::string, std::string>{{"count", "int:2"}, {"page", "string:settings"}}));
     EXPECT_EQ(Analytics().UserProperties().at("allow_personalized_ads"), "true");
+    std::dynamic_pointer_cast<Velmoran::TestPlugins::TestPluginsService>(Core::Plugins)
+        ->GetTracking()
+        .LogEvent("MAIN_MENU_SHARE");
+    EXPECT_EQ(Analytics().DeliveredCount("MAIN_MENU_SHARE"), 1);
 
     // The player withdraws in the privacy settings: the next event is not sent.
     bool changed = false;
@@ -96,10 +106,12 @@ TEST_F(GameServicesTest, EventsReachTheAnalyticsOnlyAfterConsentAndAWithdrawalSt
     Stop();
     StartEngine();
     Start();
-    ASSERT_TRUE(RunUntil([&] { return consent->DidAskForConsent(Velmoran::Privacy::ConsentType::Legal) &&
-                                      consent->GetConsentStatus(std::string(AndroidFirebase::UsercentricsID)) !=
-                                          ConsentStatus::Unknown; },
-                         5));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return consent->DidAskForConsent(Velmoran::Privacy::ConsentType::Legal) &&
+                   consent->GetConsentStatus(std::string(AndroidFirebase::UsercentricsID)) != ConsentStatus::Unknown;
+        },
+        5));
     EXPECT_EQ(consent->GetConsentStatus(std::string(AndroidFirebase::UsercentricsID)), ConsentStatus::Denied);
     EXPECT_EQ(Platform().CountOf("Choose"), 0);
 }
@@ -142,6 +154,19 @@ TEST_F(GameServicesTest, RemoteValuesComeFromTheDataFolderAndTheLaunchOptionLies
     EXPECT_FALSE(again.Result().has_value());
     EXPECT_TRUE(log.Contains("RemoteValues.json"));
     EXPECT_EQ(remote->RemoteConfig().at("GAME_MATCH_DURATION"), "45");
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST(UserProperty, AValueLongerThanTheAnalyticsTakeIsCutAndNoneClearsTheProperty) {
+    const std::string exact(FirebaseService::UserPropertyValueMaxLength, 'x');
+    EXPECT_EQ(FirebaseService::TruncateIfNecessary("p", exact), exact);
+    EXPECT_EQ(FirebaseService::TruncateIfNecessary("p", exact + "y"), exact);
+    EXPECT_EQ(FirebaseService::TruncateIfNecessary("p", std::nullopt), std::nullopt);
 }
 
 } // namespace
