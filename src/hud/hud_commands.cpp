@@ -25,8 +25,10 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "progression/live/features.h"
 #include "progression/live/level_sequences_handler.h"
+#include "services/components/scene_components.h"
 #include "services/consent/consent_service.h"
 #include "services/gameservices/leaderboard_manager.h"
+#include "services/permissions/permissions_services.h"
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
 #include "ui/pools/predefined_windows.h"
@@ -260,7 +262,8 @@ void HUDCommands::ShowCoinStore() {
 }
 
 void HUDCommands::RateMe() {
-    // TODO(services): launch the review flow of the rate-me service, once it exists.
+    if (const auto review = Velmoran::Core::GetService<IRateMeService>())
+        review->LaunchReviewFlow();
     const auto& data = Velmoran::Core::Data;
     if (!data)
         return;
@@ -271,7 +274,7 @@ void HUDCommands::RateMe() {
 }
 
 void HUDCommands::ShowMoreGames() {
-    // TODO(services): MoreGamesBehaviour::ShowMoreGames, once cross-promotion exists.
+    MoreGamesBehaviour::ShowMoreGames();
 }
 
 void HUDCommands::OpenStoreLink() {

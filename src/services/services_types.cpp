@@ -14,6 +14,11 @@ void RegisterServicesTypes() {
     RegisterGameServicesTypes();
     RegisterLoadingTypes();
     RegisterAppStateTypes();
+    RegisterAttributionTypes();
+    RegisterPermissionsTypes();
+    RegisterPushTypes();
+    RegisterStatisticsTypes();
+    RegisterSceneComponentTypes();
     ExponeaImplementation::RegisterAnalyticsTypes();
     engine::TypeRegistry::Add<IRemoteConfigService>();
     RegisterDesktopStandInTypes();

@@ -6,6 +6,7 @@
 #include "devtools/testergui/fps_counter.h"
 #include "devtools/testergui/launcher_service.h"
 #include "devtools/testergui/open_tester_gui_button.h"
+#include "devtools/testergui/service_foldouts.h"
 #include "devtools/testergui/tester_gui_config_node.h"
 #include "devtools/testergui/tester_gui_service.h"
 #include "devtools/testergui/tool_foldouts.h"
@@ -31,6 +32,8 @@ void RegisterTesterGUITypes() {
                               CleanupFoldout, ConsoleFoldout, ConsoleLogReplayFoldout, CustomParameters,
                               FacebookSDKFoldout, FpsCounterFoldout, GarageUpgradesFoldout, ModuleInfoFoldout,
                               TimeFoldout>();
+    engine::TypeRegistry::Add<FirebaseRemoteConfigFoldout, FirebaseSDKFoldout, GameServicesFoldout, RateMeFoldout,
+                              FirebaseCrashlyticsFoldout, PlatformServicesFoldout>();
 }
 
 } // namespace Velmoran::TesterGUI
