@@ -2,6 +2,7 @@
 
 #include "async/client/client.h"
 #include "async/client/matchmaking.h"
+#include "async/client/message_manager.h"
 #include "async/client/multiplayer_state.h"
 #include "async/client/name_generator.h"
 #include "async/client/pictures_cache.h"
@@ -20,6 +21,7 @@
 #include "ui/service/ui_service.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace QORVX {
 
@@ -110,6 +112,59 @@ void OnOpponentSettings(const std::string& id, const std::string&, const std::st
         MatchmakingManager::SetOpponentSettings(settings);
 }
 
+/// Whether a message comes from the opponent of the game at hand. The id is the one that the server stamped into the
+/// message, so nobody else can speak in the opponent's name.
+bool FromCurrentOpponent(const std::string& senderId) {
+    const auto& game = MatchmakingManager::currentGame;
+    return game && !senderId.empty() && game->opponentId() == senderId;
+}
+
+std::optional<int> MessageIndex(const std::string& key) {
+    int index = 0;
+    const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), index);
+    if (key.empty() || error != std::errc() || end != key.data() + key.size())
+        return std::nullopt;
+    return index;
+}
+
+void OnTextMessage(const std::string& key, const std::string& category, const std::string&,
+                   const std::string& senderId) {
+    if (!FromCurrentOpponent(senderId))
+        return;
+    auto* hooks = MatchmakingManager::MatchmakingHandler;
+    if (category == MatchmakingManager::controlCategory) {
+        if (key == MatchmakingManager::exitGameKey && hooks)
+            hooks->OnOpponentLeave();
+        return;
+    }
+    if (!category.empty())
+        return;
+    const auto index = MessageIndex(key);
+    if (!index) {
+        engine::LogWarning("matchmaking: the opponent's message \"{}\" names no message and is ignored", key);
+        return;
+    }
+    if (hooks)
+        hooks->OnTextMessageReceived(Betting::Config().GetMessage(*index));
+}
+
+void OnImageMessage(const std::string& key, const std::string&, const std::string&, const std::string& senderId) {
+    if (!FromCurrentOpponent(senderId))
+        return;
+    const auto index = MessageIndex(key);
+    if (!index) {
+        engine::LogWarning("matchmaking: the opponent's picture \"{}\" names no picture and is ignored", key);
+        return;
+    }
+    if (auto* hooks = MatchmakingManager::MatchmakingHandler)
+        hooks->OnImageMessageReceived(*index);
+}
+
+/// The channel to the opponent; none before the client has made it.
+MessageManager* Channel() {
+    return MessageManager::Instance();
+}
+
 IAcceptInvitationWindow* InvitationWindow() {
     auto* ui = WindowSystem();
     return ui ? ui->GetWindow<IAcceptInvitationWindow>() : nullptr;
@@ -131,10 +186,8 @@ void MatchmakingManager::Initialize() {
     Matchmaking::InvitationSucceeded.AddStatic(&OnHandshakeSucceeded);
     Matchmaking::InvitationFailed.AddStatic(&OnHandshakeFailed);
     Matchmaking::OpponentSettingsReceived.AddStatic(&OnOpponentSettings);
-    // TODO(async): MessageManager::TextMessageReceived from the current opponent: an empty category gives the hook
-    // OnTextMessageReceived the configured message of the key's index, category "control" with key "exitGame" the
-    // hook OnOpponentLeave; a key that is no number is ignored. MessageManager::ImageMessageReceived likewise gives
-    // OnImageMessageReceived.
+    MessageManager::TextMessageReceived.AddStatic(&OnTextMessage);
+    MessageManager::ImageMessageReceived.AddStatic(&OnImageMessage);
 }
 
 void MatchmakingManager::Reset() {
@@ -145,6 +198,8 @@ void MatchmakingManager::Reset() {
         Matchmaking::InvitationSucceeded.RemoveStatic(&OnHandshakeSucceeded);
         Matchmaking::InvitationFailed.RemoveStatic(&OnHandshakeFailed);
         Matchmaking::OpponentSettingsReceived.RemoveStatic(&OnOpponentSettings);
+        MessageManager::TextMessageReceived.RemoveStatic(&OnTextMessage);
+        MessageManager::ImageMessageReceived.RemoveStatic(&OnImageMessage);
     }
     Matchmaking::Reset();
     MatchmakingHandler = nullptr;
@@ -519,9 +574,10 @@ void MatchmakingManager::OnMatchmakingFailed() {
 // --- Ending -------------------------------------------------------------------------------------------------------
 
 void MatchmakingManager::StopDrawing() {
-    if (currentGame && !currentGame->IsOpponentBot()) {
-        // TODO(async): MessageManager: the text message "exitGame" with category "control" to the opponent.
-    }
+    if (currentGame && !currentGame->IsOpponentBot())
+        if (MessageManager* channel = Channel(); channel && currentGame->opponentId())
+            channel->SendFirebaseTextMessage(*currentGame->opponentId(), std::string(exitGameKey),
+                                             std::string(controlCategory));
     randomMode = false;
     StopWaiting();
     if (connectionRequest) {
@@ -552,10 +608,14 @@ void MatchmakingManager::ReportResult() {
 void MatchmakingManager::SendMessage(DirectMessageType messageType, const std::string& messageId) {
     if (!currentGame || currentGame->state == ConnectionState::Bot)
         return;
-    // TODO(async): MessageManager: an image message (Emoticon) or a text message (Text) with messageId as key and no
-    // category, to currentGame's opponent.
-    (void)messageType;
-    (void)messageId;
+    MessageManager* channel = Channel();
+    const auto opponent = currentGame->opponentId();
+    if (!channel || !opponent)
+        return;
+    if (messageType == DirectMessageType::Emoticon)
+        channel->SendFirebaseImageMessage(*opponent, messageId, std::nullopt);
+    else
+        channel->SendFirebaseTextMessage(*opponent, messageId, std::nullopt);
 }
 
 void MatchmakingManager::PlayWithOpponent(const GameConnectionData& data) {
