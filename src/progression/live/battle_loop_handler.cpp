@@ -73,6 +73,23 @@ std::vector<QORVX::ReportRoomScoreParams::Result> RoomResults(GameplayMonitor& r
     return results;
 }
 
+/// Who won a stake battle: the pot lies between the two friends alone, so the bots that fill the room do not count,
+/// and a friend who left before the end loses to the one who stayed.
+QORVX::EloWinner StakeWinner(GameplayMonitor& referee) {
+    const GameModeResult* mine = referee.GetResult(GameplayMonitor::LocalEntity);
+    const GameModeResult* rival = nullptr;
+    for (const GameModeResult* other : referee.GetResults()) {
+        const auto& entity = other ? other->Entity() : nullptr;
+        if (other && other != mine && entity && entity->IsPlayer() && (!rival || other->FinalPlace < rival->FinalPlace))
+            rival = other;
+    }
+    if (mine->LeftEarly())
+        return QORVX::EloWinner::Opponent;
+    if (!rival || rival->LeftEarly() || mine->FinalPlace < rival->FinalPlace)
+        return QORVX::EloWinner::Player;
+    return mine->FinalPlace == rival->FinalPlace ? QORVX::EloWinner::Draw : QORVX::EloWinner::Opponent;
+}
+
 /// Counts the local player's result in the player's own statistics, which the profile shows and which go to the
 /// server with the player's data: a win for first place alone, a draw for a first place shared, a loss otherwise.
 void RecordBattleResult(GameplayMonitor& referee) {
@@ -92,6 +109,8 @@ void RecordBattleResult(GameplayMonitor& referee) {
     const QORVX::RageQuit quit = mine->LeftEarly() ? QORVX::RageQuit::Player
                                  : opponentLeft    ? QORVX::RageQuit::Opponent
                                                    : QORVX::RageQuit::None;
+    if (QORVX::BettingManager::isStakeBattle && QORVX::BettingManager::SettleStakeBattle(StakeWinner(referee), quit))
+        return;
     if (QORVX::BettingManager::SettleStakeBattle(winner, quit))
         return;
     if (winner == QORVX::EloWinner::Opponent)
