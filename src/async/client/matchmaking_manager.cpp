@@ -601,8 +601,10 @@ void MatchmakingManager::CancelBattle() {
 }
 
 void MatchmakingManager::ReportResult() {
-    // Invitations that waited during the game are announced now.
+    // Invitations that waited during the game are announced now, and friends see the player free to be challenged
+    // again; the game itself is kept, so that a rematch knows its opponent.
     UnlockInvitations();
+    SetUserStatus(UserStatus::Active);
 }
 
 void MatchmakingManager::SendMessage(DirectMessageType messageType, const std::string& messageId) {

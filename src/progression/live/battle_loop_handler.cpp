@@ -556,7 +556,10 @@ int BattleLoopHandler::CarsToNextTier() const {
 }
 
 void BattleLoopHandler::ReportBattleQORVXScore() {
-    if (!MultiplayerInitVoxel::QORVXGame())
+    // A friend's challenge meets in a room of its own, which the server did not fill, but its stake is settled all
+    // the same.
+    const bool serverRoom = MultiplayerInitVoxel::QORVXGame();
+    if (!serverRoom && !QORVX::BettingManager::isStakeBattle)
         return;
     if (GameRules::GetGameModeType() == GameModeType::DeathMatch) {
         // Without a referee, or before it knows the player, there is nothing to report yet; the room stays ours.
@@ -566,7 +569,7 @@ void BattleLoopHandler::ReportBattleQORVXScore() {
         if (!referee->GetResult(GameplayMonitor::LocalEntity))
             return;
         RecordBattleResult(*referee);
-        if (referee->CanSendResults())
+        if (serverRoom && referee->CanSendResults())
             if (QORVX::Client* client = QORVX::Client::Instance())
                 client->requestQueue.Add(QORVX::QORVXRequests::ReportRoomScore(
                     [] {}, MultiplayerInitVoxel::QORVXRoomID(), RoomResults(*referee),

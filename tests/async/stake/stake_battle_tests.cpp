@@ -60,7 +60,7 @@ protected:
             if (holdvane::GameModeResult* result = referee->GetResult(leaver))
                 result->SetLeftEarly(true);
         referee->CalculateGameResults();
-        holdvane::MultiplayerInitVoxel::SetQORVXGame(true);
+        holdvane::MultiplayerInitVoxel::SetQORVXGame(serverRoom);
         holdvane::BattleLoopHandler loop;
         loop.ReportBattleQORVXScore();
         loop.ReportBattleQORVXScore();
@@ -68,6 +68,8 @@ protected:
     }
 
     std::vector<engine::Ref<engine::SceneObject>> objects;
+    /// The battle's room is one that the server filled, rather than the room that a friend's challenge names.
+    bool serverRoom = true;
 };
 
 TEST_F(StakeBattleTest, TheBattlesEndPaysTheWinnerThePotAlsoWhenOneFriendLeaves) {
@@ -99,15 +101,25 @@ TEST_F(StakeBattleTest, TheBattlesEndPaysTheWinnerThePotAlsoWhenOneFriendLeaves)
         EXPECT_EQ(BettingCoinsManager::coins(), c.balance) << c.name;
         EXPECT_FALSE(BettingManager::isStakeBattle) << c.name;
     }
+    // A challenge's battle meets in the room that both friends named, not in one of the server's, and is settled
+    // the same.
+    serverRoom = false;
+    BettingCoinsManager::SetCoins(1000);
+    BettingManager::isInvitationAccepted = true;
+    Betting::OnMatchmakingDone("room", "eu", "duel", false);
+    Play(50, 10);
+    EXPECT_EQ(BettingCoinsManager::coins(), 1200);
+    serverRoom = true;
+
     const auto stats = BettingStatistics::GetStats();
-    EXPECT_EQ(stats->matches(), 8) << "each battle counts once";
+    EXPECT_EQ(stats->matches(), 9) << "each battle counts once";
     EXPECT_EQ(stats->draws, 1);
 
     // A battle without a stake counts in the statistics and leaves the coins alone.
     const auto before = BettingCoinsManager::coins();
     Play(50, 10);
     EXPECT_EQ(BettingCoinsManager::coins(), before);
-    EXPECT_EQ(BettingStatistics::GetStats()->matches(), 9);
+    EXPECT_EQ(BettingStatistics::GetStats()->matches(), 10);
 }
 
 } // namespace
