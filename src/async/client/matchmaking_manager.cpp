@@ -621,6 +621,14 @@ void MatchmakingManager::SendMessage(DirectMessageType messageType, const std::s
 }
 
 void MatchmakingManager::PlayWithOpponent(const GameConnectionData& data) {
+    // Whoever hears of the agreed game first may start it, before this class has selected its category: the stake
+    // paid is the one that the game's category names.
+    if (data.state != ConnectionState::Bot && data.category) {
+        const auto parts = SplitCategory(*data.category);
+        const std::string& levelId = parts.size() > 1 ? parts[1] : parts[0];
+        if (const StakeLevel* level = BettingManager::GetStakeLevelWithID(levelId))
+            BettingManager::currentLevel = *level;
+    }
     SetUserStatus(UserStatus::Playing, data.category);
     auto game = std::make_shared<BaseClanConnectionData>();
     static_cast<GameConnectionData&>(*game) = data;

@@ -11,6 +11,8 @@
 #include "async/client/qorvx_handler.h"
 #include "async/client/test_server.h"
 #include "async/invitations/friend.h"
+#include "async/modes/betting_coins_manager.h"
+#include "async/modes/betting_manager.h"
 #include "async/screens/profile/accept_invitation_window_control.h"
 #include "engine/session/session.h"
 #include "engine/session/session_fixture.h"
@@ -108,6 +110,7 @@ TEST_F(ChallengeLobbyTest, AChallengeThePlayerAcceptsOpensTheLobbyInTheRoomThatB
     EXPECT_EQ(window->InvitationStakeLevel()->levelId, "holdvane_deathmatch_4") << "the game's own stake level";
 
     // Play: Bea hears yes and confirms.
+    const auto coins = QORVX::BettingCoinsManager::coins();
     window->AcceptButton();
     const std::vector<Json> answers = InboxOf(*bea);
     ASSERT_EQ(answers.size(), 1u);
@@ -117,6 +120,9 @@ TEST_F(ChallengeLobbyTest, AChallengeThePlayerAcceptsOpensTheLobbyInTheRoomThatB
 
     ASSERT_TRUE(RunUntilReally([&] { return RoomName() == room; }, 30)) << "in " << RoomName();
     EXPECT_TRUE(log.Contains("Connecting to the given room: " + room));
+    // The stake is paid as the battle is agreed, before anything else has selected its level.
+    EXPECT_TRUE(QORVX::BettingManager::isStakeBattle);
+    EXPECT_EQ(QORVX::BettingCoinsManager::coins(), coins - window->InvitationStakeLevel()->stakeAmount);
     // The room was this challenge's alone: the next battle searches as usual.
     EXPECT_TRUE(AutomatedLobby::ChallengeRoom().empty());
     EXPECT_TRUE(AutomatedLobby::GivenRoom().empty());
