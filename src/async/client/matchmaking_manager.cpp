@@ -77,10 +77,12 @@ void UnlockInvitations() {
 }
 
 void OnHandshakeInvitationReceived(const GameConnectionData& data) {
+    // The opponent of the last game asks again in its category: a rematch, for the game's hook. A game without one
+    // offers it as any friend's invitation, rather than leaving the friend without an answer.
     const auto& game = MatchmakingManager::currentGame;
-    if (game && game->opponentId() == data.opponentId() && game->category == data.category) {
-        if (MatchmakingManager::MatchmakingHandler)
-            MatchmakingManager::MatchmakingHandler->OnRematchInvitationReceived(data);
+    auto* hooks = MatchmakingManager::MatchmakingHandler;
+    if (hooks && game && game->opponentId() == data.opponentId() && game->category == data.category) {
+        hooks->OnRematchInvitationReceived(data);
         return;
     }
     MatchmakingManager::OnFriendsInvitationReceived(data);
