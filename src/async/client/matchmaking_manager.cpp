@@ -8,6 +8,7 @@
 #include "async/client/pictures_cache.h"
 #include "async/client/qorvx_requests.h"
 #include "async/client/qorvx_util.h"
+#include "async/modes/betting_coins_manager.h"
 #include "async/modes/betting_manager.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
@@ -521,6 +522,7 @@ void MatchmakingManager::SendInvitationToFriend(const PlayerData& friendData, co
 }
 
 void MatchmakingManager::OnFriendsInvitationReceived(const GameConnectionData& data) {
+    engine::LogInfo("matchmaking: a friend's invitation to \"{}\"", data.category.value_or(""));
     randomMode = false;
     if (data.rematch && !Betting::Config().displayInvitationPopupForRematches) {
         CancelInvitation();
@@ -607,6 +609,7 @@ void MatchmakingManager::ReportResult() {
     // again; the game itself is kept, so that a rematch knows its opponent.
     UnlockInvitations();
     SetUserStatus(UserStatus::Active);
+    engine::LogInfo("matchmaking: the game's result is in; the player has {} coins", BettingCoinsManager::coins());
 }
 
 void MatchmakingManager::SendMessage(DirectMessageType messageType, const std::string& messageId) {

@@ -91,10 +91,21 @@ echo "the challenged player's coins: $before before the gift, $given after it, $
 mapfile -t aRooms < <(rooms a)
 mapfile -t bRooms < <(rooms b)
 echo "rooms: the challenger's ${aRooms[*]}, the challenged player's ${bRooms[*]}"
-[ ${#aRooms[@]} = 2 ] && [ "${aRooms[*]}" = "${bRooms[*]}" ] && [ "${aRooms[0]}" != "${aRooms[1]}" -o 1 = 1 ] ||
+[ ${#aRooms[@]} = 2 ] && [ -n "${aRooms[0]}" ] && [ "${aRooms[*]}" = "${bRooms[*]}" ] ||
     fail "the players did not meet in the rooms of their challenges"
 
-aStart=$(coins a 1) aFirst=$(coins a 2) aSecond=$(coins a 3)
-bStart=$again bFirst=$(coins b 4) bSecond=$(coins b 5)
-echo "the challenger's coins: $aStart, $aFirst after the first battle, $aSecond after the second"
-echo "the challenged player's coins: $bStart, $bFirst after the first battle, $bSecond after he left the second"
+# The coins as each battle's stake was settled, before the prizes of the battle itself.
+settled() { grep -o "the game's result is in; the player has [0-9-]* coins" "$output/$1.log" | sed -n "$2p" |
+    sed 's/.* has //; s/ coins//'; }
+aStart=$(coins a 1) aFirst=$(coins a 2) aFirstSettled=$(settled a 1) aSecondSettled=$(settled a 2)
+bStart=$again bFirst=$(coins b 4) bFirstSettled=$(settled b 1) bSecondSettled=$(settled b 2)
+echo "the challenger's coins: $aStart, $aFirstSettled as the first battle was settled and $aFirst after its" \
+    "prizes, $aSecondSettled as the second was settled"
+echo "the challenged player's coins: $bStart, $bFirstSettled as the first battle was settled and $bFirst after its" \
+    "prizes, $bSecondSettled as he left the second"
+# Nobody drives in the first battle, so it ends drawn and both stakes go back. In the second the challenged player
+# left: he lost his stake, and his friend won both.
+[ "$aFirstSettled" = "$aStart" ] && [ "$bFirstSettled" = "$bStart" ] ||
+    fail "the drawn battle did not give both their stakes back"
+[ "$bSecondSettled" = $((bFirst - stake)) ] || fail "the friend who left did not lose his stake"
+[ "$aSecondSettled" = $((aFirst + stake)) ] || fail "the friend who stayed did not win the pot"
