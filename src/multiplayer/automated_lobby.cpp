@@ -148,6 +148,9 @@ void AutomatedLobby::OnChallengeAgreed(const QORVX::GameConnectionData& data) {
     // The game is on: the competitive side hears of it (the stake, the opponent) before the lobby opens.
     QORVX::MatchmakingManager::PlayWithOpponent(data);
     challengeRoom = *data.roomId;
+    // The stake names the league's deathmatch, whichever battle the menu offered last.
+    GameplaySettings::GameplayType.SetValue(GameplayType::Multiplayer);
+    GameRulesCommands::SetGameModeTypeToMultiDeathMatch();
     if (IsShowing() || IsVisible())
         Hide();
     StartBattleMode();

@@ -2,6 +2,8 @@
 #include "engine/core/time.h"
 #include "framework/core/core.h"
 #include "match/game_manager.h"
+#include "match/rules/game_mode_result.h"
+#include "match/rules/gameplay_monitor.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/networking.h"
 #include "multiplayer/session_manager.h"
@@ -68,9 +70,17 @@ void MultiplayerInitVoxel::HandleSessionLost() {
 
 void MultiplayerInitVoxel::ShowDisconnectedWindow() {
     const auto match = GameManager::Instance();
-    if (match && match->State() == GameState::Playing)
+    if (match && match->State() == GameState::Playing) {
+        // Out of a match that goes on without him, the player has left it, as through the pause window's menu
+        // button: a stake battle is lost, not drawn.
+        if (const auto referee = GameplayMonitor::Instance())
+            if (GameModeResult* result = referee->GetResult(GetLocalPlayersEntityID())) {
+                result->SetLeftEarly(true);
+                result->Disconnected = true;
+            }
         if (BattleLoopHandler* battles = BattleLoopHandler::Instance())
             battles->ReportBattleQORVXScore();
+    }
     // The window belongs to the match scene; in the menu there is none to show.
     if (!Velmoran::Core::UI || !Velmoran::Core::UI->GetWindow(DisconnectedWindowKey))
         return;

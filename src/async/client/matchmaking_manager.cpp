@@ -2,11 +2,13 @@
 
 #include "async/client/client.h"
 #include "async/client/matchmaking.h"
+#include "async/client/message_manager.h"
 #include "async/client/multiplayer_state.h"
 #include "async/client/name_generator.h"
 #include "async/client/pictures_cache.h"
 #include "async/client/qorvx_requests.h"
 #include "async/client/qorvx_util.h"
+#include "async/modes/betting_coins_manager.h"
 #include "async/modes/betting_manager.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
@@ -20,6 +22,7 @@
 #include "ui/service/ui_service.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace QORVX {
 
@@ -75,10 +78,12 @@ void UnlockInvitations() {
 }
 
 void OnHandshakeInvitationReceived(const GameConnectionData& data) {
+    // The opponent of the last game asks again in its category: a rematch, for the game's hook. A game without one
+    // offers it as any friend's invitation, rather than leaving the friend without an answer.
     const auto& game = MatchmakingManager::currentGame;
-    if (game && game->opponentId() == data.opponentId() && game->category == data.category) {
-        if (MatchmakingManager::MatchmakingHandler)
-            MatchmakingManager::MatchmakingHandler->OnRematchInvitationReceived(data);
+    auto* hooks = MatchmakingManager::MatchmakingHandler;
+    if (hooks && game && game->opponentId() == data.opponentId() && game->category == data.category) {
+        hooks->OnRematchInvitationReceived(data);
         return;
     }
     MatchmakingManager::OnFriendsInvitationReceived(data);
@@ -110,6 +115,59 @@ void OnOpponentSettings(const std::string& id, const std::string&, const std::st
         MatchmakingManager::SetOpponentSettings(settings);
 }
 
+/// Whether a message comes from the opponent of the game at hand. The id is the one that the server stamped into the
+/// message, so nobody else can speak in the opponent's name.
+bool FromCurrentOpponent(const std::string& senderId) {
+    const auto& game = MatchmakingManager::currentGame;
+    return game && !senderId.empty() && game->opponentId() == senderId;
+}
+
+std::optional<int> MessageIndex(const std::string& key) {
+    int index = 0;
+    const auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), index);
+    if (key.empty() || error != std::errc() || end != key.data() + key.size())
+        return std::nullopt;
+    return index;
+}
+
+void OnTextMessage(const std::string& key, const std::string& category, const std::string&,
+                   const std::string& senderId) {
+    if (!FromCurrentOpponent(senderId))
+        return;
+    auto* hooks = MatchmakingManager::MatchmakingHandler;
+    if (category == MatchmakingManager::controlCategory) {
+        if (key == MatchmakingManager::exitGameKey && hooks)
+            hooks->OnOpponentLeave();
+        return;
+    }
+    if (!category.empty())
+        return;
+    const auto index = MessageIndex(key);
+    if (!index) {
+        engine::LogWarning("matchmaking: the opponent's message \"{}\" names no message and is ignored", key);
+        return;
+    }
+    if (hooks)
+        hooks->OnTextMessageReceived(Betting::Config().GetMessage(*index));
+}
+
+void OnImageMessage(const std::string& key, const std::string&, const std::string&, const std::string& senderId) {
+    if (!FromCurrentOpponent(senderId))
+        return;
+    const auto index = MessageIndex(key);
+    if (!index) {
+        engine::LogWarning("matchmaking: the opponent's picture \"{}\" names no picture and is ignored", key);
+        return;
+    }
+    if (auto* hooks = MatchmakingManager::MatchmakingHandler)
+        hooks->OnImageMessageReceived(*index);
+}
+
+/// The channel to the opponent; none before the client has made it.
+MessageManager* Channel() {
+    return MessageManager::Instance();
+}
+
 IAcceptInvitationWindow* InvitationWindow() {
     auto* ui = WindowSystem();
     return ui ? ui->GetWindow<IAcceptInvitationWindow>() : nullptr;
@@ -131,10 +189,8 @@ void MatchmakingManager::Initialize() {
     Matchmaking::InvitationSucceeded.AddStatic(&OnHandshakeSucceeded);
     Matchmaking::InvitationFailed.AddStatic(&OnHandshakeFailed);
     Matchmaking::OpponentSettingsReceived.AddStatic(&OnOpponentSettings);
-    // TODO(async): MessageManager::TextMessageReceived from the current opponent: an empty category gives the hook
-    // OnTextMessageReceived the configured message of the key's index, category "control" with key "exitGame" the
-    // hook OnOpponentLeave; a key that is no number is ignored. MessageManager::ImageMessageReceived likewise gives
-    // OnImageMessageReceived.
+    MessageManager::TextMessageReceived.AddStatic(&OnTextMessage);
+    MessageManager::ImageMessageReceived.AddStatic(&OnImageMessage);
 }
 
 void MatchmakingManager::Reset() {
@@ -145,6 +201,8 @@ void MatchmakingManager::Reset() {
         Matchmaking::InvitationSucceeded.RemoveStatic(&OnHandshakeSucceeded);
         Matchmaking::InvitationFailed.RemoveStatic(&OnHandshakeFailed);
         Matchmaking::OpponentSettingsReceived.RemoveStatic(&OnOpponentSettings);
+        MessageManager::TextMessageReceived.RemoveStatic(&OnTextMessage);
+        MessageManager::ImageMessageReceived.RemoveStatic(&OnImageMessage);
     }
     Matchmaking::Reset();
     MatchmakingHandler = nullptr;
@@ -464,6 +522,7 @@ void MatchmakingManager::SendInvitationToFriend(const PlayerData& friendData, co
 }
 
 void MatchmakingManager::OnFriendsInvitationReceived(const GameConnectionData& data) {
+    engine::LogInfo("matchmaking: a friend's invitation to \"{}\"", data.category.value_or(""));
     randomMode = false;
     if (data.rematch && !Betting::Config().displayInvitationPopupForRematches) {
         CancelInvitation();
@@ -519,9 +578,10 @@ void MatchmakingManager::OnMatchmakingFailed() {
 // --- Ending -------------------------------------------------------------------------------------------------------
 
 void MatchmakingManager::StopDrawing() {
-    if (currentGame && !currentGame->IsOpponentBot()) {
-        // TODO(async): MessageManager: the text message "exitGame" with category "control" to the opponent.
-    }
+    if (currentGame && !currentGame->IsOpponentBot())
+        if (MessageManager* channel = Channel(); channel && currentGame->opponentId())
+            channel->SendFirebaseTextMessage(*currentGame->opponentId(), std::string(exitGameKey),
+                                             std::string(controlCategory));
     randomMode = false;
     StopWaiting();
     if (connectionRequest) {
@@ -545,20 +605,35 @@ void MatchmakingManager::CancelBattle() {
 }
 
 void MatchmakingManager::ReportResult() {
-    // Invitations that waited during the game are announced now.
+    // Invitations that waited during the game are announced now, and friends see the player free to be challenged
+    // again; the game itself is kept, so that a rematch knows its opponent.
     UnlockInvitations();
+    SetUserStatus(UserStatus::Active);
+    engine::LogInfo("matchmaking: the game's result is in; the player has {} coins", BettingCoinsManager::coins());
 }
 
 void MatchmakingManager::SendMessage(DirectMessageType messageType, const std::string& messageId) {
     if (!currentGame || currentGame->state == ConnectionState::Bot)
         return;
-    // TODO(async): MessageManager: an image message (Emoticon) or a text message (Text) with messageId as key and no
-    // category, to currentGame's opponent.
-    (void)messageType;
-    (void)messageId;
+    MessageManager* channel = Channel();
+    const auto opponent = currentGame->opponentId();
+    if (!channel || !opponent)
+        return;
+    if (messageType == DirectMessageType::Emoticon)
+        channel->SendFirebaseImageMessage(*opponent, messageId, std::nullopt);
+    else
+        channel->SendFirebaseTextMessage(*opponent, messageId, std::nullopt);
 }
 
 void MatchmakingManager::PlayWithOpponent(const GameConnectionData& data) {
+    // Whoever hears of the agreed game first may start it, before this class has selected its category: the stake
+    // paid is the one that the game's category names.
+    if (data.state != ConnectionState::Bot && data.category) {
+        const auto parts = SplitCategory(*data.category);
+        const std::string& levelId = parts.size() > 1 ? parts[1] : parts[0];
+        if (const StakeLevel* level = BettingManager::GetStakeLevelWithID(levelId))
+            BettingManager::currentLevel = *level;
+    }
     SetUserStatus(UserStatus::Playing, data.category);
     auto game = std::make_shared<BaseClanConnectionData>();
     static_cast<GameConnectionData&>(*game) = data;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace engine {
 class Sprite;
@@ -120,6 +121,11 @@ public:
 
     /// Every draw of matchmaking and of the bot names comes from here.
     static std::mt19937& Random();
+
+    /// The category of the messages that steer the game rather than speak to the player, and the one that says the
+    /// sender left the game.
+    static constexpr std::string_view controlCategory = "control";
+    static constexpr std::string_view exitGameKey = "exitGame";
 
     static inline IMatchmakingHandler* MatchmakingHandler = nullptr;
     static inline LeagueType leagueType = LeagueType::Standard;

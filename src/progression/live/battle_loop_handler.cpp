@@ -73,6 +73,23 @@ std::vector<QORVX::ReportRoomScoreParams::Result> RoomResults(GameplayMonitor& r
     return results;
 }
 
+/// Who won a stake battle: the pot lies between the two friends alone, so the bots that fill the room do not count,
+/// and a friend who left before the end loses to the one who stayed.
+QORVX::EloWinner StakeWinner(GameplayMonitor& referee) {
+    const GameModeResult* mine = referee.GetResult(GameplayMonitor::LocalEntity);
+    const GameModeResult* rival = nullptr;
+    for (const GameModeResult* other : referee.GetResults()) {
+        const auto& entity = other ? other->Entity() : nullptr;
+        if (other && other != mine && entity && entity->IsPlayer() && (!rival || other->FinalPlace < rival->FinalPlace))
+            rival = other;
+    }
+    if (mine->LeftEarly())
+        return QORVX::EloWinner::Opponent;
+    if (!rival || rival->LeftEarly() || mine->FinalPlace < rival->FinalPlace)
+        return QORVX::EloWinner::Player;
+    return mine->FinalPlace == rival->FinalPlace ? QORVX::EloWinner::Draw : QORVX::EloWinner::Opponent;
+}
+
 /// Counts the local player's result in the player's own statistics, which the profile shows and which go to the
 /// server with the player's data: a win for first place alone, a draw for a first place shared, a loss otherwise.
 void RecordBattleResult(GameplayMonitor& referee) {
@@ -92,6 +109,8 @@ void RecordBattleResult(GameplayMonitor& referee) {
     const QORVX::RageQuit quit = mine->LeftEarly() ? QORVX::RageQuit::Player
                                  : opponentLeft    ? QORVX::RageQuit::Opponent
                                                    : QORVX::RageQuit::None;
+    if (QORVX::BettingManager::isStakeBattle && QORVX::BettingManager::SettleStakeBattle(StakeWinner(referee), quit))
+        return;
     if (QORVX::BettingManager::SettleStakeBattle(winner, quit))
         return;
     if (winner == QORVX::EloWinner::Opponent)
@@ -537,7 +556,10 @@ int BattleLoopHandler::CarsToNextTier() const {
 }
 
 void BattleLoopHandler::ReportBattleQORVXScore() {
-    if (!MultiplayerInitVoxel::QORVXGame())
+    // A friend's challenge meets in a room of its own, which the server did not fill, but its stake is settled all
+    // the same.
+    const bool serverRoom = MultiplayerInitVoxel::QORVXGame();
+    if (!serverRoom && !QORVX::BettingManager::isStakeBattle)
         return;
     if (GameRules::GetGameModeType() == GameModeType::DeathMatch) {
         // Without a referee, or before it knows the player, there is nothing to report yet; the room stays ours.
@@ -547,7 +569,7 @@ void BattleLoopHandler::ReportBattleQORVXScore() {
         if (!referee->GetResult(GameplayMonitor::LocalEntity))
             return;
         RecordBattleResult(*referee);
-        if (referee->CanSendResults())
+        if (serverRoom && referee->CanSendResults())
             if (QORVX::Client* client = QORVX::Client::Instance())
                 client->requestQueue.Add(QORVX::QORVXRequests::ReportRoomScore(
                     [] {}, MultiplayerInitVoxel::QORVXRoomID(), RoomResults(*referee),

@@ -55,14 +55,15 @@ struct FriendsGame {
             messages.push_back(entry["M"]);
         return messages;
     }
-    /// Waits until the game has sent something, and gives it.
-    std::vector<Json> AwaitInbox(const std::function<bool(const std::function<bool()>&, float)>& runUntil) {
+    /// Waits until the game has sent at least that many messages, and gives what came.
+    std::vector<Json> AwaitInbox(const std::function<bool(const std::function<bool()>&, float)>& runUntil,
+                                 std::size_t count = 1) {
         std::vector<Json> messages;
         EXPECT_TRUE(runUntil(
             [&] {
                 for (Json& message : Inbox())
                     messages.push_back(std::move(message));
-                return !messages.empty();
+                return messages.size() >= count;
             },
             20));
         return messages;

@@ -97,10 +97,10 @@ protected:
     [[nodiscard]] bool HeardCount(std::size_t count) {
         return RunUntilReally([&] { return heard.events.size() >= count; }, 20);
     }
-    std::vector<Json> InboxOf(FriendsGame& player) {
-        return player.AwaitInbox([this](const std::function<bool()>& condition, float seconds) {
-            return RunUntilReally(condition, seconds);
-        });
+    std::vector<Json> InboxOf(FriendsGame& player, std::size_t count = 1) {
+        return player.AwaitInbox([this](const std::function<bool()>& condition,
+                                        float seconds) { return RunUntilReally(condition, seconds); },
+                                 count);
     }
     /// Lets the game read whatever the server holds for it by now.
     void Deliver() {
@@ -354,6 +354,100 @@ TEST_F(HandshakeTest, AServerPairingIsConfirmedOnlyWhileThePlayerSearchesAndNeve
     EXPECT_EQ(confirmed[0]["result"], true);
     EXPECT_EQ(confirmed[0]["room"], "pair-third");
     EXPECT_THAT(heard.events, ::testing::ElementsAre("succeeded pair-third"));
+}
+
+/// What matchmaking hands the game of the opponent's messages during a game.
+struct MessageHooks : IMatchmakingHandler {
+    void OnTextMessageReceived(const std::optional<std::string>& text) override {
+        texts.push_back(text.value_or("<none>"));
+    }
+    void OnImageMessageReceived(int imageId) override { images.push_back(imageId); }
+    void OnOpponentLeave() override { ++leaves; }
+    std::vector<std::string> texts;
+    std::vector<int> images;
+    int leaves = 0;
+};
+
+/// The same, with the short messages that players may send each other during a game.
+class InGameMessagesTest : public HandshakeTest {
+protected:
+    InGameMessagesTest() {
+        nodes = holdvane::FeatureSet() + R"(
+            "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
+            "QORVX": {"dataContainerKey": "Local", "categories": ["open"], "messages": ["good game", "nice shot"]})";
+    }
+    /// Plays the handshake of Bea's invitation to its end: the game is on against her.
+    void PlayAgainstBea(Matchmaking& handshake) {
+        bea->Invite("duel");
+        ASSERT_TRUE(HeardCount(1));
+        ASSERT_TRUE(handshake.AcceptInvitation());
+        ASSERT_EQ(InboxOf(*bea).size(), 1u);
+        bea->Confirm(bea->Room("duel"), true);
+        ASSERT_TRUE(HeardCount(2));
+        ASSERT_TRUE(MatchmakingManager::currentGame);
+        MatchmakingManager::MatchmakingHandler = &hooks;
+    }
+    static Json Message(const std::string& type, const std::string& key, const std::string& category = {}) {
+        return {{"type", type}, {"key", key}, {"category", category}};
+    }
+
+    MessageHooks hooks;
+};
+
+TEST_F(InGameMessagesTest, OnlyTheOpponentsOwnMessagesReachTheGameAndNoNumberIsIgnored) {
+    Matchmaking& handshake = StartGame();
+    ASSERT_NO_FATAL_FAILURE(PlayAgainstBea(handshake));
+    // Cai is not in the game, and naming Bea as the sender does not make him her.
+    cai->Send(Message("text", "0"));
+    cai->Send(Message("image", "3"));
+    Json posing = Message("text", "exitGame", "control");
+    posing["id"] = bea->client.player;
+    posing["name"] = "Bea";
+    cai->Send(posing);
+    bea->Send(Message("text", "1"));
+    bea->Send(Message("text", "7"));
+    bea->Send(Message("text", "one"));
+    bea->Send(Message("text", "exitGame", "lobby"));
+    bea->Send(Message("image", "2"));
+    bea->Send(Message("image", "smile"));
+    Deliver();
+    EXPECT_EQ(hooks.texts, (std::vector<std::string>{"nice shot", "<none>"}));
+    EXPECT_EQ(hooks.images, (std::vector<int>{2}));
+    EXPECT_EQ(hooks.leaves, 0);
+
+    bea->Send(Message("text", "exitGame", "control"));
+    Deliver();
+    EXPECT_EQ(hooks.leaves, 1);
+    log.Take(engine::LogLevel::Warning);
+}
+
+TEST_F(InGameMessagesTest, ThePlayersMessagesAndHisLeavingReachTheOpponentAndNobodyElse) {
+    Matchmaking& handshake = StartGame();
+    ASSERT_NO_FATAL_FAILURE(PlayAgainstBea(handshake));
+    MatchmakingManager::SendMessage(DirectMessageType::Text, "1");
+    MatchmakingManager::SendMessage(DirectMessageType::Emoticon, "4");
+    const std::vector<Json> sent = InboxOf(*bea, 2);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0]["type"], "text");
+    EXPECT_EQ(sent[0]["key"], "1");
+    EXPECT_EQ(sent[0]["category"], "");
+    EXPECT_EQ(sent[1]["type"], "image");
+    EXPECT_EQ(sent[1]["key"], "4");
+    for (const Json& message : sent)
+        EXPECT_EQ(message["from"], Own());
+
+    MatchmakingManager::StopDrawing();
+    const std::vector<Json> left = InboxOf(*bea);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0]["type"], "text");
+    EXPECT_EQ(left[0]["key"], "exitGame");
+    EXPECT_EQ(left[0]["category"], "control");
+    EXPECT_FALSE(MatchmakingManager::currentGame);
+    // With the game over, nothing more goes out.
+    MatchmakingManager::SendMessage(DirectMessageType::Text, "0");
+    Deliver();
+    EXPECT_TRUE(bea->Inbox().empty());
+    EXPECT_TRUE(cai->Inbox().empty());
 }
 
 } // namespace

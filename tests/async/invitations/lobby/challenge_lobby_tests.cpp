@@ -6,12 +6,19 @@
 #include "async/client/client.h"
 #include "async/client/configuration.h"
 #include "async/client/matchmaking.h"
+#include "async/client/matchmaking_manager.h"
 #include "async/client/multiplayer_state.h"
 #include "async/client/player_profile.h"
 #include "async/client/qorvx_handler.h"
 #include "async/client/test_server.h"
 #include "async/invitations/friend.h"
+#include "async/modes/betting_coins_manager.h"
+#include "async/modes/betting_manager.h"
 #include "async/screens/profile/accept_invitation_window_control.h"
+#include "async/screens/social/challenge_friends_window.h"
+#include "engine/canvas/controls.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "engine/session/session.h"
 #include "engine/session/session_fixture.h"
 #include "framework/core/core.h"
@@ -58,6 +65,7 @@ protected:
         QORVX::Configuration::Reset();
         QORVX::MultiplayerState::Reset();
         QORVX::PlayerProfile::Reset();
+        QORVX::BettingManager::Reset();
         RemoteParametersUtility::Reset();
         SessionLauncher::SetRelays({});
         server->Stop();
@@ -108,6 +116,7 @@ TEST_F(ChallengeLobbyTest, AChallengeThePlayerAcceptsOpensTheLobbyInTheRoomThatB
     EXPECT_EQ(window->InvitationStakeLevel()->levelId, "holdvane_deathmatch_4") << "the game's own stake level";
 
     // Play: Bea hears yes and confirms.
+    const auto coins = QORVX::BettingCoinsManager::coins();
     window->AcceptButton();
     const std::vector<Json> answers = InboxOf(*bea);
     ASSERT_EQ(answers.size(), 1u);
@@ -117,11 +126,21 @@ TEST_F(ChallengeLobbyTest, AChallengeThePlayerAcceptsOpensTheLobbyInTheRoomThatB
 
     ASSERT_TRUE(RunUntilReally([&] { return RoomName() == room; }, 30)) << "in " << RoomName();
     EXPECT_TRUE(log.Contains("Connecting to the given room: " + room));
+    // The stake is paid as the battle is agreed, before anything else has selected its level.
+    EXPECT_TRUE(QORVX::BettingManager::isStakeBattle);
+    EXPECT_EQ(QORVX::BettingCoinsManager::coins(), coins - window->InvitationStakeLevel()->stakeAmount);
     // The room was this challenge's alone: the next battle searches as usual.
     EXPECT_TRUE(AutomatedLobby::ChallengeRoom().empty());
     EXPECT_TRUE(AutomatedLobby::GivenRoom().empty());
     ASSERT_TRUE(QORVX::Matchmaking::Instance());
     EXPECT_TRUE(QORVX::Matchmaking::Instance()->locked);
+
+    // Once the battle's result is in, Bea's next challenge to the same stake is offered again.
+    QORVX::MatchmakingManager::ReportResult();
+    EXPECT_EQ(QORVX::Client::Instance()->userStatus, QORVX::UserStatus::Active);
+    ASSERT_TRUE(RunUntilReally([&] { return !Showing(*window); }, 10));
+    bea->Invite("deathmatch__holdvane_deathmatch_4");
+    EXPECT_TRUE(RunUntilReally([&] { return Showing(*window); }, 20));
     log.Take(engine::LogLevel::Warning);
     log.Take(engine::LogLevel::Error);
 }
@@ -144,6 +163,54 @@ TEST_F(ChallengeLobbyTest, AChallengeToAStakeThatIsNotConfiguredIsDeclinedAndNot
     bea->Invite("deathmatch__holdvane_deathmatch_4");
     EXPECT_TRUE(RunUntilReally([&] { return Showing(*window); }, 20));
     log.Take(engine::LogLevel::Warning);
+}
+
+TEST_F(ChallengeLobbyTest, TheOnlineFriendsRowSendsTheChallengeAndHerYesOpensTheLobbyInTheRoomThatBothNamed) {
+    StartGame();
+    const std::string own = QORVX::Configuration::PlayerId.value_or("");
+    bea->client.Admin("Befriend", {{"P", own}, {"F", bea->client.player}});
+    bea->client.Call("SetStatus", {{"Us", "active"}});
+    auto* ui = Velmoran::UI::UIService::Current();
+    auto* friends = ui ? ui->GetWindow<QORVX::ChallengeFriendsWindowControl>() : nullptr;
+    ASSERT_TRUE(friends);
+    friends->Show();
+    engine::Ref<engine::Transform> challenge;
+    // The list keeps rows for later; the friend's is the one that shows.
+    const auto shownChallenge = [&]() -> engine::Ref<engine::Transform> {
+        const auto content = friends->Object().GetTransform().Find("Window/List/Content");
+        for (int i = 0; content && i < content->ChildCount(); ++i)
+            if (auto button = content->Child(i).Find("Challenge"); button && button->Object().ActiveInHierarchy())
+                return button;
+        return {};
+    };
+    ASSERT_TRUE(RunUntilReally([&] { return bool(challenge = shownChallenge()); }, 20));
+    RunSeconds(1);
+    const auto coins = QORVX::BettingCoinsManager::coins();
+    engine::Ref<engine::Button> button = challenge->Object().GetComponent<engine::Button>();
+    ASSERT_TRUE(button);
+    button->Press();
+
+    // Bea hears the challenge from the player, to the game's own stake, in the room that she names herself.
+    const std::string category = "holdvane_deathmatch_4";
+    const std::string room = bea->Room(category);
+    const std::vector<Json> invitations = InboxOf(*bea);
+    ASSERT_EQ(invitations.size(), 1u);
+    EXPECT_EQ(invitations[0]["request"], "request");
+    EXPECT_EQ(invitations[0]["from"], own);
+    EXPECT_EQ(invitations[0]["category"], category);
+    EXPECT_EQ(invitations[0]["room"], room);
+
+    bea->Answer(room, true);
+    ASSERT_TRUE(RunUntilReally([&] { return RoomName() == room; }, 30)) << "in " << RoomName();
+    const std::vector<Json> confirmations = InboxOf(*bea);
+    ASSERT_EQ(confirmations.size(), 1u);
+    EXPECT_EQ(confirmations[0]["request"], "confirm");
+    EXPECT_EQ(confirmations[0]["result"], true);
+    EXPECT_TRUE(QORVX::BettingManager::isStakeBattle);
+    EXPECT_EQ(QORVX::BettingCoinsManager::coins(), coins - 500);
+    EXPECT_EQ(GameRules::GetGameModeType(), GameModeType::DeathMatch);
+    log.Take(engine::LogLevel::Warning);
+    log.Take(engine::LogLevel::Error);
 }
 
 } // namespace

@@ -1,0 +1,111 @@
+#!/bin/bash
+# Starts the game server, a relay and two players, the challenger (social_challenger.scenario) and the challenged
+# (social_challenged.scenario), whom the server's admin call makes friends. The challenger sends a gift, which the
+# other collects once; then he challenges him twice from the friends window, and both play in one room through the
+# relay; the second battle the challenged player leaves. The coins that each scenario logs show the gift and the
+# stakes paid and won.
+# Usage: social.sh SERVER RELAY DRIVE CHALLENGER CHALLENGED OUTPUT
+set -u
+server=$1 relay=$2 drive=$3 challenger=$4 challenged=$5 output=$6
+rm -rf "$output"
+mkdir -p "$output/a" "$output/b"
+db="$output/server.db"
+stake=500 gift=1000
+
+"$server" --port 0 --db "$db" >"$output/server.log" 2>&1 &
+serverPid=$!
+"$relay" --port 0 >"$output/relay.log" 2>&1 &
+relayPid=$!
+aPid= bPid=
+trap 'kill $serverPid $relayPid $aPid $bPid 2>/dev/null' EXIT
+source "$(dirname "$0")/listening_port.sh"
+serverPort=$(listening_port "$output/server.log" $serverPid) || exit 1
+relayPort=$(listening_port "$output/relay.log" $relayPid) || exit 1
+query() { sqlite3 -batch -noheader -cmd ".timeout 5000" "$db" "$1"; }
+fail() {
+    echo "$1"
+    for peer in a b; do
+        echo "--- $peer:"
+        grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/$peer.log" | head -20
+    done
+    exit 1
+}
+
+# play PEER SCENARIO: starts a player and gives the id of the server's player that it made.
+play() {
+    local peer=$1 scenario=$2 known id pid
+    known=$(grep -c "GetGuestId: new player" "$output/server.log")
+    "$drive" "$scenario" --async-server "http://127.0.0.1:$serverPort/" --relay "127.0.0.1:$relayPort" \
+        --remote GAME_MATCH_DURATION=30 --data-dir "$output/$peer/data" --output "$output/$peer" --verbose \
+        >"$output/$peer.log" 2>&1 &
+    pid=$!
+    eval "${peer}Pid=$pid"
+    for _ in $(seq 1 600); do
+        id=$(grep -o "GetGuestId: new player g_[0-9a-f]*" "$output/server.log" | sed -n "$((known + 1))p" |
+            sed 's/.* //')
+        [ -n "$id" ] && break
+        kill -0 $pid 2>/dev/null || break
+        sleep 0.1
+    done
+    eval "${peer}Id=$id"
+}
+# await TEXT LOG COUNT: until the log holds the text that many times, while both players run.
+await() {
+    for _ in $(seq 1 1800); do
+        (($(grep -c -- "$1" "$2" 2>/dev/null) >= $3)) && return 0
+        kill -0 $aPid 2>/dev/null && kill -0 $bPid 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+# coins PEER N: the coins that the player's scenario logged the N-th time.
+coins() { grep -o 'DisplayItemCount.count gave [0-9-]*' "$output/$1.log" | sed -n "$2p" | sed 's/.* //'; }
+rooms() { grep -o 'RoomName gave .*' "$output/$1.log" | sed 's/^RoomName gave //'; }
+
+play a "$challenger"
+[ -n "$aId" ] || fail "the challenger's player never reached the server"
+play b "$challenged"
+[ -n "$bId" ] || fail "the challenged player never reached the server"
+curl -sf -d "P=$aId&F=$bId" "http://127.0.0.1:$serverPort/admin/Befriend" | grep -q '"Ss":true' ||
+    fail "the players could not be made friends"
+touch "$output/a/befriended"
+
+await "firebase message sent to $bId" "$output/a.log" 1 || fail "the challenger sent no gift"
+touch "$output/b/gift"
+await 'DisplayItemCount.count gave' "$output/b.log" 3 || fail "the challenged player did not collect the gift"
+touch "$output/a/challenge1"
+await 'DisplayItemCount.count gave' "$output/b.log" 4 || fail "the challenged player did not end the first battle"
+await 'DisplayItemCount.count gave' "$output/a.log" 2 || fail "the challenger did not end the first battle"
+touch "$output/a/challenge2"
+
+status=0
+wait $aPid || { status=1; }
+wait $bPid || { status=1; }
+aPid= bPid=
+[ $status = 0 ] || fail "a player failed"
+
+before=$(coins b 1) given=$(coins b 2) again=$(coins b 3)
+echo "the challenged player's coins: $before before the gift, $given after it, $again after looking again"
+[ "$given" = $((before + gift)) ] && [ "$again" = "$given" ] || fail "the gift did not add its coins once"
+
+mapfile -t aRooms < <(rooms a)
+mapfile -t bRooms < <(rooms b)
+echo "rooms: the challenger's ${aRooms[*]}, the challenged player's ${bRooms[*]}"
+[ ${#aRooms[@]} = 2 ] && [ -n "${aRooms[0]}" ] && [ "${aRooms[*]}" = "${bRooms[*]}" ] ||
+    fail "the players did not meet in the rooms of their challenges"
+
+# The coins as each battle's stake was settled, before the prizes of the battle itself.
+settled() { grep -o "the game's result is in; the player has [0-9-]* coins" "$output/$1.log" | sed -n "$2p" |
+    sed 's/.* has //; s/ coins//'; }
+aStart=$(coins a 1) aFirst=$(coins a 2) aFirstSettled=$(settled a 1) aSecondSettled=$(settled a 2)
+bStart=$again bFirst=$(coins b 4) bFirstSettled=$(settled b 1) bSecondSettled=$(settled b 2)
+echo "the challenger's coins: $aStart, $aFirstSettled as the first battle was settled and $aFirst after its" \
+    "prizes, $aSecondSettled as the second was settled"
+echo "the challenged player's coins: $bStart, $bFirstSettled as the first battle was settled and $bFirst after its" \
+    "prizes, $bSecondSettled as he left the second"
+# Nobody drives in the first battle, so it ends drawn and both stakes go back. In the second the challenged player
+# left: he lost his stake, and his friend won both.
+[ "$aFirstSettled" = "$aStart" ] && [ "$bFirstSettled" = "$bStart" ] ||
+    fail "the drawn battle did not give both their stakes back"
+[ "$bSecondSettled" = $((bFirst - stake)) ] || fail "the friend who left did not lose his stake"
+[ "$aSecondSettled" = $((aFirst + stake)) ] || fail "the friend who stayed did not win the pot"
