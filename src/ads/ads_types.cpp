@@ -7,6 +7,11 @@
 #include "ads/policy/banner_behaviour.h"
 #include "ads/policy/interstitial_behaviour.h"
 #include "ads/policy/video_behaviour.h"
+#include "ads/service/ad_type_catalogue.h"
+#include "ads/service/advertisements_service.h"
+#include "ads/service/user_journey_service.h"
+#include "ads/units/banner_controller.h"
+#include "ads/units/fullscreen_controllers.h"
 #include "engine/reflect/type_builder.h"
 
 namespace Velmoran::Advertisements {

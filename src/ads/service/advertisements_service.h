@@ -34,18 +34,20 @@ public:
     /// made. Throws, as the configuration does, when the kind has no entry.
     template <class T>
     std::shared_ptr<ISelector<T>> GetSelector();
-    std::shared_ptr<ISelectorMarker> GetSelector(std::string_view resultName);
+    std::shared_ptr<ISelectorMarker> GetSelector(std::string_view resultName) { return MakeSelector(resultName); }
+    /// The same for a unit made outside a running service.
+    static std::shared_ptr<ISelectorMarker> MakeSelector(std::string_view resultName);
 
     /// Passes the event to every unit that handles it, then tells `FullscreenAdShown` of the two fullscreen events.
     /// The list of handlers of an event is fixed at its first raise.
     template <class TEvent>
     void RaiseEvent() {
         RaiseEvent(
-            std::type_index(typeid(TEvent)), [] { return std::make_shared<TEvent>(); },
-            [](IAdUnitControllerBase& unit, const IAdEvent& event) {
+            std::type_index(typeid(TEvent)), []() -> std::shared_ptr<IAdEvent> { return std::make_shared<TEvent>(); },
+            [](IAdUnitControllerBase& unit, const IAdEvent* event) {
                 auto* handler = dynamic_cast<IAdEventHandler<TEvent>*>(&unit);
-                if (handler)
-                    handler->OnAdEvent(static_cast<const TEvent&>(event));
+                if (handler && event)
+                    handler->OnAdEvent(static_cast<const TEvent&>(*event));
                 return handler != nullptr;
             });
     }
@@ -57,8 +59,11 @@ public:
 
     /// Whether advertising runs in this build (see the class comment).
     static bool SwitchedOn();
-    /// The running service of the facade, or null.
-    static std::shared_ptr<AdvertisementsService> Current();
+    /// The running service, or null.
+    static AdvertisementsService* Current();
+
+    AdvertisementsService() = default;
+    ~AdvertisementsService() override;
 
     static void Describe(engine::TypeBuilder<AdvertisementsService>& type);
 
@@ -68,7 +73,8 @@ protected:
 
 private:
     using MakeEvent = std::shared_ptr<IAdEvent> (*)();
-    using Dispatch = bool (*)(IAdUnitControllerBase& unit, const IAdEvent& event);
+    /// Hands the event to the unit when it handles it; without an event, only tells whether it does.
+    using Dispatch = bool (*)(IAdUnitControllerBase& unit, const IAdEvent* event);
     struct EventHandlers {
         std::shared_ptr<IAdEvent> event; ///< one object for every raise
         std::vector<std::shared_ptr<IAdUnitControllerBase>> units;
@@ -84,6 +90,7 @@ private:
     std::map<std::type_index, EventHandlers> adEventDelegates;
     bool switchedOn = false;
     bool quitSubscribed = false;
+    static inline AdvertisementsService* running = nullptr;
 };
 
 template <class T>
