@@ -49,7 +49,12 @@ void RegisterAdsTypes() {
     engine::TypeRegistry::Add<AdState, IAdvertisementsService, AdvertisementsAdUnitConfiguration,
                               AdvertisementsConfigNode, BannerPlacement, WindowContext, BannerContext, BannerConfig,
                               BannersConfig, AdvertsConfigNode, VideoBehaviour, InterstitialBehaviour, BannerBehaviour,
-                              IconPlacementVariant, AdIconScreenVariant, AdvertIconPlacement>();
+                              IconPlacementVariant, AdIconScreenVariant, AdvertIconPlacement, AdvertisementsService,
+                              IUserJourneyService, LevelPlayUserJourneyService>();
+    // The units in this order: it is the order of their start, of their stop and of the fullscreen events.
+    AdTypeCatalogue::AddController<IBannerAdResult, BannerController>("BannerController");
+    AdTypeCatalogue::AddController<IInterstitialAdResult, InterstitialController>("InterstitialController");
+    AdTypeCatalogue::AddController<IRewardedAdResult, RewardedController>("RewardedController");
 }
 
 } // namespace holdvane

@@ -103,8 +103,12 @@ std::string AdTypeCatalogue::UnitNameOf(std::string_view resultName) {
     return std::string(known.empty() ? resultName : known);
 }
 
-void AdTypeCatalogue::Clear() {
-    Entries() = {};
+void AdTypeCatalogue::Remove(std::string_view name) {
+    auto& entries = Entries();
+    std::erase_if(entries.controllers, [&](const ControllerEntry& entry) { return entry.typeName == name; });
+    std::erase_if(entries.providers, [&](const ProviderEntry& entry) { return entry.typeName == name; });
+    if (const auto found = entries.selectors.find(name); found != entries.selectors.end())
+        entries.selectors.erase(found);
 }
 
 } // namespace Velmoran::Advertisements

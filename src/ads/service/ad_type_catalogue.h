@@ -59,8 +59,8 @@ public:
     /// The unit name of a result interface, else its own name.
     static std::string UnitNameOf(std::string_view resultName);
 
-    /// Forgets every entry; registration fills it again.
-    static void Clear();
+    /// Forgets the controller, provider or selector classes of that name, as a test that added its own does.
+    static void Remove(std::string_view name);
 
 private:
     using SelectorFactory = std::function<std::shared_ptr<ISelectorMarker>(std::string_view resultName)>;
