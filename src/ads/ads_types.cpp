@@ -2,11 +2,13 @@
 
 #include "ads/core/ad_unit_contracts.h"
 #include "ads/core/advertisements_config_node.h"
+#include "ads/mediation/mediation_types.h"
 #include "ads/policy/advert_icon_placement.h"
 #include "ads/policy/adverts_config_node.h"
 #include "ads/policy/banner_behaviour.h"
 #include "ads/policy/interstitial_behaviour.h"
 #include "ads/policy/video_behaviour.h"
+#include "ads/selectors/selectors_types.h"
 #include "engine/reflect/type_builder.h"
 
 namespace Velmoran::Advertisements {
@@ -45,6 +47,8 @@ void RegisterAdsTypes() {
                               BannerContext, BannerConfig, BannersConfig, AdvertsConfigNode, VideoBehaviour,
                               InterstitialBehaviour, BannerBehaviour, IconPlacementVariant, AdIconScreenVariant,
                               AdvertIconPlacement>();
+    RegisterSelectorTypes();
+    RegisterMediationTypes();
 }
 
 } // namespace holdvane
