@@ -2,11 +2,13 @@
 
 #include "ads/core/ad_unit_contracts.h"
 #include "ads/core/advertisements_config_node.h"
+#include "ads/mediation/mediation_types.h"
 #include "ads/policy/advert_icon_placement.h"
 #include "ads/policy/adverts_config_node.h"
 #include "ads/policy/banner_behaviour.h"
 #include "ads/policy/interstitial_behaviour.h"
 #include "ads/policy/video_behaviour.h"
+#include "ads/selectors/selectors_types.h"
 #include "ads/service/ad_type_catalogue.h"
 #include "ads/service/advertisements_service.h"
 #include "ads/service/user_journey_service.h"
@@ -46,6 +48,8 @@ namespace holdvane {
 
 void RegisterAdsTypes() {
     using namespace Velmoran::Advertisements;
+    RegisterSelectorTypes();
+    RegisterMediationTypes();
     engine::TypeRegistry::Add<AdState, IAdvertisementsService, AdvertisementsAdUnitConfiguration,
                               AdvertisementsConfigNode, BannerPlacement, WindowContext, BannerContext, BannerConfig,
                               BannersConfig, AdvertsConfigNode, VideoBehaviour, InterstitialBehaviour, BannerBehaviour,

@@ -105,15 +105,16 @@ std::shared_ptr<IAdUnitControllerBase> AdvertisementsService::GetAdUnitControlle
     return nullptr;
 }
 
-std::shared_ptr<ISelectorMarker> AdvertisementsService::MakeSelector(std::string_view resultName) {
-    const std::string type = ReadNode()->GetSelectorTypeForAdUnit(resultName);
+std::string AdvertisementsService::SelectorNameFor(std::string_view resultName) {
+    std::string type = ReadNode()->GetSelectorTypeForAdUnit(resultName);
     if (type.empty())
         Log::ErrorFormat("[Advertisements:{0}] NO SELECTOR TYPE FOUND for {1}.", "GetSelector", resultName);
-    else if (auto selector = AdTypeCatalogue::CreateSelector(type, resultName))
-        return selector;
+    return type;
+}
+
+void AdvertisementsService::ReportSelectorFallback(const std::string& type) {
     Log::InfoFormat("[{0}:{1}] Failed creating selector instance of '{2}', using '{3}' as fallback.", ServiceName,
                     "GetSelector", type, "FirstReadySelector`1");
-    return AdTypeCatalogue::CreateSelector(AdvertisementsConfigNode::DefaultFallbackSelector, resultName);
 }
 
 void AdvertisementsService::RaiseEvent(std::type_index type, MakeEvent make, Dispatch dispatch) {

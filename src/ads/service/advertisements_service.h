@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ads/core/ad_unit_contracts.h"
+#include "ads/selectors/selector_types.h"
 #include "ads/service/ad_type_catalogue.h"
 
 #include <map>
@@ -33,10 +34,12 @@ public:
     /// A new selector for the kind, as the configuration names it; the first-ready selector when that cannot be
     /// made. Throws, as the configuration does, when the kind has no entry.
     template <class T>
-    std::shared_ptr<ISelector<T>> GetSelector();
-    std::shared_ptr<ISelectorMarker> GetSelector(std::string_view resultName) { return MakeSelector(resultName); }
+    std::shared_ptr<ISelector<T>> GetSelector() {
+        return MakeSelector<T>();
+    }
     /// The same for a unit made outside a running service.
-    static std::shared_ptr<ISelectorMarker> MakeSelector(std::string_view resultName);
+    template <class T>
+    static std::shared_ptr<ISelector<T>> MakeSelector();
 
     /// Passes the event to every unit that handles it, then tells `FullscreenAdShown` of the two fullscreen events.
     /// The list of handlers of an event is fixed at its first raise.
@@ -82,6 +85,9 @@ private:
     };
 
     void RaiseEvent(std::type_index type, MakeEvent make, Dispatch dispatch);
+    /// The configured selector of the kind; empty, with an error, when it names none.
+    static std::string SelectorNameFor(std::string_view resultName);
+    static void ReportSelectorFallback(const std::string& type);
     void CreateControllers();
 
     /// Absent until the start makes it; kinds in registration order.
@@ -94,8 +100,13 @@ private:
 };
 
 template <class T>
-std::shared_ptr<ISelector<T>> AdvertisementsService::GetSelector() {
-    return std::dynamic_pointer_cast<ISelector<T>>(GetSelector(T::ResultName));
+std::shared_ptr<ISelector<T>> AdvertisementsService::MakeSelector() {
+    const std::string type = SelectorNameFor(T::ResultName);
+    if (!type.empty())
+        if (auto selector = SelectorTypes::Create<T>(type))
+            return selector;
+    ReportSelectorFallback(type);
+    return SelectorTypes::Create<T>(SelectorTypes::FirstReady);
 }
 
 } // namespace Velmoran::Advertisements

@@ -7,6 +7,7 @@
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
+#include "framework/util/reflection_utility.h"
 
 #include <fmt/format.h>
 
@@ -21,7 +22,8 @@ engine::Task<> NextFrame(engine::Cancellation cancellation) {
 namespace {
 constexpr std::string_view InitialPlacement = "initialPlacement";
 
-std::string NameOf(const std::shared_ptr<ISelectorMarker>& selector) {
+template <class T>
+std::string NameOf(const std::shared_ptr<ISelector<T>>& selector) {
     return selector ? selector->TypeName() : std::string();
 }
 } // namespace
@@ -60,10 +62,11 @@ std::string AdUnitControllerBase<T>::SelectorName() const {
 template <class T>
 void AdUnitControllerBase<T>::Initialize() {
     providers.clear();
+    // A unit made outside a running service, as a test makes one, reads the configuration the same way.
     if (auto* service = AdvertisementsService::Current())
         currentSelector = service->template GetSelector<T>();
     else
-        currentSelector = std::dynamic_pointer_cast<ISelector<T>>(AdvertisementsService::MakeSelector(T::ResultName));
+        currentSelector = AdvertisementsService::MakeSelector<T>();
     if (Core::Config)
         configNode = Core::Config->GetConfigNode<AdvertisementsConfigNode>(AdvertisementsConfigNode::ConfigKey);
     if (!configNode)
@@ -75,19 +78,22 @@ void AdUnitControllerBase<T>::Initialize() {
 
 template <class T>
 std::vector<typename AdUnitControllerBase<T>::Provider> AdUnitControllerBase<T>::GetProviders() {
-    const bool dummies = AdTypeCatalogue::HasDummyProviders() && configNode->useDummyProvidersOnDevice;
+    const auto& dummy = engine::TypeOf<IDummyProvider>();
+    const bool dummies = !ReflectionUtility::GetInheritingTypes(dummy).empty() && configNode->useDummyProvidersOnDevice;
     prepareOnFinished = configNode->GetConfigForAdUnit(T::ResultName).autoPrepare;
+    const auto& contract = engine::TypeOf<IAdUnitProvider<T>>();
     std::vector<Provider> made;
-    for (const AdTypeCatalogue::ProviderEntry& entry : AdTypeCatalogue::ProvidersOf(T::ResultName)) {
-        if (entry.dummy && !dummies)
+    for (const engine::TypeInfo* type : ReflectionUtility::GetInheritingTypes(contract)) {
+        if (type->Is(dummy) && !dummies)
             continue;
         // A provider that cannot be made or started is left out, and the unit goes on with the others.
         try {
-            auto provider = std::dynamic_pointer_cast<IAdUnitProvider<T>>(entry.create());
+            auto provider =
+                std::static_pointer_cast<IAdUnitProvider<T>>(ReflectionUtility::CreateInstance(*type, contract));
             if (!provider) {
                 Log::ErrorFormat("[{0}:{1}]: Failed to create instance of {2} (Possibly not implementing "
                                  "IAdsProviderAsync<{3}>).",
-                                 "Advertisements", "AdUnitController", entry.typeName, T::ResultName);
+                                 "Advertisements", "AdUnitController", type->name, T::ResultName);
                 continue;
             }
             provider->Initialize();
@@ -151,7 +157,9 @@ engine::Task<> AdUnitControllerBase<T>::PrepareInternal(std::string placement, b
         if (!currentSelector)
             throw std::runtime_error("there is no selector");
         const std::shared_ptr<ISelector<T>> selector = currentSelector;
-        const engine::Task<Provider> selection = selector->SelectProvider(providers, placement, immediate, token);
+        // The selector keeps a view of the list while it runs; this frame keeps the list.
+        const std::vector<Provider> candidates = providers;
+        const engine::Task<Provider> selection = selector->SelectProvider(candidates, placement, immediate, token);
         Provider chosen = co_await selection;
         // A newer preparation took over while this one selected: it owns the unit's provider now.
         token.ThrowIfCancelled();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ads/core/ad_unit_contracts.h"
+#include "ads/selectors/selector.h"
 #include "engine/core/task.h"
 
 #include <cstdint>

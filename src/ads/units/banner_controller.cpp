@@ -101,7 +101,8 @@ engine::Task<> BannerController::ShowBannerAsync(std::string placement, engine::
         co_return;
     }
     const std::shared_ptr<ISelector<IBannerAdResult>> selector = currentSelector;
-    const engine::Task<Provider> selection = selector->SelectProvider(providers, placement, false, token);
+    const std::vector<Provider> candidates = providers;
+    const engine::Task<Provider> selection = selector->SelectProvider(candidates, placement, false, token);
     Provider provider = co_await selection;
     if (!provider) {
         Log::Info(fmt::format("[Advertisements:ShowBannerAsync] Current provider is null (returned from selector {}), "

@@ -5,6 +5,7 @@
 #include "devtools/testergui/dev_gui_tools.h"
 #include "devtools/testergui/fps_counter.h"
 #include "devtools/testergui/launcher_service.h"
+#include "devtools/testergui/level_play_foldouts.h"
 #include "devtools/testergui/open_tester_gui_button.h"
 #include "devtools/testergui/tester_gui_config_node.h"
 #include "devtools/testergui/tester_gui_service.h"
@@ -31,6 +32,7 @@ void RegisterTesterGUITypes() {
                               CleanupFoldout, ConsoleFoldout, ConsoleLogReplayFoldout, CustomParameters,
                               FacebookSDKFoldout, FpsCounterFoldout, GarageUpgradesFoldout, ModuleInfoFoldout,
                               TimeFoldout>();
+    engine::TypeRegistry::Add<Advertisements::LevelPlayFoldout, Advertisements::UserJourneyFoldout>();
 }
 
 } // namespace Velmoran::TesterGUI

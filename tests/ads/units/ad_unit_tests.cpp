@@ -1,9 +1,11 @@
 #include "ads/core/advertisements_config_node.h"
+#include "ads/selectors/selector_types.h"
 #include "ads/service/ad_type_catalogue.h"
 #include "ads/service/advertisements_service.h"
 #include "ads/units/banner_controller.h"
 #include "ads/units/fullscreen_controllers.h"
 #include "engine/io/crypto.h"
+#include "engine/reflect/type_builder.h"
 #include "framework/config/config.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
@@ -76,6 +78,11 @@ public:
     double ExpectedRevenue() const override { return 0; }
     std::string TypeName() const override { return "HandProvider"; }
 
+    static void Describe(engine::TypeBuilder<UnitProvider>& type) {
+        type.Name(fmt::format("Tests.UnitProvider[{}]", T::ResultName));
+        type.template Base<IAdUnitProvider<T>>();
+    }
+
 protected:
     std::string LogName() const override { return "HandProvider"; }
 };
@@ -84,31 +91,38 @@ using Interstitials = UnitProvider<IInterstitialAdResult, InterstitialAdResult>;
 using Banners = UnitProvider<IBannerAdResult, BannerAdResult>;
 using Videos = UnitProvider<IRewardedAdResult, RewardedAdResult>;
 
-/// Takes the first provider, as the simplest selector does, and hears each result.
+constexpr std::string_view TestSelector = "Tests.FirstSelector`1";
+
+/// Takes the test's own provider, beside the game's, and hears each result.
 template <class T>
 class FirstSelector : public ISelector<T> {
 public:
     static inline int finished = 0;
     std::string TypeName() const override { return "FirstSelector"; }
-    engine::Task<typename ISelector<T>::Provider> SelectProvider(std::vector<typename ISelector<T>::Provider> providers,
-                                                                 std::string, bool, engine::Cancellation) override {
+    engine::Task<typename ISelector<T>::Provider>
+    SelectProvider(std::span<const typename ISelector<T>::Provider> providers, std::string, bool,
+                   engine::Cancellation) override {
         const engine::TaskSource<typename ISelector<T>::Provider> source;
-        source.Succeed(providers.empty() ? nullptr : providers.front());
+        typename ISelector<T>::Provider chosen;
+        for (const auto& provider : providers)
+            if (!chosen && provider->TypeName() == "HandProvider")
+                chosen = provider;
+        source.Succeed(chosen);
         return source.GetTask();
     }
-    void OnFinished(std::shared_ptr<T>) override { ++finished; }
+    void OnFinished(const std::shared_ptr<T>&) override { ++finished; }
+    static void Describe(engine::TypeBuilder<FirstSelector>& type) {
+        type.Name(SelectorTypes::ClosedName(TestSelector, T::ResultName));
+        type.template Base<ISelector<T>>();
+    }
 };
-
-constexpr std::string_view TestSelector = "Tests.FirstSelector`1";
 
 class AdUnitTest : public engine::EngineTest {
 protected:
     void Start(std::string_view settings = "", bool autoPrepare = false) {
         holdvane::RegisterGameTypes();
-        AdTypeCatalogue::AddProvider<IInterstitialAdResult, Interstitials>("HandProvider");
-        AdTypeCatalogue::AddProvider<IBannerAdResult, Banners>("HandProvider");
-        AdTypeCatalogue::AddProvider<IRewardedAdResult, Videos>("HandProvider");
-        AdTypeCatalogue::AddSelector<FirstSelector>(std::string(TestSelector));
+        engine::TypeRegistry::Add<Interstitials, Banners, Videos, FirstSelector<IInterstitialAdResult>,
+                                  FirstSelector<IBannerAdResult>, FirstSelector<IRewardedAdResult>>();
         std::string units;
         for (const char* kind : {"IBannerAdResult", "IInterstitialAdResult", "IRewardedAdResult"})
             units += fmt::format(R"({}{{"adUnitResultType": "{}", "selectorType": "{}", "autoPrepare": {}}})",
@@ -135,8 +149,8 @@ protected:
         interstitial.reset();
         banner.reset();
         service.reset();
-        AdTypeCatalogue::Remove("HandProvider");
-        AdTypeCatalogue::Remove(TestSelector);
+        engine::TypeRegistry::Remove<Interstitials, Banners, Videos, FirstSelector<IInterstitialAdResult>,
+                                     FirstSelector<IBannerAdResult>, FirstSelector<IRewardedAdResult>>();
         Core::Reset();
         Config::ConfigTools::ResetConfigCache();
         EngineTest::TearDown();
@@ -208,7 +222,7 @@ TEST_F(AdUnitTest, AThrowingListenerOrProviderEndsTheShowAsFailed) {
 
 TEST_F(AdUnitTest, AShowWithoutAProviderFailsAtOnce) {
     Start();
-    AdTypeCatalogue::Remove("HandProvider");
+    engine::TypeRegistry::Remove<Interstitials>();
     interstitial->Deinitialize();
     interstitial->Initialize();
     std::shared_ptr<IInterstitialAdResult> result;
@@ -218,7 +232,7 @@ TEST_F(AdUnitTest, AShowWithoutAProviderFailsAtOnce) {
     EXPECT_FALSE(result->WasSuccess());
     EXPECT_EQ(result->ErrorDescription(), "No provider available");
     EXPECT_EQ(result->Placement(), "default");
-    EXPECT_TRUE(log.Contains("No providers were found."));
+    EXPECT_TRUE(log.Contains("Selector FirstSelector returned null."));
     EXPECT_EQ(fullscreen, std::vector<bool>{false}) << "no shown event without WillShow";
 }
 
