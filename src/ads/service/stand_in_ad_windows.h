@@ -69,9 +69,11 @@ private:
     bool closing = false;
 };
 
-/// The stand-in banner: a strip at the bottom that names itself a stand-in ad and its network.
+/// The stand-in banner: a strip at the bottom that names itself a stand-in ad and its network. It takes no input.
 class StandInBannerWindow : public Velmoran::UI::FreeWindow {
 public:
+    /// Over every screen and popup, as an SDK's banner view lies over the game's own.
+    int RenderLayer() const override { return 8; }
     void SetNetwork(const std::string& network, const std::string& placement);
 
     engine::Ref<Velmoran::UI::Label> Detail;
