@@ -37,6 +37,8 @@ public:
 class StandInFullscreenAdWindow : public Velmoran::UI::ModalWindow, public Velmoran::UI::IBackRequestHandler {
 public:
     void Open(const platform::StandInAdView& view);
+    /// Over the activity window that covers the game while an ad is up, as an SDK's ad lies over the whole game.
+    int RenderLayer() const override;
     /// The close button: ends the ad, unless an interstitial is still counting down.
     void Close();
     /// The ad's body, as a player clicks an ad.
