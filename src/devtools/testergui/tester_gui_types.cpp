@@ -1,5 +1,6 @@
 #include "devtools/testergui/tester_gui_types.h"
 
+#include "devtools/testergui/advertisements_foldout.h"
 #include "devtools/testergui/console_foldouts.h"
 #include "devtools/testergui/debug_components.h"
 #include "devtools/testergui/dev_gui_tools.h"
@@ -33,6 +34,7 @@ void RegisterTesterGUITypes() {
                               FacebookSDKFoldout, FpsCounterFoldout, GarageUpgradesFoldout, ModuleInfoFoldout,
                               TimeFoldout>();
     engine::TypeRegistry::Add<Advertisements::LevelPlayFoldout, Advertisements::UserJourneyFoldout>();
+    engine::TypeRegistry::Add<Advertisements::AdvertisementsFoldout>();
 }
 
 } // namespace Velmoran::TesterGUI
