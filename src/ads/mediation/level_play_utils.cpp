@@ -2,6 +2,7 @@
 
 #include "ads/core/ad_unit_contracts.h"
 #include "ads/mediation/level_play_config_node.h"
+#include "ads/service/user_journey_service.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
@@ -83,7 +84,9 @@ void LevelPlayUtils::OnAttributionKnown() {
 void LevelPlayUtils::StartSdk() {
     Sdk().InitializationCompleted.RemoveAll(&Subscriber());
     Sdk().InitializationCompleted.Add(&Subscriber(), [] { OnSdkInitialized(); });
-    // TODO(ads/service): LevelPlayUserJourneyService::StartUserJourney(appKey) before the SDK's start.
+    // The ad-quality SDK starts with the user id right before the mediation SDK.
+    if (const auto journey = Core::GetService<LevelPlayUserJourneyService>())
+        journey->StartUserJourney(appKey);
     Sdk().Init(appKey);
 }
 

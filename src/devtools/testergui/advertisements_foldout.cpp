@@ -66,6 +66,14 @@ AdvertisementsFoldout::AdvertisementsFoldout() : listener(std::make_unique<engin
 AdvertisementsFoldout::~AdvertisementsFoldout() = default;
 
 void AdvertisementsFoldout::FillContent(TesterGUI::IElementFactory& factory) {
+    // Listening anew: a panel filled again must not log every event twice.
+    listener = std::make_unique<engine::Tracked>();
+    if (!AdvertisementsService::SwitchedOn()) {
+        factory.AddLabel(fmt::format("Advertising is off in this build: no ad unit exists.\nSwitch it on with "
+                                     "AdvertisementsConfigNode/desktopStandIn or the remote value {}=true.",
+                                     AdvertisementsService::RemoteSwitch));
+        return;
+    }
     factory.AddLabel("Available ad units:");
     for (const AdTypeCatalogue::Kind& kind : AdvertisementsService::GetAdResultTypes()) {
         if (kind.resultName == IBannerAdResult::ResultName)
@@ -89,10 +97,7 @@ void AdvertisementsFoldout::AddUnit(TesterGUI::IElementFactory& factory) {
 
     const auto section = factory.AddSubFactory(unitName);
     section->SetIsExpanded(false);
-    sections.push_back(section);
-    auto unitLog = section->GetLogFoldout("Logs");
-    logs.push_back(unitLog);
-    TesterGUI::ILogFoldout* lines = unitLog.get();
+    const std::shared_ptr<TesterGUI::ILogFoldout> lines = section->GetLogFoldout("Logs");
     const std::weak_ptr<TesterGUI::IElementFactory> weakSection = section;
     // On from the start; once the section has been opened or closed, only while it is open.
     auto touched = std::make_shared<bool>(false);
@@ -156,7 +161,7 @@ void AdvertisementsFoldout::AddUnit(TesterGUI::IElementFactory& factory) {
                 banner->Destroy();
         });
     }
-    section->Add(unitLog->GetElement());
+    section->Add(lines->GetElement());
     section->AddButton("Clear", [lines] { lines->Clear(); });
 
     if (controller) {
@@ -175,7 +180,6 @@ void AdvertisementsFoldout::AddUnit(TesterGUI::IElementFactory& factory) {
 
     const auto status = section->AddSubFactory("Controller Status " + shortName);
     status->SetIsExpanded(false);
-    sections.push_back(status);
     std::vector<std::pair<std::shared_ptr<IAdUnitProvider<T>>, std::shared_ptr<TesterGUI::Label>>> rows;
     if (controller)
         for (const auto& provider : controller->Providers()) {

@@ -3,13 +3,9 @@
 #include "devtools/testergui/tester_gui_service.h"
 
 #include <memory>
-#include <vector>
 
 namespace engine {
 class Tracked;
-}
-namespace Velmoran::TesterGUI {
-class ILogFoldout;
 }
 
 namespace Velmoran::Advertisements {
@@ -31,9 +27,7 @@ private:
     template <class T>
     void AddUnit(TesterGUI::IElementFactory& factory);
 
-    /// Keep the sections whose refreshes run, and own the handlers on the units' events.
-    std::vector<std::shared_ptr<TesterGUI::IElementFactory>> sections;
-    std::vector<std::shared_ptr<TesterGUI::ILogFoldout>> logs;
+    /// Owns the handlers on the units' events.
     std::unique_ptr<engine::Tracked> listener;
 };
 

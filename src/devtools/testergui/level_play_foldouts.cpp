@@ -3,6 +3,7 @@
 #include "ads/mediation/level_play_adapter_version_info.h"
 #include "ads/mediation/level_play_config_node.h"
 #include "ads/mediation/level_play_utils.h"
+#include "ads/service/user_journey_service.h"
 #include "devtools/testergui/element_factory.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -45,9 +46,10 @@ void LevelPlayFoldout::FillContent(TesterGUI::IElementFactory& factory) {
         factory.AddCopiableValue("", adapter.name + " " + adapter.version);
 }
 
-void UserJourneyFoldout::FillContent(TesterGUI::IElementFactory& /*factory*/) {
-    // TODO(ads/service): IUserJourneyService::UserId, else IAttributionService::UniqueDeviceId, once their headers
-    // land.
+void UserJourneyFoldout::FillContent(TesterGUI::IElementFactory& factory) {
+    if (const auto journey = Core::GetService<IUserJourneyService>())
+        factory.AddCopiableValue("User Id (User Journey)", journey->UserId());
+    // TODO(services/attribution): else "User Id (Attribution Service)" with IAttributionService::UniqueDeviceId.
 }
 
 void LevelPlayFoldout::Describe(engine::TypeBuilder<LevelPlayFoldout>& type) {
