@@ -60,7 +60,7 @@ public:
     /// "AdUnitController<IBannerAdResult>": the name without its generic mark, then its arguments.
     static std::string GetTypeLabel(std::string_view typeName, std::span<const std::string> arguments = {});
 
-    /// Whether advertising runs in this build (see the class comment).
+    /// Whether advertising runs in this build (see the class comment); the service reads it once, at its start.
     static bool SwitchedOn();
     /// The running service, or null.
     static AdvertisementsService* Current();

@@ -18,7 +18,8 @@ engine::Tracked& Listener() {
     static engine::Tracked listener;
     return listener;
 }
-bool installed = false;
+/// The stand-in listened to; an engine started anew has a new one.
+platform::DesktopAdMediation* installedOn = nullptr;
 
 platform::DesktopAdMediation& Mediation() {
     return engine::Engine::System<platform::DesktopAdMediation>();
@@ -57,18 +58,18 @@ void ShowBanner(bool visible) {
 } // namespace
 
 void StandInAdWindows::Install() {
-    if (std::exchange(installed, true))
-        return;
     auto& mediation = Mediation();
+    if (std::exchange(installedOn, &mediation) == &mediation)
+        return;
     mediation.FullscreenAdOpened.Add(&Listener(), [](const platform::StandInAdView& view) { OpenFullscreen(view); });
     mediation.FullscreenAdClosed.Add(&Listener(), [] { CloseFullscreen(); });
     mediation.BannerVisibilityChanged.Add(&Listener(), [](bool visible) { ShowBanner(visible); });
 }
 
 void StandInAdWindows::Uninstall() {
-    if (!std::exchange(installed, false))
-        return;
     auto& mediation = Mediation();
+    if (std::exchange(installedOn, nullptr) != &mediation)
+        return;
     mediation.FullscreenAdOpened.RemoveAll(&Listener());
     mediation.FullscreenAdClosed.RemoveAll(&Listener());
     mediation.BannerVisibilityChanged.RemoveAll(&Listener());
