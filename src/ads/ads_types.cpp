@@ -2,11 +2,19 @@
 
 #include "ads/core/ad_unit_contracts.h"
 #include "ads/core/advertisements_config_node.h"
+#include "ads/mediation/mediation_types.h"
 #include "ads/policy/advert_icon_placement.h"
 #include "ads/policy/adverts_config_node.h"
 #include "ads/policy/banner_behaviour.h"
 #include "ads/policy/interstitial_behaviour.h"
 #include "ads/policy/video_behaviour.h"
+#include "ads/selectors/selectors_types.h"
+#include "ads/service/ad_type_catalogue.h"
+#include "ads/service/advertisements_service.h"
+#include "ads/service/stand_in_ad_windows.h"
+#include "ads/service/user_journey_service.h"
+#include "ads/units/banner_controller.h"
+#include "ads/units/fullscreen_controllers.h"
 #include "engine/reflect/type_builder.h"
 
 namespace Velmoran::Advertisements {
@@ -41,10 +49,18 @@ namespace holdvane {
 
 void RegisterAdsTypes() {
     using namespace Velmoran::Advertisements;
-    engine::TypeRegistry::Add<AdState, IAdvertisementsService, AdvertisementsConfigNode, BannerPlacement, WindowContext,
-                              BannerContext, BannerConfig, BannersConfig, AdvertsConfigNode, VideoBehaviour,
-                              InterstitialBehaviour, BannerBehaviour, IconPlacementVariant, AdIconScreenVariant,
-                              AdvertIconPlacement>();
+    RegisterSelectorTypes();
+    RegisterMediationTypes();
+    engine::TypeRegistry::Add<AdState, IAdvertisementsService, AdvertisementsAdUnitConfiguration,
+                              AdvertisementsConfigNode, BannerPlacement, WindowContext, BannerContext, BannerConfig,
+                              BannersConfig, AdvertsConfigNode, VideoBehaviour, InterstitialBehaviour, BannerBehaviour,
+                              IconPlacementVariant, AdIconScreenVariant, AdvertIconPlacement, AdvertisementsService,
+                              IUserJourneyService, LevelPlayUserJourneyService, StandInFullscreenAdWindow,
+                              StandInBannerWindow>();
+    // The units in this order: it is the order of their start, of their stop and of the fullscreen events.
+    AdTypeCatalogue::AddController<IBannerAdResult, BannerController>("BannerController");
+    AdTypeCatalogue::AddController<IInterstitialAdResult, InterstitialController>("InterstitialController");
+    AdTypeCatalogue::AddController<IRewardedAdResult, RewardedController>("RewardedController");
 }
 
 } // namespace holdvane

@@ -1,10 +1,12 @@
 #include "devtools/testergui/tester_gui_types.h"
 
+#include "devtools/testergui/advertisements_foldout.h"
 #include "devtools/testergui/console_foldouts.h"
 #include "devtools/testergui/debug_components.h"
 #include "devtools/testergui/dev_gui_tools.h"
 #include "devtools/testergui/fps_counter.h"
 #include "devtools/testergui/launcher_service.h"
+#include "devtools/testergui/level_play_foldouts.h"
 #include "devtools/testergui/open_tester_gui_button.h"
 #include "devtools/testergui/service_foldouts.h"
 #include "devtools/testergui/tester_gui_config_node.h"
@@ -34,6 +36,8 @@ void RegisterTesterGUITypes() {
                               TimeFoldout>();
     engine::TypeRegistry::Add<FirebaseRemoteConfigFoldout, FirebaseSDKFoldout, GameServicesFoldout, RateMeFoldout,
                               FirebaseCrashlyticsFoldout, PlatformServicesFoldout>();
+    engine::TypeRegistry::Add<Advertisements::LevelPlayFoldout, Advertisements::UserJourneyFoldout>();
+    engine::TypeRegistry::Add<Advertisements::AdvertisementsFoldout>();
 }
 
 } // namespace Velmoran::TesterGUI

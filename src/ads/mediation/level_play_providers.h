@@ -1,0 +1,124 @@
+#pragma once
+
+#include "ads/mediation/level_play_provider_base.h"
+#include "platform/ad_mediation.h"
+
+namespace Velmoran::Advertisements {
+
+/// An interstitial result with the SDK's record of the shown ad.
+class LevelPlayInterstitialAdResult : public InterstitialAdResult {
+public:
+    using InterstitialAdResult::InterstitialAdResult;
+    std::optional<holdvane::platform::MediationAdInfo> adInfo;
+
+protected:
+    std::string_view TypeName() const override { return "LevelPlayInterstitialAdResult"; }
+};
+
+/// A rewarded result with the SDK's record of the shown ad.
+class LevelPlayRewardedAdResult : public RewardedAdResult {
+public:
+    using RewardedAdResult::RewardedAdResult;
+    std::optional<holdvane::platform::MediationAdInfo> adInfo;
+
+protected:
+    std::string_view TypeName() const override { return "LevelPlayRewardedAdResult"; }
+};
+
+/// Interstitials from the ad-mediation SDK.
+class LevelPlayInterstitialProvider : public LevelPlayProviderBase<IInterstitialAdResult>, public IPlacementCap {
+public:
+    bool IsReady() const override;
+    bool IsCapped(const std::string& placement) const override;
+    std::string TypeName() const override { return "LevelPlayInterstitialProvider"; }
+    std::shared_ptr<LevelPlayInterstitialAdResult> ResultAsLevelPlay() const;
+
+    static void Describe(engine::TypeBuilder<LevelPlayInterstitialProvider>& type);
+
+protected:
+    std::shared_ptr<IInterstitialAdResult> CreateResult(const std::string& placement) const override;
+    void PrepareInternal(const std::string& placement) override;
+    void ShowInternal(const std::string& placement) override;
+    void BindEvents() override;
+    void UnbindEvents() override;
+
+private:
+    void SetAdInto(const std::optional<holdvane::platform::MediationAdInfo>& adInfo);
+    void OnInterstitialAdReadyEvent(const holdvane::platform::MediationAdInfo& adInfo);
+    void OnInterstitialAdLoadFailedEvent(const holdvane::platform::MediationError& error);
+    void OnInterstitialAdShowSucceededEvent(const holdvane::platform::MediationAdInfo& adInfo);
+    void OnInterstitialAdShowFailedEvent(const std::optional<holdvane::platform::MediationError>& error,
+                                         const std::optional<holdvane::platform::MediationAdInfo>& adInfo);
+    void OnInterstitialAdClickedEvent(const holdvane::platform::MediationAdInfo& adInfo);
+    void OnInterstitialAdOpenedEvent(const holdvane::platform::MediationAdInfo& adInfo);
+    void OnInterstitialAdClosedEvent(const holdvane::platform::MediationAdInfo& adInfo);
+};
+
+/// Rewarded videos from the ad-mediation SDK.
+class LevelPlayRewardedProvider : public LevelPlayProviderBase<IRewardedAdResult>, public IPlacementCap {
+public:
+    bool IsReady() const override;
+    bool IsCapped(const std::string& placement) const override;
+    std::string TypeName() const override { return "LevelPlayRewardedProvider"; }
+    std::shared_ptr<LevelPlayRewardedAdResult> ResultAsLevelPlay() const;
+
+    static void Describe(engine::TypeBuilder<LevelPlayRewardedProvider>& type);
+
+protected:
+    std::shared_ptr<IRewardedAdResult> CreateResult(const std::string& placement) const override;
+    void PrepareInternal(const std::string& placement) override;
+    void ShowInternal(const std::string& placement) override;
+    void BindEvents() override;
+    void UnbindEvents() override;
+
+private:
+    void SetAdInto(const std::optional<holdvane::platform::MediationAdInfo>& adInfo);
+    void OnRewardedVideoAdOpenedEvent(const holdvane::platform::MediationAdInfo& adInfo);
+    void OnRewardedVideoAdClosedEvent(const holdvane::platform::MediationAdInfo& adInfo);
+    void OnRewardedReadyEvent(const holdvane::platform::MediationAdInfo& adInfo);
+    void OnRewardedVideoAvailabilityChangedEvent(const holdvane::platform::MediationAdInfo& adInfo);
+    void OnRewardedVideoAdRewardedEvent(const holdvane::platform::MediationPlacement& placement,
+                                        const holdvane::platform::MediationAdInfo& adInfo);
+    void OnRewardedVideoAdShowFailedEvent(const std::optional<holdvane::platform::MediationError>& error,
+                                          const std::optional<holdvane::platform::MediationAdInfo>& adInfo);
+    void OnRewardedVideoAdClickedEvent(const holdvane::platform::MediationPlacement& placement,
+                                       const holdvane::platform::MediationAdInfo& adInfo);
+};
+
+/// The bottom banner from the ad-mediation SDK: loaded hidden, shown on request, a show before the load queued.
+class LevelPlayBannerProvider : public LevelPlayProviderBase<IBannerAdResult>,
+                                public IHideableAdProvider,
+                                public IDestroyableAdProvider {
+public:
+    /// Always: only the first preparation loads; a show of an unloaded banner loads the next.
+    bool IsReady() const override { return true; }
+    void Hide() override;
+    void Destroy() override;
+    std::string TypeName() const override { return "LevelPlayBannerProvider"; }
+
+    bool BannerLoaded() const { return bannerLoaded; }
+    bool ShowAfterLoad() const { return showAfterLoad; }
+
+    static void Describe(engine::TypeBuilder<LevelPlayBannerProvider>& type);
+
+protected:
+    std::shared_ptr<IBannerAdResult> CreateResult(const std::string& placement) const override;
+    void PrepareInternal(const std::string& placement) override;
+    void ShowInternal(const std::string& placement) override;
+    void BindEvents() override;
+    void UnbindEvents() override;
+
+private:
+    void OnBannerAdLoaded(const holdvane::platform::MediationAdInfo& adInfo);
+    void OnBannerAdLoadFailed(const holdvane::platform::MediationError& error);
+    void OnBannerAdClicked(const holdvane::platform::MediationAdInfo& adInfo);
+    void OnBannerAdScreenPresented(const holdvane::platform::MediationAdInfo& adInfo);
+    void OnBannerAdScreenDismissed(const holdvane::platform::MediationAdInfo& adInfo);
+    void OnBannerAdLeftApplication(const holdvane::platform::MediationAdInfo& adInfo);
+
+    bool bannerLoaded = false;
+    bool showAfterLoad = false;
+    bool hideRequested = false;
+};
+
+} // namespace Velmoran::Advertisements
