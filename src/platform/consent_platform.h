@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/stand_in.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace holdvane::platform {
+
+/// The consent-management platform of the device: its banner (the first layer) and its detailed screen (the second
+/// layer). It keeps the player's decisions itself and answers every show exactly once, on a later frame, with JSON
+/// text `{"consents": [{"templateId": …, "status": true}], "shouldCollectConsent": …}` or with an error text.
+class IConsentPlatform {
+public:
+    using Received = std::function<void(const std::string& responseJson)>;
+    using Failed = std::function<void(const std::string& errorMessage)>;
+
+    virtual ~IConsentPlatform() = default;
+    /// The banner, when the player has not decided yet or `forcePopupDisplay`; the answer comes either way.
+    virtual void ShowFirstLayerIfNeeded(bool shouldPause, int popupLayout, bool forcePopupDisplay, Received received,
+                                        Failed failed) = 0;
+    virtual void ShowSecondLayer(bool shouldPause, Received received, Failed failed) = 0;
+    virtual void Reinitialize(const std::string& alternativeRuleSetId) = 0;
+
+    static IConsentPlatform& Instance();
+};
+
+/// The desktop stand-in. Its settings (the "consentPlatform" member of "usercentrics") name the services it manages
+/// and what a player who is not shown the dialog chooses: `{"templateIds": […], "choice": "acceptAll"}` ("acceptAll",
+/// "denyAll" or "essentialOnly", which accepts only the first). The decisions are kept in the data folder. While
+/// windows are shown, the banner and the detailed screen are windows of the game with buttons.
+class DesktopConsentPlatform : public StandIn, public IConsentPlatform {
+public:
+    DesktopConsentPlatform();
+    ~DesktopConsentPlatform() override;
+
+    void ShowFirstLayerIfNeeded(bool shouldPause, int popupLayout, bool forcePopupDisplay, Received received,
+                                Failed failed) override;
+    void ShowSecondLayer(bool shouldPause, Received received, Failed failed) override;
+    void Reinitialize(const std::string& alternativeRuleSetId) override;
+
+    void SetTemplateIds(std::vector<std::string> ids) { templateIds = std::move(ids); }
+    const std::vector<std::string>& TemplateIds() const { return templateIds; }
+    /// "acceptAll", "denyAll" or "essentialOnly".
+    void SetUnseenChoice(std::string choice) { unseenChoice = std::move(choice); }
+    /// Whether the player has decided, as kept in the data folder.
+    bool HasDecided() const;
+    /// A window's button, or the player's choice where no window is shown.
+    void Choose(const std::string& choice);
+    /// The decision for one service, the switches of the detailed screen; stored with the next `Choose("save")`.
+    void Toggle(const std::string& templateId, bool granted);
+    /// Which layer is open: 0 none, 1 the banner, 2 the detailed screen.
+    int OpenLayer() const { return openLayer; }
+    bool Decision(const std::string& templateId) const;
+
+private:
+    void Open(int layer, Received received, Failed failed);
+    void Settle(const std::vector<std::pair<std::string, bool>>& decisions);
+    std::string Answer(bool shouldCollect) const;
+    void ShowWindow(int layer);
+    void CloseWindow();
+    void ReadSettings();
+
+    std::vector<std::string> templateIds;
+    std::string unseenChoice = "acceptAll";
+    std::vector<std::pair<std::string, bool>> draft;
+    int openLayer = 0;
+    Received pendingReceived;
+    Failed pendingFailed;
+    bool settingsRead = false;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+} // namespace holdvane::platform

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "foundation/modules/delayed_core_module.h"
+
+#include <memory>
+#include <string>
+
+namespace Velmoran::Data {
+template <class T>
+class Property;
+}
+
+namespace holdvane::Cohort {
+
+/// Sorts the player into a spending cohort by the real money spent in the store.
+class CohortController : public Velmoran::DelayedCoreModule {
+public:
+    enum class CohortType { None = -1, Fish = 0, Dolphin = 1, Whale = 2 };
+
+    void Initialize() override;
+    CohortType CurrentCohortType() const { return currentCohortType; }
+    /// Fish up to nothing spent, Dolphin up to 5, Whale above.
+    static CohortType CohortOf(float moneySpent);
+
+    float MoneySpent() const;
+    int LastCohortType() const;
+    void GetTotalMoneySpend();
+    void StoreOnItemPurchaseSuccess(const std::string& itemId);
+    void UpdateCohortType();
+
+    static void Describe(engine::TypeBuilder<CohortController>& type);
+
+private:
+    void SetMoneySpent(float value);
+    void SetLastCohortType(int value);
+
+    CohortType currentCohortType = CohortType::Fish;
+};
+
+} // namespace holdvane::Cohort

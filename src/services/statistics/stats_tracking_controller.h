@@ -1,0 +1,98 @@
+#pragma once
+
+#include "foundation/modules/delayed_core_module.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace holdvane::Statistics {
+
+using EventParameters = std::map<std::string, std::string>;
+
+/// What the player does, named for the tracking plug-in.
+enum class ActivityEvent {
+    STARTED,
+    RESTARTED,
+    CRASHED,
+    FINISHED,
+    RESTART_GAME_MODE_OPENED,
+    VIDEO_AD_UNLOCK,
+    VIDEO_AD_CRASH,
+    VIDEO_AD_SKIP_LEVEL,
+    VIDEO_AD_REQUESTED,
+    VIDEO_AD_SUCCESS,
+    VIDEO_AD_FAIL,
+    VIDEO_AD_CANCEL,
+    STORE_POPUP_OPENED,
+    PURCHASE_STARTED,
+    PURCHASE_FINISHED,
+    MORE_GAMES,
+    VIDEO_AD_CONTINUE,
+    PLAY_BUTTON,
+    UNLOCK_FOR_FREE_LEVEL,
+    MAIN_MENU_OPTIONS,
+    MAIN_MENU_SHARE,
+    END_SCREEN_SHARE_LEVEL,
+    MAIN_MENU_STORE,
+    END_SCREEN_STORE_LEVEL,
+    MAIN_MENU_RATE_ME,
+    END_SCREEN_RATE_ME_LEVEL,
+    END_SCREEN_RETRY_LEVEL,
+    END_SCREEN_NEXT_LEVEL,
+    BACK_TO_MAIN_MENU_SUCCESS_LEVEL,
+    BACK_TO_MAIN_MENU_FAIL_LEVEL,
+    END_SCREEN_MORE_GAMES_LEVEL,
+    PLAY_BUTTON_FIRST_LAUNCH,
+    TRIES_FINISHED_LEVEL,
+    TRIES_SKIPPED_LEVEL,
+    REWINDS_USED_LEVEL,
+    FAILED_IN_FIRST_QUARTER_LEVEL,
+    FAILED_IN_SECOND_QUARTER_LEVEL,
+    FAILED_IN_THIRD_QUARTER_LEVEL,
+    FAILED_IN_FOURTH_QUARTER_LEVEL,
+};
+std::string_view NameOf(ActivityEvent event);
+
+/// The quarter of the track where a failed run stopped: the active waypoint over the waypoint count.
+ActivityEvent FailProgressEvent(int activeWaypoint, int waypointCount);
+
+/// The global number of a level: the level files of the groups before its group in the mode order, plus the
+/// number in its name ("level7"); a name without a number is given back as it is.
+std::string GlobalLevelNumber(const std::vector<std::pair<std::string, int>>& groupsInOrder,
+                              const std::string& levelGroup, const std::string& levelName);
+
+/// Watches the menu, the windows, the store and the matches, and names what the player does. Events without
+/// parameters go to the tracking plug-in; those with parameters are built and dropped.
+class StatsTrackingController : public Velmoran::DelayedCoreModule {
+public:
+    void Initialize() override;
+
+    void LogEvent(ActivityEvent event) { LogEvent(NameOf(event)); }
+    void LogEvent(std::string_view name);
+    void LogEvent(ActivityEvent event, const EventParameters& parameters) { LogEvent(NameOf(event), parameters); }
+    void LogEvent(std::string_view name, const EventParameters& parameters);
+    /// Only while the active state is the menu.
+    void MainMenuActivity(ActivityEvent event);
+    /// Only on the end screen of a match.
+    void EndScreenActivityWithLevel(ActivityEvent event);
+    void LogLevelFailProgress();
+    EventParameters CreateInappEventContext() const;
+
+    /// The last event handed on with parameters, for tests.
+    const std::optional<std::pair<std::string, EventParameters>>& LastDropped() const { return lastDropped; }
+
+    static void Describe(engine::TypeBuilder<StatsTrackingController>& type);
+
+private:
+    void OnWindowShown(const std::string& windowKey);
+    void OnStateWillChange();
+    std::string ActiveStateKey() const;
+
+    std::optional<std::pair<std::string, EventParameters>> lastDropped;
+};
+
+} // namespace holdvane::Statistics
