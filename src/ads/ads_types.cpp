@@ -9,6 +9,11 @@
 #include "ads/policy/interstitial_behaviour.h"
 #include "ads/policy/video_behaviour.h"
 #include "ads/selectors/selectors_types.h"
+#include "ads/service/ad_type_catalogue.h"
+#include "ads/service/advertisements_service.h"
+#include "ads/service/user_journey_service.h"
+#include "ads/units/banner_controller.h"
+#include "ads/units/fullscreen_controllers.h"
 #include "engine/reflect/type_builder.h"
 
 namespace Velmoran::Advertisements {
@@ -43,12 +48,17 @@ namespace holdvane {
 
 void RegisterAdsTypes() {
     using namespace Velmoran::Advertisements;
+    RegisterSelectorTypes();
+    RegisterMediationTypes();
     engine::TypeRegistry::Add<AdState, IAdvertisementsService, AdvertisementsAdUnitConfiguration,
                               AdvertisementsConfigNode, BannerPlacement, WindowContext, BannerContext, BannerConfig,
                               BannersConfig, AdvertsConfigNode, VideoBehaviour, InterstitialBehaviour, BannerBehaviour,
-                              IconPlacementVariant, AdIconScreenVariant, AdvertIconPlacement>();
-    RegisterSelectorTypes();
-    RegisterMediationTypes();
+                              IconPlacementVariant, AdIconScreenVariant, AdvertIconPlacement, AdvertisementsService,
+                              IUserJourneyService, LevelPlayUserJourneyService>();
+    // The units in this order: it is the order of their start, of their stop and of the fullscreen events.
+    AdTypeCatalogue::AddController<IBannerAdResult, BannerController>("BannerController");
+    AdTypeCatalogue::AddController<IInterstitialAdResult, InterstitialController>("InterstitialController");
+    AdTypeCatalogue::AddController<IRewardedAdResult, RewardedController>("RewardedController");
 }
 
 } // namespace holdvane

@@ -1,5 +1,6 @@
 #include "ads/core/advertisements_config_node.h"
 
+#include "ads/selectors/selector_types.h"
 #include "ads/service/ad_type_catalogue.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/logging/log.h"
@@ -66,7 +67,7 @@ std::string AdvertisementsConfigNode::FindType(std::string_view typeName) {
     // The first-ready selector was once stored without its folder's namespace; both names mean it.
     if (typeName == OldFirstReadySelector)
         typeName = DefaultFallbackSelector;
-    return AdTypeCatalogue::HasSelector(typeName) ? std::string(typeName) : std::string();
+    return SelectorTypes::Knows(typeName) ? std::string(typeName) : std::string();
 }
 
 void AdvertisementsAdUnitConfiguration::Describe(engine::TypeBuilder<AdvertisementsAdUnitConfiguration>& type) {

@@ -1,7 +1,6 @@
 #include "ads/service/ad_type_catalogue.h"
 
 #include <algorithm>
-#include <map>
 
 namespace Velmoran::Advertisements {
 
@@ -9,8 +8,6 @@ namespace {
 struct Catalogue {
     std::vector<AdTypeCatalogue::Kind> kinds;
     std::vector<AdTypeCatalogue::ControllerEntry> controllers;
-    std::vector<AdTypeCatalogue::ProviderEntry> providers;
-    std::map<std::string, std::function<std::shared_ptr<ISelectorMarker>(std::string_view)>, std::less<>> selectors;
 };
 
 Catalogue& Entries() {
@@ -54,14 +51,6 @@ void AdTypeCatalogue::Add(ControllerEntry entry) {
     Replace(Entries().controllers, std::move(entry));
 }
 
-void AdTypeCatalogue::Add(ProviderEntry entry) {
-    Replace(Entries().providers, std::move(entry));
-}
-
-void AdTypeCatalogue::AddSelectorFactory(std::string storedName, SelectorFactory factory) {
-    Entries().selectors.insert_or_assign(std::move(storedName), std::move(factory));
-}
-
 std::vector<AdTypeCatalogue::Kind> AdTypeCatalogue::KindsWithControllers() {
     return Entries().kinds;
 }
@@ -74,37 +63,14 @@ std::vector<AdTypeCatalogue::ControllerEntry> AdTypeCatalogue::ControllersOf(std
     return found;
 }
 
-std::vector<AdTypeCatalogue::ProviderEntry> AdTypeCatalogue::ProvidersOf(std::string_view resultName) {
-    std::vector<ProviderEntry> found;
-    for (const ProviderEntry& entry : Entries().providers)
-        if (entry.resultName == resultName)
-            found.push_back(entry);
-    return found;
-}
-
-bool AdTypeCatalogue::HasDummyProviders() {
-    const auto& providers = Entries().providers;
-    return std::any_of(providers.begin(), providers.end(), [](const ProviderEntry& entry) { return entry.dummy; });
-}
-
-bool AdTypeCatalogue::HasSelector(std::string_view storedName) {
-    return Entries().selectors.contains(storedName);
-}
-
-std::shared_ptr<ISelectorMarker> AdTypeCatalogue::CreateSelector(std::string_view storedName,
-                                                                 std::string_view resultName) {
-    const auto& selectors = Entries().selectors;
-    const auto found = selectors.find(storedName);
-    return found == selectors.end() ? nullptr : found->second(resultName);
-}
-
 std::string AdTypeCatalogue::UnitNameOf(std::string_view resultName) {
     const std::string_view known = KnownUnitName(resultName);
     return std::string(known.empty() ? resultName : known);
 }
 
-void AdTypeCatalogue::Clear() {
-    Entries() = {};
+void AdTypeCatalogue::Remove(std::string_view name) {
+    auto& entries = Entries();
+    std::erase_if(entries.controllers, [&](const ControllerEntry& entry) { return entry.typeName == name; });
 }
 
 } // namespace Velmoran::Advertisements

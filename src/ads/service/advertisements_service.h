@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ads/core/ad_unit_contracts.h"
+#include "ads/selectors/selector_types.h"
 #include "ads/service/ad_type_catalogue.h"
 
 #include <map>
@@ -33,19 +34,23 @@ public:
     /// A new selector for the kind, as the configuration names it; the first-ready selector when that cannot be
     /// made. Throws, as the configuration does, when the kind has no entry.
     template <class T>
-    std::shared_ptr<ISelector<T>> GetSelector();
-    std::shared_ptr<ISelectorMarker> GetSelector(std::string_view resultName);
+    std::shared_ptr<ISelector<T>> GetSelector() {
+        return MakeSelector<T>();
+    }
+    /// The same for a unit made outside a running service.
+    template <class T>
+    static std::shared_ptr<ISelector<T>> MakeSelector();
 
     /// Passes the event to every unit that handles it, then tells `FullscreenAdShown` of the two fullscreen events.
     /// The list of handlers of an event is fixed at its first raise.
     template <class TEvent>
     void RaiseEvent() {
         RaiseEvent(
-            std::type_index(typeid(TEvent)), [] { return std::make_shared<TEvent>(); },
-            [](IAdUnitControllerBase& unit, const IAdEvent& event) {
+            std::type_index(typeid(TEvent)), []() -> std::shared_ptr<IAdEvent> { return std::make_shared<TEvent>(); },
+            [](IAdUnitControllerBase& unit, const IAdEvent* event) {
                 auto* handler = dynamic_cast<IAdEventHandler<TEvent>*>(&unit);
-                if (handler)
-                    handler->OnAdEvent(static_cast<const TEvent&>(event));
+                if (handler && event)
+                    handler->OnAdEvent(static_cast<const TEvent&>(*event));
                 return handler != nullptr;
             });
     }
@@ -57,8 +62,11 @@ public:
 
     /// Whether advertising runs in this build (see the class comment).
     static bool SwitchedOn();
-    /// The running service of the facade, or null.
-    static std::shared_ptr<AdvertisementsService> Current();
+    /// The running service, or null.
+    static AdvertisementsService* Current();
+
+    AdvertisementsService() = default;
+    ~AdvertisementsService() override;
 
     static void Describe(engine::TypeBuilder<AdvertisementsService>& type);
 
@@ -68,7 +76,8 @@ protected:
 
 private:
     using MakeEvent = std::shared_ptr<IAdEvent> (*)();
-    using Dispatch = bool (*)(IAdUnitControllerBase& unit, const IAdEvent& event);
+    /// Hands the event to the unit when it handles it; without an event, only tells whether it does.
+    using Dispatch = bool (*)(IAdUnitControllerBase& unit, const IAdEvent* event);
     struct EventHandlers {
         std::shared_ptr<IAdEvent> event; ///< one object for every raise
         std::vector<std::shared_ptr<IAdUnitControllerBase>> units;
@@ -76,6 +85,9 @@ private:
     };
 
     void RaiseEvent(std::type_index type, MakeEvent make, Dispatch dispatch);
+    /// The configured selector of the kind; empty, with an error, when it names none.
+    static std::string SelectorNameFor(std::string_view resultName);
+    static void ReportSelectorFallback(const std::string& type);
     void CreateControllers();
 
     /// Absent until the start makes it; kinds in registration order.
@@ -84,11 +96,17 @@ private:
     std::map<std::type_index, EventHandlers> adEventDelegates;
     bool switchedOn = false;
     bool quitSubscribed = false;
+    static inline AdvertisementsService* running = nullptr;
 };
 
 template <class T>
-std::shared_ptr<ISelector<T>> AdvertisementsService::GetSelector() {
-    return std::dynamic_pointer_cast<ISelector<T>>(GetSelector(T::ResultName));
+std::shared_ptr<ISelector<T>> AdvertisementsService::MakeSelector() {
+    const std::string type = SelectorNameFor(T::ResultName);
+    if (!type.empty())
+        if (auto selector = SelectorTypes::Create<T>(type))
+            return selector;
+    ReportSelectorFallback(type);
+    return SelectorTypes::Create<T>(SelectorTypes::FirstReady);
 }
 
 } // namespace Velmoran::Advertisements

@@ -12,6 +12,7 @@ public:
     virtual const std::string& UserId() const = 0;
     virtual void ChangeUserId(std::string userId) = 0;
 };
+void Describe(engine::TypeBuilder<IUserJourneyService>& type);
 
 /// The user journey of the mediation vendor. Its start takes the device's attribution id when no user id was given.
 class LevelPlayUserJourneyService : public CoreService, public IUserJourneyService {

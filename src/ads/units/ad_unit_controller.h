@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ads/core/ad_unit_contracts.h"
+#include "ads/selectors/selector.h"
 #include "engine/core/task.h"
 
 #include <cstdint>
@@ -131,7 +132,7 @@ private:
     engine::Task<> DelayedPrepareCall(std::string placement);
 
     std::int32_t retryDelayInterval = RetryDelayMin;
-    std::vector<std::function<void()>> executeOnFinished;
+    /// A `Ready` that came while an ad of the unit was on screen, told once the show is over.
     bool readyQueued = false;
 };
 
