@@ -288,7 +288,6 @@ void DesktopAdMediation::Show(MediationFormat format, const std::string& placeme
 void DesktopAdMediation::Play() {
     const StandInAdView view = *fullscreenAd;
     const MediationAdInfo info = InfoFor(view.format, view.placement);
-    fullscreenStarted = engine::Time::PreciseUnscaledNow();
     if (view.format == MediationFormat::Interstitial) {
         Interstitial.Opened.Raise(info);
         Interstitial.ShowSucceeded.Raise(info);
@@ -297,11 +296,9 @@ void DesktopAdMediation::Play() {
     }
     if (!fullscreenAd)
         return;
-    fullscreenSeen = WindowsShown() && FullscreenAdOpened.HasHandlers();
-    if (fullscreenSeen) {
-        FullscreenAdOpened.Raise(view);
+    fullscreenSeen = WindowsShown() && presentFullscreen && presentFullscreen(view);
+    if (fullscreenSeen)
         return;
-    }
     const int number = fullscreenNumber;
     if (settings.clickAds)
         Later(
@@ -318,11 +315,9 @@ void DesktopAdMediation::Play() {
         settings.adSeconds);
 }
 
-void DesktopAdMediation::CloseFullscreenAd() {
-    if (!fullscreenAd)
-        return;
-    const bool watched = engine::Time::PreciseUnscaledNow() - fullscreenStarted >= fullscreenAd->seconds - 1e-6;
-    EndFullscreen(watched);
+void DesktopAdMediation::CloseFullscreenAd(bool watched) {
+    if (fullscreenAd)
+        EndFullscreen(watched);
 }
 
 void DesktopAdMediation::ClickAd() {
@@ -353,8 +348,6 @@ void DesktopAdMediation::EndFullscreen(bool completed) {
         Interstitial.Closed.Raise(info);
     else
         Rewarded.Closed.Raise(info);
-    if (fullscreenSeen)
-        FullscreenAdClosed.Raise();
     fullscreenSeen = false;
     if (rewarded && settings.reward == MediationStandInSettings::Reward::AfterClose)
         Later([this, reward, info] { Rewarded.Rewarded.Raise(reward, info); }, AnswerDelay());

@@ -1,19 +1,20 @@
 #include "ads/service/user_journey_service.h"
 
 #include "engine/reflect/type_builder.h"
+#include "platform/ad_mediation.h"
 
 namespace Velmoran::Advertisements {
 
 void LevelPlayUserJourneyService::ChangeUserId(std::string id) {
     userId = std::move(id);
-    // TODO(ads/mediation): the ad-quality recorder's ChangeUserId, once the journey has started (levelPlayStarted).
+    if (levelPlayStarted)
+        holdvane::platform::IAdQuality::Shared().ChangeUserId(userId);
 }
 
 void LevelPlayUserJourneyService::StartUserJourney(const std::string& appKey) {
-    (void)appKey;
     // TODO(services/attribution): IAttributionService::UniqueDeviceId as the user id when none was given.
     levelPlayStarted = true;
-    // TODO(ads/mediation): the ad-quality recorder's Initialize with appKey and userId.
+    holdvane::platform::IAdQuality::Shared().Initialize(appKey, userId);
 }
 
 void Describe(engine::TypeBuilder<IUserJourneyService>& type) {
