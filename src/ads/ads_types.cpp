@@ -11,6 +11,7 @@
 #include "ads/selectors/selectors_types.h"
 #include "ads/service/ad_type_catalogue.h"
 #include "ads/service/advertisements_service.h"
+#include "ads/service/stand_in_ad_windows.h"
 #include "ads/service/user_journey_service.h"
 #include "ads/units/banner_controller.h"
 #include "ads/units/fullscreen_controllers.h"
@@ -54,7 +55,8 @@ void RegisterAdsTypes() {
                               AdvertisementsConfigNode, BannerPlacement, WindowContext, BannerContext, BannerConfig,
                               BannersConfig, AdvertsConfigNode, VideoBehaviour, InterstitialBehaviour, BannerBehaviour,
                               IconPlacementVariant, AdIconScreenVariant, AdvertIconPlacement, AdvertisementsService,
-                              IUserJourneyService, LevelPlayUserJourneyService>();
+                              IUserJourneyService, LevelPlayUserJourneyService, StandInFullscreenAdWindow,
+                              StandInBannerWindow>();
     // The units in this order: it is the order of their start, of their stop and of the fullscreen events.
     AdTypeCatalogue::AddController<IBannerAdResult, BannerController>("BannerController");
     AdTypeCatalogue::AddController<IInterstitialAdResult, InterstitialController>("InterstitialController");

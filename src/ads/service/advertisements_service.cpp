@@ -1,6 +1,7 @@
 #include "ads/service/advertisements_service.h"
 
 #include "ads/core/advertisements_config_node.h"
+#include "ads/service/stand_in_ad_windows.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
@@ -48,9 +49,10 @@ void AdvertisementsService::OnInitialize() {
     }
     controllers = std::make_unique<std::vector<std::pair<std::string, std::shared_ptr<IAdUnitControllerBase>>>>();
     switchedOn = SwitchedOn();
-    if (switchedOn)
+    if (switchedOn) {
+        holdvane::StandInAdWindows::Install();
         CreateControllers();
-    else
+    } else
         Log::InfoFormat("[{0}] Advertising is off in this build: no ad unit is made (set {1} in the configuration "
                         "or the remote flag {2} to switch the desktop stand-in on)",
                         ServiceName, "AdvertisementsConfigNode/desktopStandIn", RemoteSwitch);

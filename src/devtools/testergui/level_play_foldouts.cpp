@@ -46,7 +46,8 @@ void LevelPlayFoldout::FillContent(TesterGUI::IElementFactory& factory) {
 }
 
 void UserJourneyFoldout::FillContent(TesterGUI::IElementFactory& /*factory*/) {
-    // TODO(ads/service): IUserJourneyService::UserId, else IAttributionService::UniqueDeviceId, once their headers land.
+    // TODO(ads/service): IUserJourneyService::UserId, else IAttributionService::UniqueDeviceId, once their headers
+    // land.
 }
 
 void LevelPlayFoldout::Describe(engine::TypeBuilder<LevelPlayFoldout>& type) {
