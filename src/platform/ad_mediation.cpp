@@ -272,8 +272,7 @@ void DesktopAdMediation::Show(MediationFormat format, const std::string& placeme
     fullscreenAd = StandInAdView{format, placement, settings.adNetwork, settings.adSeconds};
     const int number = ++fullscreenNumber;
     Answer(
-        call,
-        [this, number] {
+        call, [this, number] {
             if (number == fullscreenNumber)
                 Play();
         },
@@ -289,6 +288,7 @@ void DesktopAdMediation::Show(MediationFormat format, const std::string& placeme
 void DesktopAdMediation::Play() {
     const StandInAdView view = *fullscreenAd;
     const MediationAdInfo info = InfoFor(view.format, view.placement);
+    fullscreenStarted = engine::Time::PreciseUnscaledNow();
     if (view.format == MediationFormat::Interstitial) {
         Interstitial.Opened.Raise(info);
         Interstitial.ShowSucceeded.Raise(info);
@@ -297,9 +297,11 @@ void DesktopAdMediation::Play() {
     }
     if (!fullscreenAd)
         return;
-    fullscreenSeen = WindowsShown() && presentFullscreen && presentFullscreen(view);
-    if (fullscreenSeen)
+    fullscreenSeen = WindowsShown() && FullscreenAdOpened.HasHandlers();
+    if (fullscreenSeen) {
+        FullscreenAdOpened.Raise(view);
         return;
+    }
     const int number = fullscreenNumber;
     if (settings.clickAds)
         Later(
@@ -316,9 +318,11 @@ void DesktopAdMediation::Play() {
         settings.adSeconds);
 }
 
-void DesktopAdMediation::CloseFullscreenAd(bool watched) {
-    if (fullscreenAd)
-        EndFullscreen(watched);
+void DesktopAdMediation::CloseFullscreenAd() {
+    if (!fullscreenAd)
+        return;
+    const bool watched = engine::Time::PreciseUnscaledNow() - fullscreenStarted >= fullscreenAd->seconds - 1e-6;
+    EndFullscreen(watched);
 }
 
 void DesktopAdMediation::ClickAd() {
@@ -349,6 +353,8 @@ void DesktopAdMediation::EndFullscreen(bool completed) {
         Interstitial.Closed.Raise(info);
     else
         Rewarded.Closed.Raise(info);
+    if (fullscreenSeen)
+        FullscreenAdClosed.Raise();
     fullscreenSeen = false;
     if (rewarded && settings.reward == MediationStandInSettings::Reward::AfterClose)
         Later([this, reward, info] { Rewarded.Rewarded.Raise(reward, info); }, AnswerDelay());

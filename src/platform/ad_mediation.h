@@ -4,7 +4,6 @@
 #include "platform/stand_in.h"
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -156,10 +155,10 @@ struct MediationStandInSettings {
     /// When the player's reward comes, when there is one.
     enum class Reward { BeforeClose, AfterClose, Skip };
 
-    double initSeconds = 0.5; ///< unscaled s from `Init` to its completion
-    double adSeconds = 5;     ///< unscaled s a full-screen ad plays, unseen or as the window's countdown
+    double initSeconds = 0.5;       ///< unscaled s from `Init` to its completion
+    double adSeconds = 5;           ///< unscaled s a full-screen ad plays, unseen or as the window's countdown
     Reward reward = Reward::AfterClose;
-    bool clickAds = false; ///< an unseen ad is clicked once while it shows
+    bool clickAds = false;          ///< an unseen ad is clicked once while it shows
     std::string adNetwork = "standin";
     double interstitialRevenue = 0.004; ///< per impression, dollars
     double rewardedRevenue = 0.012;
@@ -181,8 +180,8 @@ struct StandInAdView {
 };
 
 /// The desktop stand-in of the mediation SDK and its two recorders. Loads fill or fail by the settings' outcomes; an
-/// ad plays unseen for `adSeconds`, or, while `StandIn::WindowsShown` and `presentFullscreen` shows it, until the
-/// player closes that window. A banner exists only as the state below, which a window draws.
+/// ad plays unseen for `adSeconds`, or, while `StandIn::WindowsShown` and a window listens to `FullscreenAdOpened`,
+/// until the player closes that window. A banner exists only as the state below, which a window draws.
 class DesktopAdMediation : public StandIn, public IAdMediation, public IAdQuality, public IAudienceNetwork {
 public:
     DesktopAdMediation();
@@ -224,16 +223,16 @@ public:
 
     // For the game's windows.
 
-    /// Shows a full-screen ad to the player while `WindowsShown`; false when it cannot, and the ad then plays unseen.
-    /// The window calls `CloseFullscreenAd` once the player closes it.
-    std::function<bool(const StandInAdView&)> presentFullscreen;
+    /// A full-screen ad begins; a window that listens shows it and calls `CloseFullscreenAd` when the player closes it.
+    engine::Event<StandInAdView> FullscreenAdOpened;
+    /// The full-screen ad is over, however it ended.
+    engine::Event<> FullscreenAdClosed;
     /// The banner came on screen (true) or went off it (false).
     engine::Event<bool> BannerVisibilityChanged;
     /// The ad on screen, or none.
     const std::optional<StandInAdView>& FullscreenAd() const { return fullscreenAd; }
-    /// The player closed the window; a rewarded video closed before its countdown ended (`watched` false) pays no
-    /// reward.
-    void CloseFullscreenAd(bool watched);
+    /// The player closed the window; a rewarded video closed before its countdown ended pays no reward.
+    void CloseFullscreenAd();
     /// The player pressed the ad (or the banner).
     void ClickAd();
     bool BannerLoaded() const { return bannerLoaded; }
@@ -277,6 +276,7 @@ private:
     bool bannerVisible = false;
     std::string bannerPlacement;
     std::optional<StandInAdView> fullscreenAd;
+    double fullscreenStarted = 0;
     int fullscreenNumber = 0; ///< tells a timer of an ad over from one of the ad on screen
     bool fullscreenSeen = false;
     std::map<std::string, std::int32_t, std::less<>> shows;

@@ -2,7 +2,6 @@
 
 #include "ads/core/ad_unit_contracts.h"
 #include "ads/mediation/level_play_config_node.h"
-#include "ads/service/stand_in_ad_windows.h"
 #include "ads/service/user_journey_service.h"
 #include "engine/core/log.h"
 #include "engine/resources/json_value.h"
@@ -91,7 +90,6 @@ void LevelPlayUtils::EnsureIronSourceIsInitialized(std::function<void()> onIniti
 }
 
 void LevelPlayUtils::PrepareStandIn() {
-    auto& standIn = engine::Engine::System<holdvane::platform::DesktopAdMediation>();
     if (Core::Config) {
         try {
             Core::Config->GetConfigNode<MediationStandInConfigNode>(MediationStandInConfigNode::ConfigKey)
@@ -101,29 +99,6 @@ void LevelPlayUtils::PrepareStandIn() {
             Log::Error(std::string("[LevelPlay] The stand-in's settings cannot be used: ") + error.what());
         }
     }
-    standIn.presentFullscreen = [](const holdvane::platform::StandInAdView& ad) {
-        holdvane::StandInAdWindows::Fullscreen window;
-        window.format = ad.format == holdvane::platform::MediationFormat::Rewarded ? "Rewarded" : "Interstitial";
-        window.network = ad.adNetwork;
-        window.placement = ad.placement;
-        window.countdownSeconds = static_cast<float>(ad.seconds);
-        return holdvane::StandInAdWindows::ShowFullscreen(window, [](bool watched) {
-            engine::Engine::System<holdvane::platform::DesktopAdMediation>().CloseFullscreenAd(watched);
-        });
-    };
-    standIn.BannerVisibilityChanged.RemoveAll(&Subscriber());
-    standIn.BannerVisibilityChanged.Add(&Subscriber(), [](bool visible) {
-        if (!holdvane::platform::StandIn::WindowsShown())
-            return;
-        auto& mediation = engine::Engine::System<holdvane::platform::DesktopAdMediation>();
-        if (visible)
-            holdvane::StandInAdWindows::ShowBanner(mediation.Settings().adNetwork, mediation.BannerPlacement());
-        else
-            holdvane::StandInAdWindows::HideBanner();
-    });
-    const auto click = [] { engine::Engine::System<holdvane::platform::DesktopAdMediation>().ClickAd(); };
-    holdvane::StandInAdWindows::BannerClicked = click;
-    holdvane::StandInAdWindows::FullscreenClicked = click;
 }
 
 void LevelPlayUtils::OnConsentChanged(int consentType) {

@@ -33,7 +33,7 @@ public:
     /// Forgets everything, as at the program's start; for a restart of the services and for tests.
     static void Reset();
 
-    /// The desktop stand-in's settings from the configuration, and its windows: called at the start of the sequence.
+    /// Gives the desktop stand-in its settings from the configuration; called at the start of the sequence.
     static void PrepareStandIn();
 
 private:
