@@ -10,7 +10,7 @@
 #include "framework/core/core.h"
 #include "multiplayer/automated_lobby.h"
 #include "multiplayer/session_launcher.h"
-#include "services/remoteconfig/remote_parameters.h"
+#include "platform/remote_config_platform.h"
 
 #include <fmt/format.h>
 
@@ -102,7 +102,8 @@ void LaunchGame(const LaunchOptions& options) {
         for (const std::string& text : options.remoteParameters)
             if (auto parameter = ParseRemoteParameter(text))
                 values.insert_or_assign(std::move(parameter->first), std::move(parameter->second));
-        RemoteParametersUtility::ReceivedParameters(values);
+        // They come as the device's remote configuration would deliver them, with every fetch of its values.
+        platform::DesktopRemoteConfig::SetLaunchValues(std::move(values));
     }
     if (engine::Resources::FindFile("Scenes/boot", ".scene"))
         LoadBootScene();

@@ -25,7 +25,10 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "progression/live/features.h"
 #include "progression/live/level_sequences_handler.h"
+#include "services/components/scene_components.h"
+#include "services/consent/consent_service.h"
 #include "services/gameservices/leaderboard_manager.h"
+#include "services/permissions/permissions_services.h"
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
 #include "ui/pools/predefined_windows.h"
@@ -259,7 +262,8 @@ void HUDCommands::ShowCoinStore() {
 }
 
 void HUDCommands::RateMe() {
-    // TODO(services): launch the review flow of the rate-me service, once it exists.
+    if (const auto review = Velmoran::Core::GetService<IRateMeService>())
+        review->LaunchReviewFlow();
     const auto& data = Velmoran::Core::Data;
     if (!data)
         return;
@@ -270,7 +274,7 @@ void HUDCommands::RateMe() {
 }
 
 void HUDCommands::ShowMoreGames() {
-    // TODO(services): MoreGamesBehaviour::ShowMoreGames, once cross-promotion exists.
+    MoreGamesBehaviour::ShowMoreGames();
 }
 
 void HUDCommands::OpenStoreLink() {
@@ -281,9 +285,25 @@ void HUDCommands::ShowConsent() {
     OpenConsentManagement();
 }
 
+namespace {
+
+/// The consent platform's detailed screen; what the player changes there reaches every service that follows consent.
+engine::Task<> ManageConsent(std::shared_ptr<Velmoran::Privacy::IConsentService> consent) {
+    const Velmoran::Privacy::ConsentViewResult result = co_await consent->OpenConsentManagementAsync();
+    if (!result.Succeeded())
+        engine::LogWarning("The privacy settings could not be opened: {}", result.Error);
+}
+
+} // namespace
+
 void HUDCommands::OpenConsentManagement() {
-    engine::LogError("open consent");
-    // TODO(services): await the consent service's management screen, once the consent service exists.
+    engine::LogInfo("open consent");
+    const auto consent = Velmoran::Core::GetService<Velmoran::Privacy::IConsentService>();
+    if (!consent) {
+        engine::LogWarning("The privacy settings cannot be opened: there is no consent service");
+        return;
+    }
+    ManageConsent(consent);
 }
 
 void HUDCommands::BuyHardCurrencyDebug(int amount) {

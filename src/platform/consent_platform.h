@@ -52,19 +52,24 @@ public:
     void Toggle(const std::string& templateId, bool granted);
     /// Which layer is open: 0 none, 1 the banner, 2 the detailed screen.
     int OpenLayer() const { return openLayer; }
+    /// Whether its window is on the screen.
+    bool WindowShown() const { return !windowKey.empty(); }
     bool Decision(const std::string& templateId) const;
+
+    /// Keeps an open consent window in front of the game's own, as the platform's would be.
+    void BeginFrame() override;
 
 private:
     void Open(int layer, Received received, Failed failed);
     void Settle(const std::vector<std::pair<std::string, bool>>& decisions);
     std::string Answer(bool shouldCollect) const;
     void ShowWindow(int layer);
-    void CloseWindow();
     void ReadSettings();
 
     std::vector<std::string> templateIds;
     std::string unseenChoice = "acceptAll";
     std::vector<std::pair<std::string, bool>> draft;
+    std::string windowKey;
     int openLayer = 0;
     Received pendingReceived;
     Failed pendingFailed;

@@ -6,6 +6,11 @@
 #include <memory>
 #include <string>
 
+namespace engine {
+template <class T>
+class TypeBuilder;
+}
+
 namespace holdvane::platform {
 
 /// The device's runtime permissions. Answers come on a later frame, by the permission's name.
@@ -54,11 +59,22 @@ public:
     /// The last choice: "Rate", "NotNow" or, without a window, the outcome's name.
     const std::string& LastChoice() const { return lastChoice; }
 
+    /// The window's key.
+    static constexpr std::string_view WindowKey = "StandInReviewWindow";
+    /// What the window's buttons call.
+    static void Rate();
+    static void NotNow();
+    static void Describe(engine::TypeBuilder<DesktopReview>& type);
+
+    /// A window closed another way (the back button) ends the flow as "Closed".
+    void BeginFrame() override;
+
 private:
     void Finish(std::string choice);
 
     std::function<void()> pending;
     std::string lastChoice;
+    bool windowOpen = false;
 };
 
 } // namespace holdvane::platform

@@ -6,6 +6,11 @@ namespace holdvane {
 void RegisterGameServicesTypes();
 void RegisterLoadingTypes();
 void RegisterAppStateTypes();
+void RegisterAttributionTypes();
+void RegisterPermissionsTypes();
+void RegisterPushTypes();
+void RegisterStatisticsTypes();
+void RegisterSceneComponentTypes();
 
 void RegisterServicesTypes();
 

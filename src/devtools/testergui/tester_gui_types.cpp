@@ -7,6 +7,7 @@
 #include "devtools/testergui/launcher_service.h"
 #include "devtools/testergui/level_play_foldouts.h"
 #include "devtools/testergui/open_tester_gui_button.h"
+#include "devtools/testergui/service_foldouts.h"
 #include "devtools/testergui/tester_gui_config_node.h"
 #include "devtools/testergui/tester_gui_service.h"
 #include "devtools/testergui/tool_foldouts.h"
@@ -33,6 +34,8 @@ void RegisterTesterGUITypes() {
                               FacebookSDKFoldout, FpsCounterFoldout, GarageUpgradesFoldout, ModuleInfoFoldout,
                               TimeFoldout>();
     engine::TypeRegistry::Add<Advertisements::LevelPlayFoldout, Advertisements::UserJourneyFoldout>();
+    engine::TypeRegistry::Add<FirebaseRemoteConfigFoldout, FirebaseSDKFoldout, GameServicesFoldout, RateMeFoldout,
+                              FirebaseCrashlyticsFoldout, PlatformServicesFoldout>();
 }
 
 } // namespace Velmoran::TesterGUI

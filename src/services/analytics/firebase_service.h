@@ -137,4 +137,6 @@ private:
 void Describe(engine::TypeBuilder<IFirebase>& type);
 void Describe(engine::TypeBuilder<IFirebaseService>& type);
 
+void RegisterFirebaseTypes();
+
 } // namespace holdvane

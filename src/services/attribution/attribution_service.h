@@ -3,6 +3,7 @@
 #include "engine/core/event.h"
 #include "framework/config/config_node.h"
 #include "framework/core/core_service.h"
+#include "platform/stand_in_settings.h"
 
 #include <map>
 #include <memory>
@@ -34,8 +35,8 @@ public:
     bool debugMode = false;
     bool purchaseConnectorSandbox = false;
     Store storeVariant = Store::invalid;
-    /// The desktop stand-in's outcomes and delays (see `platform::StandIn::Configure`), as JSON text.
-    std::string standIn;
+    /// How the desktop stand-in answers.
+    platform::StandInSettings standIn;
 
     static void Describe(engine::TypeBuilder<AppsFlyerConfigNode>& type);
 };

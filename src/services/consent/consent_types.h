@@ -97,5 +97,6 @@ public:
 };
 
 void Describe(engine::TypeBuilder<IConsentView>& type);
+void Describe(engine::TypeBuilder<IConsentConsumer>& type);
 
 } // namespace Velmoran::Privacy

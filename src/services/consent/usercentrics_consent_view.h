@@ -95,6 +95,7 @@ private:
 
     std::shared_ptr<UsercentricsNativeProxyWrapper> bridge;
     std::optional<engine::TaskSource<ConsentViewResult>> pending;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 void Describe(engine::TypeBuilder<UsercentricsPopupLayout>& type);

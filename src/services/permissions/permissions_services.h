@@ -54,7 +54,7 @@ public:
     static void Describe(engine::TypeBuilder<AndroidRateMeService>& type);
 
 protected:
-    void OnInitialize() override {}
+    void OnInitialize() override;
     void OnDeinitialize() override {}
 };
 

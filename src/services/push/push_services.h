@@ -3,12 +3,15 @@
 #include "engine/core/event.h"
 #include "framework/config/config_node.h"
 #include "framework/core/core_service.h"
+#include "platform/stand_in_settings.h"
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace holdvane {
 
@@ -36,6 +39,35 @@ public:
     /// the value is no boolean.
     bool ImportConfigurationFromDiviv(const IDivivConfigurationImporter& importer);
     static void Describe(engine::TypeBuilder<FirebaseCloudMessagingConfigNode>& type);
+};
+
+/// A message the in-app messaging stand-in shows when the game triggers its event.
+struct StandInInAppMessage {
+    std::string triggerEvent;
+    std::string customData; ///< the message's custom data, a JSON object
+    static void Describe(engine::TypeBuilder<StandInInAppMessage>& type);
+};
+
+/// How the desktop stand-ins of the permissions, the review flow, push messaging, crash reports and in-app messaging
+/// answer: the settings under "platformServicesStandIns".
+class PlatformServicesStandInsConfigNode : public Velmoran::Config::ConfigNode {
+public:
+    static constexpr std::string_view ConfigKey = "platformServicesStandIns";
+    std::string Key() const override { return std::string(ConfigKey); }
+
+    platform::StandInSettings permissions;
+    platform::StandInSettings review;
+    platform::StandInSettings push;
+    platform::StandInSettings crashReports;
+    platform::StandInSettings inAppMessaging;
+    std::vector<StandInInAppMessage> inAppMessages;
+
+    /// The node of the configuration, or the defaults.
+    static std::shared_ptr<PlatformServicesStandInsConfigNode> Current();
+    /// Gives the stand-in of `member` its settings; a member that cannot be used is logged with its place and the
+    /// stand-in keeps its defaults.
+    void Apply(platform::StandIn& standIn, const platform::StandInSettings& settings, std::string_view member) const;
+    static void Describe(engine::TypeBuilder<PlatformServicesStandInsConfigNode>& type);
 };
 
 class IFirebaseMessagingService : public virtual Velmoran::ICoreService {

@@ -58,7 +58,7 @@ enum class FetchStatus : std::int32_t { Ready = 0, Running = 1, Success = 2, Fai
 std::string_view NameOf(FetchStatus status);
 
 /// One fetch of the remote values: started once, completed once, its waiters and callbacks told once.
-class FirebaseAsyncFetchOperation {
+class FirebaseAsyncFetchOperation : public engine::Tracked {
 public:
     explicit FirebaseAsyncFetchOperation(std::function<void()> fetch);
 
@@ -141,7 +141,10 @@ public:
 
     const std::shared_ptr<FirebaseAsyncFetchOperation>& CurrentOperation() const { return operation; }
     /// For tests: the consent consumer to wait for, in place of the analytics service.
-    void UseConsentConsumer(Velmoran::Privacy::IConsentConsumer* consumer) { consentConsumer = consumer; }
+    void UseConsentConsumer(Velmoran::Privacy::IConsentConsumer* consumer) {
+        consentConsumer = consumer;
+        consumerGiven = true;
+    }
 
 protected:
     virtual void OnInitialize() { OnInitializeSucceeded(); }

@@ -3,12 +3,8 @@
 #include "foundation/modules/delayed_core_module.h"
 
 #include <memory>
+#include <optional>
 #include <string>
-
-namespace Velmoran::Data {
-template <class T>
-class Property;
-}
 
 namespace holdvane::Cohort {
 
@@ -21,6 +17,13 @@ public:
     CohortType CurrentCohortType() const { return currentCohortType; }
     /// Fish up to nothing spent, Dolphin up to 5, Whale above.
     static CohortType CohortOf(float moneySpent);
+
+    /// The run's cohort after a change of the money spent, and what to store as the last cohort (none: unchanged).
+    struct Decision {
+        CohortType current;
+        std::optional<int> store;
+    };
+    static Decision Decide(float moneySpent, int storedCohort, CohortType current);
 
     float MoneySpent() const;
     int LastCohortType() const;

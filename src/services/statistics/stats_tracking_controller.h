@@ -79,7 +79,10 @@ public:
     void MainMenuActivity(ActivityEvent event);
     /// Only on the end screen of a match.
     void EndScreenActivityWithLevel(ActivityEvent event);
-    void LogLevelFailProgress();
+    /// Logs the quarter of the track where the run stopped; nothing without waypoints.
+    void LogLevelFailProgress(int activeWaypoint, int waypointCount);
+    /// The index of the match's level, which the end-screen events carry counted from 1.
+    void SetLevelIndex(std::optional<int> index) { levelIndex = index; }
     EventParameters CreateInappEventContext() const;
 
     /// The last event handed on with parameters, for tests.
@@ -90,9 +93,11 @@ public:
 private:
     void OnWindowShown(const std::string& windowKey);
     void OnStateWillChange();
+    void WatchWindows();
     std::string ActiveStateKey() const;
 
     std::optional<std::pair<std::string, EventParameters>> lastDropped;
+    std::optional<int> levelIndex;
 };
 
 } // namespace holdvane::Statistics

@@ -1,0 +1,119 @@
+#include "services/statistics/cohort_controller.h"
+
+#include "data/service/data_service_interface.h"
+#include "framework/core/core.h"
+#include "store/store_service_interface.h"
+
+#include <charconv>
+
+namespace holdvane::Cohort {
+
+namespace {
+
+constexpr const char* MoneySpendKey = "moneySpend";
+constexpr const char* LastCohortKey = "lastCohortType";
+
+std::shared_ptr<Velmoran::IStoreService> StoreService() {
+    return Velmoran::Core::Store;
+}
+
+/// The item's real-money price in the store's raw units; none for an item without one, or one that does not parse.
+std::optional<float> RawPrice(const Velmoran::IStoreService& store, const std::string& itemId) {
+    const std::string text = store.GetItemFormattedPrice(itemId, "", Velmoran::PriceFormat::Raw);
+    float value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+bool IsRealMoneyItem(const Velmoran::IStoreService& store, const std::string& itemId) {
+    const auto* item = store.GetStoreItem(itemId);
+    return item && !item->realMoneyPrice.empty();
+}
+
+} // namespace
+
+CohortController::CohortType CohortController::CohortOf(float moneySpent) {
+    if (moneySpent <= 0)
+        return CohortType::Fish;
+    if (moneySpent <= 5.0f)
+        return CohortType::Dolphin;
+    return CohortType::Whale;
+}
+
+void CohortController::Initialize() {
+    if (DelayInit())
+        return;
+    if (const auto store = StoreService())
+        store->ItemPurchaseSuccess.Add(this, &CohortController::StoreOnItemPurchaseSuccess);
+    if (LastCohortType() == -1)
+        GetTotalMoneySpend();
+    UpdateCohortType();
+    SetIsInitialized(true);
+}
+
+float CohortController::MoneySpent() const {
+    const auto& data = Velmoran::Core::Data;
+    return data ? data->GetProperty<float>(MoneySpendKey, 0.f)->Value() : 0.f;
+}
+
+int CohortController::LastCohortType() const {
+    const auto& data = Velmoran::Core::Data;
+    return data ? data->GetProperty<int>(LastCohortKey, -1)->Value() : -1;
+}
+
+void CohortController::SetMoneySpent(float value) {
+    if (const auto& data = Velmoran::Core::Data) {
+        data->GetProperty<float>(MoneySpendKey, 0.f)->SetValue(value);
+        data->SaveProperty(MoneySpendKey);
+    }
+}
+
+void CohortController::SetLastCohortType(int value) {
+    if (const auto& data = Velmoran::Core::Data) {
+        data->GetProperty<int>(LastCohortKey, -1)->SetValue(value);
+        data->SaveProperty(LastCohortKey);
+    }
+}
+
+void CohortController::GetTotalMoneySpend() {
+    float total = 0;
+    if (const auto store = StoreService())
+        for (const auto& item : store->GetAllItems())
+            if (IsRealMoneyItem(*store, item.itemID) && store->IsItemPurchased(item.itemID))
+                if (const auto price = RawPrice(*store, item.itemID))
+                    total += *price;
+    SetMoneySpent(total);
+}
+
+void CohortController::StoreOnItemPurchaseSuccess(const std::string& itemId) {
+    const auto store = StoreService();
+    if (!store || !IsRealMoneyItem(*store, itemId))
+        return;
+    // A consumable is used up on purchase, so it never shows as purchased: its purchase counts all the same.
+    if (!store->IsItemPurchased(itemId) && !store->IsItemConsumable(itemId))
+        return;
+    if (const auto price = RawPrice(*store, itemId))
+        SetMoneySpent(MoneySpent() + *price);
+    UpdateCohortType();
+}
+
+CohortController::Decision CohortController::Decide(float moneySpent, int storedCohort, CohortType current) {
+    const CohortType cohort = CohortOf(moneySpent);
+    if (static_cast<int>(cohort) == storedCohort)
+        return {cohort, std::nullopt};
+    if (static_cast<int>(cohort) > storedCohort)
+        return {cohort, static_cast<int>(cohort)};
+    // Spending never falls; a lower cohort means the stored one is ahead of this run's, which is kept and stored.
+    return {current, static_cast<int>(current)};
+}
+
+void CohortController::UpdateCohortType() {
+    const Decision decision = Decide(MoneySpent(), LastCohortType(), currentCohortType);
+    currentCohortType = decision.current;
+    if (decision.store)
+        SetLastCohortType(*decision.store);
+}
+
+} // namespace holdvane::Cohort
