@@ -3,6 +3,7 @@
 #include "ads/mediation/level_play_adapter_version_info.h"
 #include "ads/mediation/level_play_config_node.h"
 #include "ads/mediation/level_play_utils.h"
+#include "ads/service/user_journey_service.h"
 #include "devtools/testergui/element_factory.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -10,6 +11,7 @@
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "platform/ad_mediation.h"
+#include "services/attribution/attribution_service.h"
 
 namespace Velmoran::Advertisements {
 

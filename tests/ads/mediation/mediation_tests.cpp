@@ -3,6 +3,10 @@
 #include "ads/mediation/level_play_providers.h"
 #include "ads/mediation/level_play_utils.h"
 #include "ads/service/advertisements_service.h"
+#include "devtools/testergui/element_factory.h"
+#include "devtools/testergui/elements.h"
+#include "devtools/testergui/level_play_foldouts.h"
+#include "engine/input/input.h"
 #include "engine/io/crypto.h"
 #include "engine/io/files.h"
 #include "engine/resources/json_value.h"
@@ -254,6 +258,41 @@ TEST_F(MediationTest, StandInSettingsThatCannotBeUsedAreRefusedByName) {
     const auto node = Core::Config->GetConfigNode<MediationStandInConfigNode>(MediationStandInConfigNode::ConfigKey);
     EXPECT_THAT([&] { node->ApplyToStandIn(); },
                 testing::ThrowsMessage<engine::ContentError>(testing::HasSubstr("mediationStandIn.reward")));
+}
+
+/// The texts of a panel's labels and buttons, depth first, and its buttons by their text.
+void Collect(const std::shared_ptr<TesterGUI::Element>& element, std::vector<std::string>& texts,
+             std::map<std::string, std::shared_ptr<TesterGUI::Button>>& buttons) {
+    if (const auto label = std::dynamic_pointer_cast<TesterGUI::Label>(element))
+        texts.push_back(label->text);
+    if (const auto button = std::dynamic_pointer_cast<TesterGUI::Button>(element)) {
+        texts.push_back(button->text);
+        buttons[button->text] = button;
+    }
+    for (const auto& child : element->Children())
+        Collect(child, texts, buttons);
+}
+
+TEST_F(MediationTest, TheTesterPanelShowsTheKeysStartsTheTestSuiteOnceTheSdkIsUpAndCopiesTheAdapters) {
+    Start(R"({"delay": 0.1, "initSeconds": 0.5})");
+    WriteContent("Core/LevelPlayAdapterVersions.json", R"([{"name": "alpha", "version": "4.1"}])");
+    TesterGUI::ElementFactory factory;
+    LevelPlayFoldout panel;
+    EXPECT_EQ(panel.Name(), "LevelPlay");
+    panel.FillContent(factory);
+    std::vector<std::string> texts;
+    std::map<std::string, std::shared_ptr<TesterGUI::Button>> buttons;
+    Collect(factory.Content(), texts, buttons);
+    EXPECT_THAT(texts, testing::IsSupersetOf({"App Key", "key", "Service ID", "w4rkTq28x", "alpha 4.1"}));
+
+    buttons.at("Test Suite")->Click();
+    buttons.at("Test Suite")->Click();
+    EXPECT_EQ(Sdk().TestSuiteLaunches(), 0) << "the SDK is not up yet";
+    ASSERT_TRUE(RunUntil([] { return LevelPlayUtils::IsInitialized(); }, 5));
+    EXPECT_EQ(Sdk().TestSuiteLaunches(), 2);
+
+    buttons.at("Copy adapter versions:")->Click();
+    EXPECT_EQ(engine::Input::ClipboardText(), "Android adapters:\nalpha: 4.1\n");
 }
 
 } // namespace
