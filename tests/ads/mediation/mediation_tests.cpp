@@ -1,4 +1,10 @@
 #include "ads/mediation/level_play_adapter_version_info.h"
+#include "ads/selectors/jvsdk_selector_config_node.h"
+#include "app/states/init_state.h"
+#include "foundation/modules/delayed_core_module.h"
+#include "services/analytics/firebase_service.h"
+#include "services/attribution/attribution_service.h"
+#include "services/remoteconfig/firebase_remote_config.h"
 #include "ads/mediation/level_play_config_node.h"
 #include "ads/mediation/level_play_providers.h"
 #include "ads/mediation/level_play_utils.h"
@@ -20,6 +26,8 @@
 #include <gmock/gmock.h>
 
 #include <fmt/format.h>
+
+#include <fstream>
 
 namespace Velmoran::Advertisements {
 namespace {
@@ -297,3 +305,75 @@ TEST_F(MediationTest, TheTesterPanelShowsTheKeysStartsTheTestSuiteOnceTheSdkIsUp
 
 } // namespace
 } // namespace Velmoran::Advertisements
+
+namespace holdvane {
+namespace {
+
+using Velmoran::Core;
+using Velmoran::Advertisements::LevelPlayUtils;
+
+/// The game's services as shipped, on a data folder of their own.
+class ShippedMediationTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        RegisterGameTypes();
+        EngineTest::SetUp();
+        LevelPlayUtils::Reset();
+    }
+    void TearDown() override {
+        Stop();
+        EngineTest::TearDown();
+    }
+    void Stop() {
+        bool stopped = !Core::IsInitialized();
+        if (!stopped)
+            Core::Deinitialize([&] { stopped = true; });
+        EXPECT_TRUE(RunUntil([&] { return stopped; }, 5));
+        RunFrames(2);
+        Core::Reset();
+        LevelPlayUtils::Reset();
+        AppsFlyerService::ResetProcessState();
+        FirebaseWrapper::Reset();
+        FirebaseRemoteConfigWrapper::Reset();
+        Velmoran::Config::ConfigTools::ResetConfigCache();
+        InitState::ResetForRestart();
+        Velmoran::DelayedCoreModule::ResetForRestart();
+    }
+};
+
+TEST_F(ShippedMediationTest, TheMediationSdkStartsWithTheGameOnlyWhenAdsAreSwitchedOnAndTakesTheRemoteValues) {
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        if (on) {
+            // The shipped configuration with its documented switch turned on.
+            Stop();
+            std::string config = engine::ReadFile(engine::DefaultContentFolder() / "Core/config.json").value();
+            const std::string off = R"("desktopStandIn":false)";
+            ASSERT_NE(config.find(off), config.npos);
+            config.replace(config.find(off), off.size(), R"("desktopStandIn":true)");
+            WriteContent("Core/config.json", config);
+            WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
+            StartEngine();
+            std::ofstream(options.dataFolder / "RemoteValues.json") << R"({"CPInterstitialInterval": "4"})";
+        }
+        Core::Setup();
+        ASSERT_TRUE(RunUntil([&] { return Core::IsInitialized(); }, 30));
+        RunSeconds(3);
+        auto& sdk = engine::Engine::System<platform::DesktopAdMediation>();
+        EXPECT_EQ(LevelPlayUtils::InitStarted(), on);
+        EXPECT_EQ(sdk.IsInitialized(), on);
+        EXPECT_EQ(sdk.CountOf("Init"), on ? 1 : 0);
+        if (!on)
+            continue;
+        EXPECT_TRUE(sdk.Consent().has_value()) << "the consent was known before the start";
+        EXPECT_TRUE(sdk.HasUserId());
+        EXPECT_EQ(sdk.CountOf("AdQuality.Initialize"), 1) << "the user journey starts with the SDK";
+        const auto node = Core::Config->GetConfigNode<Velmoran::Advertisements::Selectors::JvsdkSelectorConfigNode>(
+            Velmoran::Advertisements::Selectors::JvsdkSelectorConfigNode::ConfigKey);
+        ASSERT_TRUE(node->interstitialConfiguration);
+        EXPECT_EQ(node->interstitialConfiguration->cpAdInterval, 4) << "from the remote values";
+    }
+}
+
+} // namespace
+} // namespace holdvane
