@@ -1,4 +1,8 @@
 #include "ads/mediation/level_play_adapter_version_info.h"
+#include "ads/policy/interstitial_behaviour.h"
+#include "ads/policy/video_behaviour.h"
+#include "progression/live/features.h"
+#include "services/remoteconfig/remote_parameters.h"
 #include "ads/selectors/jvsdk_selector_config_node.h"
 #include "app/states/init_state.h"
 #include "foundation/modules/delayed_core_module.h"
@@ -322,6 +326,11 @@ protected:
     }
     void TearDown() override {
         Stop();
+        // The ad policies hold the shipped game's units; the tests after this one start without them.
+        VideoBehaviour::Reset();
+        InterstitialBehaviour::Reset();
+        Features::Reset();
+        RemoteParametersUtility::Reset();
         EngineTest::TearDown();
     }
     void Stop() {
