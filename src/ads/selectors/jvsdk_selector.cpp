@@ -33,14 +33,18 @@ struct RemoteKeys {
 
 std::optional<RemoteKeys> KeysOf(std::string_view resultName) {
     if (resultName == IInterstitialAdResult::ResultName)
-        return RemoteKeys{"CpInterstitialPossibleFirst", "CPInterstitialMaxNumber", "VoskInterstitialMaxNumber",
-                          "CPInterstitialInterval",      "VoskInterstitialInterval",
-                          "MediationInterstitialRevenueThreshold"};
+        return RemoteKeys{"CpInterstitialPossibleFirst", "CPInterstitialMaxNumber",
+                          "VoskInterstitialMaxNumber",   "CPInterstitialInterval",
+                          "VoskInterstitialInterval",    "MediationInterstitialRevenueThreshold"};
     if (resultName == IRewardedAdResult::ResultName)
-        return RemoteKeys{"CpRewardedPossibleFirst", "CPRewardedMaxNumber", "VoskRewardedMaxNumber",
+        return RemoteKeys{"CpRewardedPossibleFirst", "CPRewardedMaxNumber",  "VoskRewardedMaxNumber",
                           "CPRewardedInterval",      "VoskRewardedInterval", "MediationRewardedRevenueThreshold"};
     if (resultName == IBannerAdResult::ResultName)
-        return RemoteKeys{"", "CPBannerMaxNumber", "VoskBannerMaxNumber", "CPBannerInterval", "VoskBannerInterval",
+        return RemoteKeys{"",
+                          "CPBannerMaxNumber",
+                          "VoskBannerMaxNumber",
+                          "CPBannerInterval",
+                          "VoskBannerInterval",
                           "MediationBannerRevenueThreshold"};
     return std::nullopt;
 }
@@ -201,7 +205,8 @@ engine::Task<bool> JvsdkSelector<T>::PrepareOrTimeout(Provider provider, std::st
     bool ready = false;
     bool timedOut = false;
     try {
-        const engine::Task<Provider> prepare = AdvertisementsExtensions::PrepareAsync<T>(provider, placement, cancellation);
+        const engine::Task<Provider> prepare =
+            AdvertisementsExtensions::PrepareAsync<T>(provider, placement, cancellation);
         const engine::Task<> timer = engine::Delay(static_cast<float>(ms) / 1000.f, cancellation);
         Forget(timer);
         const engine::Task<int> first = engine::WhenAny(prepare, timer);
@@ -260,10 +265,12 @@ JvsdkSelector<T>::SelectProvider(std::span<const Provider> given, std::string pl
     }
     if (!selection.nonCrossPromo || !selection.crossPromo) {
         const Provider only = selection.nonCrossPromo ? selection.nonCrossPromo : selection.crossPromo;
-        Warn(logPreamble + (selection.nonCrossPromo ? " No cross promo provider found for result "
-                                                    : " No mediation provider found for result ") +
+        Warn(logPreamble +
+             (selection.nonCrossPromo ? " No cross promo provider found for result "
+                                      : " No mediation provider found for result ") +
              std::string(T::ResultName));
-        const engine::Task<Provider> prepared = AdvertisementsExtensions::PrepareAsync<T>(only, placement, cancellation);
+        const engine::Task<Provider> prepared =
+            AdvertisementsExtensions::PrepareAsync<T>(only, placement, cancellation);
         const Provider result = co_await prepared;
         co_return result;
     }
@@ -333,12 +340,14 @@ JvsdkSelector<T>::SelectProvider(std::span<const Provider> given, std::string pl
         if (selection.selected->IsReady())
             co_return selection.selected;
         if (selection.fallback->IsReady()) {
-            Info(logPreamble + " Immediate call is true, and fallback provider is ready, returning fallback provider: " +
+            Info(logPreamble +
+                 " Immediate call is true, and fallback provider is ready, returning fallback provider: " +
                  TimeSinceStartup());
             co_return selection.fallback;
         }
-        Info(logPreamble + " Immediate call is true, but fallback provider is not ready, proceeding with normal "
-                           "procedure: " +
+        Info(logPreamble +
+             " Immediate call is true, but fallback provider is not ready, proceeding with normal "
+             "procedure: " +
              TimeSinceStartup());
     }
 
@@ -381,7 +390,8 @@ JvsdkSelector<T>::SelectProvider(std::span<const Provider> given, std::string pl
             }
         }
         // A cancellation during the pause ends the selection as cancelled.
-        const engine::Task<> pause = engine::Delay(static_cast<float>(configNode->waitBeforeRetry) / 1000.f, cancellation);
+        const engine::Task<> pause =
+            engine::Delay(static_cast<float>(configNode->waitBeforeRetry) / 1000.f, cancellation);
         co_await pause;
     }
     Info(fmt::format("{} Selector failed to find a provider after {} retries, {}", logPreamble,
@@ -407,8 +417,9 @@ engine::Task<typename JvsdkSelector<T>::Provider> JvsdkSelector<T>::RetryMediati
         if (ready)
             co_return selection.selected;
     }
-    Info(logPreamble + " (CrossPromo is disabled) Prepare has failed, but we still return mediation, as Cross-Promo is "
-                       "disbled " +
+    Info(logPreamble +
+         " (CrossPromo is disabled) Prepare has failed, but we still return mediation, as Cross-Promo is "
+         "disbled " +
          TimeSinceStartup());
     co_return selection.selected;
 }

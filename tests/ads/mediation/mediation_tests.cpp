@@ -1,18 +1,12 @@
 #include "ads/mediation/level_play_adapter_version_info.h"
-#include "ads/policy/interstitial_behaviour.h"
-#include "ads/policy/video_behaviour.h"
-#include "progression/live/features.h"
-#include "services/remoteconfig/remote_parameters.h"
-#include "ads/selectors/jvsdk_selector_config_node.h"
-#include "app/states/init_state.h"
-#include "foundation/modules/delayed_core_module.h"
-#include "services/analytics/firebase_service.h"
-#include "services/attribution/attribution_service.h"
-#include "services/remoteconfig/firebase_remote_config.h"
 #include "ads/mediation/level_play_config_node.h"
 #include "ads/mediation/level_play_providers.h"
 #include "ads/mediation/level_play_utils.h"
+#include "ads/policy/interstitial_behaviour.h"
+#include "ads/policy/video_behaviour.h"
+#include "ads/selectors/jvsdk_selector_config_node.h"
 #include "ads/service/advertisements_service.h"
+#include "app/states/init_state.h"
 #include "devtools/testergui/element_factory.h"
 #include "devtools/testergui/elements.h"
 #include "devtools/testergui/level_play_foldouts.h"
@@ -20,16 +14,21 @@
 #include "engine/io/crypto.h"
 #include "engine/io/files.h"
 #include "engine/resources/json_value.h"
+#include "foundation/modules/delayed_core_module.h"
 #include "framework/config/config.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "game_types.h"
 #include "platform/ad_mediation.h"
+#include "progression/live/features.h"
+#include "services/analytics/firebase_service.h"
+#include "services/attribution/attribution_service.h"
+#include "services/remoteconfig/firebase_remote_config.h"
+#include "services/remoteconfig/remote_parameters.h"
 #include "support/engine_test.h"
 
-#include <gmock/gmock.h>
-
 #include <fmt/format.h>
+#include <gmock/gmock.h>
 
 #include <fstream>
 
@@ -212,7 +211,7 @@ TEST_F(MediationTest, TheLoadedAdsEcpmChoosesTheTightestSegmentAboveIt) {
     const struct {
         double ecpm;
         std::string_view segment;
-    } cases[] = {{0, "LowestValuable"}, {19.5, "LowerValuable"}, {20, "LowerValuable"},
+    } cases[] = {{0, "LowestValuable"},   {19.5, "LowerValuable"},  {20, "LowerValuable"},
                  {100, "HigherValuable"}, {300, "HighestValuable"}, {301, ""}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ecpm);
@@ -256,7 +255,8 @@ TEST_F(MediationTest, TheAdapterListComesFromItsResourceAndIsWrittenSorted) {
     EXPECT_THAT(LevelPlayAdapterVersionInfo::AdapterList(), testing::IsEmpty()) << "the panel then says so";
     TearDown();
     Start();
-    WriteContent("Core/LevelPlayAdapterVersions.json", R"([{"name": "b", "version": "2"}, {"name": "a", "version": "1"}])");
+    WriteContent("Core/LevelPlayAdapterVersions.json",
+                 R"([{"name": "b", "version": "2"}, {"name": "a", "version": "1"}])");
     const auto list = LevelPlayAdapterVersionInfo::AdapterList();
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].name, "b");

@@ -10,9 +10,8 @@
 #include "game_types.h"
 #include "support/engine_test.h"
 
-#include <gmock/gmock.h>
-
 #include <fmt/format.h>
+#include <gmock/gmock.h>
 
 namespace Velmoran::Advertisements::Selectors {
 namespace {
@@ -221,9 +220,10 @@ TEST_F(SelectorTest, WithCrossPromotionSwitchedOffTheMediationProviderIsTriedTwi
     EXPECT_EQ(chosen, never) << "given back unready, for its unit to prepare";
     EXPECT_NEAR(took, 6.0, 0.2) << "two series of three attempts of a second each";
     const auto lines = log.Take(engine::LogLevel::Info);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [](const std::string& line) { return line.find("Timeout occured after 1000") != line.npos; }),
-              6);
+    EXPECT_EQ(
+        std::count_if(lines.begin(), lines.end(),
+                      [](const std::string& line) { return line.find("Timeout occured after 1000") != line.npos; }),
+        6);
     EXPECT_EQ(promo->prepares, 0);
 }
 
