@@ -376,6 +376,11 @@ TEST_F(ShippedMediationTest, TheMediationSdkStartsWithTheGameOnlyWhenAdsAreSwitc
             continue;
         EXPECT_TRUE(sdk.Consent().has_value()) << "the consent was known before the start";
         EXPECT_TRUE(sdk.HasUserId());
+        const auto attribution = Core::GetService<IAttributionService>();
+        ASSERT_TRUE(attribution);
+        const std::string id = attribution->UniqueDeviceId();
+        ASSERT_FALSE(id.empty());
+        EXPECT_FALSE(log.Contains(id)) << "the device's id is never logged";
         EXPECT_EQ(sdk.CountOf("AdQuality.Initialize"), 1) << "the user journey starts with the SDK";
         const auto node = Core::Config->GetConfigNode<Velmoran::Advertisements::Selectors::JvsdkSelectorConfigNode>(
             Velmoran::Advertisements::Selectors::JvsdkSelectorConfigNode::ConfigKey);
