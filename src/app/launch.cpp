@@ -50,8 +50,10 @@ std::optional<std::pair<std::string, std::string>> ParseRemoteParameter(std::str
     if (equals == std::string_view::npos || equals == 0)
         return std::nullopt;
     const std::string_view key = text.substr(0, equals);
-    const bool named = std::all_of(key.begin(), key.end(),
-                                   [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; });
+    const bool named = std::all_of(key.begin(), key.end(), [](char c) {
+        // Feature flags are remote values too: "FTRADS/Banner".
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '/';
+    });
     if (!named)
         return std::nullopt;
     return std::pair{std::string(key), std::string(text.substr(equals + 1))};

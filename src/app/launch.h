@@ -32,7 +32,8 @@ std::optional<engine::RegionAddress> ParseRelayAddress(std::string_view text);
 /// An "http://" or "https://" address with a host; false for anything else.
 bool IsServerAddress(std::string_view text);
 
-/// "KEY=VALUE" with a key of capitals, digits and underscores and any value; none for anything else.
+/// "KEY=VALUE" with a key of letters, digits, underscores and slashes ("FTRADS/Banner") and any value; none for
+/// anything else.
 std::optional<std::pair<std::string, std::string>> ParseRemoteParameter(std::string_view text);
 
 /// Brings the game up inside a running engine, as the player's launch does: the boot scene first, then the service

@@ -5,6 +5,7 @@
 #include "engine/scene/scene_object.h"
 #include "platform/ad_mediation.h"
 #include "ui/controls/label.h"
+#include "ui/pools/predefined_windows.h"
 #include "ui/service/ui_service.h"
 
 #include <cmath>
@@ -81,6 +82,10 @@ bool StandInAdWindows::FullscreenShown() {
 bool StandInAdWindows::BannerShown() {
     const auto* window = WindowOf<StandInBannerWindow>(BannerKey);
     return window && window->IsVisible();
+}
+
+int StandInFullscreenAdWindow::RenderLayer() const {
+    return Velmoran::UI::ActivityWindow::RenderingLayer + 1;
 }
 
 void StandInFullscreenAdWindow::Open(const platform::StandInAdView& view) {

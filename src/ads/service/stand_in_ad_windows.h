@@ -37,6 +37,8 @@ public:
 class StandInFullscreenAdWindow : public Velmoran::UI::ModalWindow, public Velmoran::UI::IBackRequestHandler {
 public:
     void Open(const platform::StandInAdView& view);
+    /// Over the activity window that covers the game while an ad is up, as an SDK's ad lies over the whole game.
+    int RenderLayer() const override;
     /// The close button: ends the ad, unless an interstitial is still counting down.
     void Close();
     /// The ad's body, as a player clicks an ad.
@@ -69,9 +71,11 @@ private:
     bool closing = false;
 };
 
-/// The stand-in banner: a strip at the bottom that names itself a stand-in ad and its network.
+/// The stand-in banner: a strip at the bottom that names itself a stand-in ad and its network. It takes no input.
 class StandInBannerWindow : public Velmoran::UI::FreeWindow {
 public:
+    /// Over every screen and popup, as an SDK's banner view lies over the game's own.
+    int RenderLayer() const override { return 8; }
     void SetNetwork(const std::string& network, const std::string& placement);
 
     engine::Ref<Velmoran::UI::Label> Detail;

@@ -1,5 +1,6 @@
 #include "devtools/testergui/tester_gui_types.h"
 
+#include "devtools/testergui/advertisements_foldout.h"
 #include "devtools/testergui/console_foldouts.h"
 #include "devtools/testergui/debug_components.h"
 #include "devtools/testergui/dev_gui_tools.h"
@@ -36,6 +37,7 @@ void RegisterTesterGUITypes() {
     engine::TypeRegistry::Add<Advertisements::LevelPlayFoldout, Advertisements::UserJourneyFoldout>();
     engine::TypeRegistry::Add<FirebaseRemoteConfigFoldout, FirebaseSDKFoldout, GameServicesFoldout, RateMeFoldout,
                               FirebaseCrashlyticsFoldout, PlatformServicesFoldout>();
+    engine::TypeRegistry::Add<Advertisements::AdvertisementsFoldout>();
 }
 
 } // namespace Velmoran::TesterGUI
