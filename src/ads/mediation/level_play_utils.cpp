@@ -35,6 +35,12 @@ engine::Tracked& Subscriber() {
     return subscriber;
 }
 
+/// Owns the one handler that follows the consent after it was first applied.
+engine::Tracked& Follower() {
+    static engine::Tracked follower;
+    return follower;
+}
+
 bool Answered(ConsentStatus status) {
     return status == ConsentStatus::Granted || status == ConsentStatus::Denied || status == ConsentStatus::Unavailable;
 }
@@ -64,6 +70,11 @@ void LevelPlayUtils::EnsureIronSourceIsInitialized(std::function<void()> onIniti
     appKey = node->appKey;
 
     if (const auto consent = Core::GetService<Privacy::IConsentService>()) {
+        // Once the consent is known, every later change of it reaches the SDK, a withdrawal as much as a grant.
+        consent->ConsentChanged.Add(&Follower(), [](ConsentType type) {
+            if (consentKnown && (type == ConsentType::Legal || type == ConsentType::AdvertisingIdentifier))
+                ApplyAdvertisingConsent();
+        });
         const auto consents = consent->GetConsents(ConsentType::AdvertisingIdentifier);
         if (!consents.empty() && Answered(consents.front().Status))
             OnConsentChanged(static_cast<int>(ConsentType::AdvertisingIdentifier));
@@ -198,6 +209,7 @@ void LevelPlayUtils::Reset() {
     // A new engine makes a new stand-in; only the subscriptions on services that outlive it need dropping.
     if (const auto consent = Core::GetService<Privacy::IConsentService>()) {
         consent->ConsentChanged.RemoveAll(&Subscriber());
+        consent->ConsentChanged.RemoveAll(&Follower());
         consent->AskForConsentFailed.RemoveAll(&Subscriber());
     }
     ironSourceInitialized = false;

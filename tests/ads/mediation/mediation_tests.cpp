@@ -20,9 +20,11 @@
 #include "framework/core/core.h"
 #include "game_types.h"
 #include "platform/ad_mediation.h"
+#include "platform/consent_platform.h"
 #include "progression/live/features.h"
 #include "services/analytics/firebase_service.h"
 #include "services/attribution/attribution_service.h"
+#include "services/consent/consent_service.h"
 #include "services/remoteconfig/firebase_remote_config.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "support/engine_test.h"
@@ -381,6 +383,21 @@ TEST_F(ShippedMediationTest, TheMediationSdkStartsWithTheGameOnlyWhenAdsAreSwitc
         const std::string id = attribution->UniqueDeviceId();
         ASSERT_FALSE(id.empty());
         EXPECT_FALSE(log.Contains(id)) << "the device's id is never logged";
+        EXPECT_EQ(sdk.Consent(), true) << "the unseen consent banner accepts, as configured";
+        EXPECT_EQ(sdk.MetaData().at("do_not_sell"), "false");
+        EXPECT_EQ(sdk.CountOf("Audience.SetDataProcessingOptions"), 1);
+
+        // The player withdraws in the privacy settings: the SDK hears it at once, and is not started again.
+        const auto consent = Core::GetService<Velmoran::Privacy::IConsentService>();
+        engine::Task<Velmoran::Privacy::ConsentViewResult> manage = consent->OpenConsentManagementAsync();
+        RunFrames(1);
+        engine::Engine::System<platform::DesktopConsentPlatform>().Choose("denyAll");
+        ASSERT_TRUE(RunUntil([&] { return manage.IsDone(); }, 5));
+        RunFrames(2);
+        EXPECT_EQ(sdk.Consent(), false);
+        EXPECT_EQ(sdk.MetaData().at("do_not_sell"), "true");
+        EXPECT_EQ(sdk.MetaData().at("Moloco_COPPA"), "false");
+        EXPECT_EQ(sdk.CountOf("Init"), 1);
         EXPECT_EQ(sdk.CountOf("AdQuality.Initialize"), 1) << "the user journey starts with the SDK";
         const auto node = Core::Config->GetConfigNode<Velmoran::Advertisements::Selectors::JvsdkSelectorConfigNode>(
             Velmoran::Advertisements::Selectors::JvsdkSelectorConfigNode::ConfigKey);
