@@ -46,23 +46,6 @@ void DesktopAdMediation::Apply(const MediationStandInSettings& newSettings) {
     settings = newSettings;
 }
 
-void DesktopAdMediation::Reset() {
-    initStarted = initialized = false;
-    interstitialLoading = interstitialLoaded = rewardedLoading = rewardedLoaded = manualRewarded = false;
-    bannerLoading = bannerLoaded = bannerVisible = false;
-    bannerDisplayed = true;
-    bannerPlacement.clear();
-    fullscreenAd.reset();
-    ++fullscreenNumber;
-    fullscreenSeen = false;
-    shows.clear();
-    metaData.clear();
-    consent.reset();
-    segment.clear();
-    userId.clear();
-    ClearCalls();
-}
-
 void DesktopAdMediation::ValidateIntegration() {
     Record("ValidateIntegration");
     Say("the integration is a desktop stand-in: no adapters to validate");

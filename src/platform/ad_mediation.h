@@ -148,9 +148,9 @@ public:
     static IAudienceNetwork& Shared();
 };
 
-/// The tunable behaviour of the desktop mediation stand-in. Outcomes of its calls ("Init", "LoadInterstitial",
+/// The tunable behaviour of the desktop mediation stand-in. Outcomes of its calls ("LoadInterstitial",
 /// "ShowInterstitial", "LoadRewardedVideo", "ShowRewardedVideo", "LoadBanner") and its delays are those of
-/// `StandIn::Configure`.
+/// `StandIn::Configure`; "Init" always completes, after `initSeconds`, or the late delay when it is "late".
 struct MediationStandInSettings {
     /// When the player's reward comes, when there is one.
     enum class Reward { BeforeClose, AfterClose, Skip };
@@ -247,8 +247,6 @@ public:
     bool ManualRewardedLoading() const { return manualRewarded; }
     bool HasUserId() const { return !userId.empty(); }
     int TestSuiteLaunches() const { return CountOf("LaunchTestSuite"); }
-    /// Forgets loads, caps and what was set, as a new run of the game would.
-    void Reset();
 
 private:
     void Load(MediationFormat format);

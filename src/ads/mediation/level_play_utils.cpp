@@ -3,12 +3,19 @@
 #include "ads/core/ad_unit_contracts.h"
 #include "ads/mediation/level_play_config_node.h"
 #include "ads/service/user_journey_service.h"
+#include "engine/core/log.h"
+#include "engine/resources/json_value.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "platform/ad_mediation.h"
+#include "services/attribution/attribution_service.h"
+#include "services/consent/consent_service.h"
 
 namespace Velmoran::Advertisements {
+
+using Privacy::ConsentStatus;
+using Privacy::ConsentType;
 
 namespace {
 
@@ -22,10 +29,24 @@ std::shared_ptr<LevelPlayConfigNode> Node() {
     return std::make_shared<LevelPlayConfigNode>();
 }
 
-/// Owns the SDK subscriptions of this static class, so that they can be dropped and made anew.
+/// Owns the subscriptions of this static class, so that they can be dropped and made anew.
 engine::Tracked& Subscriber() {
     static engine::Tracked subscriber;
     return subscriber;
+}
+
+/// Owns the one handler that follows the consent after it was first applied.
+engine::Tracked& Follower() {
+    static engine::Tracked follower;
+    return follower;
+}
+
+bool Answered(ConsentStatus status) {
+    return status == ConsentStatus::Granted || status == ConsentStatus::Denied || status == ConsentStatus::Unavailable;
+}
+
+std::string ServiceId() {
+    return Node()->serviceId;
 }
 
 } // namespace
@@ -43,12 +64,26 @@ void LevelPlayUtils::EnsureIronSourceIsInitialized(std::function<void()> onIniti
     }
     initStarted = true;
     firstOnInitialized = std::move(onInitialized);
+    PrepareStandIn();
     Sdk().ValidateIntegration();
     const auto node = Node();
     appKey = node->appKey;
 
-    // TODO(services): IConsentService::GetConsents and ConsentChanged decide the consent once its header lands.
-    ChangeConsent(false);
+    if (const auto consent = Core::GetService<Privacy::IConsentService>()) {
+        // Once the consent is known, every later change of it reaches the SDK, a withdrawal as much as a grant.
+        consent->ConsentChanged.Add(&Follower(), [](ConsentType type) {
+            if (consentKnown && (type == ConsentType::Legal || type == ConsentType::AdvertisingIdentifier))
+                ApplyAdvertisingConsent();
+        });
+        const auto consents = consent->GetConsents(ConsentType::AdvertisingIdentifier);
+        if (!consents.empty() && Answered(consents.front().Status))
+            OnConsentChanged(static_cast<int>(ConsentType::AdvertisingIdentifier));
+        else
+            consent->ConsentChanged.Add(&Subscriber(),
+                                        [](ConsentType type) { OnConsentChanged(static_cast<int>(type)); });
+    } else {
+        ChangeConsent(false);
+    }
 
     if (!node->automaticRewardedLoading)
         Sdk().SetManualLoadRewardedVideo(true);
@@ -58,11 +93,51 @@ void LevelPlayUtils::EnsureIronSourceIsInitialized(std::function<void()> onIniti
     Sdk().SetSegment(node->segmentName);
     Sdk().ShouldTrackNetworkState(node->shouldTrackNetworkState);
 
-    // TODO(services): IAttributionService::IsAttributionProviderStarted and AttributionProviderStarted.
-    OnAttributionKnown();
+    const auto attribution = Core::GetService<holdvane::IAttributionService>();
+    if (!attribution || attribution->IsAttributionProviderStarted())
+        OnAttributionKnown();
+    else
+        attribution->AttributionProviderStarted.Add(&Subscriber(), [] { OnAttributionKnown(); });
 }
 
-void LevelPlayUtils::OnConsentChanged(int /*consentType*/) {}
+void LevelPlayUtils::PrepareStandIn() {
+    if (Core::Config) {
+        try {
+            Core::Config->GetConfigNode<MediationStandInConfigNode>(MediationStandInConfigNode::ConfigKey)
+                ->ApplyToStandIn();
+        } catch (const engine::ContentError& error) {
+            // The stand-in keeps the settings it had; nothing of the player's depends on them.
+            Log::Error(std::string("[LevelPlay] The stand-in's settings cannot be used: ") + error.what());
+        }
+    }
+}
+
+void LevelPlayUtils::OnConsentChanged(int consentType) {
+    if (consentType != static_cast<int>(ConsentType::AdvertisingIdentifier))
+        return;
+    const auto consent = Core::GetService<Privacy::IConsentService>();
+    if (!consent)
+        return;
+    if (Answered(consent->GetConsentStatus(ServiceId())) || consent->DidAskForConsent(ConsentType::Legal)) {
+        ApplyAdvertisingConsent();
+        return;
+    }
+    // Neither answered nor asked yet: the legal consent decides, once it is known or asking for it failed.
+    consent->ConsentChanged.Add(&Subscriber(), [](ConsentType type) {
+        if (type == ConsentType::Legal)
+            ApplyAdvertisingConsent();
+    });
+    consent->AskForConsentFailed.Add(&Subscriber(), [](const std::string&) {
+        const auto service = Core::GetService<Privacy::IConsentService>();
+        if (service && service->DidAskForConsent(ConsentType::Legal))
+            ApplyAdvertisingConsent();
+    });
+}
+
+void LevelPlayUtils::ApplyAdvertisingConsent() {
+    const auto consent = Core::GetService<Privacy::IConsentService>();
+    ChangeConsent(consent && consent->GetConsentStatus(ServiceId()) == ConsentStatus::Granted);
+}
 
 void LevelPlayUtils::ChangeConsent(bool granted) {
     consentKnown = true;
@@ -76,6 +151,8 @@ void LevelPlayUtils::ChangeConsent(bool granted) {
 }
 
 void LevelPlayUtils::OnAttributionKnown() {
+    if (const auto attribution = Core::GetService<holdvane::IAttributionService>())
+        Sdk().SetUserId(attribution->UniqueDeviceId());
     attributionKnown = true;
     if (consentKnown && !ironSourceInitialized)
         StartSdk();
@@ -131,8 +208,12 @@ void LevelPlayUtils::SetFacebookCcpa() {
 }
 
 void LevelPlayUtils::Reset() {
-    Sdk().ImpressionDataReady.RemoveAll(&Subscriber());
-    Sdk().InitializationCompleted.RemoveAll(&Subscriber());
+    // A new engine makes a new stand-in; only the subscriptions on services that outlive it need dropping.
+    if (const auto consent = Core::GetService<Privacy::IConsentService>()) {
+        consent->ConsentChanged.RemoveAll(&Subscriber());
+        consent->ConsentChanged.RemoveAll(&Follower());
+        consent->AskForConsentFailed.RemoveAll(&Subscriber());
+    }
     ironSourceInitialized = false;
     consentKnown = false;
     attributionKnown = false;

@@ -33,7 +33,11 @@ public:
     /// Forgets everything, as at the program's start; for a restart of the services and for tests.
     static void Reset();
 
+    /// Gives the desktop stand-in its settings from the configuration; called at the start of the sequence.
+    static void PrepareStandIn();
+
 private:
+    static void ApplyAdvertisingConsent();
     static void OnConsentChanged(int consentType);
     static void ChangeConsent(bool granted);
     static void OnAttributionKnown();

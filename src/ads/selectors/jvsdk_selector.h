@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Velmoran::Advertisements::Selectors {
 
@@ -24,6 +25,7 @@ public:
 
 private:
     void Fetch();
+    engine::Task<> FetchAsync();
 
     std::shared_ptr<JvsdkSelectorAdUnitConfig> adUnitConfig;
     bool isWaitingForFirebaseConfig = false;
@@ -53,13 +55,25 @@ public:
     std::int32_t NonCrossPromoAdCounter() const { return nonCrossPromoAdCounter; }
     std::int32_t CrossPromoAdCounter() const { return crossPromoAdCounter; }
     const JvsdkSelectorAdUnitConfig& AdUnitConfig() const { return *adUnitConfig; }
+    bool WaitsForRemoteValues() const { return importer && importer->IsWaiting(); }
 
 private:
-    struct Selection;
+    /// What one selection decided and works on.
+    struct Selection {
+        Provider nonCrossPromo;
+        Provider crossPromo;
+        Provider selected;
+        Provider fallback;
+        bool crossPromoNoFillOnly = false;
+        bool crossPromoMaxImpressionsNotReached = false;
+        std::string placement;
+        bool immediate = false;
+        engine::Cancellation cancellation;
+    };
 
-    engine::Task<Provider> MediationOnly(Selection selection);
-    engine::Task<Provider> MainLoop(Selection selection);
+    engine::Task<Provider> RetryMediationLoop(Selection selection);
     void AddCpTrackingParameters(const Selection& selection);
+    void Warn(const std::string& line) const;
     void Info(const std::string& line) const;
     static std::string TimeSinceStartup();
 
@@ -70,6 +84,8 @@ private:
     bool firstNonCpFired = false;
     std::shared_ptr<JvsdkSelectorConfigNode> configNode;
     std::shared_ptr<JvsdkFirebaseConfigurationImporter<T>> importer;
+    /// Which of the providers seen are cross-promotion ones, by their type names, as results name them.
+    std::map<std::string, bool, std::less<>> knownKinds;
 };
 
 } // namespace Velmoran::Advertisements::Selectors

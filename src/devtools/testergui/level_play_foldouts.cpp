@@ -11,6 +11,7 @@
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "platform/ad_mediation.h"
+#include "services/attribution/attribution_service.h"
 
 namespace Velmoran::Advertisements {
 
