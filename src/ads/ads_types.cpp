@@ -41,10 +41,10 @@ namespace holdvane {
 
 void RegisterAdsTypes() {
     using namespace Velmoran::Advertisements;
-    engine::TypeRegistry::Add<AdState, IAdvertisementsService, AdvertisementsConfigNode, BannerPlacement, WindowContext,
-                              BannerContext, BannerConfig, BannersConfig, AdvertsConfigNode, VideoBehaviour,
-                              InterstitialBehaviour, BannerBehaviour, IconPlacementVariant, AdIconScreenVariant,
-                              AdvertIconPlacement>();
+    engine::TypeRegistry::Add<AdState, IAdvertisementsService, AdvertisementsAdUnitConfiguration,
+                              AdvertisementsConfigNode, BannerPlacement, WindowContext, BannerContext, BannerConfig,
+                              BannersConfig, AdvertsConfigNode, VideoBehaviour, InterstitialBehaviour, BannerBehaviour,
+                              IconPlacementVariant, AdIconScreenVariant, AdvertIconPlacement>();
 }
 
 } // namespace holdvane

@@ -2,12 +2,14 @@
 
 #include "ads/core/ad_results.h"
 #include "engine/core/event.h"
+#include "engine/core/task.h"
 #include "framework/core/service_interfaces.h"
 
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace Velmoran::Advertisements {
 
@@ -125,6 +127,26 @@ class IBannerController : public virtual IAdUnitController<IBannerAdResult> {
 public:
     virtual void Hide() = 0;
     virtual void Destroy() = 0;
+};
+
+/// Marks every selector of providers, whatever its kind of ad.
+class ISelectorMarker {
+public:
+    virtual ~ISelectorMarker() = default;
+    /// The simple class name, for log lines ("FirstReadySelector").
+    virtual std::string TypeName() const = 0;
+};
+
+/// Chooses which of an ad unit's providers serves a request, and hears how each finished show went.
+template <class T>
+class ISelector : public ISelectorMarker {
+public:
+    using Provider = std::shared_ptr<IAdUnitProvider<T>>;
+    /// Gives one provider of the list, not necessarily ready, or null when the request cannot be served. The list is
+    /// a copy, so the unit may change its own while the selection runs.
+    virtual engine::Task<Provider> SelectProvider(std::vector<Provider> providers, std::string placement,
+                                                  bool immediate, engine::Cancellation cancellation) = 0;
+    virtual void OnFinished(std::shared_ptr<T> result) = 0;
 };
 
 /// Marks the event types that the advertisements service dispatches.

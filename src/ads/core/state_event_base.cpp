@@ -38,12 +38,6 @@ void StateEventBase::SetStateRaw(AdState newState) {
     stateChanged.Raise(newState);
 }
 
-void AdvertisementsConfigNode::Describe(engine::TypeBuilder<AdvertisementsConfigNode>& type) {
-    type.Base<Config::ConfigNode>();
-    type.Field("debugProviderStateChanges", &AdvertisementsConfigNode::debugProviderStateChanges);
-    type.Field("timeoutPrepareAfterMs", &AdvertisementsConfigNode::timeoutPrepareAfterMs);
-}
-
 void Describe(engine::TypeBuilder<IAdvertisementsService>& type) {
     type.Base<ICoreService>();
 }
