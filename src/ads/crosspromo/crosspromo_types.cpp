@@ -2,6 +2,10 @@
 
 #include "ads/crosspromo/click_targets.h"
 #include "ads/crosspromo/content.h"
+#include "ads/crosspromo/crosspromo_service.h"
+#include "ads/crosspromo/providers.h"
+#include "ads/crosspromo/web_view_ads.h"
+#include "ads/service/ad_type_catalogue.h"
 #include "ads/crosspromo/crosspromo_contracts.h"
 #include "ads/crosspromo/waterfall_protocol.h"
 #include "ads/crosspromo/waterfall_source.h"
@@ -234,6 +238,17 @@ void RegisterCrossPromoTypes() {
         DefaultImpressionTarget, EmulatedStore, CrossPromoWaterfallSourceConfigNode, CrossPromoScreenResolution,
         CrossPromoWaterfallQuery, QueueAsset, QueueItem, CrossPromoQueue, CrossPromoWaterfallResponse, SignRequest,
         SignResponse, CrossPromoWaterfallSource>();
+    using namespace Velmoran::CrossPromo::AdvertisementsProvider;
+    engine::TypeRegistry::Add<EmbeddedSquareBehaviourOnClick, EditorEventBehaviour, AdUnitConfiguration,
+                              EmbeddedSquareAdUnitConfiguration, CrossPromoConfigNode, WebEventData,
+                              WebAppImpressEvent, CrossPromoService, CrossPromoBannerProvider,
+                              CrossPromoInterstitialProvider, CrossPromoRewardedProvider>();
+    // After the mediation providers, which the advertisements registered first: the units list them in this order.
+    using namespace Velmoran::Advertisements;
+    AdTypeCatalogue::AddProvider<IBannerAdResult, CrossPromoBannerProvider>("CrossPromoBannerProvider");
+    AdTypeCatalogue::AddProvider<IInterstitialAdResult, CrossPromoInterstitialProvider>(
+        "CrossPromoInterstitialProvider");
+    AdTypeCatalogue::AddProvider<IRewardedAdResult, CrossPromoRewardedProvider>("CrossPromoRewardedProvider");
 }
 
 } // namespace holdvane
