@@ -1,6 +1,15 @@
 #include "platform/crosspromo_web_view.h"
 
+#include "engine/canvas/canvas.h"
+#include "engine/canvas/controls.h"
+#include "engine/canvas/image.h"
+#include "engine/canvas/rect_transform.h"
+#include "engine/canvas/text.h"
 #include "engine/net/browser.h"
+#include "engine/render/texture.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
 
 #include <algorithm>
 #include <cctype>
@@ -103,8 +112,12 @@ void DesktopCrossPromoWebView::Show(WebViewKind kind, const std::string& adId, c
                 if (shown.kind == kind && shown.adId == adId)
                     shown.onScreen = true;
             Emit(kind, adId, "shown", "true");
-            if (!WindowsShown())
+            if (!WindowsShown()) {
                 Act(kind, player);
+                return;
+            }
+            if (const Page* page = Shown(kind); page && page->adId == adId)
+                OpenWindow(*page);
         },
         [this, kind, adId] {
             std::erase_if(pages, [&](const Page& shown) { return shown.kind == kind && shown.adId == adId; });
@@ -128,6 +141,7 @@ void DesktopCrossPromoWebView::HideBanner() {
     for (Page& page : pages)
         if (page.kind == WebViewKind::Banner)
             page.onScreen = false;
+    CloseWindow(WebViewKind::Banner);
 }
 
 void DesktopCrossPromoWebView::UnloadBanner() {
@@ -138,6 +152,7 @@ void DesktopCrossPromoWebView::UnloadBanner() {
         return;
     const std::string adId = found->adId;
     pages.erase(found);
+    CloseWindow(WebViewKind::Banner);
     Later([this, adId] { Emit(WebViewKind::Banner, adId, "unloaded", ""); });
 }
 
@@ -181,12 +196,14 @@ bool DesktopCrossPromoWebView::Press(WebViewKind kind, Button button) {
     case Button::WatchedToTheEnd:
         Record("Press", button == Button::Close ? "close" : "watched to the end");
         std::erase_if(pages, [&](const Page& shown) { return shown.kind == kind && shown.adId == adId; });
+        CloseWindow(kind);
         Emit(kind, adId, "hidden",
              kind == WebViewKind::Rewarded && button == Button::WatchedToTheEnd ? "true" : "false");
         break;
     case Button::Failed:
         Record("Press", "failed");
         std::erase_if(pages, [&](const Page& shown) { return shown.kind == kind && shown.adId == adId; });
+        CloseWindow(kind);
         Emit(kind, adId, "shown", "false");
         Emit(kind, adId, "hidden", "false");
         break;
@@ -213,14 +230,108 @@ void DesktopCrossPromoWebView::Emit(WebViewKind kind, const std::string& adId, c
         }
 }
 
-void DesktopCrossPromoWebView::EndFrame() {
-    if (WindowsShown())
-        DrawWindow();
+bool DesktopCrossPromoWebView::WindowOpen(WebViewKind kind) const {
+    return std::any_of(windows.begin(), windows.end(),
+                       [&](const auto& entry) { return entry.first == kind && entry.second.Get(); });
 }
 
-void DesktopCrossPromoWebView::DrawWindow() {
-    // TODO(platform): the canvas window of the page shown, with its click, close, watched-to-the-end and failed
-    // buttons; until it is drawn, a played game answers as the settings' "player" says.
+void DesktopCrossPromoWebView::CloseWindow(WebViewKind kind) {
+    for (auto& [windowKind, window] : windows)
+        if (windowKind == kind && window.Get())
+            engine::Destroy(*window);
+    std::erase_if(windows, [&](const auto& entry) { return entry.first == kind; });
+}
+
+void DesktopCrossPromoWebView::OpenWindow(const Page& page) {
+    CloseWindow(page.kind);
+    const bool banner = page.kind == WebViewKind::Banner;
+    engine::SceneObject& root = engine::SceneObject::Create("Promotion web view stand-in");
+    engine::Scenes::KeepAcrossLoads(root);
+    root.AddComponent<engine::RectTransform>();
+    root.AddComponent<engine::Canvas>([](engine::Canvas& canvas) { canvas.sortingOrder = 29000; });
+
+    engine::SceneObject& frame = engine::SceneObject::Create("Page", root.GetTransform());
+    engine::RectTransform& frameRect = frame.AddComponent<engine::RectTransform>();
+    if (banner) {
+        frameRect.SetAnchors({0.25f, 0}, {0.75f, 0});
+        frameRect.SetPivot({0.5f, 0});
+        frameRect.SetSizeDelta({0, 90});
+    } else {
+        frameRect.Stretch({40, 40, 40, 40});
+    }
+    frame.AddComponent<engine::Image>([](engine::Image& image) { image.SetColor({0.08f, 0.08f, 0.1f, 0.96f}); });
+
+    // The content file as a picture when it is one; anything else (a video, a page) is a marked placeholder.
+    std::shared_ptr<engine::Texture2D> picture;
+    if (!page.contentFile.empty()) {
+        const std::string bytes = ReadStart(page.contentFile, 8 << 20);
+        try {
+            picture = engine::Texture2D::LoadFromMemory(
+                engine::ByteSpan(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()), page.contentFile,
+                4096);
+        } catch (const std::exception&) {
+            picture = nullptr;
+        }
+    }
+    engine::SceneObject& body = engine::SceneObject::Create("Content", frame.GetTransform());
+    body.AddComponent<engine::RectTransform>().Stretch({8, banner ? 8.f : 70.f, banner ? 260.f : 8.f, 40});
+    if (picture) {
+        body.AddComponent<engine::RawImage>([&](engine::RawImage& image) { image.SetTexture(picture); });
+    } else {
+        body.AddComponent<engine::Image>([](engine::Image& image) { image.SetColor({0.25f, 0.25f, 0.3f, 1}); });
+    }
+
+    const auto label = [](engine::SceneObject& parent, std::string text, engine::Borders insets, int size) {
+        engine::SceneObject& object = engine::SceneObject::Create("Label", parent.GetTransform());
+        object.AddComponent<engine::RectTransform>().Stretch(insets);
+        object.AddComponent<engine::Text>([&](engine::Text& made) {
+            made.font = engine::Resources::Load<engine::Font>("Fonts/Body");
+            made.fontSize = size;
+            made.SetColor({1, 1, 1, 1});
+            made.SetText(std::move(text));
+        });
+    };
+    std::string title = "STAND-IN " + std::string(NameOf(page.kind)) + " promotion";
+    if (!page.platformIds.empty())
+        title += " - " + page.platformIds.front();
+    if (!picture)
+        title += " [no picture: placeholder]";
+    label(frame, title, {10, 0, 10, 4}, banner ? 14 : 22);
+
+    struct ButtonSpec {
+        const char* text;
+        Button button;
+    };
+    std::vector<ButtonSpec> buttons{{"Click", Button::Click}, {"Close", Button::Close}};
+    if (!banner) {
+        if (page.kind == WebViewKind::Rewarded)
+            buttons.push_back({"Watched to the end", Button::WatchedToTheEnd});
+        buttons.push_back({"Failed", Button::Failed});
+    }
+    float x = 8;
+    for (const ButtonSpec& spec : buttons) {
+        engine::SceneObject& object = engine::SceneObject::Create(spec.text, frame.GetTransform());
+        engine::RectTransform& rect = object.AddComponent<engine::RectTransform>();
+        const float width = std::string_view(spec.text).size() > 8 ? 190.f : 110.f;
+        if (banner) {
+            rect.SetAnchors({1, 0.5f}, {1, 0.5f});
+            rect.SetPivot({1, 0.5f});
+            rect.SetAnchoredPosition({-x, 0});
+        } else {
+            rect.SetAnchors({0, 0}, {0, 0});
+            rect.SetPivot({0, 0});
+            rect.SetAnchoredPosition({x, 12});
+        }
+        rect.SetSizeDelta({width, 44});
+        x += width + 10;
+        object.AddComponent<engine::Image>([](engine::Image& image) { image.SetColor({0.2f, 0.45f, 0.8f, 1}); });
+        engine::Button& button = object.AddComponent<engine::Button>();
+        const WebViewKind kind = page.kind;
+        const Button which = spec.button;
+        button.Clicked.Add(this, [this, kind, which](engine::Button&) { Press(kind, which); });
+        label(object, spec.text, {4, 4, 4, 4}, 16);
+    }
+    windows.emplace_back(page.kind, engine::Ref<engine::SceneObject>(root));
 }
 
 } // namespace holdvane::platform

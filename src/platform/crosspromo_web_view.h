@@ -1,11 +1,16 @@
 #pragma once
 
+#include "engine/core/ref.h"
 #include "platform/stand_in.h"
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace engine {
+class SceneObject;
+}
 
 namespace holdvane::platform {
 
@@ -88,18 +93,21 @@ public:
     /// bytes; values with anything but letters, digits, '.', '_' and '-' are left out.
     static std::vector<std::string> ScanPlatformIds(std::string_view page);
 
-    void EndFrame() override;
+    /// Whether the window of a page of that kind is open.
+    bool WindowOpen(WebViewKind kind) const;
 
 private:
     void Emit(WebViewKind kind, const std::string& adId, const std::string& eventId, const std::string& data);
     void Act(WebViewKind kind, const std::string& action);
-    void DrawWindow();
+    void OpenWindow(const Page& page);
+    void CloseWindow(WebViewKind kind);
 
     std::vector<Page> pages;
     std::vector<std::pair<WebViewKind, WebViewListener>> listeners;
     std::vector<std::string> openedPages;
     bool interceptOpener = false;
     std::string player = "none";
+    std::vector<std::pair<WebViewKind, engine::Ref<engine::SceneObject>>> windows;
 };
 
 } // namespace holdvane::platform

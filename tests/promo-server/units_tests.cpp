@@ -191,6 +191,21 @@ TEST_F(UnitsTest, AFinishedDownloadGoesIntoTheContentItWasFetchedFor) {
     EXPECT_EQ(other->localContentAssetUrl(), "/data/first.mp4");
 }
 
+TEST_F(UnitsTest, APlayedGameShowsThePageInAWindowUntilThePlayerClosesIt) {
+    holdvane::platform::StandIn::SetWindowsShown(true);
+    service->GetAdUnitController(AdUnit::Interstitial)->SetWaterfallsData({ServerEntry("/track/impression/window")});
+    ASSERT_TRUE(RunUntilReally([&] { return service->IsAdAvailable(AdUnit::Interstitial); }, 20));
+    const std::shared_ptr<IAd> ad = service->GetAd(AdUnit::Interstitial);
+    ASSERT_TRUE(ad);
+    ad->Show();
+    ASSERT_TRUE(Shows(WebViewKind::Interstitial));
+    EXPECT_TRUE(view().WindowOpen(WebViewKind::Interstitial));
+    ASSERT_TRUE(view().Press(WebViewKind::Interstitial, Button::Close));
+    RunFrames(2);
+    EXPECT_FALSE(view().WindowOpen(WebViewKind::Interstitial));
+    holdvane::platform::StandIn::SetWindowsShown(false);
+}
+
 TEST(BannerFilter, DropsOnlyLowerCaseMp4Videos) {
     struct Case {
         const char* url;
