@@ -146,8 +146,8 @@ void DesktopCrossPromoWebView::HideBanner() {
 
 void DesktopCrossPromoWebView::UnloadBanner() {
     Record("UnloadBanner");
-    const auto found = std::find_if(pages.begin(), pages.end(),
-                                    [](const Page& page) { return page.kind == WebViewKind::Banner; });
+    const auto found =
+        std::find_if(pages.begin(), pages.end(), [](const Page& page) { return page.kind == WebViewKind::Banner; });
     if (found == pages.end())
         return;
     const std::string adId = found->adId;

@@ -19,8 +19,8 @@ enum class WebViewKind { Interstitial, Rewarded, Banner, MoreGames };
 std::string_view NameOf(WebViewKind kind);
 
 /// What a web view reports: the ad id given to its show call, a short event name and its data.
-using WebViewListener = std::function<void(const std::string& adId, const std::string& eventId,
-                                           const std::string& data)>;
+using WebViewListener =
+    std::function<void(const std::string& adId, const std::string& eventId, const std::string& data)>;
 
 /// The phone's web views for promotion pages, and its store-page opener. Listeners are called on the main thread.
 class ICrossPromoWebView {

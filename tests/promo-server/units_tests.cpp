@@ -128,7 +128,8 @@ TEST_P(RewardTest, TheRewardedProviderRewardsOnlyAPageWatchedToTheEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, RewardTest,
-                         ::testing::Values(RewardCase{Button::WatchedToTheEnd, true}, RewardCase{Button::Close, false}));
+                         ::testing::Values(RewardCase{Button::WatchedToTheEnd, true},
+                                           RewardCase{Button::Close, false}));
 
 TEST_F(UnitsTest, APageThatFailsToShowLeavesBannersFreeAndReportsNoImpression) {
     service->GetAdUnitController(AdUnit::Interstitial)->SetWaterfallsData({ServerEntry("/track/impression/failed")});
@@ -160,6 +161,23 @@ TEST_F(UnitsTest, ACrossPromotionBannerFromTheServerShowsAndOneWithoutAnAdFails)
     EXPECT_EQ(provider.State(), Advertisements::AdState::Showing);
     EXPECT_TRUE(provider.CurrentResult()->WasSuccess());
     ASSERT_TRUE(RunUntilReally([&] { return server->HitsUnder("/track/impression/banner-racer") == 1; }, 20));
+}
+
+TEST_F(UnitsTest, WithoutTheInternetAdsComeFromTheOfflineQueue) {
+    auto& unit = *service->GetAdUnitController(AdUnit::Interstitial);
+    unit.SetWaterfallsData({ServerEntry("/track/impression/online")});
+    WaterfallEntry offline = ServerEntry("/track/impression/offline");
+    offline.targetPlacement = "offline";
+    unit.SetWaterfallsData({offline});
+    ASSERT_TRUE(RunUntilReally([&] { return service->IsAdAvailable(AdUnit::Interstitial, "offline"); }, 20));
+    EXPECT_FALSE(service->IsAdAvailable(AdUnit::Interstitial, ""));
+
+    engine::Engine::System<holdvane::platform::DesktopSocialSharing>().SimulateReachability(false);
+    const std::shared_ptr<IAd> ad = service->GetAd(AdUnit::Interstitial, "gameStart");
+    ASSERT_TRUE(ad);
+    EXPECT_EQ(ad->DisplayedAdInfo()->PlacementIdentifier(), "offline");
+    engine::Engine::System<holdvane::platform::DesktopSocialSharing>().SimulateReachability(true);
+    EXPECT_EQ(service->GetAd(AdUnit::Interstitial, "gameStart")->DisplayedAdInfo()->PlacementIdentifier(), "gameStart");
 }
 
 TEST_F(UnitsTest, ThePrewarmFetchesTheFilesOfDifferentAds) {

@@ -31,8 +31,9 @@ std::string SafeExtension(std::string_view url) {
     if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
         return {};
     const std::string_view extension = path.substr(dot + 1);
-    if (extension.empty() || extension.size() > 8 ||
-        !std::all_of(extension.begin(), extension.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+    if (extension.empty() || extension.size() > 8 || !std::all_of(extension.begin(), extension.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c));
+        }))
         return {};
     return "." + std::string(extension);
 }
@@ -128,18 +129,16 @@ void AssetsDownloveRivevod::ProcessNextQueueElement() {
     }
     engine::HttpRequest request = engine::HttpRequest::Download(url, destination);
     request.extraAuthority = NetworkHandler::TrustedAuthority();
-    engine::Http::Shared().Send(std::move(request),
-                                [this, alive = std::weak_ptr<bool>(alive), url, destination](engine::HttpResponse response) {
-                                    if (!alive.lock())
-                                        return;
-                                    if (response.Succeeded())
-                                        OnDownloaded(url, destination);
-                                    else
-                                        OnDownloadFailed(url,
-                                                         response.errorMessage.empty() ? "HTTP error"
-                                                                                       : response.errorMessage,
-                                                         response.status);
-                                });
+    engine::Http::Shared().Send(std::move(request), [this, alive = std::weak_ptr<bool>(alive), url,
+                                                     destination](engine::HttpResponse response) {
+        if (!alive.lock())
+            return;
+        if (response.Succeeded())
+            OnDownloaded(url, destination);
+        else
+            OnDownloadFailed(url, response.errorMessage.empty() ? "HTTP error" : response.errorMessage,
+                             response.status);
+    });
 }
 
 void AssetsDownloveRivevod::OnDownloaded(const std::string& fileUrl, const std::string& destination) {
@@ -165,8 +164,8 @@ void AssetsDownloveRivevod::OnDownloadFailed(const std::string& fileUrl, const s
         const std::scoped_lock lock(requestLock);
         --activeDownloads;
     }
-    Log::Error(fmt::format("[CP] Could not download asset {0} with error {1} status code {2}", fileUrl, error,
-                           statusCode));
+    Log::Error(
+        fmt::format("[CP] Could not download asset {0} with error {1} status code {2}", fileUrl, error, statusCode));
     ProcessNextQueueElement();
 }
 

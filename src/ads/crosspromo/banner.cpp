@@ -58,8 +58,8 @@ std::shared_ptr<IAdInfo> Banner::DisplayedAdInfo() const {
 
 void Banner::Show() {
     if (isDestroyed) {
-        Exceptions::Throw(std::logic_error(
-            "This ad is disposed and should no longer be used. Request new ad through the service."));
+        Exceptions::Throw(
+            std::logic_error("This ad is disposed and should no longer be used. Request new ad through the service."));
         return;
     }
     if (const CrossPromoService* service = CrossPromoService::Current();
@@ -71,8 +71,8 @@ void Banner::Show() {
     }
     const std::string contents = "{" + Json::Enquote("$asset_path_0$") + ":" +
                                  Json::Enquote(Json::Escape("file://" + localContentAssetUrl)) + "}";
-    Log::Info(fmt::format("[CP] Show banner with id {0}. Host asset {1}. Contents:{2}.", identifier,
-                          localHostAssetUrl, contents));
+    Log::Info(fmt::format("[CP] Show banner with id {0}. Host asset {1}. Contents:{2}.", identifier, localHostAssetUrl,
+                          contents));
     ICrossPromoWebView& view = WebView();
     view.SetAdEventListener(WebViewKind::Banner, &BannerController::HandleAdEvent);
     view.Show(WebViewKind::Banner, identifier, localHostAssetUrl, contents);
@@ -187,8 +187,8 @@ void BannerController::HandleAdEvent(const std::string& adId, const std::string&
 }
 
 void BannerController::HandleEvent(const std::string& adId, const std::string& eventId, const std::string& data) {
-    Log::Info(fmt::format("[CP] Native callback from banner ad. adId: {0}, eventId: {1}, data: {2}.", adId, eventId,
-                          data));
+    Log::Info(
+        fmt::format("[CP] Native callback from banner ad. adId: {0}, eventId: {1}, data: {2}.", adId, eventId, data));
     const auto found = banners.find(adId);
     const std::shared_ptr<Banner> banner = found == banners.end() ? nullptr : found->second;
     if (eventId == "click") {
@@ -216,8 +216,8 @@ void BannerController::HandleEvent(const std::string& adId, const std::string& e
         else
             Log::Error(fmt::format("[CP] Couldn't match banner on shown event! Id: {0}.", adId));
     } else {
-        Log::Error(fmt::format("[CP] Unrecognised banner event {0} for banner {1} with data {2}.", eventId, adId,
-                               data));
+        Log::Error(
+            fmt::format("[CP] Unrecognised banner event {0} for banner {1} with data {2}.", eventId, adId, data));
     }
 }
 

@@ -2,9 +2,9 @@
 
 #include "ads/crosspromo/ad_data.h"
 #include "ads/crosspromo/network_handler.h"
-#include "platform/crosspromo_web_view.h"
 #include "engine/net/http.h"
 #include "framework/logging/log.h"
+#include "platform/crosspromo_web_view.h"
 
 #include <fmt/format.h>
 

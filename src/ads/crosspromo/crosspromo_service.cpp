@@ -84,8 +84,8 @@ CrossPromoService* CrossPromoService::Current() {
 
 void CrossPromoService::OnInitialize() {
     current = this;
-    configNode = Core::Config ? Core::Config->GetConfigNode<CrossPromoConfigNode>(CrossPromoConfigNode::ConfigNodeKey)
-                              : nullptr;
+    configNode =
+        Core::Config ? Core::Config->GetConfigNode<CrossPromoConfigNode>(CrossPromoConfigNode::ConfigNodeKey) : nullptr;
     if (!configNode)
         configNode = std::make_shared<CrossPromoConfigNode>();
     configNode->Validate();

@@ -2,14 +2,14 @@
 
 #include "ads/crosspromo/click_targets.h"
 #include "ads/crosspromo/content.h"
+#include "ads/crosspromo/crosspromo_contracts.h"
 #include "ads/crosspromo/crosspromo_service.h"
 #include "ads/crosspromo/providers.h"
-#include "ads/crosspromo/web_view_ads.h"
-#include "ads/service/ad_type_catalogue.h"
-#include "ads/crosspromo/crosspromo_contracts.h"
 #include "ads/crosspromo/waterfall_protocol.h"
 #include "ads/crosspromo/waterfall_source.h"
 #include "ads/crosspromo/waterfall_source_config.h"
+#include "ads/crosspromo/web_view_ads.h"
+#include "ads/service/ad_type_catalogue.h"
 #include "engine/reflect/type_builder.h"
 
 namespace Velmoran::CrossPromo {
@@ -240,9 +240,9 @@ void RegisterCrossPromoTypes() {
         SignResponse, CrossPromoWaterfallSource>();
     using namespace Velmoran::CrossPromo::AdvertisementsProvider;
     engine::TypeRegistry::Add<EmbeddedSquareBehaviourOnClick, EditorEventBehaviour, AdUnitConfiguration,
-                              EmbeddedSquareAdUnitConfiguration, CrossPromoConfigNode, WebEventData,
-                              WebAppImpressEvent, CrossPromoService, CrossPromoBannerProvider,
-                              CrossPromoInterstitialProvider, CrossPromoRewardedProvider>();
+                              EmbeddedSquareAdUnitConfiguration, CrossPromoConfigNode, WebEventData, WebAppImpressEvent,
+                              CrossPromoService, CrossPromoBannerProvider, CrossPromoInterstitialProvider,
+                              CrossPromoRewardedProvider>();
     // After the mediation providers, which the advertisements registered first: the units list them in this order.
     using namespace Velmoran::Advertisements;
     AdTypeCatalogue::AddProvider<IBannerAdResult, CrossPromoBannerProvider>("CrossPromoBannerProvider");

@@ -71,8 +71,10 @@ bool ReadEventBool(std::string_view data) {
 std::string FullscreenContentMap(const std::string& localContentAssetUrl) {
     std::string json = "{";
     if (!localContentAssetUrl.empty())
-        json += Json::Enquote("$asset_path_0$") + ":" + Json::Enquote(Json::Escape(FileUri(localContentAssetUrl))) + ",";
-    json += Json::Enquote(Json::Escape(CrossPromoConfigNode::VideoPauseJsCallString)) + ":" + Json::Enquote("\\n") + ",";
+        json +=
+            Json::Enquote("$asset_path_0$") + ":" + Json::Enquote(Json::Escape(FileUri(localContentAssetUrl))) + ",";
+    json +=
+        Json::Enquote(Json::Escape(CrossPromoConfigNode::VideoPauseJsCallString)) + ":" + Json::Enquote("\\n") + ",";
     json += Json::Enquote("$platform_name$") + ":" + Json::Enquote("not-supported") + "}";
     return json;
 }
@@ -89,8 +91,8 @@ std::shared_ptr<IAdInfo> Interstitial::DisplayedAdInfo() const {
 bool Interstitial::CanBeUsed() const {
     if (!isDestroyed)
         return true;
-    Exceptions::Throw(std::logic_error(
-        "This ad is disposed and should no longer be used. Request new ad through the service."));
+    Exceptions::Throw(
+        std::logic_error("This ad is disposed and should no longer be used. Request new ad through the service."));
     return false;
 }
 
@@ -104,8 +106,8 @@ void Interstitial::Show() {
     const WebViewKind kind = rewarded ? WebViewKind::Rewarded : WebViewKind::Interstitial;
     ICrossPromoWebView& webView = ICrossPromoWebView::Shared();
     webView.Show(kind, identifier, localHostAssetUrl, contents);
-    webView.SetAdEventListener(kind, rewarded ? &RewardedController::HandleAdEvent
-                                              : &InterstitialController::HandleAdEvent);
+    webView.SetAdEventListener(kind,
+                               rewarded ? &RewardedController::HandleAdEvent : &InterstitialController::HandleAdEvent);
 }
 
 void Interstitial::OnAdExecuted(bool success) {
@@ -241,8 +243,8 @@ void FullscreenWebViewController::HandleEvent(const std::string& adId, const std
     else if (eventId == "shown")
         OnAdExecuted(adId, ReadEventBool(data));
     else
-        Log::Error(fmt::format("[CP] Unrecognised {0} event {1} for ad {2} with data {3}.", Kind(), eventId, adId,
-                               data));
+        Log::Error(
+            fmt::format("[CP] Unrecognised {0} event {1} for ad {2} with data {3}.", Kind(), eventId, adId, data));
 }
 
 void FullscreenWebViewController::OnAdClicked(const std::string& adId, const std::string& rawData) {
