@@ -9,7 +9,6 @@
 #include "ads/crosspromo/waterfall_source.h"
 #include "ads/crosspromo/waterfall_source_config.h"
 #include "ads/crosspromo/web_view_ads.h"
-#include "ads/service/ad_type_catalogue.h"
 #include "engine/reflect/type_builder.h"
 
 namespace Velmoran::CrossPromo {
@@ -238,17 +237,12 @@ void RegisterCrossPromoTypes() {
         DefaultImpressionTarget, EmulatedStore, CrossPromoWaterfallSourceConfigNode, CrossPromoScreenResolution,
         CrossPromoWaterfallQuery, QueueAsset, QueueItem, CrossPromoQueue, CrossPromoWaterfallResponse, SignRequest,
         SignResponse, CrossPromoWaterfallSource>();
+    // The providers after the mediation ones, which the advertisements registered first: each unit lists them last.
     using namespace Velmoran::CrossPromo::AdvertisementsProvider;
     engine::TypeRegistry::Add<EmbeddedSquareBehaviourOnClick, EditorEventBehaviour, AdUnitConfiguration,
                               EmbeddedSquareAdUnitConfiguration, CrossPromoConfigNode, WebEventData, WebAppImpressEvent,
                               CrossPromoService, CrossPromoBannerProvider, CrossPromoInterstitialProvider,
                               CrossPromoRewardedProvider>();
-    // After the mediation providers, which the advertisements registered first: the units list them in this order.
-    using namespace Velmoran::Advertisements;
-    AdTypeCatalogue::AddProvider<IBannerAdResult, CrossPromoBannerProvider>("CrossPromoBannerProvider");
-    AdTypeCatalogue::AddProvider<IInterstitialAdResult, CrossPromoInterstitialProvider>(
-        "CrossPromoInterstitialProvider");
-    AdTypeCatalogue::AddProvider<IRewardedAdResult, CrossPromoRewardedProvider>("CrossPromoRewardedProvider");
 }
 
 } // namespace holdvane

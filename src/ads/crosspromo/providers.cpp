@@ -2,6 +2,7 @@
 
 #include "ads/crosspromo/crosspromo_service.h"
 #include "ads/crosspromo/web_view_ads.h"
+#include "engine/reflect/type_builder.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 
@@ -266,8 +267,19 @@ void CrossPromoRewardedProvider::OnHiddenHandler() {
     CrossPromoProviderBase::OnHiddenHandler();
 }
 
-void CrossPromoBannerProvider::Describe(engine::TypeBuilder<CrossPromoBannerProvider>&) {}
-void CrossPromoInterstitialProvider::Describe(engine::TypeBuilder<CrossPromoInterstitialProvider>&) {}
-void CrossPromoRewardedProvider::Describe(engine::TypeBuilder<CrossPromoRewardedProvider>&) {}
+void CrossPromoBannerProvider::Describe(engine::TypeBuilder<CrossPromoBannerProvider>& type) {
+    type.Name("Velmoran.CrossPromo.AdvertisementsProvider.CrossPromoBannerProvider");
+    type.Base<Advertisements::IAdUnitProvider<Advertisements::IBannerAdResult>>();
+}
+
+void CrossPromoInterstitialProvider::Describe(engine::TypeBuilder<CrossPromoInterstitialProvider>& type) {
+    type.Name("Velmoran.CrossPromo.AdvertisementsProvider.CrossPromoInterstitialProvider");
+    type.Base<Advertisements::IAdUnitProvider<Advertisements::IInterstitialAdResult>>();
+}
+
+void CrossPromoRewardedProvider::Describe(engine::TypeBuilder<CrossPromoRewardedProvider>& type) {
+    type.Name("Velmoran.CrossPromo.AdvertisementsProvider.CrossPromoRewardedProvider");
+    type.Base<Advertisements::IAdUnitProvider<Advertisements::IRewardedAdResult>>();
+}
 
 } // namespace Velmoran::CrossPromo::AdvertisementsProvider
