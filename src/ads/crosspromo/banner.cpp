@@ -130,6 +130,11 @@ void Banner::AddTrackingParam(const std::string& key, const std::string& value) 
         info->trackingEvents->AddParameter(key, value);
 }
 
+BannerController::~BannerController() {
+    if (bannerController == this)
+        bannerController = nullptr;
+}
+
 void BannerController::Initialize() {
     bannerController = this;
 }

@@ -45,6 +45,7 @@ public:
         float x = 0, y = 0;
     };
 
+    ~BannerController() override;
     void Initialize() override;
     void Deinitialize() override;
     AdUnit SupportedAdUnit() const override { return AdUnit::Banner; }

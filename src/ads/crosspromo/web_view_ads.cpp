@@ -303,6 +303,17 @@ void FullscreenWebViewController::OnAdExecuted(const std::string& adId, bool suc
         displaying = true;
 }
 
+// A controller that goes without its stop takes the web view's events with it.
+InterstitialController::~InterstitialController() {
+    if (interstitialController == this)
+        interstitialController = nullptr;
+}
+
+RewardedController::~RewardedController() {
+    if (rewardedController == this)
+        rewardedController = nullptr;
+}
+
 void InterstitialController::Initialize() {
     interstitialController = this;
 }

@@ -107,6 +107,7 @@ protected:
 
 class InterstitialController : public FullscreenWebViewController {
 public:
+    ~InterstitialController() override;
     AdUnit SupportedAdUnit() const override { return AdUnit::Interstitial; }
     void Initialize() override;
     void Deinitialize() override;
@@ -120,6 +121,7 @@ protected:
 
 class RewardedController : public FullscreenWebViewController {
 public:
+    ~RewardedController() override;
     AdUnit SupportedAdUnit() const override { return AdUnit::Rewarded; }
     void Initialize() override;
     void Deinitialize() override;
