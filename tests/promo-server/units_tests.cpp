@@ -2,6 +2,7 @@
 #include "ads/crosspromo/crosspromo_service.h"
 #include "ads/crosspromo/providers.h"
 #include "ads/crosspromo/web_view_ads.h"
+#include "framework/core/exceptions.h"
 #include "platform/crosspromo_web_view.h"
 #include "platform/social_sharing.h"
 #include "promo_fixture.h"
@@ -222,6 +223,67 @@ TEST_F(UnitsTest, APlayedGameShowsThePageInAWindowUntilThePlayerClosesIt) {
     RunFrames(2);
     EXPECT_FALSE(view().WindowOpen(WebViewKind::Interstitial));
     holdvane::platform::StandIn::SetWindowsShown(false);
+}
+
+TEST_F(UnitsTest, DownloadsRunThreeAtATimeAndAFailedOneIsNotFetchedAgain) {
+    AssetsDownloveRivevod downloads;
+    std::vector<std::string> started;
+    downloads.startDownload = [&](const std::string& url) { started.push_back(url); };
+    std::vector<std::shared_ptr<AdData>> ads;
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        const std::string url = std::string("https://cdn.test/") + name + ".mp4";
+        ads.push_back(AdData::FromWaterfallEntry(EntryOf({Content(nullptr, Remote(url))})));
+        downloads.QueueAssetDownload(url, true, ads.back(), 2);
+    }
+    // Asked again while it waits, "e" moves ahead of "d".
+    downloads.QueueAssetDownload("https://cdn.test/e.mp4", true, ads[4], 2);
+    EXPECT_EQ(started.size(), 3u);
+    downloads.OnDownloadFailed("https://cdn.test/a.mp4", "refused", 404);
+    EXPECT_EQ(started.back(), "https://cdn.test/e.mp4");
+    downloads.QueueAssetDownload("https://cdn.test/a.mp4", true, ads[0], 2);
+    EXPECT_EQ(std::count(started.begin(), started.end(), "https://cdn.test/a.mp4"), 1);
+    EXPECT_FALSE(ads[0]->ContentAssetReady());
+}
+
+TEST_F(UnitsTest, SplitPagesReportEachGameOfTheirClicksAndImpressions) {
+    service->GetAdUnitController(AdUnit::Interstitial)->SetWaterfallsData({ServerEntry("/track/impression/plain")});
+    ASSERT_TRUE(RunUntilReally([&] { return service->IsAdAvailable(AdUnit::Interstitial); }, 20));
+    const auto ad = std::dynamic_pointer_cast<Interstitial>(service->GetAd(AdUnit::Interstitial));
+    ASSERT_TRUE(ad);
+    ad->Show();
+    ASSERT_TRUE(Shows(WebViewKind::Interstitial));
+    const std::string id = ad->Identifier();
+    InterstitialController::HandleAdEvent(id, "impression",
+                                          R"({"data": [{"platformId": "one", "links": [")" + Base() +
+                                              R"(/track/impression/split-one"]},
+                     {"platformId": "two", "links": [")" +
+                                              Base() + R"(/track/impression/split-two"]}]})");
+    InterstitialController::HandleAdEvent(id, "click", R"({"platformId": "two", "links": []})");
+    InterstitialController::HandleAdEvent(id, "impression", "not json");
+    ASSERT_TRUE(RunUntilReally([&] { return ad->Snapshot()->alreadyClickedSplit.count("two") == 1; }, 20));
+    ASSERT_TRUE(RunUntilReally([&] { return server->HitsUnder("/track/impression/split-") == 2; }, 20));
+    EXPECT_EQ(server->HitsUnder("/track/impression/plain"), 1);
+}
+
+TEST_F(UnitsTest, ABannerThatFailsOrIsReplacedIsUnloadedAndRefusesToShowAgain) {
+    ASSERT_TRUE(RunUntilReally([&] { return service->IsAdAvailable(AdUnit::Banner); }, 20));
+    const auto failing = std::dynamic_pointer_cast<Banner>(service->GetAd(AdUnit::Banner));
+    const auto replaced = std::dynamic_pointer_cast<Banner>(service->GetAd(AdUnit::Banner));
+    ASSERT_TRUE(failing && replaced);
+    int failed = 0;
+    failing->ShowFailed.Add(&listener, [&] { ++failed; });
+    BannerController::HandleAdEvent(failing->Identifier(), "shown", "false");
+    EXPECT_EQ(failed, 1);
+    EXPECT_TRUE(failing->IsDestroyed());
+    EXPECT_EQ(view().CountOf("UnloadBanner"), 1);
+
+    BannerController::HandleAdEvent(replaced->Identifier(), "override", "");
+    EXPECT_TRUE(replaced->IsDestroyed());
+    if (Exceptions::ThrowsExceptions())
+        EXPECT_ANY_THROW(replaced->Show());
+    else
+        replaced->Show();
+    EXPECT_EQ(view().CountOf("Show"), 0);
 }
 
 TEST(BannerFilter, DropsOnlyLowerCaseMp4Videos) {
