@@ -207,7 +207,9 @@ bool CrossPromoService::IsFullscreenAdCurrentlyDisplayed() const {
 }
 
 engine::Task<std::string> CrossPromoService::GetAdvertisingId() {
-    // No advertising-id service runs on this platform: the id kept is the answer.
+    // TODO(services/consent): IAdvertisingIdService::GetAdvertisingIdInfoAsync, once the advertising-id service is
+    // on main: a supported answer without an error and with an id replaces the kept one. Until then the id kept is
+    // the answer.
     Log::Info("[CP] Advertisement service was not available.");
     engine::TaskSource<std::string> done;
     done.Succeed(cachedAdvertisingId);
