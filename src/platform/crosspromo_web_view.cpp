@@ -5,6 +5,7 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/canvas/text.h"
+#include "engine/core/time.h"
 #include "engine/net/browser.h"
 #include "engine/render/texture.h"
 #include "engine/resources/resources.h"
@@ -169,7 +170,8 @@ void DesktopCrossPromoWebView::OpenAppDirectly(const std::string& packageId) {
 void DesktopCrossPromoWebView::OpenWebPage(const std::string& url) {
     Record("OpenWebPage");
     openedPages.push_back(url);
-    if (!interceptOpener)
+    // A run on simulated time is a test or a recording: nothing may leave the process.
+    if (!interceptOpener && !engine::Time::IsSimulated())
         engine::OpenInBrowser(url);
 }
 

@@ -83,7 +83,7 @@ public:
         bool onScreen = false;
     };
     const Page* Shown(WebViewKind kind) const;
-    /// Web pages asked for, in order. While `InterceptOpener` is set they are only recorded.
+    /// Web pages asked for, in order. While `InterceptOpener` is set, and on simulated time, they are only recorded.
     const std::vector<std::string>& OpenedPages() const { return openedPages; }
     void InterceptOpener(bool intercept) { interceptOpener = intercept; }
     /// What a player does once a page is on screen, without windows: "none", "close", "complete" or "click".
