@@ -49,8 +49,8 @@ public:
 /// `data-platform-id` attributes of the host page (a bounded scan of its first bytes), shows the content file as a
 /// picture, or a marked placeholder for anything else, in a canvas window with the buttons a player would have
 /// (click, close, watched to the end, failed), and reports them as the web view's events. Without windows it answers
-/// "shown" by the settings' outcome of the call "Show", and then what the settings' "player" member says a player did:
-/// "none" (the default, the page stays until `Press`), "close", "complete" or "click".
+/// "shown" by the settings' outcome of the call "Show", and then does what `SetPlayer` says a player did: "none" (the
+/// default, the page stays until `Press`), "close", "complete" or "click".
 class DesktopCrossPromoWebView : public StandIn, public ICrossPromoWebView {
 public:
     /// Bytes of a host page read for its ids.
