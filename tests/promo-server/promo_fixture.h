@@ -18,6 +18,12 @@ public:
         ++calls;
         last = std::move(entries);
     }
+    bool IsAvailable() const override { return calls > 0; }
+    void Initialize() override {}
+    void Deinitialize() override {}
+    std::shared_ptr<IAd> GetAdForPlacement(const std::string&) override { return nullptr; }
+    bool IsAdAvailableForPlacement(const std::string&) override { return false; }
+    void AdvanceQueue(const std::string&) override {}
     int calls = 0;
     std::vector<WaterfallEntry> last;
 };

@@ -2,9 +2,9 @@
 
 #include "ads/crosspromo/ad_data.h"
 #include "ads/crosspromo/network_handler.h"
-#include "engine/net/browser.h"
 #include "engine/net/http.h"
 #include "framework/logging/log.h"
+#include "platform/crosspromo_web_view.h"
 
 #include <fmt/format.h>
 
@@ -29,7 +29,7 @@ engine::Task<bool> WebClick(ClickTargetWeb& target, std::shared_ptr<IAdInfo> inf
         }
     }
     if (!info->WebUrl().empty())
-        engine::OpenInBrowser(info->WebUrl());
+        holdvane::platform::ICrossPromoWebView::Shared().OpenWebPage(info->WebUrl());
     ClickTarget::Click().Raise(info);
     co_return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ads/crosspromo/content.h"
+#include "engine/core/event.h"
 #include "engine/core/task.h"
 #include "engine/reflect/type_builder.h"
 
@@ -154,12 +155,53 @@ public:
     virtual std::string PromotingAppId() const = 0;
 };
 
+/// A promotion taken from a unit to be shown. Its events come on the main thread, after `Show` returns.
+class IAd {
+public:
+    virtual ~IAd() = default;
+    engine::Event<> Shown;
+    engine::Event<> Hidden;
+    engine::Event<> ShowFailed;
+    engine::Event<> Clicked;
+    /// A copy of the snapshot of the promotion shown.
+    virtual std::shared_ptr<IAdInfo> DisplayedAdInfo() const = 0;
+    virtual void Show() = 0;
+    virtual void Click() = 0;
+    virtual void Hide() = 0;
+    virtual void Destroy() = 0;
+    virtual void Impress() = 0;
+    virtual void AddTrackingParam(const std::string& key, const std::string& value) = 0;
+};
+
+/// A creative that shows several promoted games at once and reports each on its own.
+class ISplitAd {
+public:
+    virtual ~ISplitAd() = default;
+    virtual void Click(const std::string& appId, std::vector<std::string> clickEndpoints) = 0;
+    virtual void Impress(const std::string& appId, std::vector<std::string> impressionEndpoints) = 0;
+};
+
 /// One cross-promotion unit's controller, which the waterfall source fills.
 class IAdUnitController {
 public:
     virtual ~IAdUnitController() = default;
+    /// False until the first waterfall data arrived.
+    virtual bool IsAvailable() const = 0;
+    virtual void Initialize() = 0;
+    virtual void Deinitialize() = 0;
+    /// A new ad of the placement's queue (or of the default placement's), or null when none is ready.
+    virtual std::shared_ptr<IAd> GetAdForPlacement(const std::string& placement) = 0;
     /// The entries of one queue answer, in waterfall order; each names its queue in `targetPlacement`.
     virtual void SetWaterfallsData(std::vector<WaterfallEntry> entries) = 0;
+    virtual bool IsAdAvailableForPlacement(const std::string& placement) = 0;
+    virtual void AdvanceQueue(const std::string& placement) = 0;
+};
+
+/// A unit whose ads cover the whole screen.
+class IFullscreenAdController {
+public:
+    virtual ~IFullscreenAdController() = default;
+    virtual bool IsCurrentlyDisplayingFullscreenAd() const = 0;
 };
 
 class IMoreGamesController {

@@ -3,9 +3,12 @@
 #include "ads/crosspromo/click_targets.h"
 #include "ads/crosspromo/content.h"
 #include "ads/crosspromo/crosspromo_contracts.h"
+#include "ads/crosspromo/crosspromo_service.h"
+#include "ads/crosspromo/providers.h"
 #include "ads/crosspromo/waterfall_protocol.h"
 #include "ads/crosspromo/waterfall_source.h"
 #include "ads/crosspromo/waterfall_source_config.h"
+#include "ads/crosspromo/web_view_ads.h"
 #include "engine/reflect/type_builder.h"
 
 namespace Velmoran::CrossPromo {
@@ -234,6 +237,12 @@ void RegisterCrossPromoTypes() {
         DefaultImpressionTarget, EmulatedStore, CrossPromoWaterfallSourceConfigNode, CrossPromoScreenResolution,
         CrossPromoWaterfallQuery, QueueAsset, QueueItem, CrossPromoQueue, CrossPromoWaterfallResponse, SignRequest,
         SignResponse, CrossPromoWaterfallSource>();
+    // The providers after the mediation ones, which the advertisements registered first: each unit lists them last.
+    using namespace Velmoran::CrossPromo::AdvertisementsProvider;
+    engine::TypeRegistry::Add<EmbeddedSquareBehaviourOnClick, EditorEventBehaviour, AdUnitConfiguration,
+                              EmbeddedSquareAdUnitConfiguration, CrossPromoConfigNode, WebEventData, WebAppImpressEvent,
+                              CrossPromoService, CrossPromoBannerProvider, CrossPromoInterstitialProvider,
+                              CrossPromoRewardedProvider>();
 }
 
 } // namespace holdvane

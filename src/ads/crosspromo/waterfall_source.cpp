@@ -1,5 +1,6 @@
 #include "ads/crosspromo/waterfall_source.h"
 
+#include "ads/crosspromo/crosspromo_service.h"
 #include "ads/crosspromo/network_handler.h"
 #include "engine/canvas/screen.h"
 #include "framework/config/config.h"
@@ -144,13 +145,22 @@ void CrossPromoWaterfallSource::ProcessConsentStatus(std::int32_t status) {
 }
 
 void CrossPromoWaterfallSource::GetIdfaAndRequestAds() {
-    // TODO(ads/crosspromo): CrossPromoService::GetAdvertisingId, once the cross-promotion service exists; until
-    // then the query goes out with the identifier held now.
-    try {
+    CrossPromoService* service = CrossPromoService::Current();
+    if (!service) {
         QueryServiceForAds();
-    } catch (const std::exception& error) {
-        Log::Error(fmt::format("{0} Error fetching Advertising Identifier. {1}.", P, error.what()));
+        return;
     }
+    const engine::Task<std::string> task = service->GetAdvertisingId();
+    task.Then([this, alive = std::weak_ptr<bool>(alive), task] {
+        if (!alive.lock())
+            return;
+        try {
+            idfa = task.Result();
+            QueryServiceForAds();
+        } catch (const std::exception& error) {
+            Log::Error(fmt::format("{0} Error fetching Advertising Identifier. {1}.", P, error.what()));
+        }
+    });
 }
 
 void CrossPromoWaterfallSource::QueryServiceForAds() {

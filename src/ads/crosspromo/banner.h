@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ads/crosspromo/ad_data.h"
+#include "ads/crosspromo/ad_queue.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace Velmoran::CrossPromo {
+
+/// A strip drawn by the web view's banner inside the game's screens; never over a full-screen promotion.
+class Banner : public IAd, public std::enable_shared_from_this<Banner> {
+public:
+    Banner(std::string identifier, std::string localHostAssetUrl, std::string localContentAssetUrl,
+           std::shared_ptr<CrossPromo::DisplayedAdInfo> info);
+
+    std::shared_ptr<IAdInfo> DisplayedAdInfo() const override;
+    void Show() override;
+    void Click() override;
+    /// Takes the strip away; it may be shown again.
+    void Hide() override;
+    void Destroy() override;
+    void Impress() override;
+    void AddTrackingParam(const std::string& key, const std::string& value) override;
+    void OnBannerExecuted(bool success);
+    /// Replaced by a newer banner in the web view, which unloaded this one already.
+    void MarkDestroyed() { isDestroyed = true; }
+
+    const std::string& Identifier() const { return identifier; }
+    bool IsDestroyed() const { return isDestroyed; }
+
+private:
+    bool isDestroyed = false;
+    bool impressionTracked = false;
+    std::string identifier;
+    std::string localHostAssetUrl;
+    std::string localContentAssetUrl;
+    std::shared_ptr<CrossPromo::DisplayedAdInfo> info;
+};
+
+class BannerController : public AdUnitControllerBase {
+public:
+    struct Size {
+        float x = 0, y = 0;
+    };
+
+    ~BannerController() override;
+    void Initialize() override;
+    void Deinitialize() override;
+    AdUnit SupportedAdUnit() const override { return AdUnit::Banner; }
+    std::shared_ptr<IAd> GetAdForPlacement(const std::string& placement) override;
+    /// Drops the video creatives, which a banner cannot play, before queueing.
+    void SetWaterfallsData(std::vector<WaterfallEntry> entries) override;
+
+    static void HandleAdEvent(const std::string& adId, const std::string& eventId, const std::string& data);
+    static Size GetSupportedBannerSize() { return {320, 50}; }
+    static BannerController* Current();
+    const std::map<std::string, std::shared_ptr<Banner>>& Banners() const { return banners; }
+
+private:
+    void HandleEvent(const std::string& adId, const std::string& eventId, const std::string& data);
+    std::map<std::string, std::shared_ptr<Banner>> banners;
+};
+
+/// Whether an address's file has the extension ".mp4", compared exactly.
+bool HasMp4Extension(std::string_view url);
+
+} // namespace Velmoran::CrossPromo

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "ads/crosspromo/ad_queue.h"
+#include "ads/crosspromo/asset_downloads.h"
+#include "ads/crosspromo/crosspromo_contracts.h"
+#include "framework/config/config_node.h"
+#include "framework/core/core_service.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Velmoran::CrossPromo {
+
+struct AdUnitConfiguration {
+    std::string defaultPlacementIdentifier = "default";
+    std::int32_t adsDownloadedInAdvance = 1;
+    virtual ~AdUnitConfiguration() = default;
+    static void Describe(engine::TypeBuilder<AdUnitConfiguration>& type);
+};
+enum class EmbeddedSquareBehaviourOnClick : std::int32_t { DoNothing = 0, ShowNextVideo = 1, Hide = 2 };
+struct EmbeddedSquareAdUnitConfiguration : AdUnitConfiguration {
+    EmbeddedSquareAdUnitConfiguration() { adsDownloadedInAdvance = 2; }
+    EmbeddedSquareBehaviourOnClick behaviourOnClick = EmbeddedSquareBehaviourOnClick::ShowNextVideo;
+    float nextVideoDelay = 0.5f;
+    static void Describe(engine::TypeBuilder<EmbeddedSquareAdUnitConfiguration>& type);
+};
+enum class EditorEventBehaviour : std::int32_t { SendSuccessEvents = 0, SendFailedEvents = 1, DoNotSendEvents = 2 };
+
+/// The "CrossPromo" settings.
+class CrossPromoConfigNode : public Config::ConfigNode {
+public:
+    static constexpr std::string_view ConfigNodeKey = "CrossPromo";
+    static constexpr std::string_view VideoPauseJsCallString = "document.getElementById('main_video').pause();";
+    static constexpr std::string_view OfflineQueueName = "offline";
+    static constexpr std::string_view DefaultCrossPromoWaterfallSourceType =
+        "Velmoran.CrossPromo.WaterfallSource.CrossPromoWaterfallSource";
+
+    std::string waterfallsSource = std::string(DefaultCrossPromoWaterfallSourceType);
+    bool prepareQueuesOnInit = true;
+    EmbeddedSquareAdUnitConfiguration embeddedSquareConfiguration;
+    AdUnitConfiguration bannerConfiguration;
+    AdUnitConfiguration interstitialConfiguration;
+    AdUnitConfiguration rewardedConfiguration;
+    AdUnitConfiguration moreGamesConfiguration;
+    AdUnitConfiguration interactiveIconsConfiguration;
+    std::string iosSchemaTranslationUrl;
+    std::int32_t maximumConcurrentDownloads = 3;
+    EditorEventBehaviour editorEventBehaviour = EditorEventBehaviour::SendSuccessEvents;
+    std::optional<std::vector<std::string>> additionalQueues;
+
+    std::string Key() const override { return std::string(ConfigNodeKey); }
+    /// An empty waterfall source goes back to the default one.
+    bool Validate() override;
+    static void Describe(engine::TypeBuilder<CrossPromoConfigNode>& type);
+};
+
+/// Promotes the maker's other games: one controller per unit, the waterfall source that fills their queues, the
+/// click and impression targets and the downloads of the creatives' files.
+class CrossPromoService : public CoreService {
+public:
+    static constexpr std::string_view ZeroId = "00000000-0000-0000-0000-000000000000";
+
+    CrossPromoService();
+    ~CrossPromoService() override;
+
+    /// Asks the waterfall source for every queue, once in the service's life.
+    void PrepareQueues();
+    /// Without a placement, the unit's default one; an empty one is false.
+    bool IsAdAvailable(AdUnit unit, std::optional<std::string> placement = std::nullopt);
+    /// A new ad of the unit, or null; the "offline" queue while the internet cannot be reached.
+    std::shared_ptr<IAd> GetAd(AdUnit unit, std::optional<std::string> placement = std::nullopt);
+    bool IsFullscreenAdCurrentlyDisplayed() const;
+    engine::Task<std::string> GetAdvertisingId();
+    static bool IsAppOffline();
+    bool CanShowAd(const AdData& ad) const;
+
+    engine::Task<bool> ExecuteClickAsync(AdUnit unit, std::shared_ptr<IAdInfo> info);
+    engine::Task<bool> ExecuteClickAsync(AdUnit unit, std::shared_ptr<IAdInfo> info, std::string appId,
+                                         std::vector<std::string> trackingUrls);
+    void ExecuteImpression(AdUnit unit, std::shared_ptr<IAdInfo> info, bool doAdvanceQueue);
+    void ExecuteImpression(std::shared_ptr<IAdInfo> info, std::vector<std::string> trackingUrls,
+                           bool processUrls = true);
+
+    /// A value outside the six units is a programming error.
+    std::shared_ptr<IAdUnitController> GetAdUnitController(AdUnit unit) const;
+    const AdUnitConfiguration* GetAdUnitConfiguration(AdUnit unit) const;
+
+    const std::shared_ptr<IWaterfallsSource>& WaterfallsSource() const { return waterfallsSource; }
+    AssetsDownloveRivevod& Downloads() { return downloads; }
+    const std::string& CachedAdvertisingId() const { return cachedAdvertisingId; }
+    const std::shared_ptr<CrossPromoConfigNode>& ConfigNode() const { return configNode; }
+    const std::vector<std::shared_ptr<IClickTarget>>& ClickTargets() const { return clickTargets; }
+
+    /// The running service, or null.
+    static CrossPromoService* Current();
+
+    static void Describe(engine::TypeBuilder<CrossPromoService>& type);
+
+protected:
+    void OnInitialize() override;
+    void OnDeinitialize() override;
+
+private:
+    std::shared_ptr<CrossPromoConfigNode> configNode;
+    std::shared_ptr<IAdUnitController> embeddedSquareController, interstitialController, bannerController,
+        rewardedController, interactiveIconsController, moreGamesController;
+    std::shared_ptr<IWaterfallsSource> waterfallsSource;
+    std::string cachedAdvertisingId = std::string(ZeroId);
+    std::vector<std::shared_ptr<IImpressionTarget>> impressionTargets;
+    /// Highest priority first.
+    std::vector<std::shared_ptr<IClickTarget>> clickTargets;
+    bool areQueuesPrepared = false;
+    AssetsDownloveRivevod downloads;
+};
+
+/// The units whose creatives come in a later step: they keep their queues but give no ads yet.
+class EmbeddedSquareController : public AdUnitControllerBase {
+public:
+    AdUnit SupportedAdUnit() const override { return AdUnit::EmbeddedSquare; }
+};
+class InteractiveIconsController : public AdUnitControllerBase {
+public:
+    AdUnit SupportedAdUnit() const override { return AdUnit::InteractiveIcon; }
+};
+class MoreGamesController : public AdUnitControllerBase, public IMoreGamesController, public IFullscreenAdController {
+public:
+    AdUnit SupportedAdUnit() const override { return AdUnit::MoreGames; }
+    void SetMoreGamesData(std::string contentUrl, std::map<std::string, std::shared_ptr<IAdInfo>> adInfos) override;
+    bool IsCurrentlyDisplayingFullscreenAd() const override { return false; }
+    void SetClickTarget(std::shared_ptr<IClickTarget> target) { clickTarget = std::move(target); }
+
+private:
+    std::shared_ptr<IClickTarget> clickTarget;
+    std::string contentUrl;
+    std::map<std::string, std::shared_ptr<IAdInfo>> adInfos;
+};
+
+} // namespace Velmoran::CrossPromo
