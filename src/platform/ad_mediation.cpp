@@ -255,7 +255,8 @@ void DesktopAdMediation::Show(MediationFormat format, const std::string& placeme
     fullscreenAd = StandInAdView{format, placement, settings.adNetwork, settings.adSeconds};
     const int number = ++fullscreenNumber;
     Answer(
-        call, [this, number] {
+        call,
+        [this, number] {
             if (number == fullscreenNumber)
                 Play();
         },

@@ -155,10 +155,10 @@ struct MediationStandInSettings {
     /// When the player's reward comes, when there is one.
     enum class Reward { BeforeClose, AfterClose, Skip };
 
-    double initSeconds = 0.5;       ///< unscaled s from `Init` to its completion
-    double adSeconds = 5;           ///< unscaled s a full-screen ad plays, unseen or as the window's countdown
+    double initSeconds = 0.5; ///< unscaled s from `Init` to its completion
+    double adSeconds = 5;     ///< unscaled s a full-screen ad plays, unseen or as the window's countdown
     Reward reward = Reward::AfterClose;
-    bool clickAds = false;          ///< an unseen ad is clicked once while it shows
+    bool clickAds = false; ///< an unseen ad is clicked once while it shows
     std::string adNetwork = "standin";
     double interstitialRevenue = 0.004; ///< per impression, dollars
     double rewardedRevenue = 0.012;

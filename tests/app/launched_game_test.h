@@ -11,6 +11,7 @@
 #include "game_types.h"
 #include "match/gameplay_settings.h"
 #include "match/level_data.h"
+#include "services/remoteconfig/firebase_remote_config.h"
 #include "support/engine_test.h"
 
 #include <string>
@@ -27,6 +28,8 @@ protected:
     }
     void TearDown() override {
         Velmoran::Core::Reset();
+        // The remote configuration is made once per process, as on a device; each test is a new launch.
+        FirebaseRemoteConfigWrapper::Reset();
         Velmoran::Config::ConfigTools::ResetConfigCache();
         InitState::ResetForRestart();
         Velmoran::DelayedCoreModule::ResetForRestart();

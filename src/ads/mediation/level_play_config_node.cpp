@@ -4,20 +4,21 @@
 #include "engine/resources/json_value.h"
 #include "platform/ad_mediation.h"
 
-#include <algorithm>
 #include <fmt/format.h>
+
+#include <algorithm>
 
 namespace Velmoran::Advertisements {
 
 std::vector<DynamicSegment> LevelPlayConfigNode::DefaultSegments() {
-    return {{"HighestValuable", 300, 300}, {"HigherValuable", 130, 150}, {"HighValuable", 70, 90},
-            {"Valuable", 50, 60},          {"LowValuable", 30, 30},      {"LowerValuable", 20, 20},
-            {"LowestValuable", 0, 0}};
+    return {{"HighestValuable", 300, 300}, {"HigherValuable", 130, 150}, {"HighValuable", 70, 90}, {"Valuable", 50, 60},
+            {"LowValuable", 30, 30},       {"LowerValuable", 20, 20},    {"LowestValuable", 0, 0}};
 }
 
 bool LevelPlayConfigNode::Validate() {
-    std::stable_sort(dynamicSegments.begin(), dynamicSegments.end(),
-                     [](const DynamicSegment& a, const DynamicSegment& b) { return a.appleThreshold > b.appleThreshold; });
+    std::stable_sort(
+        dynamicSegments.begin(), dynamicSegments.end(),
+        [](const DynamicSegment& a, const DynamicSegment& b) { return a.appleThreshold > b.appleThreshold; });
     return ConfigNode::Validate();
 }
 

@@ -74,8 +74,8 @@ public:
     std::string outcome = "success";
     /// By call: "Init", "LoadInterstitial", "ShowInterstitial", "LoadRewardedVideo", "ShowRewardedVideo", "LoadBanner".
     std::map<std::string, std::string> calls;
-    double delay = 0.5;     ///< unscaled s of an answer
-    double lateDelay = 20;  ///< unscaled s of a late one
+    double delay = 0.5;    ///< unscaled s of an answer
+    double lateDelay = 20; ///< unscaled s of a late one
     double initSeconds = 0.5;
     double adSeconds = 5;
     /// "afterClose", "beforeClose" or "skip".

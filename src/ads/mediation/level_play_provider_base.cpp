@@ -40,8 +40,8 @@ void LevelPlayProviderBase<T>::Prepare(const std::string& placement) {
         wereEventsAttached = true;
     }
     if (this->IsReady() && State() != AdState::PreInitialization) {
-        Log::Info(fmt::format("[{}]: Prepare not starting (already in state {})", this->TypeName(),
-                              AdStateName(State())));
+        Log::Info(
+            fmt::format("[{}]: Prepare not starting (already in state {})", this->TypeName(), AdStateName(State())));
         return;
     }
     SetState(AdState::Preparing);

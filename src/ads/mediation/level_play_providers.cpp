@@ -107,9 +107,9 @@ void LevelPlayInterstitialProvider::OnInterstitialAdShowSucceededEvent(const Med
 void LevelPlayInterstitialProvider::OnInterstitialAdShowFailedEvent(const std::optional<MediationError>& error,
                                                                     const std::optional<MediationAdInfo>& adInfo) {
     if (error && adInfo)
-        LogIronSource(fmt::format(" I got {}, adIndo {} code :  ", "OnInterstitialAdShowFailedEvent",
-                                  adInfo->ToString()) +
-                      fmt::format("{}, description : {}", error->code, error->description));
+        LogIronSource(
+            fmt::format(" I got {}, adIndo {} code :  ", "OnInterstitialAdShowFailedEvent", adInfo->ToString()) +
+            fmt::format("{}, description : {}", error->code, error->description));
     else
         LogIronSource(" OnInterstitialAdShowFailedEvent error or adInfo is null");
     const auto result = CurrentResult();
@@ -128,8 +128,8 @@ void LevelPlayInterstitialProvider::OnInterstitialAdClickedEvent(const Mediation
 
 void LevelPlayInterstitialProvider::OnInterstitialAdOpenedEvent(const MediationAdInfo& adInfo) {
     SetAdInto(adInfo);
-    LogIronSource(
-        fmt::format(" I got {}, not triggering the response  adInfo: {}", "OnInterstitialAdOpenedEvent", adInfo.ToString()));
+    LogIronSource(fmt::format(" I got {}, not triggering the response  adInfo: {}", "OnInterstitialAdOpenedEvent",
+                              adInfo.ToString()));
     CurrentResult()->SetWasSuccess(true);
     SetState(AdState::Showing);
 }
@@ -247,9 +247,9 @@ void LevelPlayRewardedProvider::OnRewardedVideoAdRewardedEvent(const MediationPl
 void LevelPlayRewardedProvider::OnRewardedVideoAdShowFailedEvent(const std::optional<MediationError>& error,
                                                                  const std::optional<MediationAdInfo>& adInfo) {
     // A device's SDK may leave out the error; the result then says only that the show failed.
-    const std::string text = error ? fmt::format("{} description : {} adInfo = {}", error->code, error->description,
-                                                 InfoText(adInfo))
-                                   : "show failed without an error, adInfo = " + InfoText(adInfo);
+    const std::string text =
+        error ? fmt::format("{} description : {} adInfo = {}", error->code, error->description, InfoText(adInfo))
+              : "show failed without an error, adInfo = " + InfoText(adInfo);
     LogIronSource(" I got OnRewardedVideoAdShowFailedEvent, code :  " + text);
     const auto result = CurrentResult();
     result->SetWasSuccess(false);
@@ -352,8 +352,8 @@ void LevelPlayBannerProvider::OnBannerAdLoaded(const MediationAdInfo& adInfo) {
 }
 
 void LevelPlayBannerProvider::OnBannerAdLoadFailed(const MediationError& error) {
-    LogIronSource(fmt::format(" I got BannerAdLoadFailedEvent, code: {}, description : {}", error.code,
-                              error.description));
+    LogIronSource(
+        fmt::format(" I got BannerAdLoadFailedEvent, code: {}, description : {}", error.code, error.description));
     // A queued show dies with the load that it waited for, so that the next show asks for a new banner instead of
     // being dropped while nothing is on its way.
     showAfterLoad = false;

@@ -177,17 +177,15 @@ void LevelPlayUtils::OnSdkInitialized() {
     for (const auto& callback : deferred)
         callback();
     Sdk().ImpressionDataReady.RemoveAll(&Subscriber());
-    Sdk().ImpressionDataReady.Add(&Subscriber(),
-                                  [](const holdvane::platform::MediationImpression& impression) {
-                                      ImpressionDataReadyEvent(impression);
-                                  });
+    Sdk().ImpressionDataReady.Add(&Subscriber(), [](const holdvane::platform::MediationImpression& impression) {
+        ImpressionDataReadyEvent(impression);
+    });
 }
 
 void LevelPlayUtils::ImpressionDataReadyEvent(const holdvane::platform::MediationImpression& impressionData) {
-    const auto record = std::make_shared<AdImpressionInfo>(std::string(MediationName), impressionData.placement,
-                                                           impressionData.revenue.value_or(0.0),
-                                                           impressionData.adNetwork, impressionData.adUnit,
-                                                           impressionData.instanceName);
+    const auto record = std::make_shared<AdImpressionInfo>(
+        std::string(MediationName), impressionData.placement, impressionData.revenue.value_or(0.0),
+        impressionData.adNetwork, impressionData.adUnit, impressionData.instanceName);
     const auto service = Core::GetService<IAdvertisementsService>();
     if (service && service->AdImpression)
         service->AdImpression(record);

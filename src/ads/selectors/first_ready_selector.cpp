@@ -24,8 +24,9 @@ engine::Task<int> FirstDone(const std::vector<engine::Task<Result>>& tasks) {
 template <class T>
 std::shared_ptr<IAdUnitProvider<T>> FirstOfKind(const std::vector<std::shared_ptr<IAdUnitProvider<T>>>& providers,
                                                 bool crossPromo) {
-    const auto found = std::find_if(providers.begin(), providers.end(),
-                                    [&](const auto& provider) { return provider && IsCrossPromo<T>(provider) == crossPromo; });
+    const auto found = std::find_if(providers.begin(), providers.end(), [&](const auto& provider) {
+        return provider && IsCrossPromo<T>(provider) == crossPromo;
+    });
     return found == providers.end() ? nullptr : *found;
 }
 

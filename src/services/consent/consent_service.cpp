@@ -118,7 +118,8 @@ void ConsentService::OnInitialize() {
     holdvane::ConfigureConsentStandIns();
     const auto config = Core::Config ? Core::Config : Config::ConfigTools::LoadConfig();
     configNode = config->GetConfigNode<ConsentConfigNode>(ConsentConfigNode::ConfigKey);
-    if (!configNode || !configNode->consentTypeViewConfigurations)
+    // A node without its list configures nothing and says nothing; only a missing node is an error.
+    if (!configNode)
         Log::ErrorFormat("'{0}' is not set up. This is required for {1} to work.", std::string(ConfigName),
                          std::string(Service));
     BuildViewInfos();

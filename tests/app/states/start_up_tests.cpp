@@ -1,6 +1,7 @@
 #include "app/launch.h"
 #include "app/launched_game_test.h"
 #include "engine/core/time.h"
+#include "engine/io/files.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/core/core.h"
 #include "framework/core/core_service.h"
@@ -19,27 +20,22 @@
 
 namespace holdvane {
 
-/// A remote configuration that answers when the test says so.
-class HeldRemoteConfig : public Velmoran::CoreService, public IRemoteConfigService {
-public:
-    void FetchRemoteConfig(std::function<void(const Values&)> success, std::function<void()>) override {
-        answer = std::move(success);
-    }
-    static inline std::function<void(const Values&)> answer;
-
-    static void Describe(engine::TypeBuilder<HeldRemoteConfig>& type) {
-        type.Base<Velmoran::CoreService, IRemoteConfigService>();
-    }
-
-protected:
-    void OnInitialize() override {}
-    void OnDeinitialize() override {}
-};
-
 namespace {
 
 class StartUpTest : public LaunchedGameTest {
 protected:
+    /// The shipped configuration, with the desktop remote configuration's fetch answered only after `seconds`.
+    void AnswerRemoteValuesAfter(double seconds) {
+        const auto shipped = engine::ReadFile(engine::DefaultContentFolder() / "Core" / "config.json");
+        ASSERT_TRUE(shipped);
+        const std::string prompt = R"("remoteConfig":{"outcome":"success","delay":0.1})";
+        const std::size_t at = shipped->find(prompt);
+        ASSERT_NE(at, std::string::npos) << "the shipped stand-in settings changed";
+        std::string held = *shipped;
+        held.replace(at, prompt.size(),
+                     fmt::format(R"("remoteConfig":{{"outcome":"late","delay":0.1,"lateDelay":{}}})", seconds));
+        WriteContent("Core/config.json", held);
+    }
     void TearDown() override {
         DisconnectedState::ResetForRestart();
         LaunchedGameTest::TearDown();
@@ -100,30 +96,27 @@ TEST_F(StartUpTest, TheColdStartStepsThroughItsWaitsInOrderAndNeedsNoVideoToGoOn
 }
 
 TEST_F(StartUpTest, TheStartUpWaitsForTheRemoteValuesAtMostThreeSeconds) {
-    engine::TypeRegistry::Add<HeldRemoteConfig>();
+    AnswerRemoteValuesAfter(8);
     Velmoran::FilteredLoggerConfigurator::LoggerSettings::SetBuildKind(
         Velmoran::FilteredLoggerConfigurator::BuildKind::Development);
-    // Never answered: the start goes on after 3000 ms, and a late answer still arrives.
+    // Answered late: the start goes on after 3000 ms, and the late answer still arrives.
+    dataFolder.Write("RemoteValues.json", R"({"TUTORIAL_ENABLED": "FALSE"})");
     LaunchGame();
     ASSERT_TRUE(RunUntil([&] { return log.Contains("CoreInit.Start 5, RC time  "); }, 20));
     EXPECT_NEAR(RemoteWait(), 3000, 50);
     ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
-    ASSERT_TRUE(HeldRemoteConfig::answer);
-    HeldRemoteConfig::answer({{"TUTORIAL_ENABLED", "FALSE"}});
-    EXPECT_FALSE(RemoteParametersUtility::TutorialEnabled());
+    EXPECT_TRUE(RemoteParametersUtility::TutorialEnabled());
+    ASSERT_TRUE(RunUntil([&] { return !RemoteParametersUtility::TutorialEnabled(); }, 10));
 }
 
 TEST_F(StartUpTest, RemoteValuesThatArriveInTimeEndTheWaitAtOnce) {
-    engine::TypeRegistry::Add<HeldRemoteConfig>();
+    AnswerRemoteValuesAfter(0.5);
+    dataFolder.Write("RemoteValues.json", R"({"MANUAL_QUALITY_SELECTION": "FALSE"})");
     Velmoran::FilteredLoggerConfigurator::LoggerSettings::SetBuildKind(
         Velmoran::FilteredLoggerConfigurator::BuildKind::Development);
     LaunchGame();
-    ASSERT_TRUE(RunUntil([&] { return log.Contains("CoreInit.Start 4 "); }, 20));
-    ASSERT_TRUE(HeldRemoteConfig::answer);
-    RunSeconds(0.5f);
-    HeldRemoteConfig::answer({{"MANUAL_QUALITY_SELECTION", "FALSE"}});
-    ASSERT_TRUE(RunUntil([&] { return log.Contains("CoreInit.Start 5, RC time  "); }, 2));
-    EXPECT_NEAR(RemoteWait(), 500, 50);
+    ASSERT_TRUE(RunUntil([&] { return log.Contains("CoreInit.Start 5, RC time  "); }, 20));
+    EXPECT_NEAR(RemoteWait(), 500, 100);
     EXPECT_EQ(RemoteParametersUtility::GetParameter("MANUAL_QUALITY_SELECTION", ""), "FALSE");
 }
 

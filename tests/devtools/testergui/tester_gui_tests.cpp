@@ -261,12 +261,26 @@ TEST_F(TesterGUITest, TheOverlayShowsItsPanelsTakesTheKeysAndClosesOnEscape) {
     EXPECT_EQ(StoredVisibility(), 1);
     // Sorted by their types' short names; the configuration shows the log files and the inspector, and leaves the
     // custom parameters hidden.
-    EXPECT_EQ(PanelNames(),
-              (std::vector<std::string>{"Application Metadata", "Basic App Info", "Basic Inspector", "Cleanup",
-                                        "Console", "Console Log Files", "Facebook SDK", "FirebaseCrashlytics",
-                                        "FirebaseRemoteConfig", "FirebaseSDK", "FPS Counter", "Game Services",
-                                        "Garage Upgrades", "LevelPlay", "Core Module Versions", "Platform Services",
-                                        "Rate Me", "Time", "User Journey"}));
+    EXPECT_EQ(PanelNames(), (std::vector<std::string>{"Advertisements Tester",
+                                                      "Application Metadata",
+                                                      "Basic App Info",
+                                                      "Basic Inspector",
+                                                      "Cleanup",
+                                                      "Console",
+                                                      "Console Log Files",
+                                                      "Facebook SDK",
+                                                      "FPS Counter",
+                                                      "Game Services",
+                                                      "Garage Upgrades",
+                                                      "LevelPlay",
+                                                      "Core Module Versions",
+                                                      "Platform Services",
+                                                      "Rate Me",
+                                                      "FirebaseSDK",
+                                                      "FirebaseCrashlytics",
+                                                      "FirebaseRemoteConfig",
+                                                      "Time",
+                                                      "User Journey"}));
     EXPECT_TRUE(log.Contains("not displaying 1 foldouts (CustomParameters)"));
     EXPECT_TRUE(engine::Input::ActionsBlocked());
     const auto* first = &*service->ToolFoldouts()->front();
