@@ -120,6 +120,8 @@ public:
     void OnGameFinished();
     void OnGameRestart();
     void OnLevelLoaded();
+    /// What the state service's will-change event calls, with the keys of both states.
+    void OnStateWillChange(const std::string& from, const std::string& to);
 
     /// A level was unlocked: by a video from the level list, or by a skip from the end screen.
     void OnLevelUnlocked();
@@ -140,7 +142,6 @@ private:
     void OnWindowShown(const std::string& windowKey);
     void OnMatchManager(GameManager& manager);
     EventParameters LevelIndexParameter(std::string_view name = "LevelIndex") const;
-    void OnStateWillChange(const std::string& from, const std::string& to);
     void LogFailProgressOfTrack();
     std::string ActiveStateKey() const;
     std::string TopWindowKey() const;

@@ -6,6 +6,7 @@
 #include "engine/scene/scene_object.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "game_types.h"
+#include "match/game_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/rewind/game_state_recorder.h"
 #include "progression/records/level_score_data_manager.h"
@@ -196,6 +197,45 @@ TEST_F(ActivityRecordTest, EachRewindOfTheMatchIsCountedOnce) {
         recorder.SetState(state);
     ASSERT_TRUE(stats.LevelRecord());
     EXPECT_EQ(stats.LevelRecord()->rewindCounter, 2);
+}
+
+TEST_F(ActivityRecordTest, InAMatchTheReturnToTheMenuAndTheContinueVideoAreNamedByTheMatchsState) {
+    Statistics::StatsTrackingController stats;
+    engine::SceneObject& object = engine::SceneObject::Create("Match");
+    auto& manager = object.AddComponent<GameManager>();
+    manager.LevelIndex = 6;
+    RunFrames(1);
+
+    // Only a finished match left from its end screen is a success.
+    struct Case {
+        GameState state;
+        GameResult result;
+        const char* event;
+    };
+    for (const Case& c : {Case{GameState::EndGameScreen, GameResult::Finished, "BACK_TO_MAIN_MENU_SUCCESS_LEVEL"},
+                          Case{GameState::Playing, GameResult::Finished, "BACK_TO_MAIN_MENU_FAIL_LEVEL"},
+                          Case{GameState::EndGameScreen, GameResult::Failed, "BACK_TO_MAIN_MENU_FAIL_LEVEL"}}) {
+        manager.SetState(c.state);
+        manager.Result = c.result;
+        stats.OnStateWillChange("gameplay", "menu");
+        ASSERT_TRUE(stats.LastDropped());
+        EXPECT_EQ(stats.LastDropped()->first, c.event) << static_cast<int>(c.state);
+        EXPECT_EQ(stats.LastDropped()->second.at("LevelNumber"), "7");
+    }
+
+    // The continue offer's video while the match waits for the player's answer.
+    manager.SetState(GameState::CheckingContinue);
+    const std::size_t before = stats.Dropped().size();
+    stats.OnVideoStarted("crash");
+    std::vector<std::string> names;
+    for (std::size_t i = before; i < stats.Dropped().size(); ++i)
+        names.push_back(stats.Dropped()[i].first);
+    EXPECT_EQ(names, (std::vector<std::string>{"VIDEO_AD_CRASH", "VIDEO_AD_REQUESTED_crash", "VIDEO_AD_CONTINUE"}));
+
+    // A failed run names the match's level, counted from 1.
+    stats.LogLevelFailProgress(1, 4);
+    EXPECT_EQ(stats.LastDropped()->first, "FAILED_IN_FIRST_QUARTER_LEVEL");
+    EXPECT_EQ(stats.LastDropped()->second.at("LevelIndex"), "7");
 }
 
 class CohortTest : public BridgesTest {};
