@@ -149,6 +149,11 @@ TEST_F(ActivityWindowsTest, AnUnlockIsNamedByTheScreenItCameFrom) {
     unlockFrom("the end screen");
     EXPECT_EQ(Take(), (std::vector<std::string>{"VIDEO_AD_SKIP_LEVEL", "END_SCREEN_NEXT_LEVEL"}));
     EXPECT_EQ(stats->LastDropped()->second.at("LevelID"), "5");
+
+    // The more-games page is named with the screen it was opened from.
+    stats->OnMoreGames();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"MORE_GAMES"}));
+    EXPECT_EQ(stats->LastDropped()->second.at("menu"), "VoxelEndScreenWindow");
 }
 
 TEST_F(ActivityWindowsTest, EachRewardedVideoIsNamedWithItsOutcome) {
