@@ -23,7 +23,7 @@ void PromoTest::SetUp() {
         node.replace(at, 6, server->BaseUrl());
     const std::string config = R"({"servicesFacade": {"initializeCoreAutomatically": false},
         "CrossPromoWaterfallSourceConfigNode": {)" +
-                               node + "}}";
+                               node + "}" + (extraConfig.empty() ? "" : ", " + extraConfig) + "}";
     WriteContent("Core/config.json", config);
     WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
     EngineTest::SetUp();

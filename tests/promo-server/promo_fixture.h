@@ -47,6 +47,8 @@ protected:
     /// Written into the waterfall source's settings; "{BASE}" becomes the server's address.
     std::string nodeSettings = R"("useProductionServer": false, "customServerUrl": "{BASE}",
         "bannerHtmlContainer": "{BASE}/assets/banner-container.html")";
+    /// More members of the configuration's object, such as `"consent": {...}`.
+    std::string extraConfig;
     std::unique_ptr<promoserver::PromoServer> server;
     std::map<AdUnit, std::shared_ptr<RecordingController>> controllers;
 };

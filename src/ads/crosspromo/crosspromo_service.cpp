@@ -9,6 +9,7 @@
 #include "framework/logging/log.h"
 #include "framework/util/reflection_utility.h"
 #include "platform/social_sharing.h"
+#include "services/consent/consent_service.h"
 
 #include <fmt/format.h>
 
@@ -207,13 +208,17 @@ bool CrossPromoService::IsFullscreenAdCurrentlyDisplayed() const {
 }
 
 engine::Task<std::string> CrossPromoService::GetAdvertisingId() {
-    // TODO(services/consent): IAdvertisingIdService::GetAdvertisingIdInfoAsync, once the advertising-id service is
-    // on main: a supported answer without an error and with an id replaces the kept one. Until then the id kept is
-    // the answer.
-    Log::Info("[CP] Advertisement service was not available.");
-    engine::TaskSource<std::string> done;
-    done.Succeed(cachedAdvertisingId);
-    return done.GetTask();
+    const auto ids = Core::GetService<Privacy::IAdvertisingIdService>();
+    if (!ids) {
+        Log::Info("[CP] Advertisement service was not available.");
+        co_return cachedAdvertisingId;
+    }
+    const engine::Task<Privacy::AdvertisingIdInfo> answer = ids->GetAdvertisingIdInfoAsync();
+    const Privacy::AdvertisingIdInfo info = co_await answer;
+    // A limited or failed answer keeps the id held so far, the zero id until a usable one came.
+    if (info.IsSupported && info.ErrorMessage.empty() && !info.Id.empty())
+        cachedAdvertisingId = info.Id;
+    co_return cachedAdvertisingId;
 }
 
 bool CrossPromoService::IsAppOffline() {

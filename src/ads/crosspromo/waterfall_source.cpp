@@ -9,6 +9,7 @@
 #include "framework/serialization/json.h"
 #include "framework/services/application_metadata_service.h"
 #include "framework/util/file_utility.h"
+#include "services/consent/consent_service.h"
 
 #include <fmt/format.h>
 
@@ -106,15 +107,36 @@ void CrossPromoWaterfallSource::Initialize(AdControllerGetter getter) {
     idfv.clear();
     isFirstConsentCallback = true;
 
-    // TODO(services/consent): ConsentService::GetConsents and ConsentChanged, once the consent service is on main;
-    // until then the source goes on as without one.
-    Log::Warning(fmt::format("{0} Consent Service implementation is not available in project. App might be liable for "
-                             "using IDFA w/o consent.",
-                             P));
-    GetIdfaAndRequestAds();
+    const auto consent = Core::GetService<Privacy::IConsentService>();
+    const auto advertisingIds = Core::GetService<Privacy::IAdvertisingIdService>();
+    if (!consent || !advertisingIds) {
+        Log::Warning(fmt::format("{0} Consent Service implementation is not available in project. App might be liable "
+                                 "for using IDFA w/o consent.",
+                                 P));
+        GetIdfaAndRequestAds();
+        return;
+    }
+    // Asked early so that the identifier is at hand once consent allows it; the answer itself is read later.
+    advertisingIds->GetAdvertisingIdInfoAsync();
+    consent->ConsentChanged.RemoveAll(&consentListener);
+    consent->ConsentChanged.Add(&consentListener, [this](Privacy::ConsentType type) {
+        if (type == Privacy::ConsentType::AdvertisingIdentifier)
+            ProcessConsentStatus(AdvertisingConsentStatus());
+    });
+    ProcessConsentStatus(AdvertisingConsentStatus());
+}
+
+std::int32_t CrossPromoWaterfallSource::AdvertisingConsentStatus() {
+    const auto consent = Core::GetService<Privacy::IConsentService>();
+    if (!consent)
+        return static_cast<std::int32_t>(Privacy::ConsentStatus::Unknown);
+    const std::vector<Privacy::Consent> consents = consent->GetConsents(Privacy::ConsentType::AdvertisingIdentifier);
+    return static_cast<std::int32_t>(consents.empty() ? Privacy::ConsentStatus::Unknown : consents.front().Status);
 }
 
 void CrossPromoWaterfallSource::Deinitialize() {
+    if (const auto consent = Core::GetService<Privacy::IConsentService>())
+        consent->ConsentChanged.RemoveAll(&consentListener);
     getAdController = nullptr;
     configNode.reset();
 }

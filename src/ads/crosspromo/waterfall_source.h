@@ -3,6 +3,7 @@
 #include "ads/crosspromo/crosspromo_contracts.h"
 #include "ads/crosspromo/waterfall_protocol.h"
 #include "ads/crosspromo/waterfall_source_config.h"
+#include "engine/core/ref.h"
 
 #include <map>
 #include <memory>
@@ -76,6 +77,8 @@ public:
 
 private:
     void GetIdfaAndRequestAds();
+    /// The first advertising-identifier consent that the consent service holds, or `Unknown`.
+    static std::int32_t AdvertisingConsentStatus();
     void QueryServiceForAds();
     engine::Task<> QueryForAdUnitsQueue(std::optional<CrossPromoWaterfallQuery> payload, bool cache);
     void ProcessResponse(const CrossPromoQueue& queue, AdUnit adUnit, const std::string& campaignId,
@@ -96,6 +99,8 @@ private:
     bool switchedOff = false;
     int pending = 0;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    /// Owns the consent-change handler, which goes with the source.
+    engine::Tracked consentListener;
 };
 
 } // namespace Velmoran::CrossPromo::WaterfallSource

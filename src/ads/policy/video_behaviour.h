@@ -59,6 +59,9 @@ public:
     /// Takes the rewarded unit to use, or none; the module start passes the service's own.
     static void UseController(std::shared_ptr<Velmoran::Advertisements::IRewardedController> controller);
 
+    /// The offer key of the video on screen; empty when no video was asked for through this class.
+    static const std::string& ShowingKey() { return pendingCallback ? pendingKey : NoKey; }
+
     /// Forgets the unit and the pending show, as a new start of the program.
     static void Reset();
 
@@ -73,6 +76,7 @@ private:
     // The one show on screen; the display lock keeps a second one out.
     static inline std::optional<float> pendingCooldown;
     static inline std::string pendingKey;
+    static inline const std::string NoKey;
     static inline Callback pendingCallback;
 };
 

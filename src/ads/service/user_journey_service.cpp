@@ -1,7 +1,9 @@
 #include "ads/service/user_journey_service.h"
 
 #include "engine/reflect/type_builder.h"
+#include "framework/core/core.h"
 #include "platform/ad_mediation.h"
+#include "services/attribution/attribution_service.h"
 
 namespace Velmoran::Advertisements {
 
@@ -12,8 +14,10 @@ void LevelPlayUserJourneyService::ChangeUserId(std::string id) {
 }
 
 void LevelPlayUserJourneyService::StartUserJourney(const std::string& appKey) {
-    // TODO(services/attribution): IAttributionService::UniqueDeviceId as the user id when none was given; until then
-    // a journey started without one keeps the empty id, as one without an attribution service does.
+    // An id given before the start wins over the device's attribution id.
+    if (userId.empty())
+        if (const auto attribution = Core::GetService<holdvane::IAttributionService>())
+            userId = attribution->UniqueDeviceId();
     levelPlayStarted = true;
     holdvane::platform::IAdQuality::Shared().Initialize(appKey, userId);
 }

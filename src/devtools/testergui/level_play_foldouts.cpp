@@ -50,7 +50,8 @@ void LevelPlayFoldout::FillContent(TesterGUI::IElementFactory& factory) {
 void UserJourneyFoldout::FillContent(TesterGUI::IElementFactory& factory) {
     if (const auto journey = Core::GetService<IUserJourneyService>())
         factory.AddCopiableValue("User Id (User Journey)", journey->UserId());
-    // TODO(services/attribution): else "User Id (Attribution Service)" with IAttributionService::UniqueDeviceId.
+    else if (const auto attribution = Core::GetService<holdvane::IAttributionService>())
+        factory.AddCopiableValue("User Id (Attribution Service)", attribution->UniqueDeviceId());
 }
 
 void LevelPlayFoldout::Describe(engine::TypeBuilder<LevelPlayFoldout>& type) {

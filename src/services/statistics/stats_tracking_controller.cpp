@@ -1,5 +1,8 @@
 #include "services/statistics/stats_tracking_controller.h"
 
+#include "ads/core/ad_unit_contracts.h"
+#include "ads/core/advertisements_extensions.h"
+#include "ads/policy/video_behaviour.h"
 #include "app/agents/social_agent.h"
 #include "devtools/testplugins/social_plugins.h"
 #include "devtools/testplugins/test_plugins_service.h"
@@ -13,13 +16,16 @@
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/level_data_manager.h"
+#include "match/rewind/game_state_recorder.h"
 #include "match/waypoints/waypoint.h"
 #include "match/waypoints/waypoint_manager.h"
 #include "menus/carousel/scroll_rect_window.h"
+#include "progression/records/level_score_data_manager.h"
 #include "store/store_service_interface.h"
 #include "ui/core/hierarchy.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
+#include "worldmap/levels/level_unlock.h"
 
 #include <algorithm>
 #include <array>
@@ -84,6 +90,9 @@ constexpr std::string_view SettingsWindow = "Settings";
 constexpr std::string_view StoreWindow = "Store";
 constexpr std::string_view EndGameWindow = "VoxelEndScreenWindow";
 constexpr std::string_view GameModeWindow = "GameMode";
+constexpr std::string_view LevelsWindow = "Levels2";
+constexpr std::string_view CrashVideoKey = "crash";
+constexpr std::size_t MaxDropped = 64;
 
 } // namespace
 
@@ -134,9 +143,16 @@ void StatsTrackingController::Initialize() {
         states->ActiveStateWillChange.Add(this, [this](Velmoran::States::State* from, Velmoran::States::State* to) {
             OnStateWillChange(from ? from->Key() : std::string(), to ? to->Key() : std::string());
         });
-    if (auto* ui = Velmoran::UI::UIService::Current(); ui && ui->GetHierarchy())
+    if (auto* ui = Velmoran::UI::UIService::Current(); ui && ui->GetHierarchy()) {
         ui->GetHierarchy()->WindowShown.Add(this,
                                             [this](Velmoran::UI::Window& window) { OnWindowShown(window.Key()); });
+        ui->GetHierarchy()->WindowWillShow.Add(
+            this, [this](Velmoran::UI::Window& window) { OnWindowWillShow(window.Key()); });
+    }
+    Scoring::LevelScoreDataManager::Instance().LevelUnlocked.Add(
+        this, [this](const std::string&, const std::string&, const std::string&, int) { OnLevelUnlocked(); });
+    WatchRewardedVideos(Velmoran::Advertisements::AdvertisementsServiceExtensions::GetRewardedController(
+        Velmoran::Advertisements::AdvertisementsServiceExtensions::Service().get()));
     GameManager::InstanceInit.Add(this, &StatsTrackingController::OnMatchManager);
     if (const auto& store = Velmoran::Core::Store) {
         const auto purchase = [this](ActivityEvent event) {
@@ -163,13 +179,107 @@ std::string StatsTrackingController::ActiveStateKey() const {
 }
 
 void StatsTrackingController::OnWindowShown(const std::string& windowKey) {
-    if (windowKey == SettingsWindow)
+    if (UnlockLevel::Instance && windowKey == UnlockLevel::Instance->menuName)
+        OnUnlockWindowShown(UnlockLevel::Instance->LevelID());
+    else if (windowKey == SettingsWindow)
         MainMenuActivity(ActivityEvent::MAIN_MENU_OPTIONS);
     else if (windowKey == StoreWindow) {
         MainMenuActivity(ActivityEvent::MAIN_MENU_STORE);
         if (ActiveStateKey() == GameplayState && TopWindowKey() == EndGameWindow)
             LogEvent(ActivityEvent::END_SCREEN_STORE_LEVEL, LevelIndexParameter());
     }
+}
+
+void StatsTrackingController::OnWindowWillShow(const std::string& windowKey) {
+    if (windowKey == GameModeWindow && ActiveStateKey() == GameplayState)
+        LogEvent(ActivityEvent::RESTART_GAME_MODE_OPENED, levelData);
+}
+
+void StatsTrackingController::OnLevelUnlocked() {
+    const std::string top = TopWindowKey();
+    if (top == LevelsWindow)
+        LogEvent(ActivityEvent::VIDEO_AD_UNLOCK, levelData);
+    else if (top == EndGameWindow)
+        LogEvent(ActivityEvent::VIDEO_AD_SKIP_LEVEL, levelData);
+}
+
+void StatsTrackingController::OnUnlockWindowShown(int levelId) {
+    const std::string top = TopWindowKey();
+    const EventParameters level = {{"LevelID", std::to_string(levelId)}};
+    if (top == LevelsWindow)
+        LogEvent(ActivityEvent::UNLOCK_FOR_FREE_LEVEL, level);
+    else if (top == EndGameWindow)
+        LogEvent(ActivityEvent::END_SCREEN_NEXT_LEVEL, level);
+}
+
+void StatsTrackingController::WatchRewardedVideos(
+    std::shared_ptr<Velmoran::Advertisements::IRewardedController> controller) {
+    if (rewarded) {
+        rewarded->WillShow.RemoveAll(this);
+        rewarded->Finished.RemoveAll(this);
+    }
+    rewarded = std::move(controller);
+    if (!rewarded)
+        return;
+    // The offer's key is known only to the video policy that asked for the show; a show asked for elsewhere is
+    // named by its placement.
+    const auto keyOf = [](const std::string& placement) {
+        const std::string& key = VideoBehaviour::ShowingKey();
+        return key.empty() ? placement : key;
+    };
+    rewarded->WillShow.Add(
+        this, [this, keyOf] { OnVideoStarted(keyOf(std::string(Velmoran::Advertisements::DefaultPlacement))); });
+    rewarded->Finished.Add(this, [this,
+                                  keyOf](const std::shared_ptr<Velmoran::Advertisements::IRewardedAdResult>& result) {
+        using Velmoran::Advertisements::VideoPlaybackResult;
+        const std::string key = keyOf(result ? result->Placement() : std::string());
+        // Shown but closed before the reward came is a cancel; not shown at all a failure.
+        if (!result || !result->WasSuccess())
+            OnVideoResult(key, VideoPlaybackResult::Failed);
+        else
+            OnVideoResult(key, result->WasRewarded() ? VideoPlaybackResult::Finished : VideoPlaybackResult::Canceled);
+    });
+}
+
+void StatsTrackingController::OnVideoStarted(const std::string& key) {
+    const auto manager = GameManager::Instance();
+    if (manager && manager->State() == GameState::CheckingContinue)
+        LogEvent(ActivityEvent::VIDEO_AD_CRASH, levelData);
+    LogEvent(std::string(NameOf(ActivityEvent::VIDEO_AD_REQUESTED)) + "_" + key, CreateInappEventContext());
+    if (key == CrashVideoKey && manager)
+        LogEvent(ActivityEvent::VIDEO_AD_CONTINUE, levelData);
+}
+
+void StatsTrackingController::OnVideoResult(const std::string& key,
+                                            Velmoran::Advertisements::VideoPlaybackResult result) {
+    using Velmoran::Advertisements::VideoPlaybackResult;
+    const ActivityEvent event = result == VideoPlaybackResult::Finished   ? ActivityEvent::VIDEO_AD_SUCCESS
+                                : result == VideoPlaybackResult::Canceled ? ActivityEvent::VIDEO_AD_CANCEL
+                                                                          : ActivityEvent::VIDEO_AD_FAIL;
+    LogEvent(std::string(NameOf(event)) + "_" + key, CreateInappEventContext());
+}
+
+void StatsTrackingController::OnMoreGames() {
+    LogEvent(ActivityEvent::MORE_GAMES, EventParameters{{"menu", TopWindowKey()}});
+}
+
+void StatsTrackingController::OnRecorderState(std::int32_t state) {
+    const bool now = state == static_cast<std::int32_t>(GameStateRecorder::RecorderState::Rewinding);
+    if (now && !rewinding && currentLevelData)
+        ++currentLevelData->rewindCounter;
+    rewinding = now;
+}
+
+void StatsTrackingController::WatchRecorder() {
+    if (!GameStateRecorder::Exists())
+        return;
+    const engine::Ref<GameStateRecorder> recorder = GameStateRecorder::Instance();
+    if (!recorder || recorder == watchedRecorder)
+        return;
+    watchedRecorder = recorder;
+    rewinding = recorder->State() == GameStateRecorder::RecorderState::Rewinding;
+    recorder->StateChanged.Add(
+        this, [this](GameStateRecorder::RecorderState state) { OnRecorderState(static_cast<std::int32_t>(state)); });
 }
 
 void StatsTrackingController::OnMatchManager(GameManager& manager) {
@@ -199,6 +309,7 @@ EventParameters StatsTrackingController::LevelIndexParameter(std::string_view na
 }
 
 void StatsTrackingController::OnGameStarted() {
+    WatchRecorder();
     LogEvent(ActivityEvent::STARTED, levelData);
 }
 
@@ -244,13 +355,15 @@ void StatsTrackingController::OnLevelLoaded() {
         }
     }
     currentLevelData = CurrentLevelData{name, mode};
+    WatchRecorder();
 }
 
 void StatsTrackingController::OnStateWillChange(const std::string& from, const std::string& to) {
     const auto manager = GameManager::Instance();
     if (from == GameplayState && to == MenuState && manager)
-        LogEvent(manager->Result == GameResult::Finished ? ActivityEvent::BACK_TO_MAIN_MENU_SUCCESS_LEVEL
-                                                         : ActivityEvent::BACK_TO_MAIN_MENU_FAIL_LEVEL,
+        LogEvent(manager->State() == GameState::EndGameScreen && manager->Result == GameResult::Finished
+                     ? ActivityEvent::BACK_TO_MAIN_MENU_SUCCESS_LEVEL
+                     : ActivityEvent::BACK_TO_MAIN_MENU_FAIL_LEVEL,
                  LevelIndexParameter("LevelNumber"));
     if (currentLevelData && !currentLevelData->wasFinished) {
         auto skipped = LevelIndexParameter();
@@ -276,7 +389,10 @@ std::string StatsTrackingController::LastSentEvent() {
 
 void StatsTrackingController::LogEvent(std::string_view name, const EventParameters& parameters) {
     // Events with parameters have no consumer: they are built and dropped here.
-    lastDropped = std::pair(std::string(name), parameters);
+    // Only the latest are kept, for tests and the tester overlay.
+    if (dropped.size() >= MaxDropped)
+        dropped.erase(dropped.begin());
+    dropped.emplace_back(std::string(name), parameters);
 }
 
 void StatsTrackingController::MainMenuActivity(ActivityEvent event) {
@@ -289,14 +405,13 @@ void StatsTrackingController::EndScreenActivityWithLevel(ActivityEvent event) {
     const auto* window = ui ? ui->GetWindow(EndGameWindow) : nullptr;
     if (!window || !window->IsShowing() || ActiveStateKey() != GameplayState)
         return;
-    LogEvent(event, EventParameters{{"LevelIndex", levelIndex ? std::to_string(*levelIndex + 1) : std::string("0")}});
+    LogEvent(event, LevelIndexParameter());
 }
 
 void StatsTrackingController::LogLevelFailProgress(int activeWaypoint, int waypointCount) {
     if (waypointCount <= 0)
         return;
-    LogEvent(FailProgressEvent(activeWaypoint, waypointCount),
-             EventParameters{{"LevelIndex", levelIndex ? std::to_string(*levelIndex + 1) : std::string("0")}});
+    LogEvent(FailProgressEvent(activeWaypoint, waypointCount), LevelIndexParameter());
 }
 
 std::string StatsTrackingController::TopWindowKey() const {

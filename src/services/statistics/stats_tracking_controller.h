@@ -1,8 +1,11 @@
 #pragma once
 
+#include "engine/core/ref.h"
 #include "foundation/modules/delayed_core_module.h"
 
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,7 +14,12 @@
 
 namespace holdvane {
 class GameManager;
-}
+class GameStateRecorder;
+} // namespace holdvane
+namespace Velmoran::Advertisements {
+enum class VideoPlaybackResult : std::int32_t;
+class IRewardedController;
+} // namespace Velmoran::Advertisements
 
 namespace holdvane::Statistics {
 
@@ -85,14 +93,15 @@ public:
     void EndScreenActivityWithLevel(ActivityEvent event);
     /// Logs the quarter of the track where the run stopped; nothing without waypoints.
     void LogLevelFailProgress(int activeWaypoint, int waypointCount);
-    /// The index of the match's level, which the end-screen events carry counted from 1.
-    void SetLevelIndex(std::optional<int> index) { levelIndex = index; }
     EventParameters CreateInappEventContext() const;
 
     /// The name of the last event that reached the tracking plug-in in this run; empty before the first.
     static std::string LastSentEvent();
-    /// The last event handed on with parameters, for tests.
-    const std::optional<std::pair<std::string, EventParameters>>& LastDropped() const { return lastDropped; }
+    /// The latest events handed on with parameters, oldest first, for tests.
+    const std::vector<std::pair<std::string, EventParameters>>& Dropped() const { return dropped; }
+    std::optional<std::pair<std::string, EventParameters>> LastDropped() const {
+        return dropped.empty() ? std::nullopt : std::optional(dropped.back());
+    }
 
     static void Describe(engine::TypeBuilder<StatsTrackingController>& type);
 
@@ -111,18 +120,38 @@ public:
     void OnGameFinished();
     void OnGameRestart();
     void OnLevelLoaded();
+    /// What the state service's will-change event calls, with the keys of both states.
+    void OnStateWillChange(const std::string& from, const std::string& to);
+
+    /// A level was unlocked: by a video from the level list, or by a skip from the end screen.
+    void OnLevelUnlocked();
+    /// The unlock-level window opened for `levelId`, counted from 1.
+    void OnUnlockWindowShown(int levelId);
+    void OnWindowWillShow(const std::string& windowKey);
+    /// A rewarded video starts for the offer `key`.
+    void OnVideoStarted(const std::string& key);
+    void OnVideoResult(const std::string& key, Velmoran::Advertisements::VideoPlaybackResult result);
+    /// The more-games page opened.
+    void OnMoreGames();
+    /// The match's rewind recorder changed state; each entry into rewinding counts as one rewind.
+    void OnRecorderState(std::int32_t state);
+    /// Listens to the rewarded unit's shows; none when ads are off.
+    void WatchRewardedVideos(std::shared_ptr<Velmoran::Advertisements::IRewardedController> controller);
 
 private:
     void OnWindowShown(const std::string& windowKey);
     void OnMatchManager(GameManager& manager);
     EventParameters LevelIndexParameter(std::string_view name = "LevelIndex") const;
-    void OnStateWillChange(const std::string& from, const std::string& to);
     void LogFailProgressOfTrack();
     std::string ActiveStateKey() const;
     std::string TopWindowKey() const;
 
-    std::optional<std::pair<std::string, EventParameters>> lastDropped;
-    std::optional<int> levelIndex;
+    void WatchRecorder();
+
+    std::vector<std::pair<std::string, EventParameters>> dropped;
+    std::shared_ptr<Velmoran::Advertisements::IRewardedController> rewarded;
+    engine::Ref<GameStateRecorder> watchedRecorder;
+    bool rewinding = false;
     std::optional<CurrentLevelData> currentLevelData;
     EventParameters levelData;
 };

@@ -1,6 +1,12 @@
+#include "ads/service/user_journey_service.h"
 #include "bridges_test.h"
+#include "devtools/testergui/element_factory.h"
+#include "devtools/testergui/elements.h"
+#include "devtools/testergui/level_play_foldouts.h"
 #include "platform/attribution_sdk.h"
 #include "services/attribution/attribution_service.h"
+
+#include <gmock/gmock.h>
 
 namespace holdvane {
 namespace {
@@ -111,6 +117,44 @@ TEST_F(AttributionTest, WithoutTheConsentsTrackingWaitsAndTheKeyIsNeverRecorded)
         EXPECT_EQ(call.detail.find("secret-key-123"), std::string::npos);
     // The device id is the SDK's own and stays the same.
     EXPECT_EQ(Service()->UniqueDeviceId(), Service()->UniqueDeviceId());
+}
+
+TEST_F(AttributionTest, TheAdJourneyTakesTheDeviceIdUnlessAnIdWasGivenAndTheToolPanelShowsIt) {
+    Start();
+    const std::string device = Sdk().DeviceId();
+    ASSERT_FALSE(device.empty());
+    {
+        Velmoran::Advertisements::LevelPlayUserJourneyService journey;
+        journey.StartUserJourney("key");
+        EXPECT_EQ(journey.UserId(), device);
+    }
+    {
+        Velmoran::Advertisements::LevelPlayUserJourneyService journey;
+        journey.ChangeUserId("player-7");
+        journey.StartUserJourney("key");
+        EXPECT_EQ(journey.UserId(), "player-7") << "an id given before the start stays";
+    }
+
+    // Without the ad journey's service the tester panel shows the attribution id instead.
+    ASSERT_FALSE(Velmoran::Core::GetService<Velmoran::Advertisements::IUserJourneyService>());
+    Velmoran::TesterGUI::ElementFactory factory;
+    Velmoran::Advertisements::UserJourneyFoldout().FillContent(factory);
+    std::vector<std::string> texts;
+    const auto collect = [&](const auto& self, const std::shared_ptr<Velmoran::TesterGUI::Element>& element) -> void {
+        if (const auto label = std::dynamic_pointer_cast<Velmoran::TesterGUI::Label>(element))
+            texts.push_back(label->text);
+        for (const auto& child : element->Children())
+            self(self, child);
+    };
+    collect(collect, factory.Content());
+    EXPECT_THAT(texts, testing::IsSupersetOf(std::vector<std::string>{"User Id (Attribution Service)", device}));
+}
+
+TEST_F(AttributionTest, WithoutAnAttributionServiceTheAdJourneyStartsWithAnEmptyId) {
+    Velmoran::Advertisements::LevelPlayUserJourneyService journey;
+    journey.StartUserJourney("key");
+    EXPECT_TRUE(journey.Started());
+    EXPECT_EQ(journey.UserId(), "");
 }
 
 } // namespace

@@ -1,10 +1,21 @@
+#include "ads/core/ad_results.h"
+#include "ads/units/fullscreen_controllers.h"
 #include "bridges_test.h"
 #include "data/service/data_service_interface.h"
 #include "engine/io/preferences.h"
+#include "engine/scene/scene_object.h"
+#include "foundation/modules/delayed_core_module.h"
+#include "game_types.h"
+#include "match/game_manager.h"
 #include "match/gameplay_settings.h"
+#include "match/rewind/game_state_recorder.h"
+#include "progression/records/level_score_data_manager.h"
 #include "services/statistics/cohort_controller.h"
 #include "services/statistics/stats_tracking_controller.h"
 #include "services/statistics/variants_data.h"
+#include "ui/core/window.h"
+#include "ui/service/ui_service.h"
+#include "worldmap/levels/level_unlock.h"
 
 namespace holdvane {
 namespace {
@@ -53,6 +64,183 @@ TEST_F(ActivityRecordTest, ReloadingALevelKeepsItsRecordAndAnotherLevelDropsAnUn
     EXPECT_EQ(stats.LastDropped()->second.at("triesCount"), "2");
     EXPECT_EQ(stats.LevelRecord()->levelName, "level4");
     EXPECT_EQ(stats.LevelRecord()->restartCounter, 0);
+}
+
+/// The framework with its windows, and the game's own statistics module started.
+class ActivityWindowsTest : public BridgesTest {
+protected:
+    void SetUp() override {
+        RegisterGameTypes();
+        BridgesTest::SetUp();
+    }
+    void StartWithWindows() {
+        const std::string config = Velmoran::WithoutOutsideTimeServers(
+            R"({"servicesFacade": {"initializeCoreAutomatically": false},
+                "UI": {"mainCanvas": {"renderMode": 0},
+                       "predefinedWindowsConfiguration": {"preloadedWindowsPrefabsPaths": []}}})");
+        WriteContent("Core/config.json", config);
+        WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
+        Velmoran::Config::ConfigTools::ResetConfigCache();
+        Velmoran::Core::Setup();
+        std::optional<bool> started;
+        Velmoran::Core::Initialize([&](bool success) { started = success; });
+        ASSERT_TRUE(RunUntil([&] { return started.has_value(); }, 30));
+        Velmoran::DelayedCoreModule::InitializeNow();
+        stats = Velmoran::Core::GetModule<Statistics::StatsTrackingController>();
+        ui = Velmoran::UI::UIService::Current();
+        ASSERT_TRUE(stats && stats->IsInitialized());
+        ASSERT_TRUE(ui);
+    }
+    /// A window of the class `type` under `key`, with more components when given.
+    Velmoran::UI::Window& Make(std::string_view key, std::string_view type, std::string_view more = {}) {
+        WriteContent(fmt::format("Test/{}.template", key),
+                     fmt::format(R"({{"name": "{0}", "components": {{"RectTransform": {{}}, "CanvasGroup": {{}},
+                                     "Velmoran.UI.{1}": {{"key": "{0}"}}{2}{3}}}}})",
+                                 key, type, more.empty() ? "" : ", ", more));
+        Velmoran::UI::Window* window = ui->LoadAndRegisterWindow(fmt::format("Test/{}", key));
+        EXPECT_TRUE(window);
+        return *window;
+    }
+    void ShowAndSettle(Velmoran::UI::Window& window) {
+        window.Show();
+        ASSERT_TRUE(RunUntil([&] { return window.IsVisible(); }, 5)) << window.Key();
+        RunFrames(10);
+    }
+    /// The names of the events handed on since the last call.
+    std::vector<std::string> Take() {
+        std::vector<std::string> names;
+        for (std::size_t i = seen; i < stats->Dropped().size(); ++i)
+            names.push_back(stats->Dropped()[i].first);
+        seen = stats->Dropped().size();
+        return names;
+    }
+
+    std::shared_ptr<Statistics::StatsTrackingController> stats;
+    Velmoran::UI::UIService* ui = nullptr;
+    std::size_t seen = 0;
+};
+
+TEST_F(ActivityWindowsTest, AnUnlockIsNamedByTheScreenItCameFrom) {
+    StartWithWindows();
+    Velmoran::UI::Window& unlockWindow = Make("UnlockLevel", "ModalWindow", R"("Holdvane.UI.UnlockLevel": {})");
+    RunFrames(1);
+    ASSERT_TRUE(UnlockLevel::Instance);
+    auto& scores = Scoring::LevelScoreDataManager::Instance();
+    const auto unlockFrom = [&](const char* screen) {
+        SCOPED_TRACE(screen);
+        scores.LevelUnlocked.Raise("Race", "Easy", "car", 4);
+        UnlockLevel::Instance->OpenMenu(5);
+        ASSERT_TRUE(RunUntil([&] { return unlockWindow.IsVisible(); }, 5));
+        RunFrames(10);
+        unlockWindow.Hide();
+        ASSERT_TRUE(RunUntil([&] { return unlockWindow.IsHidden(); }, 5));
+    };
+
+    // Outside the level list and the end screen nothing is named.
+    unlockFrom("no screen");
+    EXPECT_TRUE(Take().empty());
+
+    ShowAndSettle(Make("Levels2", "StandardWindow"));
+    unlockFrom("the level list");
+    EXPECT_EQ(Take(), (std::vector<std::string>{"VIDEO_AD_UNLOCK", "UNLOCK_FOR_FREE_LEVEL"}));
+    EXPECT_EQ(stats->LastDropped()->second.at("LevelID"), "5");
+
+    ShowAndSettle(Make("VoxelEndScreenWindow", "StandardWindow"));
+    unlockFrom("the end screen");
+    EXPECT_EQ(Take(), (std::vector<std::string>{"VIDEO_AD_SKIP_LEVEL", "END_SCREEN_NEXT_LEVEL"}));
+    EXPECT_EQ(stats->LastDropped()->second.at("LevelID"), "5");
+
+    // The more-games page is named with the screen it was opened from.
+    stats->OnMoreGames();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"MORE_GAMES"}));
+    EXPECT_EQ(stats->LastDropped()->second.at("menu"), "VoxelEndScreenWindow");
+}
+
+TEST_F(ActivityWindowsTest, EachRewardedVideoIsNamedWithItsOutcome) {
+    StartWithWindows();
+    const auto rewarded = std::make_shared<Velmoran::Advertisements::RewardedController>();
+    stats->WatchRewardedVideos(rewarded);
+    rewarded->WillShow.Raise();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"VIDEO_AD_REQUESTED_default"}));
+    EXPECT_EQ(stats->LastDropped()->second.at("MenuWindow"), "CoreIdle_NONE")
+        << "the framework's idle state, no window";
+
+    struct Case {
+        bool shown, rewarded;
+        const char* event;
+    };
+    for (const Case& c : {Case{false, false, "VIDEO_AD_FAIL_default"}, Case{true, true, "VIDEO_AD_SUCCESS_default"},
+                          Case{true, false, "VIDEO_AD_CANCEL_default"}}) {
+        auto result = std::make_shared<Velmoran::Advertisements::RewardedAdResult>("default");
+        result->SetWasSuccess(c.shown);
+        result->SetWasRewarded(c.rewarded);
+        rewarded->Finished.Raise(result);
+        EXPECT_EQ(Take(), (std::vector<std::string>{c.event}));
+    }
+
+    // The continue offer's video outside a match is only a request.
+    stats->OnVideoStarted("crash");
+    EXPECT_EQ(Take(), (std::vector<std::string>{"VIDEO_AD_REQUESTED_crash"}));
+
+    stats->WatchRewardedVideos(nullptr);
+    rewarded->WillShow.Raise();
+    EXPECT_TRUE(Take().empty()) << "a unit let go is no longer heard";
+}
+
+TEST_F(ActivityRecordTest, EachRewindOfTheMatchIsCountedOnce) {
+    Statistics::StatsTrackingController stats;
+    engine::SceneObject& object = engine::SceneObject::Create("Recorder");
+    auto& recorder = object.AddComponent<GameStateRecorder>();
+    RunFrames(1);
+    GameplaySettings::LevelGroup.SetValue("Race");
+    GameplaySettings::LevelName.SetValue("level3");
+    stats.OnLevelLoaded();
+    using State = GameStateRecorder::RecorderState;
+    // A forced jump back ends in rewinding: still one rewind; a repeated state is no new one.
+    for (const State state : {State::Recording, State::Rewinding, State::Rewinding, State::Recording,
+                              State::ForcingRewind, State::Rewinding, State::Recording})
+        recorder.SetState(state);
+    ASSERT_TRUE(stats.LevelRecord());
+    EXPECT_EQ(stats.LevelRecord()->rewindCounter, 2);
+}
+
+TEST_F(ActivityRecordTest, InAMatchTheReturnToTheMenuAndTheContinueVideoAreNamedByTheMatchsState) {
+    Statistics::StatsTrackingController stats;
+    engine::SceneObject& object = engine::SceneObject::Create("Match");
+    auto& manager = object.AddComponent<GameManager>();
+    manager.LevelIndex = 6;
+    RunFrames(1);
+
+    // Only a finished match left from its end screen is a success.
+    struct Case {
+        GameState state;
+        GameResult result;
+        const char* event;
+    };
+    for (const Case& c : {Case{GameState::EndGameScreen, GameResult::Finished, "BACK_TO_MAIN_MENU_SUCCESS_LEVEL"},
+                          Case{GameState::Playing, GameResult::Finished, "BACK_TO_MAIN_MENU_FAIL_LEVEL"},
+                          Case{GameState::EndGameScreen, GameResult::Failed, "BACK_TO_MAIN_MENU_FAIL_LEVEL"}}) {
+        manager.SetState(c.state);
+        manager.Result = c.result;
+        stats.OnStateWillChange("gameplay", "menu");
+        ASSERT_TRUE(stats.LastDropped());
+        EXPECT_EQ(stats.LastDropped()->first, c.event) << static_cast<int>(c.state);
+        EXPECT_EQ(stats.LastDropped()->second.at("LevelNumber"), "7");
+    }
+
+    // The continue offer's video while the match waits for the player's answer.
+    manager.SetState(GameState::CheckingContinue);
+    const std::size_t before = stats.Dropped().size();
+    stats.OnVideoStarted("crash");
+    std::vector<std::string> names;
+    for (std::size_t i = before; i < stats.Dropped().size(); ++i)
+        names.push_back(stats.Dropped()[i].first);
+    EXPECT_EQ(names, (std::vector<std::string>{"VIDEO_AD_CRASH", "VIDEO_AD_REQUESTED_crash", "VIDEO_AD_CONTINUE"}));
+
+    // A failed run names the match's level, counted from 1.
+    stats.LogLevelFailProgress(1, 4);
+    EXPECT_EQ(stats.LastDropped()->first, "FAILED_IN_FIRST_QUARTER_LEVEL");
+    EXPECT_EQ(stats.LastDropped()->second.at("LevelIndex"), "7");
 }
 
 class CohortTest : public BridgesTest {};
