@@ -11,6 +11,7 @@
 #include "multiplayer/automated_lobby.h"
 #include "multiplayer/session_launcher.h"
 #include "platform/remote_config_platform.h"
+#include "services/remoteconfig/remote_parameters.h"
 
 #include <fmt/format.h>
 
@@ -104,7 +105,9 @@ void LaunchGame(const LaunchOptions& options) {
         for (const std::string& text : options.remoteParameters)
             if (auto parameter = ParseRemoteParameter(text))
                 values.insert_or_assign(std::move(parameter->first), std::move(parameter->second));
-        // They come as the device's remote configuration would deliver them, with every fetch of its values.
+        // They hold from the start, as the values that a device activated on its last run do, and every fetch of the
+        // remote configuration delivers them again over its own.
+        RemoteParametersUtility::ReceivedParameters(values);
         platform::DesktopRemoteConfig::SetLaunchValues(std::move(values));
     }
     if (engine::Resources::FindFile("Scenes/boot", ".scene"))
