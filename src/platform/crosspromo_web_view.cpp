@@ -2,6 +2,7 @@
 
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/controls.h"
+#include "engine/canvas/event_system.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/canvas/text.h"
@@ -238,6 +239,11 @@ bool DesktopCrossPromoWebView::WindowOpen(WebViewKind kind) const {
 }
 
 void DesktopCrossPromoWebView::CloseWindow(WebViewKind kind) {
+    if (kind != WebViewKind::Banner && pointerRoot.system && pointerRoot.page &&
+        pointerRoot.system->playerRoot == pointerRoot.page)
+        pointerRoot.system->playerRoot = pointerRoot.previous;
+    if (kind != WebViewKind::Banner)
+        pointerRoot = {};
     for (auto& [windowKind, window] : windows)
         if (windowKind == kind && window.Get())
             engine::Destroy(*window);
@@ -334,6 +340,13 @@ void DesktopCrossPromoWebView::OpenWindow(const Page& page) {
         label(object, spec.text, {4, 4, 4, 4}, 16);
     }
     windows.emplace_back(page.kind, engine::Ref<engine::SceneObject>(root));
+    // The pointer reaches only what lies under the player's interface root: a full-screen page takes it, as a
+    // phone's web view takes every touch, and gives it back when it closes.
+    if (!banner)
+        if (const engine::Ref<engine::EventSystem> system = engine::EventSystem::Current()) {
+            pointerRoot = {system, system->playerRoot, engine::Ref<engine::SceneObject>(root)};
+            system->playerRoot = root;
+        }
 }
 
 } // namespace holdvane::platform

@@ -9,8 +9,9 @@
 #include <vector>
 
 namespace engine {
+class EventSystem;
 class SceneObject;
-}
+} // namespace engine
 
 namespace holdvane::platform {
 
@@ -108,6 +109,11 @@ private:
     bool interceptOpener = false;
     std::string player = "none";
     std::vector<std::pair<WebViewKind, engine::Ref<engine::SceneObject>>> windows;
+    // The interface root that a full-screen page took over from the event system, to give back on its close.
+    struct PointerRoot {
+        engine::Ref<engine::EventSystem> system;
+        engine::Ref<engine::SceneObject> previous, page;
+    } pointerRoot;
 };
 
 } // namespace holdvane::platform

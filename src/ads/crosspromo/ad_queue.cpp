@@ -156,6 +156,9 @@ AdQueue* AdUnitControllerBase::FindQueue(const std::string& placement) {
         return found->second.get();
     if (const auto found = queues.find(DefaultPlacement()); found != queues.end())
         return found->second.get();
+    // No answer came from the server in this run: the ads of the kept offline answer stand in for every placement.
+    if (const auto found = queues.find(std::string(CrossPromoConfigNode::OfflineQueueName)); found != queues.end())
+        return found->second.get();
     return nullptr;
 }
 

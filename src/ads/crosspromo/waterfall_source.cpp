@@ -89,6 +89,7 @@ void CrossPromoWaterfallSource::Initialize(AdControllerGetter getter) {
     configNode = ReadConfigNode();
     if (!configNode)
         configNode = std::make_shared<CrossPromoWaterfallSourceConfigNode>();
+    configNode->ApplyEnvironment();
     const std::string address = configNode->useProductionServer
                                     ? std::string(CrossPromoWaterfallSourceConfigNode::ProductionServerUrl)
                                     : configNode->customServerUrl;

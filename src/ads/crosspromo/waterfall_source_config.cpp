@@ -51,6 +51,22 @@ std::string CrossPromoWaterfallSourceConfigNode::ServiceUrl() const {
     return std::string(ProductionServerUrl);
 }
 
+void CrossPromoWaterfallSourceConfigNode::ApplyEnvironment() {
+    const char* server = std::getenv(ServerVariable);
+    if (server && *server) {
+        std::string address(server);
+        while (!address.empty() && address.back() == '/')
+            address.pop_back();
+        useProductionServer = false;
+        customServerUrl = address;
+        bannerHtmlContainer = address + "/assets/banner-container.html";
+        Log::Info(
+            fmt::format("[CPWaterfallSource] The cross-promotion server is {} (from {}).", address, ServerVariable));
+    }
+    if (const char* authority = std::getenv(AuthorityVariable); authority && *authority)
+        trustedAuthorityFile = authority;
+}
+
 std::vector<std::string> CrossPromoWaterfallSourceConfigNode::GetSupportedAdUnits() const {
     std::vector<std::string> units;
     if (queryForBanners)

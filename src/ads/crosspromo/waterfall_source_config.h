@@ -40,6 +40,14 @@ public:
     /// server. Empty trusts only the system's.
     std::string trustedAuthorityFile;
 
+    /// The environment variables that point a developer's or a test's game at a cross-promotion server of its own:
+    /// the server's address (its banner container is then the server's `/assets/banner-container.html`) and a PEM
+    /// file of the authority that signed its certificate.
+    static constexpr const char* ServerVariable = "HOLDVANE_PROMO_SERVER";
+    static constexpr const char* AuthorityVariable = "HOLDVANE_PROMO_AUTHORITY";
+    /// Takes the server and authority of those variables in place of the configured ones, when they are set.
+    void ApplyEnvironment();
+
     /// The address of the service; empty when none is set, which switches cross-promotion off.
     std::string ServiceUrl() const;
     std::string MoreGamesServiceUrl() const { return ServiceUrl(); }

@@ -1,6 +1,7 @@
 #include "ads/mediation/level_play_providers.h"
 
 #include "ads/mediation/level_play_config_node.h"
+#include "engine/core/task.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/logging/log.h"
 
@@ -212,6 +213,7 @@ void LevelPlayRewardedProvider::SetAdInto(const std::optional<MediationAdInfo>& 
 
 void LevelPlayRewardedProvider::OnRewardedVideoAdOpenedEvent(const MediationAdInfo& adInfo) {
     LogIronSource(fmt::format(" I got {} adInfo: {}", "OnRewardedVideoAdOpenedEvent", adInfo.ToString()));
+    awaitingReward.reset();
     CurrentResult()->SetWasSuccess(true);
     SetAdInto(adInfo);
     SetState(AdState::Showing);
@@ -220,7 +222,24 @@ void LevelPlayRewardedProvider::OnRewardedVideoAdOpenedEvent(const MediationAdIn
 void LevelPlayRewardedProvider::OnRewardedVideoAdClosedEvent(const MediationAdInfo& adInfo) {
     LogIronSource(fmt::format(" I got {} adInfo revenue: {}", "OnRewardedVideoAdClosedEvent", RevenueText(adInfo)));
     SetAdInto(adInfo);
+    if (CurrentResult()->WasRewarded()) {
+        SetState(AdState::Finished);
+        return;
+    }
+    // Finishing now would tell the game "not rewarded" before a late reward arrives.
+    awaitingReward = std::make_shared<int>();
+    engine::Delay(RewardWaitSeconds).Then([wait = std::weak_ptr<int>(awaitingReward), this] {
+        if (wait.lock())
+            FinishClosedVideo();
+    });
+}
+
+void LevelPlayRewardedProvider::FinishClosedVideo() {
+    awaitingReward.reset();
     SetState(AdState::Finished);
+    // The next video may have loaded while the reward was awaited; its ready event found the provider still showing.
+    if (State() == AdState::Finished && IsReady())
+        SetState(AdState::Ready);
 }
 
 void LevelPlayRewardedProvider::OnRewardedReadyEvent(const MediationAdInfo& adInfo) {
@@ -242,6 +261,8 @@ void LevelPlayRewardedProvider::OnRewardedVideoAdRewardedEvent(const MediationPl
                               placement.rewardAmount, placement.rewardName, adInfo.ToString()));
     CurrentResult()->SetWasRewarded(true);
     SetAdInto(adInfo);
+    if (awaitingReward)
+        FinishClosedVideo();
 }
 
 void LevelPlayRewardedProvider::OnRewardedVideoAdShowFailedEvent(const std::optional<MediationError>& error,

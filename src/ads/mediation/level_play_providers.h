@@ -54,9 +54,13 @@ private:
     void OnInterstitialAdClosedEvent(const holdvane::platform::MediationAdInfo& adInfo);
 };
 
-/// Rewarded videos from the ad-mediation SDK.
+/// Rewarded videos from the ad-mediation SDK. The SDK may tell of the reward before or after the close, so a closed
+/// video finishes only once its reward is heard, or when none came within `RewardWaitSeconds` of the close.
 class LevelPlayRewardedProvider : public LevelPlayProviderBase<IRewardedAdResult>, public IPlacementCap {
 public:
+    /// How long after the close a late reward still counts (unscaled s).
+    static constexpr float RewardWaitSeconds = 2.f;
+
     bool IsReady() const override;
     bool IsCapped(const std::string& placement) const override;
     std::string TypeName() const override { return "LevelPlayRewardedProvider"; }
@@ -83,6 +87,11 @@ private:
                                           const std::optional<holdvane::platform::MediationAdInfo>& adInfo);
     void OnRewardedVideoAdClickedEvent(const holdvane::platform::MediationPlacement& placement,
                                        const holdvane::platform::MediationAdInfo& adInfo);
+    void FinishClosedVideo();
+
+    // Set from the close until the video finishes; a wait for a late reward holds it weakly, so a reward, a new
+    // show or the end of the provider ends that wait.
+    std::shared_ptr<int> awaitingReward;
 };
 
 /// The bottom banner from the ad-mediation SDK: loaded hidden, shown on request, a show before the load queued.

@@ -107,13 +107,15 @@ void VideoBehaviour::Completed(const std::shared_ptr<IRewardedAdResult>& result)
     auto& lock = AdBehaviour::DisplayRestrictions();
     if (lock.IsLocked())
         lock.Release();
-    const bool success = result && result->WasSuccess();
-    if (success)
+    const bool shown = result && result->WasSuccess();
+    if (shown)
         InterstitialBehaviour::AddInterstitialCooldown(
             pendingCooldown ? *pendingCooldown : static_cast<float>(RemoteParametersUtility::RVInterstitialCooldown()));
+    // Only an earned reward pays: a video closed before its end was shown, yet the player skipped it.
+    const Result outcome = !shown ? Result::Failed : result->WasRewarded() ? Result::Finished : Result::Canceled;
     // Taken out first: the callback may ask for the next video.
     if (auto callback = std::exchange(pendingCallback, nullptr))
-        callback(pendingKey, success ? Result::Finished : Result::Failed);
+        callback(pendingKey, outcome);
     Cache();
 }
 

@@ -24,7 +24,8 @@ enum class VideoPlaybackResult : std::int32_t {
 namespace holdvane {
 
 /// The game's way to rewarded videos: offers ask whether one is available, show it with a callback that hears the
-/// offer's key and the outcome, and listen for availability. A successful video pushes the next interstitial back.
+/// offer's key and the outcome, and listen for availability. A video pays (`Finished`) only when its reward was
+/// earned; one shown and closed before that is `Canceled`. A shown video pushes the next interstitial back.
 /// Without an advertisements service every show still answers, with `Failed`.
 class VideoBehaviour : public Velmoran::DelayedCoreModule {
 public:

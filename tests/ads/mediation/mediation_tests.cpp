@@ -157,10 +157,16 @@ TEST_F(MediationTest, ARewardedVideoPaysWhenTheRewardComesBeforeOrAfterItsCloseA
         ASSERT_TRUE(RunUntil([&] { return provider.IsReady(); }, 5));
         EXPECT_TRUE(provider.IsCapped("capped"));
         EXPECT_FALSE(provider.IsCapped("doubleReward"));
+        // Finished tells the game whether to pay, so the reward must be known by then, even one after the close.
+        std::optional<bool> rewardedWhenFinished;
+        engine::Tracked listener;
+        provider.StateChanged().Add(&listener, [&](AdState state) {
+            if (state == AdState::Finished)
+                rewardedWhenFinished = provider.CurrentResult()->WasRewarded();
+        });
         provider.Show("doubleReward");
-        ASSERT_TRUE(RunUntil([&] { return provider.State() == AdState::Finished; }, 5));
-        RunSeconds(0.5f); // a reward after the close
-        EXPECT_EQ(provider.CurrentResult()->WasRewarded(), c.rewarded);
+        ASSERT_TRUE(RunUntil([&] { return rewardedWhenFinished.has_value(); }, 5));
+        EXPECT_EQ(*rewardedWhenFinished, c.rewarded);
         EXPECT_TRUE(provider.CurrentResult()->WasSuccess());
         // The SDK loads the next by itself, and its availability makes the provider ready again.
         ASSERT_TRUE(RunUntil([&] { return provider.State() == AdState::Ready; }, 5));

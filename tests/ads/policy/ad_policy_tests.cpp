@@ -133,6 +133,30 @@ TEST_F(AdPolicyTest, AVideoHoldsTheDisplayLockAndPushesTheNextInterstitialBack) 
     EXPECT_NEAR(InterstitialBehaviour::NextInterstitial(), before + 45, 0.5) << "a failed video adds nothing";
 }
 
+TEST_F(AdPolicyTest, OnlyAnEarnedRewardPaysAVideo) {
+    struct Case {
+        std::string_view what;
+        bool shown, rewarded;
+        Result result;
+    };
+    for (const Case& c : {Case{"watched to the end", true, true, Result::Finished},
+                          Case{"closed before its countdown ended", true, false, Result::Canceled},
+                          Case{"failed to show", false, false, Result::Failed}}) {
+        SCOPED_TRACE(c.what);
+        Start();
+        heard.clear();
+        auto unit = std::make_shared<RewardedUnit>();
+        VideoBehaviour::UseController(unit);
+        const double before = engine::Time::Realtime();
+        VideoBehaviour::Show("doubleReward", Listen(), 100.f);
+        unit->Finish(c.shown, c.rewarded);
+        EXPECT_EQ(heard, (decltype(heard){{"doubleReward", c.result}}));
+        EXPECT_FALSE(AdBehaviour::DisplayRestrictions().IsLocked());
+        EXPECT_EQ(InterstitialBehaviour::NextInterstitial() > before + 50, c.shown) << "a shown video was on screen";
+        TearDown();
+    }
+}
+
 TEST_F(AdPolicyTest, InterstitialsKeepTheirCooldown) {
     Start();
     std::vector<bool> answers;

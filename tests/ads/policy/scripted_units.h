@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,9 +22,12 @@ public:
     std::vector<std::string> shownPlacements;
     std::function<void(std::shared_ptr<ResultInterface>)> pending;
 
-    void Finish(bool success) {
+    /// Answers the pending show; a shown video counts as rewarded unless `rewarded` says otherwise.
+    void Finish(bool success, std::optional<bool> rewarded = {}) {
         auto result = std::make_shared<ResultRecord>(shownPlacements.back());
         result->SetWasSuccess(success);
+        if constexpr (requires { result->SetWasRewarded(true); })
+            result->SetWasRewarded(rewarded.value_or(success));
         std::exchange(pending, nullptr)(result);
     }
 
