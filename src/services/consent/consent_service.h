@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace engine {
-class TypeInfo;
+struct TypeInfo;
 }
 
 namespace Velmoran::Privacy {
