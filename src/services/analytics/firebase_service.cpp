@@ -153,7 +153,7 @@ void AndroidFirebase::Initialize() {
         return;
     ConfigureAnalyticsStandIn();
     const engine::LifeToken life = Life();
-    platform::IAnalyticsPlatform::Instance().GetAppInstanceId([this, life](const std::string& id) {
+    platform::IAnalyticsPlatform::Instance().GetAppInstanceId([life](const std::string& id) {
         if (!life.IsAlive())
             return;
         if (const auto service = Velmoran::Core::GetService<IFirebaseService>())
