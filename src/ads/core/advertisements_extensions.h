@@ -111,14 +111,17 @@ AdvertisementsExtensions::PrepareAsync(std::shared_ptr<IAdUnitProvider<T>> provi
     }
 
     const std::int32_t delay = timeoutDelay;
-    const auto finish = [result, slot, provider, cancellation, name, kind, delay](bool timedOut) {
+    // The wait holds the provider weakly: the provider holds the wait's slot through its handler, and a provider that
+    // never answers must not keep itself alive through its own wait.
+    const auto finish = [result, slot, weak, cancellation, name, kind, delay](bool timedOut) {
+        const auto provider = weak.lock();
         if (cancellation.IsCancelled()) {
             Info(fmt::format("[Advertisements:PrepareAsync] Cancellation requested  {}, provider: {} {}", kind, name,
                              TimeLabel()));
             result.Succeed(nullptr);
         } else if (!timedOut) {
             result.Succeed(slot.GetTask().Result());
-        } else if (provider->IsReady()) {
+        } else if (provider && provider->IsReady()) {
             result.Succeed(provider);
         } else {
             Info(fmt::format("[Advertisements:PrepareAsync] Prepare TIMEOUT after {} for {}, provider: {} {}", delay,
