@@ -2,6 +2,7 @@
 
 #include "ads/crosspromo/android_bridges.h"
 #include "ads/crosspromo/banner.h"
+#include "ads/crosspromo/crosspromo_stand_ins.h"
 #include "ads/crosspromo/network_handler.h"
 #include "ads/crosspromo/web_view_ads.h"
 #include "framework/config/config.h"
@@ -102,6 +103,7 @@ void CrossPromoService::OnInitialize() {
         return;
     }
 
+    CrossPromoStandInsConfigNode::Apply();
     {
         const auto filters = CreateEvery<IAdFilter>();
         adFilter = filters.empty() ? nullptr : filters.front();

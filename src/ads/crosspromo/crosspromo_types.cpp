@@ -6,6 +6,7 @@
 #include "ads/crosspromo/content.h"
 #include "ads/crosspromo/crosspromo_contracts.h"
 #include "ads/crosspromo/crosspromo_service.h"
+#include "ads/crosspromo/crosspromo_stand_ins.h"
 #include "ads/crosspromo/more_games.h"
 #include "ads/crosspromo/providers.h"
 #include "ads/crosspromo/waterfall_protocol.h"
@@ -241,7 +242,7 @@ void RegisterCrossPromoTypes() {
         CrossPromoWaterfallQuery, QueueAsset, QueueItem, CrossPromoQueue, CrossPromoWaterfallResponse, SignRequest,
         SignResponse, CrossPromoWaterfallSource>();
     engine::TypeRegistry::Add<AdFilterArgs, IAdFilter, LocalAdFilter, AdFilterAndroid, ClickTargetAndroid,
-                              MoreGamesClickCallbackData, MoreGamesImpressionCallbackData>();
+                              MoreGamesClickCallbackData, MoreGamesImpressionCallbackData, CrossPromoStandInsConfigNode>();
     // The providers after the mediation ones, which the advertisements registered first: each unit lists them last.
     using namespace Velmoran::CrossPromo::AdvertisementsProvider;
     engine::TypeRegistry::Add<EmbeddedSquareBehaviourOnClick, EditorEventBehaviour, AdUnitConfiguration,
