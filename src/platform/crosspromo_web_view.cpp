@@ -295,6 +295,26 @@ void DesktopCrossPromoWebView::Emit(WebViewKind kind, const std::string& adId, c
         }
 }
 
+void DesktopCrossPromoWebView::BeginFrame() {
+    StandIn::BeginFrame();
+    // A full-screen page lies over the whole game, as a phone's web view does: the game's windows, which take the
+    // pointer for themselves as their focus changes underneath, do not take it from the page. The event system that
+    // is current may change too (the tester's overlay switches the game's off while it is up).
+    if (!pointerRoot.page)
+        return;
+    const engine::Ref<engine::EventSystem> system = engine::EventSystem::Current();
+    if (system && system != pointerRoot.system) {
+        if (pointerRoot.system && pointerRoot.system->playerRoot == pointerRoot.page)
+            pointerRoot.system->playerRoot = pointerRoot.previous;
+        pointerRoot.system = system;
+        pointerRoot.previous = system->playerRoot;
+    }
+    if (pointerRoot.system && pointerRoot.system->playerRoot != pointerRoot.page) {
+        pointerRoot.previous = pointerRoot.system->playerRoot;
+        pointerRoot.system->playerRoot = pointerRoot.page;
+    }
+}
+
 bool DesktopCrossPromoWebView::WindowOpen(WebViewKind kind) const {
     return std::any_of(windows.begin(), windows.end(),
                        [&](const auto& entry) { return entry.first == kind && entry.second.Get(); });
@@ -404,11 +424,14 @@ void DesktopCrossPromoWebView::OpenWindow(const Page& page) {
         // One tile per game of the page; an installed game is greyed and cannot be pressed.
         const float height = 56, gap = 10;
         float y = 0;
+        int number = 0;
         for (const std::string& id : page.platformIds) {
+            ++number;
             const bool installed =
                 std::find(page.installedIds.begin(), page.installedIds.end(), id) != page.installedIds.end();
             engine::Button& tile = button(body, installed ? id + "  (installed)" : id, installed ? disabled : panelLight,
                                           installed ? textMuted : text, !installed);
+            tile.Object().SetName("Game " + std::to_string(number));
             engine::RectTransform& rect = *tile.Object().GetComponent<engine::RectTransform>();
             rect.SetAnchors({0, 1}, {1, 1});
             rect.SetPivot({0.5f, 1});
@@ -467,11 +490,14 @@ void DesktopCrossPromoWebView::OpenWindow(const Page& page) {
     windows.emplace_back(page.kind, engine::Ref<engine::SceneObject>(root));
     // The pointer reaches only what lies under the player's interface root: a full-screen page takes it, as a
     // phone's web view takes every touch, and gives it back when it closes.
-    if (!banner)
+    if (!banner) {
+        pointerRoot = {};
+        pointerRoot.page = engine::Ref<engine::SceneObject>(root);
         if (const engine::Ref<engine::EventSystem> system = engine::EventSystem::Current()) {
             pointerRoot = {system, system->playerRoot, engine::Ref<engine::SceneObject>(root)};
             system->playerRoot = root;
         }
+    }
 }
 
 } // namespace holdvane::platform

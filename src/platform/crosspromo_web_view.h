@@ -104,6 +104,8 @@ public:
     /// Whether the window of a page of that kind is open.
     bool WindowOpen(WebViewKind kind) const;
 
+    void BeginFrame() override;
+
 private:
     void Emit(WebViewKind kind, const std::string& adId, const std::string& eventId, const std::string& data);
     void Act(WebViewKind kind, const std::string& action);
