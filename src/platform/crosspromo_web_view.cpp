@@ -429,8 +429,8 @@ void DesktopCrossPromoWebView::OpenWindow(const Page& page) {
             ++number;
             const bool installed =
                 std::find(page.installedIds.begin(), page.installedIds.end(), id) != page.installedIds.end();
-            engine::Button& tile = button(body, installed ? id + "  (installed)" : id, installed ? disabled : panelLight,
-                                          installed ? textMuted : text, !installed);
+            engine::Button& tile = button(body, installed ? id + "  (installed)" : id,
+                                          installed ? disabled : panelLight, installed ? textMuted : text, !installed);
             tile.Object().SetName("Game " + std::to_string(number));
             engine::RectTransform& rect = *tile.Object().GetComponent<engine::RectTransform>();
             rect.SetAnchors({0, 1}, {1, 1});
@@ -460,8 +460,8 @@ void DesktopCrossPromoWebView::OpenWindow(const Page& page) {
             body.AddComponent<engine::RawImage>([&](engine::RawImage& image) { image.SetTexture(picture); });
         } else {
             body.AddComponent<engine::Image>([&](engine::Image& image) { image.SetColor(panelLight); });
-            label(body, "Video or page: shown here as a placeholder", {8, 8, 8, 8}, banner ? 12 : 24, textMuted,
-                  false, engine::TextAnchor::MiddleCenter);
+            label(body, "Video or page: shown here as a placeholder", {8, 8, 8, 8}, banner ? 12 : 24, textMuted, false,
+                  engine::TextAnchor::MiddleCenter);
         }
     }
 

@@ -62,7 +62,8 @@ TEST_F(ConnectorTest, AGetIsJudgedByItsOutcomeAndReadsItsJsonAnswer) {
     Send(*counts);
     EXPECT_TRUE(log.Contains("Request has already been sent"));
 
-    const auto missing = std::make_shared<JsonApiGetRequest<Counts>>(Base(), Route("assets/{name}", {{"{name}", "none.json"}}));
+    const auto missing =
+        std::make_shared<JsonApiGetRequest<Counts>>(Base(), Route("assets/{name}", {{"{name}", "none.json"}}));
     Send(*missing);
     EXPECT_FALSE(missing->HasSucceeded);
     EXPECT_EQ(missing->Data().impressions, 0);
@@ -78,8 +79,8 @@ TEST_F(ConnectorTest, AGetIsJudgedByItsOutcomeAndReadsItsJsonAnswer) {
 }
 
 TEST_F(ConnectorTest, TheCallbackFormAnswersOnceAndAtOnceForAFinishedRequest) {
-    const auto request = std::make_shared<JsonApiGetRequest<Counts>>(Base(), Route("admin/counts"),
-                                                                     std::map<std::string, std::string>{{"x-test", "1"}});
+    const auto request = std::make_shared<JsonApiGetRequest<Counts>>(
+        Base(), Route("admin/counts"), std::map<std::string, std::string>{{"x-test", "1"}});
     EXPECT_EQ(request->Headers().size(), 2u);
     EXPECT_THROW(request->Send(std::function<void(Counts)>()), ArgumentError);
     int answers = 0;

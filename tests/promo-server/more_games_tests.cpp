@@ -37,8 +37,8 @@ protected:
         serverOptions.key = (authorities.Path() / "server-key.pem").string();
         nodeSettings += fmt::format(R"(, "queryForMoreGames": true, "trustedAuthorityFile": "{}")",
                                     (authorities.Path() / "authority.pem").string());
-        extraConfig = fmt::format(R"("crossPromoStandIns": {{"installedPackages": ["{}"], "storePages": {{"delay": 0}}}})",
-                                  Builder);
+        extraConfig = fmt::format(
+            R"("crossPromoStandIns": {{"installedPackages": ["{}"], "storePages": {{"delay": 0}}}})", Builder);
         PromoTest::SetUp();
         engine::Engine::System<holdvane::platform::DesktopSocialSharing>().SimulateReachability(true);
         view().SetDelays(0, 0);
@@ -136,8 +136,8 @@ TEST_F(MoreGamesTest, AClickFollowsTheRedirectsToTheStorePageAndOpensItInTheBrow
     ASSERT_TRUE(ClicksDone());
     EXPECT_EQ(clicked, 1);
     // Three redirects end at the store's own page, which is opened, not fetched; the second link still counts.
-    EXPECT_EQ(opened, (std::vector<std::string>{
-                          "https://play.google.com/store/apps/details?id=com.holdvane.promoted.racer"}));
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.holdvane.promoted.racer"}));
     EXPECT_EQ(server->Hits("/redirect/store/3/com.holdvane.promoted.racer"), 1);
     EXPECT_EQ(server->Hits("/redirect/store/1/com.holdvane.promoted.racer"), 1);
     EXPECT_EQ(server->Hits("/track/click/more-games-racer"), 1);
@@ -150,7 +150,8 @@ TEST_F(MoreGamesTest, AClickFollowsTheRedirectsToTheStorePageAndOpensItInTheBrow
     ASSERT_TRUE(ClicksDone());
     EXPECT_EQ(server->Hits("/track/click/more-games-racer"), 1);
     ASSERT_EQ(opened.size(), 2u);
-    EXPECT_EQ(opened[1], "https://play.google.com/store/apps/details?id=com.holdvane.promoted.racer&utm_source=holdvane");
+    EXPECT_EQ(opened[1],
+              "https://play.google.com/store/apps/details?id=com.holdvane.promoted.racer&utm_source=holdvane");
     EXPECT_EQ(pages().CountOf("Open"), 1);
 }
 

@@ -242,7 +242,8 @@ void RegisterCrossPromoTypes() {
         CrossPromoWaterfallQuery, QueueAsset, QueueItem, CrossPromoQueue, CrossPromoWaterfallResponse, SignRequest,
         SignResponse, CrossPromoWaterfallSource>();
     engine::TypeRegistry::Add<AdFilterArgs, IAdFilter, LocalAdFilter, AdFilterAndroid, ClickTargetAndroid,
-                              MoreGamesClickCallbackData, MoreGamesImpressionCallbackData, CrossPromoStandInsConfigNode>();
+                              MoreGamesClickCallbackData, MoreGamesImpressionCallbackData,
+                              CrossPromoStandInsConfigNode>();
     // The providers after the mediation ones, which the advertisements registered first: each unit lists them last.
     using namespace Velmoran::CrossPromo::AdvertisementsProvider;
     engine::TypeRegistry::Add<EmbeddedSquareBehaviourOnClick, EditorEventBehaviour, AdUnitConfiguration,

@@ -72,9 +72,10 @@ TEST_F(WebViewStandInTest, TheMoreGamesPageHasOneButtonPerGameAndTheInstalledOne
     EXPECT_FALSE(view().PressGame("com.a.builder"));
     EXPECT_FALSE(view().PressGame("com.a.elsewhere"));
     ASSERT_TRUE(engine::CanvasDriver::Click("Page/Content/Game 1"));
-    EXPECT_EQ(events, (std::vector<std::string>{
-                          "shown true", R"(impression {"type":"impression","platformIds":["com.a.racer","com.a.builder"]})",
-                          R"(click {"type":"click","platformId":"com.a.racer"})"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{
+                  "shown true", R"(impression {"type":"impression","platformIds":["com.a.racer","com.a.builder"]})",
+                  R"(click {"type":"click","platformId":"com.a.racer"})"}));
 }
 
 } // namespace

@@ -89,7 +89,8 @@ TEST_F(PortalAdsTest, TheSecondPortalsRewardedVideoNeedsAPreloadAndReportsBothWa
     auto& sdk = engine::Engine::System<DesktopPortalVideoSdk>();
     sdk.SetOutcome("Preload", StandInOutcome::Failure);
     int successEvents = 0, failureEvents = 0, pauses = 0, resumes = 0;
-    struct Counter : engine::Tracked {} owner;
+    struct Counter : engine::Tracked {
+    } owner;
     Azerion::Ads::OnRewardedVideoSuccess.Add(&owner, [&] { ++successEvents; });
     Azerion::Ads::OnRewardedVideoFailure.Add(&owner, [&] { ++failureEvents; });
     Azerion::Ads::OnPauseGame.Add(&owner, [&] { ++pauses; });
