@@ -125,6 +125,23 @@ TEST_F(MoreGamesTest, ThePageShowsTheServersGamesWithTheInstalledOneGreyedAndCou
     EXPECT_EQ(clicked, 0);
 }
 
+TEST_F(MoreGamesTest, APageThatFailsToShowMayBeShownAgain) {
+    ASSERT_TRUE(Ready());
+    const std::shared_ptr<IAd> ad = service->GetAd(AdUnit::MoreGames);
+    int failed = 0, shown = 0;
+    ad->ShowFailed.Add(&listener, [&] { ++failed; });
+    ad->Shown.Add(&listener, [&] { ++shown; });
+    view().SetOutcome("Show", holdvane::platform::StandInOutcome::Failure);
+    ad->Show();
+    ASSERT_TRUE(RunUntilReally([&] { return failed == 1; }, 5));
+    EXPECT_FALSE(controller().IsDisplaying());
+    EXPECT_FALSE(service->IsFullscreenAdCurrentlyDisplayed());
+    view().SetOutcome("Show", holdvane::platform::StandInOutcome::Success);
+    ad->Show();
+    ASSERT_TRUE(PageUp());
+    EXPECT_EQ(shown, 1);
+}
+
 TEST_F(MoreGamesTest, AClickFollowsTheRedirectsToTheStorePageAndOpensItInTheBrowserOnlyOnce) {
     ASSERT_TRUE(Ready());
     const std::shared_ptr<IAd> ad = service->GetAd(AdUnit::MoreGames);
