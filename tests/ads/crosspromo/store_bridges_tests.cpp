@@ -93,6 +93,26 @@ TEST_F(StoreBridgesTest, StoreLinksNameTheGameAndItsSourceForEachStore) {
     EXPECT_EQ(pages().CountOf("OpenDeeplinkWithIntent"), 1);
 }
 
+TEST_F(StoreBridgesTest, TheServiceShowsNoPromotionOfAnInstalledGameUnlessItIgnoresTheFilter) {
+    CrossPromoService service;
+    service.Initialize();
+    ASSERT_TRUE(std::dynamic_pointer_cast<AdFilterAndroid>(service.AdFilter()));
+    pages().SetInstalledPackages({"com.a.installed"});
+    AdData ad;
+    ad.internalIdentifier = "com.a.installed";
+    EXPECT_FALSE(service.CanShowAd(ad));
+    ad.ignoreWhitelist = true;
+    EXPECT_TRUE(service.CanShowAd(ad));
+    ad.ignoreWhitelist = false;
+    ad.internalIdentifier = "com.a.other";
+    EXPECT_TRUE(service.CanShowAd(ad));
+    // The phone's store target is the more-games page's alone: the desktop's promotions open their web address.
+    for (const auto& target : service.ClickTargets())
+        EXPECT_FALSE(std::dynamic_pointer_cast<ClickTargetAndroid>(target));
+    service.Deinitialize();
+    EXPECT_FALSE(service.AdFilter());
+}
+
 TEST(ClickTargetAndroidTest, StopsOnlyAtAStorePageOnTheStoresOwnHost) {
     const ClickTargetAndroid target;
     const std::pair<const char*, bool> cases[] = {
