@@ -2,6 +2,7 @@
 #include "ads/crosspromo/crosspromo_service.h"
 #include "ads/crosspromo/more_games.h"
 #include "ads/crosspromo/more_games_source.h"
+#include "devtools/testergui/advertisements_foldout.h"
 #include "devtools/testergui/crosspromo_foldout.h"
 #include "devtools/testergui/element_factory.h"
 #include "devtools/testergui/elements.h"
@@ -218,6 +219,16 @@ TEST_F(MoreGamesTest, TheOverlaysPanelShowsTheMoreGamesPageAndReportsItsEvents) 
     EXPECT_TRUE(log.Contains("[CrossPromoTesterGUI] MoreGames Shown"));
     EXPECT_EQ(press("Is Available MoreGames"), 1);
     EXPECT_TRUE(log.Contains("[CrossPromo] MoreGames available? True"));
+    ASSERT_TRUE(view().Press(WebViewKind::MoreGames, DesktopCrossPromoWebView::Button::Close));
+
+    // The advertisements tester's more-games section opens the same page.
+    Advertisements::AdvertisementsFoldout tester;
+    auto testerFactory = std::make_shared<TesterGUI::ElementFactory>();
+    tester.FillContent(*testerFactory);
+    buttons.clear();
+    collect(collect, testerFactory->Content());
+    ASSERT_EQ(press("ShowMoreGames()"), 1);
+    ASSERT_TRUE(PageUp());
 }
 
 } // namespace

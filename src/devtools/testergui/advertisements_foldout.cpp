@@ -73,6 +73,7 @@ void AdvertisementsFoldout::FillContent(TesterGUI::IElementFactory& factory) {
         factory.AddLabel(fmt::format("Advertising is off in this build: no ad unit exists.\nSwitch it on with "
                                      "AdvertisementsConfigNode/desktopStandIn or the remote value {}=true.",
                                      AdvertisementsService::RemoteSwitch));
+        AddMoreGames(factory);
         return;
     }
     factory.AddLabel("Available ad units:");
