@@ -131,8 +131,17 @@ std::shared_ptr<IElementFactory> IElementFactory::AddSubFactory(std::string name
 }
 
 void IElementFactory::ExecuteEvery(std::function<void()> action, float intervalMs, bool onlyWhenExpanded) {
+    // The content may outlive its factory (the overlay's document stays when the service that filled it goes): the
+    // action then stops with the factory.
+    std::weak_ptr<IElementFactory> weak;
+    if (auto* shared = dynamic_cast<ElementFactory*>(this))
+        weak = shared->weak_from_this();
+    const bool tracked = !weak.expired();
     Content()->Schedule(
-        [this, action = std::move(action), onlyWhenExpanded] {
+        [this, weak, tracked, action = std::move(action), onlyWhenExpanded] {
+            const std::shared_ptr<IElementFactory> alive = weak.lock();
+            if (tracked && !alive)
+                return;
             if (!onlyWhenExpanded || IsBranchExpanded())
                 action();
         },
