@@ -143,8 +143,8 @@ void LevelPlayUtils::PrepareStandIn() {
         auto& standIn = engine::Engine::System<holdvane::platform::DesktopAdMediation>();
         for (const std::string_view call : entry.calls)
             standIn.SetOutcome(std::string(call), *outcome);
-        Log::Info(fmt::format("[LevelPlay] The stand-in's calls {0} end as \"{1}\" ({2})",
-                              fmt::join(entry.calls, ", "), NameOf(*outcome), entry.remote));
+        Log::Info(fmt::format("[LevelPlay] The stand-in's calls {0} end as \"{1}\" ({2})", fmt::join(entry.calls, ", "),
+                              NameOf(*outcome), entry.remote));
     }
 }
 

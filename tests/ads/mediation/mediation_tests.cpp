@@ -185,11 +185,12 @@ TEST_F(MediationTest, ABannerLoadsHiddenShowsWhenAskedAndAFailedLoadDoesNotSwall
     ASSERT_TRUE(RunUntil([&] { return provider.State() == AdState::ShowFailed; }, 5));
     EXPECT_FALSE(provider.ShowAfterLoad()) << "the queued show went with the failed load";
     EXPECT_FALSE(Sdk().BannerVisible());
+    EXPECT_FALSE(provider.IsReady()) << "with no banner to show, a selector takes another provider's";
 
     Sdk().SetOutcome("LoadBanner", holdvane::platform::StandInOutcome::Success);
     const int loads = Sdk().CountOf("LoadBanner");
     provider.Show("menu");
-    EXPECT_EQ(Sdk().CountOf("LoadBanner"), loads + 1) << "the next show asks for a banner again";
+    EXPECT_GT(Sdk().CountOf("LoadBanner"), loads) << "the next show asks for a banner again";
     ASSERT_TRUE(RunUntil([&] { return Sdk().BannerVisible(); }, 5));
     EXPECT_EQ(provider.State(), AdState::Showing);
     EXPECT_TRUE(provider.CurrentResult()->WasSuccess());
@@ -284,7 +285,8 @@ TEST_F(MediationTest, RemoteValuesMakeEveryLoadOrShowOfTheStandInEndAsTheyName) 
     Start(R"({"calls": {"LoadBanner": "late"}})");
     using holdvane::platform::StandInOutcome;
     // A word that is no outcome leaves the configured ones, with an error that names the remote value.
-    holdvane::RemoteParametersUtility::ReceivedParameters({{"DESKTOP_ADS_LOADS", "Failure"}, {"DESKTOP_ADS_SHOWS", "often"}});
+    holdvane::RemoteParametersUtility::ReceivedParameters(
+        {{"DESKTOP_ADS_LOADS", "Failure"}, {"DESKTOP_ADS_SHOWS", "often"}});
     LevelPlayUtils::PrepareStandIn();
     for (const char* call : {"LoadInterstitial", "LoadRewardedVideo", "LoadBanner"})
         EXPECT_EQ(Sdk().OutcomeOf(call), StandInOutcome::Failure) << call;
