@@ -131,16 +131,10 @@ std::shared_ptr<IElementFactory> IElementFactory::AddSubFactory(std::string name
 }
 
 void IElementFactory::ExecuteEvery(std::function<void()> action, float intervalMs, bool onlyWhenExpanded) {
-    // The content may outlive its factory (the overlay's document stays when the service that filled it goes): the
-    // action then stops with the factory.
-    std::weak_ptr<IElementFactory> weak;
-    if (auto* shared = dynamic_cast<ElementFactory*>(this))
-        weak = shared->weak_from_this();
-    const bool tracked = !weak.expired();
     Content()->Schedule(
-        [this, weak, tracked, action = std::move(action), onlyWhenExpanded] {
-            const std::shared_ptr<IElementFactory> alive = weak.lock();
-            if (tracked && !alive)
+        // The content may outlive its factory, which the action then no longer concerns.
+        [this, life = Life(), action = std::move(action), onlyWhenExpanded] {
+            if (!life.IsAlive())
                 return;
             if (!onlyWhenExpanded || IsBranchExpanded())
                 action();
