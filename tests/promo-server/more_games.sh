@@ -10,17 +10,9 @@ mkdir -p "$output"
 log="$output/server.log"
 bash "$authority" "$output/tls"
 
-"$server" --folder "$answers" --port 0 --certificate "$output/tls/server.pem" --key "$output/tls/server-key.pem" \
-    >"$log" 2>&1 &
-server_pid=$!
-trap 'kill "$server_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-    grep -q "listening on" "$log" 2>/dev/null && break
-    sleep 0.1
-done
-address=$(sed -n 's/.*listening on \(https:\/\/127\.0\.0\.1:[0-9]*\).*/\1/p' "$log" | head -n 1)
-[ -n "$address" ] || { echo "the promotion server did not start:"; cat "$log"; exit 1; }
-export HOLDVANE_PROMO_SERVER=$address HOLDVANE_PROMO_AUTHORITY=$output/tls/authority.pem
+source "$(dirname "$0")/start_server.sh"
+start_server "$server" "$answers" "$log" --certificate "$output/tls/server.pem" --key "$output/tls/server-key.pem"
+export HOLDVANE_PROMO_AUTHORITY=$output/tls/authority.pem
 
 "$drive" "$scenarios/more_games.scenario" --data-dir "$output/data" --output "$output/run" --remote DESKTOP_ADS=true
 
