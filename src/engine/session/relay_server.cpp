@@ -180,7 +180,7 @@ struct RelayServer::Impl {
     }
     /// How long before its time a peer's held messages may go with those of another peer that fell due: the relay
     /// thus wakes at most once in this span, however many peers it serves.
-    double Slack() const { return options.tick / 4; }
+    double Slack() const { return options.tick / 2; }
 
     /// Once something falls due, hands it to the transport with all that falls due within the slack after it, and
     /// sends it: one datagram for each such peer where everything fits.
