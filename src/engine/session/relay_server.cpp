@@ -121,6 +121,10 @@ struct RelayServer::Impl {
     /// Peers that something is held for, with the time by which it must be gone, earliest first: each peer's first
     /// held message opens its own tick, so one datagram carries whatever comes for that peer within the tick.
     std::deque<std::pair<ENetPeer*, double>> holding;
+    /// The earliest that what the relay now handles can have arrived: the end of the previous take from the socket.
+    /// A member's tick counts from there, so that a relay that woke late or took long over what came does not make
+    /// the tick longer.
+    double gatheredFrom = 0;
     /// When the relay next looks for silent peers: a pass over every peer, so a few times a second, not every tick.
     double nextSilenceCheck = 0;
 
@@ -162,7 +166,7 @@ struct RelayServer::Impl {
         queuedBytes += bytes.size();
         to.account->queued += bytes.size();
         if (to.due == 0 && !reliable) {
-            to.due = Now() + options.tick;
+            to.due = gatheredFrom + options.tick;
             holding.emplace_back(to.peer, to.due);
         }
         to.held.emplace_back(packet, reliable ? 0 : 1);
@@ -658,6 +662,8 @@ void RelayServer::Service(int waitMs) {
         if ((got <= 0 && impl->batch->Drained()) || got < 0)
             break;
     }
+    // What comes from now on is taken by the next service.
+    impl->gatheredFrom = Now();
     impl->DropOverBounds();
     impl->DropSilentPeers();
     // Each recipient's held messages go together once the first of them has waited nearly a tick; so what comes
