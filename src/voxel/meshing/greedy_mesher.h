@@ -50,6 +50,8 @@ private:
     void RunFlatSweep(const MeshBuilder& builder, int dStart, bool backFace, int index);
     void Emit(MeshBuilder& builder, const Quad& quad, bool occlusion) const;
     void EmitPacked(MeshBuilder& builder, const Quad& quad, bool occlusion) const;
+    /// The packed quads without shading, written sweep by sweep.
+    void EmitPackedFlat(MeshBuilder& builder) const;
 
     /// Per axis, for each layer along it (with the shell layers) and each row across it, the solid and see-through
     /// voxels as bits along the row.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -144,6 +145,17 @@ public:
                         const FaceShading* shading);
     /// Gives back the packed room that no quad has filled yet.
     void DropUnfilledPackedQuads();
+    /// One flat quad of `EmitPackedFlatQuads`, as `EmitPackedQuad` takes it.
+    struct FlatQuad {
+        int x = 0, y = 0, z = 0;
+        QuadFace face;
+        int width = 0, height = 0;
+    };
+    /// `count` calls of `EmitPackedQuad` without shading for quads of one side, quad `i` being `quadAt(i)`: the same
+    /// vertices, indices and errors, but what the quads share is looked up once and their indices grow their list
+    /// once. Chunks whose quads take a list per material go one quad at a time.
+    template <class QuadAt>
+    void EmitPackedFlatQuads(std::size_t count, bool backFace, int side, QuadAt&& quadAt);
 
     // Hexagonal prisms (chunk voxel units; the hexagonal mesher is the caller).
     /// The top face (`topSide`) or bottom face of the cell in column (x, z), in the plane at height y: 6 vertices.
@@ -316,6 +328,82 @@ inline void MeshBuilder::EmitPackedQuad(int x, int y, int z, const QuadFace& fac
     std::uint16_t* triangles = list.data() + at;
     for (int i = 0; i < 6; ++i)
         triangles[i] = static_cast<std::uint16_t>(first16 + order[i]);
+}
+
+template <class QuadAt>
+void MeshBuilder::EmitPackedFlatQuads(std::size_t count, bool backFace, int side, QuadAt&& quadAt) {
+    if (settings->materialCount > 0 || reservedPacked + 4 * count > reservedPackedEnd ||
+        packedVertices.size() != reservedPackedEnd) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const FlatQuad quad = quadAt(i);
+            EmitPackedQuad(quad.x, quad.y, quad.z, quad.face, quad.width, quad.height, backFace, side, nullptr);
+        }
+        return;
+    }
+    // The side fixes which axes the edges run along, the winding and the side's bits of every corner.
+    const int first = side >= 4 ? 1 : side <= 1 ? 2 : 0, second = side >= 4 ? 2 : side <= 1 ? 0 : 1;
+    const auto sideBits = static_cast<std::uint32_t>(side) << 24;
+    static constexpr std::uint16_t front[6] = {0, 1, 2, 2, 3, 0}, back[6] = {1, 0, 2, 3, 2, 0};
+    const std::uint16_t* const order = backFace ? back : front;
+    const bool textured = !voxels->uvSettings.empty();
+    const std::span<const engine::Color> palette = settings->palette;
+
+    // The indices grow once; what a failing quad leaves unwritten is given back as it fails.
+    auto& list = packedTriangles[currentList];
+    const std::size_t listStart = list.size();
+    list.resize(listStart + 6 * count);
+    struct Trim {
+        VertexBuffer<std::uint16_t>& list;
+        std::size_t written;
+        ~Trim() { list.resize(written); }
+    } trim{list, listStart};
+
+    static_assert(std::endian::native == std::endian::little, "the words are laid out low byte first");
+    static_assert(std::is_trivially_copyable_v<PackedVoxelVertex> && sizeof(PackedVoxelVertex) == 12);
+    for (std::size_t i = 0; i < count; ++i) {
+        const FlatQuad quad = quadAt(i);
+        const QuadFace& face = quad.face;
+        const engine::Color& faceColor = face.color < palette.size() ? palette[face.color] : PaletteColor(face.color);
+        const std::uint8_t texture =
+            textured ? PackedTexture(voxels->Padded(face.x, face.y, face.z)) : std::uint8_t{0};
+        const engine::Color32 cornerColor = KnownCornerBytes(face.color, faceColor, 1);
+        std::uint32_t color = 0;
+        std::memcpy(&color, &cornerColor, sizeof color);
+
+        const std::size_t index = reservedPacked;
+        reservedPacked += 4;
+        const auto place = static_cast<std::uint32_t>(quad.x | quad.y << 8 | quad.z << 16) | sideBits;
+        const auto alongFirst = static_cast<std::uint32_t>(quad.width) << (8 * first);
+        const auto alongSecond = static_cast<std::uint32_t>(quad.height) << (8 * second);
+        const auto extent = static_cast<std::uint32_t>(quad.width | quad.height << 8 | texture << 16);
+        auto* out = reinterpret_cast<unsigned char*>(packedVertices.data() + index);
+        const auto put = [&out](std::uint32_t value) {
+            std::memcpy(out, &value, sizeof value);
+            out += sizeof value;
+        };
+        put(place);
+        put(extent);
+        put(color);
+        put(place + alongFirst + (1u << 27));
+        put(extent);
+        put(color);
+        put(place + alongFirst + alongSecond + (2u << 27));
+        put(extent);
+        put(color);
+        put(place + alongSecond + (3u << 27));
+        put(extent);
+        put(color);
+
+        if (convex && !convexPossible)
+            NewVertex(side >= 4 ? quad.x : side >= 2 ? quad.z : quad.y);
+
+        // A build past 16-bit indices wraps here; it has more vertices than a mesh may hold and is refused whole.
+        const auto first16 = static_cast<std::uint16_t>(index);
+        std::uint16_t* const triangles = list.data() + trim.written;
+        for (int k = 0; k < 6; ++k)
+            triangles[k] = static_cast<std::uint16_t>(first16 + order[k]);
+        trim.written += 6;
+    }
 }
 
 /// Builders waiting for a build, made on demand and reused. Any thread.
