@@ -343,8 +343,10 @@ void MeshBuilder::EmitPackedFlatQuads(std::size_t count, bool backFace, int side
     // The side fixes which axes the edges run along, the winding and the side's bits of every corner.
     const int first = side >= 4 ? 1 : side <= 1 ? 2 : 0, second = side >= 4 ? 2 : side <= 1 ? 0 : 1;
     const auto sideBits = static_cast<std::uint32_t>(side) << 24;
-    static constexpr std::uint16_t front[6] = {0, 1, 2, 2, 3, 0}, back[6] = {1, 0, 2, 3, 2, 0};
-    const std::uint16_t* const order = backFace ? back : front;
+    // A quad's six indices as four and two 16-bit lanes (front {0, 1, 2, 2, 3, 0}, back {1, 0, 2, 3, 2, 0}), to which
+    // its first vertex is added lane by lane.
+    const std::uint64_t orderLow = backFace ? 0x0003'0002'0000'0001ull : 0x0002'0002'0001'0000ull;
+    const std::uint32_t orderHigh = backFace ? 0x0000'0002u : 0x0000'0003u;
     const bool textured = !voxels->uvSettings.empty();
     const std::span<const engine::Color> palette = settings->palette;
 
@@ -397,11 +399,18 @@ void MeshBuilder::EmitPackedFlatQuads(std::size_t count, bool backFace, int side
         if (convex && !convexPossible)
             NewVertex(side >= 4 ? quad.x : side >= 2 ? quad.z : quad.y);
 
-        // A build past 16-bit indices wraps here; it has more vertices than a mesh may hold and is refused whole.
-        const auto first16 = static_cast<std::uint16_t>(index);
-        std::uint16_t* const triangles = list.data() + trim.written;
-        for (int k = 0; k < 6; ++k)
-            triangles[k] = static_cast<std::uint16_t>(first16 + order[k]);
+        // A build past 16-bit indices wraps here, in each lane on its own; it has more vertices than a mesh may hold
+        // and is refused whole.
+        const std::uint64_t first16 = static_cast<std::uint16_t>(index) * 0x0001'0001'0001'0001ull;
+        const auto addLanes = [](std::uint64_t a, std::uint64_t b) {
+            constexpr std::uint64_t high = 0x8000'8000'8000'8000ull;
+            return ((a & ~high) + (b & ~high)) ^ ((a ^ b) & high);
+        };
+        const std::uint64_t low = addLanes(first16, orderLow);
+        const auto highLanes = static_cast<std::uint32_t>(addLanes(first16, orderHigh));
+        auto* const triangles = reinterpret_cast<unsigned char*>(list.data() + trim.written);
+        std::memcpy(triangles, &low, sizeof low);
+        std::memcpy(triangles + sizeof low, &highLanes, sizeof highLanes);
         trim.written += 6;
     }
 }

@@ -400,6 +400,27 @@ TEST(GreedyMesher, AChunkThatFailsMidwayKeepsOnlyWholeQuads) {
         EXPECT_FLOAT_EQ(engine::Length(n), 1);
 }
 
+TEST(GreedyMesher, APackedChunkThatFailsMidwayKeepsOnlyWholeQuadsAndTheirIndices) {
+    // A side's indices are made room for at once: those of the quads after the bad colour must go with them.
+    Built built(6);
+    for (int x = 0; x < 6; ++x)
+        for (int z = 0; z < 6; z += 2)
+            built.voxels.Set(x, 0, z, 1, static_cast<std::uint8_t>(x % 2));
+    built.voxels.Set(0, 4, 3, 1, 200);
+    built.settings.packedVertices = true;
+    built.settings.useOcclusion = false;
+    built.builder.Begin(built.voxels, built.settings);
+    EXPECT_THROW(ChunkMesher().Mesh(built.builder, 0), std::out_of_range);
+    const MeshBuilder& b = built.builder;
+    ASSERT_FALSE(b.packedVertices.empty());
+    EXPECT_EQ(b.packedVertices.size() % 4, 0u);
+    ASSERT_EQ(b.packedTriangles[0].size(), b.packedVertices.size() / 4 * 6);
+    for (const std::uint16_t i : b.packedTriangles[0])
+        EXPECT_LT(i, b.packedVertices.size());
+    for (const PackedVoxelVertex& v : b.packedVertices)
+        EXPECT_TRUE(v.color == engine::Color32(palette[0]) || v.color == engine::Color32(palette[1]));
+}
+
 TEST(GreedyMesher, RefusesAMaterialWithoutATriangleList) {
     Built built;
     built.voxels.Set(2, 2, 2, 1, 0);
