@@ -417,9 +417,7 @@ void GreedyMesher::EmitPackedFlat(MeshBuilder& builder) const {
     std::size_t start = 0;
     for (int sweep = 0; sweep < 6; ++sweep) {
         builder.NewDimensionCalculation();
-        std::size_t end = start;
-        while (end < quads.size() && quads[end].sweep == sweep)
-            ++end;
+        const std::size_t end = sweepEnds[sweep];
         const Quad* const first = quads.data() + start;
         const auto quadAt = [first](std::size_t i, auto axis) {
             const Quad& quad = first[i];
@@ -487,8 +485,10 @@ const VertexBuffer<GreedyMesher::Quad>& GreedyMesher::FindQuads(const MeshBuilde
         {0, 4, true, settings.showWest},  {1, 1, true, settings.showBottom}, {2, 2, true, settings.showSouth},
         {0, 5, false, settings.showEast}, {1, 0, false, settings.showTop},   {2, 3, false, settings.showNorth},
     };
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         RunSweep(builder, sweeps[i], i, ao);
+        sweepEnds[i] = quads.size();
+    }
     if (ao == nullptr) {
         // The seeds' keys, read after the sweeps in a loop of its own, where the reads from far apart in the chunk
         // wait for memory together rather than one by one between the sweeps' branches.

@@ -69,6 +69,8 @@ private:
     std::vector<std::uint64_t> sameX, sameY, sameZ;
     /// The quads of the last chunk; the builder's vertices are written from these.
     VertexBuffer<Quad> quads;
+    /// Where each sweep's quads end in `quads`.
+    std::size_t sweepEnds[6] = {};
     std::vector<FaceShading> shadings;
     int low[3] = {}, high[3] = {};
 };

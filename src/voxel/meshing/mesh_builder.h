@@ -237,6 +237,8 @@ private:
     std::uint8_t PackedTexture(int padded);
     std::vector<engine::Color32> cornerBytes;
     std::vector<std::uint32_t> cornerBuild;
+    /// For `EmitPackedFlatQuads`, per triangle list: its quads among those of the call, and where its next go.
+    std::vector<std::size_t> listShare, listNext;
     std::uint32_t build = 0;
     int currentList = 0;
     /// The room left for quads: its first unwritten vertex and its end.
@@ -332,14 +334,49 @@ inline void MeshBuilder::EmitPackedQuad(int x, int y, int z, const QuadFace& fac
 
 template <class QuadAt>
 void MeshBuilder::EmitPackedFlatQuads(std::size_t count, bool backFace, int side, QuadAt&& quadAt) {
-    if (settings->materialCount > 0 || reservedPacked + 4 * count > reservedPackedEnd ||
-        packedVertices.size() != reservedPackedEnd) {
-        for (std::size_t i = 0; i < count; ++i) {
+    const auto oneByOne = [&](std::size_t from) {
+        for (std::size_t i = from; i < count; ++i) {
             const FlatQuad quad = quadAt(i);
             EmitPackedQuad(quad.x, quad.y, quad.z, quad.face, quad.width, quad.height, backFace, side, nullptr);
         }
-        return;
+    };
+    if (reservedPacked + 4 * count > reservedPackedEnd || packedVertices.size() != reservedPackedEnd)
+        return oneByOne(0);
+    const bool byMaterial = settings->materialCount > 0;
+    const std::size_t lists = packedTriangles.size();
+
+    // Each list the quads name grows once by its share; the quads from the first whose material has no list on go one
+    // by one, so that it fails as it always has.
+    std::size_t whole = count;
+    listShare.assign(lists, 0);
+    if (byMaterial) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint8_t material = quadAt(i).face.material;
+            if (material >= lists) {
+                whole = i;
+                break;
+            }
+            ++listShare[material];
+        }
+    } else {
+        listShare[currentList] = count;
     }
+    listNext.resize(lists);
+    for (std::size_t l = 0; l < lists; ++l) {
+        listNext[l] = packedTriangles[l].size();
+        if (listShare[l] > 0)
+            packedTriangles[l].resize(listNext[l] + 6 * listShare[l]);
+    }
+    // What a failing quad leaves unwritten is given back as it fails.
+    struct Trim {
+        MeshBuilder& builder;
+        ~Trim() {
+            for (std::size_t l = 0; l < builder.packedTriangles.size(); ++l)
+                if (builder.listShare[l] > 0)
+                    builder.packedTriangles[l].resize(builder.listNext[l]);
+        }
+    } trim{*this};
+
     // The side fixes which axes the edges run along, the winding and the side's bits of every corner.
     const int first = side >= 4 ? 1 : side <= 1 ? 2 : 0, second = side >= 4 ? 2 : side <= 1 ? 0 : 1;
     const auto sideBits = static_cast<std::uint32_t>(side) << 24;
@@ -349,23 +386,16 @@ void MeshBuilder::EmitPackedFlatQuads(std::size_t count, bool backFace, int side
     const std::uint32_t orderHigh = backFace ? 0x0000'0002u : 0x0000'0003u;
     const bool textured = !voxels->uvSettings.empty();
     const std::span<const engine::Color> palette = settings->palette;
-
-    // The indices grow once; what a failing quad leaves unwritten is given back as it fails.
-    auto& list = packedTriangles[currentList];
-    const std::size_t listStart = list.size();
-    list.resize(listStart + 6 * count);
-    struct Trim {
-        VertexBuffer<std::uint16_t>& list;
-        std::size_t written;
-        ~Trim() { list.resize(written); }
-    } trim{list, listStart};
+    const int onlyList = currentList;
 
     static_assert(std::endian::native == std::endian::little, "the words are laid out low byte first");
     static_assert(std::is_trivially_copyable_v<PackedVoxelVertex> && sizeof(PackedVoxelVertex) == 12);
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < whole; ++i) {
         const FlatQuad quad = quadAt(i);
         const QuadFace& face = quad.face;
         const engine::Color& faceColor = face.color < palette.size() ? palette[face.color] : PaletteColor(face.color);
+        const int list = byMaterial ? face.material : onlyList;
+        currentList = list;
         const std::uint8_t texture =
             textured ? PackedTexture(voxels->Padded(face.x, face.y, face.z)) : std::uint8_t{0};
         const engine::Color32 cornerColor = KnownCornerBytes(face.color, faceColor, 1);
@@ -408,11 +438,14 @@ void MeshBuilder::EmitPackedFlatQuads(std::size_t count, bool backFace, int side
         };
         const std::uint64_t low = addLanes(first16, orderLow);
         const auto highLanes = static_cast<std::uint32_t>(addLanes(first16, orderHigh));
-        auto* const triangles = reinterpret_cast<unsigned char*>(list.data() + trim.written);
+        std::size_t& next = listNext[list];
+        auto* const triangles = reinterpret_cast<unsigned char*>(packedTriangles[list].data() + next);
         std::memcpy(triangles, &low, sizeof low);
         std::memcpy(triangles + sizeof low, &highLanes, sizeof highLanes);
-        trim.written += 6;
+        next += 6;
     }
+    if (whole < count)
+        oneByOne(whole);
 }
 
 /// Builders waiting for a build, made on demand and reused. Any thread.
