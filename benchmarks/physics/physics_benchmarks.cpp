@@ -108,8 +108,7 @@ public:
             chunk->object.setCollisionShape(&chunk->tree);
             chunk->object.setFriction(1);
             const Vector3 origin = ChunkOrigin(i);
-            chunk->object.setWorldTransform(
-                btTransform(btQuaternion::getIdentity(), {origin.x, origin.y, origin.z}));
+            chunk->object.setWorldTransform(btTransform(btQuaternion::getIdentity(), {origin.x, origin.y, origin.z}));
             world.addCollisionObject(&chunk->object);
             chunks.push_back(std::move(chunk));
         }

@@ -152,8 +152,8 @@ public:
         int width = 0, height = 0;
     };
     /// `count` calls of `EmitPackedQuad` without shading for quads of one side, quad `i` being `quadAt(i)`: the same
-    /// vertices, indices and errors, but what the quads share is looked up once and their indices grow their list
-    /// once. Chunks whose quads take a list per material go one quad at a time.
+    /// vertices, indices and errors, but what the quads share is looked up once and each list grows once by its
+    /// quads' indices. Without room made by `ReservePackedQuads` the quads go one at a time.
     template <class QuadAt>
     void EmitPackedFlatQuads(std::size_t count, bool backFace, int side, QuadAt&& quadAt);
 
@@ -396,8 +396,7 @@ void MeshBuilder::EmitPackedFlatQuads(std::size_t count, bool backFace, int side
         const engine::Color& faceColor = face.color < palette.size() ? palette[face.color] : PaletteColor(face.color);
         const int list = byMaterial ? face.material : onlyList;
         currentList = list;
-        const std::uint8_t texture =
-            textured ? PackedTexture(voxels->Padded(face.x, face.y, face.z)) : std::uint8_t{0};
+        const std::uint8_t texture = textured ? PackedTexture(voxels->Padded(face.x, face.y, face.z)) : std::uint8_t{0};
         const engine::Color32 cornerColor = KnownCornerBytes(face.color, faceColor, 1);
         std::uint32_t color = 0;
         std::memcpy(&color, &cornerColor, sizeof color);
