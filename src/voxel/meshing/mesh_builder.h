@@ -7,6 +7,7 @@
 #include "voxel/meshing/ambient_occlusion.h"
 #include "voxel/meshing/chunk_voxels.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -443,6 +444,8 @@ void MeshBuilder::EmitPackedFlatQuads(std::size_t count, bool backFace, int side
         std::memcpy(triangles + sizeof low, &highLanes, sizeof highLanes);
         next += 6;
     }
+    // Every list is full: the trim has nothing to give back, whatever the quads left append.
+    std::fill(listShare.begin(), listShare.end(), std::size_t{0});
     if (whole < count)
         oneByOne(whole);
 }
