@@ -368,84 +368,113 @@ void MeshBuilder::EmitPackedFlatQuads(std::size_t count, bool backFace, int side
         if (listShare[l] > 0)
             packedTriangles[l].resize(listNext[l] + 6 * listShare[l]);
     }
-    // What a failing quad leaves unwritten is given back as it fails.
-    struct Trim {
-        MeshBuilder& builder;
-        ~Trim() {
-            for (std::size_t l = 0; l < builder.packedTriangles.size(); ++l)
-                if (builder.listShare[l] > 0)
-                    builder.packedTriangles[l].resize(builder.listNext[l]);
+    // The whole quads in a block of their own: when it ends, the builder holds what they wrote, before any quad that
+    // follows goes one by one.
+    {
+        // The loop keeps what it reads and advances in locals: its stores are of bytes, which the compiler must assume
+        // reach any member, so members would be read again after every store.
+        std::size_t nextVertex = reservedPacked;
+        const int onlyList = currentList;
+        std::uint16_t* const onlyIndices = packedTriangles[onlyList].data();
+        std::size_t onlyNext = listNext[onlyList];
+        // What a failing quad leaves unwritten is given back as it fails.
+        struct Trim {
+            MeshBuilder& builder;
+            const std::size_t& nextVertex;
+            const std::size_t* onlyNext; ///< Without materials, where the one list's next indices go.
+            int onlyList;
+            ~Trim() {
+                builder.reservedPacked = nextVertex;
+                if (onlyNext != nullptr)
+                    builder.listNext[onlyList] = *onlyNext;
+                for (std::size_t l = 0; l < builder.packedTriangles.size(); ++l)
+                    if (builder.listShare[l] > 0)
+                        builder.packedTriangles[l].resize(builder.listNext[l]);
+            }
+        } trim{*this, nextVertex, byMaterial ? nullptr : &onlyNext, onlyList};
+
+        // The side fixes which axes the edges run along, the winding and the side's bits of every corner.
+        const int first = side >= 4 ? 1 : side <= 1 ? 2 : 0, second = side >= 4 ? 2 : side <= 1 ? 0 : 1;
+        const auto sideBits = static_cast<std::uint32_t>(side) << 24;
+        // A quad's six indices as four and two 16-bit lanes (front {0, 1, 2, 2, 3, 0}, back {1, 0, 2, 3, 2, 0}), to
+        // which its first vertex is added lane by lane.
+        const std::uint64_t orderLow = backFace ? 0x0003'0002'0000'0001ull : 0x0002'0002'0001'0000ull;
+        const std::uint32_t orderHigh = backFace ? 0x0000'0002u : 0x0000'0003u;
+        const bool textured = !voxels->uvSettings.empty();
+        const engine::Color* const palette = settings->palette.data();
+        const std::size_t paletteSize = settings->palette.size();
+        const engine::Color32* const knownBytes = cornerBytes.data();
+        const std::uint32_t* const knownBuild = cornerBuild.data();
+        const std::uint32_t thisBuild = build;
+        auto* const vertexBytes = reinterpret_cast<unsigned char*>(packedVertices.data());
+        bool trackDepth = convex && !convexPossible;
+
+        static_assert(std::endian::native == std::endian::little, "the words are laid out low byte first");
+        static_assert(std::is_trivially_copyable_v<PackedVoxelVertex> && sizeof(PackedVoxelVertex) == 12);
+        for (std::size_t i = 0; i < whole; ++i) {
+            const FlatQuad quad = quadAt(i);
+            const QuadFace& face = quad.face;
+            const engine::Color& faceColor = face.color < paletteSize ? palette[face.color] : PaletteColor(face.color);
+            const std::uint8_t texture =
+                textured ? PackedTexture(voxels->Padded(face.x, face.y, face.z)) : std::uint8_t{0};
+            const int slot = face.color * cornerCodes + 1;
+            const engine::Color32 cornerColor =
+                knownBuild[slot] == thisBuild ? knownBytes[slot] : CornerBytes(face.color, faceColor, 1);
+            std::uint32_t color = 0;
+            std::memcpy(&color, &cornerColor, sizeof color);
+
+            const std::size_t index = nextVertex;
+            const auto place = static_cast<std::uint32_t>(quad.x | quad.y << 8 | quad.z << 16) | sideBits;
+            const auto alongFirst = static_cast<std::uint32_t>(quad.width) << (8 * first);
+            const auto alongSecond = static_cast<std::uint32_t>(quad.height) << (8 * second);
+            const auto extent = static_cast<std::uint32_t>(quad.width | quad.height << 8 | texture << 16);
+            unsigned char* out = vertexBytes + index * sizeof(PackedVoxelVertex);
+            const auto put = [&out](std::uint32_t value) {
+                std::memcpy(out, &value, sizeof value);
+                out += sizeof value;
+            };
+            put(place);
+            put(extent);
+            put(color);
+            put(place + alongFirst + (1u << 27));
+            put(extent);
+            put(color);
+            put(place + alongFirst + alongSecond + (2u << 27));
+            put(extent);
+            put(color);
+            put(place + alongSecond + (3u << 27));
+            put(extent);
+            put(color);
+
+            if (trackDepth) {
+                NewVertex(side >= 4 ? quad.x : side >= 2 ? quad.z : quad.y);
+                trackDepth = !convexPossible;
+            }
+
+            // A build past 16-bit indices wraps here, in each lane on its own; it has more vertices than a mesh may
+            // hold and is refused whole.
+            const std::uint64_t first16 = static_cast<std::uint16_t>(index) * 0x0001'0001'0001'0001ull;
+            const auto addLanes = [](std::uint64_t a, std::uint64_t b) {
+                constexpr std::uint64_t high = 0x8000'8000'8000'8000ull;
+                return ((a & ~high) + (b & ~high)) ^ ((a ^ b) & high);
+            };
+            const std::uint64_t low = addLanes(first16, orderLow);
+            const auto highLanes = static_cast<std::uint32_t>(addLanes(first16, orderHigh));
+            unsigned char* triangles;
+            if (byMaterial) {
+                currentList = face.material;
+                std::size_t& next = listNext[face.material];
+                triangles = reinterpret_cast<unsigned char*>(packedTriangles[face.material].data() + next);
+                next += 6;
+            } else {
+                triangles = reinterpret_cast<unsigned char*>(onlyIndices + onlyNext);
+                onlyNext += 6;
+            }
+            std::memcpy(triangles, &low, sizeof low);
+            std::memcpy(triangles + sizeof low, &highLanes, sizeof highLanes);
+            nextVertex = index + 4;
         }
-    } trim{*this};
-
-    // The side fixes which axes the edges run along, the winding and the side's bits of every corner.
-    const int first = side >= 4 ? 1 : side <= 1 ? 2 : 0, second = side >= 4 ? 2 : side <= 1 ? 0 : 1;
-    const auto sideBits = static_cast<std::uint32_t>(side) << 24;
-    // A quad's six indices as four and two 16-bit lanes (front {0, 1, 2, 2, 3, 0}, back {1, 0, 2, 3, 2, 0}), to which
-    // its first vertex is added lane by lane.
-    const std::uint64_t orderLow = backFace ? 0x0003'0002'0000'0001ull : 0x0002'0002'0001'0000ull;
-    const std::uint32_t orderHigh = backFace ? 0x0000'0002u : 0x0000'0003u;
-    const bool textured = !voxels->uvSettings.empty();
-    const std::span<const engine::Color> palette = settings->palette;
-    const int onlyList = currentList;
-
-    static_assert(std::endian::native == std::endian::little, "the words are laid out low byte first");
-    static_assert(std::is_trivially_copyable_v<PackedVoxelVertex> && sizeof(PackedVoxelVertex) == 12);
-    for (std::size_t i = 0; i < whole; ++i) {
-        const FlatQuad quad = quadAt(i);
-        const QuadFace& face = quad.face;
-        const engine::Color& faceColor = face.color < palette.size() ? palette[face.color] : PaletteColor(face.color);
-        const int list = byMaterial ? face.material : onlyList;
-        currentList = list;
-        const std::uint8_t texture = textured ? PackedTexture(voxels->Padded(face.x, face.y, face.z)) : std::uint8_t{0};
-        const engine::Color32 cornerColor = KnownCornerBytes(face.color, faceColor, 1);
-        std::uint32_t color = 0;
-        std::memcpy(&color, &cornerColor, sizeof color);
-
-        const std::size_t index = reservedPacked;
-        reservedPacked += 4;
-        const auto place = static_cast<std::uint32_t>(quad.x | quad.y << 8 | quad.z << 16) | sideBits;
-        const auto alongFirst = static_cast<std::uint32_t>(quad.width) << (8 * first);
-        const auto alongSecond = static_cast<std::uint32_t>(quad.height) << (8 * second);
-        const auto extent = static_cast<std::uint32_t>(quad.width | quad.height << 8 | texture << 16);
-        auto* out = reinterpret_cast<unsigned char*>(packedVertices.data() + index);
-        const auto put = [&out](std::uint32_t value) {
-            std::memcpy(out, &value, sizeof value);
-            out += sizeof value;
-        };
-        put(place);
-        put(extent);
-        put(color);
-        put(place + alongFirst + (1u << 27));
-        put(extent);
-        put(color);
-        put(place + alongFirst + alongSecond + (2u << 27));
-        put(extent);
-        put(color);
-        put(place + alongSecond + (3u << 27));
-        put(extent);
-        put(color);
-
-        if (convex && !convexPossible)
-            NewVertex(side >= 4 ? quad.x : side >= 2 ? quad.z : quad.y);
-
-        // A build past 16-bit indices wraps here, in each lane on its own; it has more vertices than a mesh may hold
-        // and is refused whole.
-        const std::uint64_t first16 = static_cast<std::uint16_t>(index) * 0x0001'0001'0001'0001ull;
-        const auto addLanes = [](std::uint64_t a, std::uint64_t b) {
-            constexpr std::uint64_t high = 0x8000'8000'8000'8000ull;
-            return ((a & ~high) + (b & ~high)) ^ ((a ^ b) & high);
-        };
-        const std::uint64_t low = addLanes(first16, orderLow);
-        const auto highLanes = static_cast<std::uint32_t>(addLanes(first16, orderHigh));
-        std::size_t& next = listNext[list];
-        auto* const triangles = reinterpret_cast<unsigned char*>(packedTriangles[list].data() + next);
-        std::memcpy(triangles, &low, sizeof low);
-        std::memcpy(triangles + sizeof low, &highLanes, sizeof highLanes);
-        next += 6;
     }
-    // Every list is full: the trim has nothing to give back, whatever the quads left append.
-    std::fill(listShare.begin(), listShare.end(), std::size_t{0});
     if (whole < count)
         oneByOne(whole);
 }
