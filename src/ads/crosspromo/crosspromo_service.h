@@ -115,15 +115,7 @@ private:
     AssetsDownloveRivevod downloads;
 };
 
-/// The units whose creatives come in a later step: they keep their queues but give no ads yet.
-class EmbeddedSquareController : public AdUnitControllerBase {
-public:
-    AdUnit SupportedAdUnit() const override { return AdUnit::EmbeddedSquare; }
-};
-class InteractiveIconsController : public AdUnitControllerBase {
-public:
-    AdUnit SupportedAdUnit() const override { return AdUnit::InteractiveIcon; }
-};
+/// The more-games unit, whose page comes in a later step: it keeps its data but gives no ads yet.
 class MoreGamesController : public AdUnitControllerBase, public IMoreGamesController, public IFullscreenAdController {
 public:
     AdUnit SupportedAdUnit() const override { return AdUnit::MoreGames; }
