@@ -99,6 +99,8 @@ public:
     const std::shared_ptr<CrossPromo::DisplayedAdInfo>& Snapshot() const { return adInfo; }
     bool IsVisible() const { return isVisible; }
     bool IsUnloaded() const { return isUnloaded; }
+    /// The last show could not read the icon's picture.
+    bool HasFailed() const { return failed; }
     /// The display's texture of now once it is ready, else null.
     std::shared_ptr<engine::Texture2D> Tex() const;
     bool IsReady() const { return Tex() != nullptr; }
@@ -115,6 +117,7 @@ private:
     bool impressionTracked = false;
     bool isVisible = false;
     bool isUnloaded = false;
+    bool failed = false;
     std::weak_ptr<InteractiveIconsController> controller;
 };
 

@@ -60,9 +60,9 @@ public:
 
 private:
     void ShowInternal();
+    void ReportImpression();
     void OnLoopPointReached();
     engine::Task<> WaitForClick(engine::Task<bool> click);
-    engine::Task<> WaitThenNext(int milliseconds);
 
     std::string assetUrl;
     bool isVideo = true;
@@ -73,7 +73,6 @@ private:
     std::shared_ptr<engine::RenderTexture> renderTexture;
     HideHandler hideElementDisplayingAd;
     std::optional<engine::Task<bool>> currentClickTask;
-    bool nextAfterClick = false;
 };
 
 /// The embedded-square unit.

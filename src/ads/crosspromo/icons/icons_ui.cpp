@@ -1,0 +1,215 @@
+#include "ads/crosspromo/icons/icons_ui.h"
+
+#include "ads/crosspromo/crosspromo_service.h"
+#include "ads/crosspromo/icons/interactive_icons.h"
+#include "engine/canvas/canvas.h"
+#include "engine/canvas/image.h"
+#include "engine/render/texture.h"
+#include "engine/scene/scene_object.h"
+#include "framework/util/priority_queue.h"
+
+namespace Velmoran::CrossPromo::InteractiveIconsUI {
+
+namespace {
+
+/// The displays waiting for the start-up loading, lowest priority value first, shared by all of them.
+PriorityQueue::SimplePriorityQueue<engine::Ref<InteractiveIconsUiSingleDisplay>, int>& InitQueue() {
+    static PriorityQueue::SimplePriorityQueue<engine::Ref<InteractiveIconsUiSingleDisplay>, int> queue;
+    return queue;
+}
+bool alreadyStartedInit = false;
+
+std::shared_ptr<InteractiveIcons::InteractiveIcon> TakeIcon() {
+    CrossPromoService* service = CrossPromoService::Current();
+    if (!service)
+        return nullptr;
+    return std::dynamic_pointer_cast<InteractiveIcons::InteractiveIcon>(service->GetAd(AdUnit::InteractiveIcon));
+}
+
+} // namespace
+
+void InteractiveIconsUiSingleDisplay::OnCreate() {
+    if (!image)
+        image = GetComponent<engine::RawImage>();
+    if (!canvasGroup)
+        canvasGroup = GetComponent<engine::CanvasGroup>();
+    alreadyStartedInit = false;
+}
+
+void InteractiveIconsUiSingleDisplay::OnStart() {
+    SetVisible(false);
+    if (!loadAdAtStart)
+        return;
+    InitQueue().Enqueue(engine::Ref<InteractiveIconsUiSingleDisplay>(*this), priority);
+    if (!alreadyStartedInit)
+        StartRoutine(StartUpLoading());
+}
+
+engine::Routine InteractiveIconsUiSingleDisplay::StartUpLoading() {
+    alreadyStartedInit = true;
+    for (;;) {
+        CrossPromoService* service = CrossPromoService::Current();
+        if (service && service->IsAdAvailable(AdUnit::InteractiveIcon))
+            break;
+        co_await engine::NextFrame();
+    }
+    engine::Ref<InteractiveIconsUiSingleDisplay> display;
+    while (InitQueue().TryDequeue(display))
+        if (display)
+            display->loading = display->StartRoutine(display->OwnLoading());
+}
+
+engine::Routine InteractiveIconsUiSingleDisplay::OwnLoading() {
+    while (!CrossPromoService::Current())
+        co_await engine::NextFrame();
+    ad = TakeIcon();
+    if (!ad)
+        co_return;
+    ad->Show();
+    co_await ShowWhenReady(ad);
+}
+
+engine::Routine InteractiveIconsUiSingleDisplay::ShowWhenReady(std::shared_ptr<InteractiveIcons::InteractiveIcon> icon) {
+    while (!icon->IsReady()) {
+        if (icon->HasFailed() || icon->IsUnloaded())
+            co_return;
+        co_await engine::NextFrame();
+    }
+    if (image)
+        image->SetTexture(icon->Tex());
+    SetVisible(true);
+}
+
+engine::Routine InteractiveIconsUiSingleDisplay::LoadNextIcon() {
+    auto next = TakeIcon();
+    if (ad)
+        ad->Destroy();
+    ad = nullptr;
+    SetVisible(false);
+    if (!next)
+        co_return;
+    ad = next;
+    ad->Show();
+    co_await ShowWhenReady(next);
+}
+
+void InteractiveIconsUiSingleDisplay::OnFrame() {
+    // Animated icons change their texture as their frames go by.
+    if (ad && image && ad->IsReady())
+        if (const auto texture = ad->Tex(); texture != image->texture)
+            image->SetTexture(texture);
+}
+
+void InteractiveIconsUiSingleDisplay::OnPointerClick(engine::PointerEventData&) {
+    if (!isVisible)
+        return;
+    if (ad)
+        ad->Click();
+    NextAd();
+}
+
+void InteractiveIconsUiSingleDisplay::Show() {
+    forceHide = false;
+    if (!ad || !ad->IsVisible()) {
+        NextAd();
+        return;
+    }
+    if (image)
+        image->SetTexture(ad->Tex());
+    SetVisible(true);
+}
+
+void InteractiveIconsUiSingleDisplay::Hide() {
+    forceHide = true;
+    SetVisible(false);
+}
+
+void InteractiveIconsUiSingleDisplay::NextAd() {
+    StopLoading();
+    loading = StartRoutine(LoadNextIcon());
+}
+
+void InteractiveIconsUiSingleDisplay::StopLoading() {
+    if (loading)
+        StopRoutine(loading);
+    loading = {};
+}
+
+void InteractiveIconsUiSingleDisplay::SetVisible(bool visible) {
+    isVisible = visible && !forceHide;
+    if (canvasGroup) {
+        canvasGroup->SetAlpha(isVisible ? 1.f : 0.f);
+        canvasGroup->interactable = isVisible;
+        canvasGroup->blocksRaycasts = isVisible;
+    }
+    if (isVisible)
+        Shown.Raise(*this);
+    else
+        Hidden.Raise(*this);
+}
+
+void InteractiveIconsUiSingleDisplay::Unload() {
+    StopLoading();
+    if (ad)
+        ad->Destroy();
+    ad = nullptr;
+}
+
+void InteractiveIconsUiSingleDisplay::OnDestroy() {
+    Unload();
+}
+
+void InteractiveIconsUiSingleDisplay::Describe(engine::TypeBuilder<InteractiveIconsUiSingleDisplay>& type) {
+    type.Base<engine::Component>();
+    type.Field("loadAdAtStart", &InteractiveIconsUiSingleDisplay::loadAdAtStart);
+    type.Field("priority", &InteractiveIconsUiSingleDisplay::priority);
+    type.Field("image", &InteractiveIconsUiSingleDisplay::image);
+    type.Field("canvasGroup", &InteractiveIconsUiSingleDisplay::canvasGroup);
+}
+
+void IconContainer::OnCreate() {
+    if (!canvasGroup)
+        canvasGroup = GetComponent<engine::CanvasGroup>();
+    icons = GetComponentsInChildren<InteractiveIconsUiSingleDisplay>(engine::Inactive::Include);
+}
+
+void IconContainer::OnEnable() {
+    for (const auto& display : icons)
+        if (display) {
+            display->Shown.Add(this, &IconContainer::OnIconShown);
+            display->Hidden.Add(this, &IconContainer::OnIconHidden);
+        }
+}
+
+void IconContainer::OnDisable() {
+    for (const auto& display : icons)
+        if (display) {
+            display->Shown.Remove(this, &IconContainer::OnIconShown);
+            display->Hidden.Remove(this, &IconContainer::OnIconHidden);
+        }
+}
+
+void IconContainer::OnIconShown(InteractiveIconsUiSingleDisplay&) {
+    SetVisible(true);
+}
+
+void IconContainer::OnIconHidden(InteractiveIconsUiSingleDisplay&) {
+    for (const auto& display : icons)
+        if (display && display->IsVisible())
+            return;
+    SetVisible(false);
+}
+
+void IconContainer::SetVisible(bool visible) {
+    if (!canvasGroup)
+        return;
+    canvasGroup->SetAlpha(visible ? 1.f : 0.f);
+    canvasGroup->interactable = visible;
+}
+
+void IconContainer::Describe(engine::TypeBuilder<IconContainer>& type) {
+    type.Base<engine::Component>();
+    type.Field("canvasGroup", &IconContainer::canvasGroup);
+}
+
+} // namespace Velmoran::CrossPromo::InteractiveIconsUI
