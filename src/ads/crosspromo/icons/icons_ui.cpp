@@ -18,6 +18,8 @@ PriorityQueue::SimplePriorityQueue<engine::Ref<InteractiveIconsUiSingleDisplay>,
     return queue;
 }
 bool alreadyStartedInit = false;
+constexpr float OwnLoadingRetrySeconds = 0.25f;
+constexpr float OwnLoadingPatienceSeconds = 10;
 
 std::shared_ptr<InteractiveIcons::InteractiveIcon> TakeIcon() {
     CrossPromoService* service = CrossPromoService::Current();
@@ -47,6 +49,8 @@ void InteractiveIconsUiSingleDisplay::OnStart() {
 
 engine::Routine InteractiveIconsUiSingleDisplay::StartUpLoading() {
     alreadyStartedInit = true;
+    // One frame first, so that every display that starts in this frame has joined the queue.
+    co_await engine::NextFrame();
     for (;;) {
         CrossPromoService* service = CrossPromoService::Current();
         if (service && service->IsAdAvailable(AdUnit::InteractiveIcon))
@@ -62,9 +66,16 @@ engine::Routine InteractiveIconsUiSingleDisplay::StartUpLoading() {
 engine::Routine InteractiveIconsUiSingleDisplay::OwnLoading() {
     while (!CrossPromoService::Current())
         co_await engine::NextFrame();
-    ad = TakeIcon();
-    if (!ad)
-        co_return;
+    // At start the files of the later games may still be on their way: a display whose turn comes first waits a
+    // while for its own icon rather than staying empty.
+    for (float waited = 0;; waited += OwnLoadingRetrySeconds) {
+        ad = TakeIcon();
+        if (ad)
+            break;
+        if (waited >= OwnLoadingPatienceSeconds)
+            co_return;
+        co_await engine::RealSeconds(OwnLoadingRetrySeconds);
+    }
     ad->Show();
     co_await ShowWhenReady(ad);
 }

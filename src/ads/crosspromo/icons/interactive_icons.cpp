@@ -208,7 +208,7 @@ void InteractiveIcon::Show() {
     failed = false;
     std::weak_ptr<InteractiveIcon> self = weak_from_this();
     iconDisplay = std::make_unique<InteractiveIconsUI::IconDisplay>(
-        Core::GetService<IEngineHostService>(), id, asset, [self](bool success) {
+        Core::EngineHost ? Core::EngineHost : Core::GetService<IEngineHostService>(), id, asset, [self](bool success) {
             if (const auto icon = self.lock())
                 icon->OnIconDisplayed(success);
         });
