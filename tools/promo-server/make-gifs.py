@@ -151,6 +151,35 @@ class Canvas:
 NAVY, NAVY_EDGE, WHITE, ORANGE, ORANGE_DARK = (27, 35, 51), (14, 19, 29), (246, 246, 250), (240, 140, 40), (178, 92, 18)
 
 
+def racer_icon():
+    """An orange car on a road: its lights flash briefly, stay on, then it speeds off with streaks behind it. The
+    frames last 0.1, 0.5 and 1.2 s."""
+    palette = [(0, 0, 0), (64, 72, 92), (40, 46, 62), ORANGE, ORANGE_DARK, (20, 20, 26), (120, 200, 255), WHITE,
+               (250, 214, 80), (140, 150, 170)]
+    frames = []
+    for step, delay in ((0, 10), (1, 50), (2, 120)):
+        c = Canvas(32, 32)
+        c.tile(1, 2)
+        for x in range(2, 30, 8):
+            c.rect(x + (step == 2) * 3, 25, x + 4 + (step == 2) * 3, 26, 9)  # the road's marks
+        c.rect(6, 15, 26, 21, 3)  # the car's body
+        c.rect(10, 11, 21, 15, 3)
+        c.rect(12, 12, 19, 15, 6)  # its window
+        c.rect(6, 20, 26, 21, 4)
+        c.disc(10.5, 21.5, 2.6, 5)
+        c.disc(21.5, 21.5, 2.6, 5)
+        c.set(10, 21, 9)
+        c.set(21, 21, 9)
+        c.rect(25, 16, 27, 18, 8 if step else 4)  # the headlight
+        if step == 1:
+            c.rect(27, 16, 30, 17, 8)
+        if step == 2:
+            for y in (13, 16, 19):
+                c.rect(2, y, 5, y + 1, 7)
+        frames.append((c.finished(), delay, 4, 0))
+    return palette, frames
+
+
 def builder_icon():
     """Blocks stacked one by one, then a pause on the finished tower."""
     palette = [(0, 0, 0), (58, 130, 214), (28, 74, 140), WHITE, ORANGE, ORANGE_DARK, (102, 204, 120), (40, 120, 64),
@@ -275,7 +304,8 @@ def still(kind):
 
 def write_assets(folder):
     os.makedirs(folder, exist_ok=True)
-    for name, draw in (("builder", builder_icon), ("skipper", skipper_icon), ("digger", digger_icon)):
+    for name, draw in (("racer", racer_icon), ("builder", builder_icon), ("skipper", skipper_icon),
+                       ("digger", digger_icon)):
         palette, frames = draw()
         with open(os.path.join(folder, f"icon-{name}.gif"), "wb") as out:
             out.write(gif(32, 32, palette, [(p, d, f | 1, 0) for p, d, f, _ in frames]))

@@ -214,14 +214,17 @@ TEST(GifDecoder, HostileFilesAreRefusedWithinTheirBounds) {
     EXPECT_TRUE(error == "none" || error == "Invalid data") << error;
 }
 
-TEST(GifDecoder, ReadsTheServersAnimatedIcon) {
-    std::ifstream file(HOLDVANE_PROMO_ASSETS "/icon-racer.gif", std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
-    const auto images = DecodeAll(bytes);
-    ASSERT_EQ(images.size(), 3u);
-    EXPECT_EQ(images[0].delayInMilliseconds, 100);
-    EXPECT_EQ(images[1].delayInMilliseconds, 500);
-    EXPECT_EQ(images[2].delayInMilliseconds, 1200);
+TEST(GifDecoder, ReadsAnIconMadeElsewhereAndTheServersOwn) {
+    // A file of another encoder, kept among the fuzzer's seeds, and the server's icon: frames of 0.1, 0.5 and 1.2 s.
+    for (const char* path : {HOLDVANE_FUZZ_SEEDS "/gif_decoder/racer-8x8.gif", HOLDVANE_PROMO_ASSETS "/icon-racer.gif"}) {
+        std::ifstream file(path, std::ios::binary);
+        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
+        const auto images = DecodeAll(bytes);
+        ASSERT_EQ(images.size(), 3u) << path;
+        EXPECT_EQ(images[0].delayInMilliseconds, 100);
+        EXPECT_EQ(images[1].delayInMilliseconds, 500);
+        EXPECT_EQ(images[2].delayInMilliseconds, 1200);
+    }
 }
 
 } // namespace

@@ -170,8 +170,18 @@ void InteractiveIconsUiSingleDisplay::OnDestroy() {
     Unload();
 }
 
+std::string InteractiveIconsUiSingleDisplay::PromotedGame() const {
+    return ad && ad->Snapshot() ? ad->Snapshot()->promotedAppId : std::string();
+}
+
 void InteractiveIconsUiSingleDisplay::Describe(engine::TypeBuilder<InteractiveIconsUiSingleDisplay>& type) {
     type.Base<engine::Component>();
+    type.Command("Show", &InteractiveIconsUiSingleDisplay::Show);
+    type.Command("Hide", &InteractiveIconsUiSingleDisplay::Hide);
+    type.Command("NextAd", &InteractiveIconsUiSingleDisplay::NextAd);
+    type.Command("Unload", &InteractiveIconsUiSingleDisplay::Unload);
+    type.Command("IsVisible", &InteractiveIconsUiSingleDisplay::IsVisible);
+    type.Command("PromotedGame", &InteractiveIconsUiSingleDisplay::PromotedGame);
     type.Field("loadAdAtStart", &InteractiveIconsUiSingleDisplay::loadAdAtStart);
     type.Field("priority", &InteractiveIconsUiSingleDisplay::priority);
     type.Field("image", &InteractiveIconsUiSingleDisplay::image);

@@ -6,6 +6,7 @@
 #include "engine/scene/component.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -33,6 +34,8 @@ public:
 
     bool IsVisible() const { return isVisible; }
     const std::shared_ptr<InteractiveIcons::InteractiveIcon>& Ad() const { return ad; }
+    /// The promoted game of the icon shown, or empty.
+    std::string PromotedGame() const;
 
     void Show();
     void Hide();

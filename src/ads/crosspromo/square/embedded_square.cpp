@@ -319,8 +319,14 @@ void OmbrelNativeAdVideoPlayer::OnDestroy() {
     renderTexture.reset();
 }
 
+std::string OmbrelNativeAdVideoPlayer::PromotedGame() const {
+    return currentAd && currentAd->Snapshot() ? currentAd->Snapshot()->promotedAppId : std::string();
+}
+
 void OmbrelNativeAdVideoPlayer::Describe(engine::TypeBuilder<OmbrelNativeAdVideoPlayer>& type) {
     type.Base<engine::Component>();
+    type.Command("IsShowingAd", &OmbrelNativeAdVideoPlayer::IsShowingAd);
+    type.Command("PromotedGame", &OmbrelNativeAdVideoPlayer::PromotedGame);
     type.Field("placement", &OmbrelNativeAdVideoPlayer::placement);
     type.Field("renderTextureResolution", &OmbrelNativeAdVideoPlayer::renderTextureResolution);
     type.Field("rawImage", &OmbrelNativeAdVideoPlayer::rawImage);

@@ -91,6 +91,8 @@ public:
 
     const std::shared_ptr<EmbeddedSquare>& CurrentAd() const { return currentAd; }
     bool IsShowingAd() const { return isShowingAd; }
+    /// The promoted game of the square shown, or empty.
+    std::string PromotedGame() const;
     void OnPointerClick(engine::PointerEventData& data) override;
 
     static void Describe(engine::TypeBuilder<OmbrelNativeAdVideoPlayer>& type);

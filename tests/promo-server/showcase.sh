@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Plays the cross-promotion showcase against the test server and checks what the server counted.
+#   showcase.sh DRIVE SERVER ANSWERS SCENARIO OUTPUT
+# Each icon that came on screen is one impression of its game; the tapped icon's tracking link was followed once;
+# the embedded square's stills were each counted as they came.
+set -euo pipefail
+drive=$1 server=$2 answers=$3 scenario=$4 output=$5
+rm -rf "$output"
+mkdir -p "$output"
+log="$output/server.log"
+
+"$server" --folder "$answers" --port 0 >"$log" 2>&1 &
+server_pid=$!
+trap 'kill "$server_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 100); do
+    grep -q "listening on" "$log" 2>/dev/null && break
+    sleep 0.1
+done
+address=$(sed -n 's/.*listening on \(http:\/\/127\.0\.0\.1:[0-9]*\).*/\1/p' "$log" | head -n 1)
+[ -n "$address" ] || { echo "the promotion server did not start:"; cat "$log"; exit 1; }
+export HOLDVANE_PROMO_SERVER=$address
+
+"$drive" "$scenario" --data-dir "$output/data" --output "$output"
+
+counts=$(curl -s "$address/admin/counts")
+echo "server counts: $counts"
+python3 - "$counts" <<'PY'
+import json, sys
+hits = json.loads(sys.argv[1])["hits"]
+def under(prefix):
+    return sum(v for k, v in hits.items() if k.startswith(prefix))
+for game in ("builder", "skipper", "digger"):
+    assert under(f"/track/impression/icon-{game}") == 1, f"the {game} icon's impressions: {under('/track/impression/icon-' + game)}"
+assert under("/redirect/chain/2?cid=w-101&icon=builder") == 1, "the tapped icon's tracking link was not followed once"
+squares = {k: v for k, v in hits.items() if k.startswith("/track/impression/square-")}
+assert squares and all(v == 1 for v in squares.values()), f"the square's impressions: {squares}"
+PY
+echo "the showcase held"
