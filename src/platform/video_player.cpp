@@ -29,7 +29,8 @@ std::shared_ptr<engine::Texture2D> Placeholder() {
         for (int x = 0; x < side; ++x) {
             const int dy = y < side / 2 ? side / 2 - y : y - side / 2;
             const bool triangle = x >= 22 && x <= 46 && (x - 22) < (side / 2 - dy) * 24 / 14 && dy < 14;
-            texture->SetPixel(x, y, triangle ? engine::Color{0.85f, 0.85f, 0.9f, 1} : engine::Color{0.12f, 0.12f, 0.15f, 1});
+            texture->SetPixel(x, y,
+                              triangle ? engine::Color{0.85f, 0.85f, 0.9f, 1} : engine::Color{0.12f, 0.12f, 0.15f, 1});
         }
     texture->SetName("VideoPlaceholder");
     texture->Apply();

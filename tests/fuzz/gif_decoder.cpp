@@ -16,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (image->width < 1 || image->height < 1 || image->width > engine::GifDecoder::MaxCanvasSide ||
                 image->height > engine::GifDecoder::MaxCanvasSide)
                 std::abort();
-            if (!image->rawImage ||
-                image->rawImage->size() != static_cast<std::size_t>(image->width) * image->height)
+            if (!image->rawImage || image->rawImage->size() != static_cast<std::size_t>(image->width) * image->height)
                 std::abort();
             // A caller keeps a copy of every image.
             const engine::GifImage kept = image->Clone();

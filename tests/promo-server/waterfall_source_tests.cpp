@@ -50,8 +50,11 @@ TEST_F(WaterfallSourceTest, TheDefaultQueueFillsEachUnitFromTheServersAnswer) {
     ASSERT_TRUE(Settle(source));
     EXPECT_TRUE(source.IsInitialized());
     // Four games have icons and three have stills for the embedded square.
-    for (const auto [unit, count] : {std::pair{AdUnit::Banner, 1u}, {AdUnit::InteractiveIcon, 4u},
-                                     {AdUnit::Interstitial, 1u}, {AdUnit::Rewarded, 1u}, {AdUnit::EmbeddedSquare, 3u}}) {
+    for (const auto& [unit, count] : {std::pair{AdUnit::Banner, 1u},
+                                     {AdUnit::InteractiveIcon, 4u},
+                                     {AdUnit::Interstitial, 1u},
+                                     {AdUnit::Rewarded, 1u},
+                                     {AdUnit::EmbeddedSquare, 3u}}) {
         ASSERT_EQ(Controller(unit).last.size(), count) << static_cast<int>(unit);
         EXPECT_EQ(Controller(unit).last[0].targetPlacement, "default");
         EXPECT_EQ(Controller(unit).last[0].campaignId, "w-101");

@@ -1,10 +1,9 @@
 #include "ads/crosspromo/crosspromo_service.h"
 
-#include "ads/crosspromo/icons/interactive_icons.h"
-#include "ads/crosspromo/square/embedded_square.h"
-
 #include "ads/crosspromo/banner.h"
+#include "ads/crosspromo/icons/interactive_icons.h"
 #include "ads/crosspromo/network_handler.h"
+#include "ads/crosspromo/square/embedded_square.h"
 #include "ads/crosspromo/web_view_ads.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"

@@ -132,7 +132,8 @@ void GifDecoder::ReadControlBlock() {
     const std::uint8_t flags = ReadByte();
     gifImage.delayInMilliseconds = ReadUInt16() * 10;
     const std::uint8_t transparent = ReadByte();
-    transparentIndex = (flags & static_cast<std::uint8_t>(ControlFlags::HasTransparency)) ? transparent : NoTransparency;
+    transparentIndex =
+        (flags & static_cast<std::uint8_t>(ControlFlags::HasTransparency)) ? transparent : NoTransparency;
     ReadByte(); // the terminator
 
     const auto disposal = static_cast<Disposal>(flags & static_cast<std::uint8_t>(ControlFlags::DisposalMask));

@@ -50,8 +50,8 @@ public:
 
 /// Reads GIF87a and GIF89a files image by image, composing each onto a full-size canvas. It touches no engine object,
 /// so it runs on a worker. Hostile files are bounded: a canvas larger than `MaxCanvasSide` either way, or more than
-/// `MaxDecodedBytes` of canvases made and handed out over the whole file, is refused as "Invalid data", and every colour index,
-/// code and write is checked against its table or canvas.
+/// `MaxDecodedBytes` of canvases made and handed out over the whole file, is refused as "Invalid data", and every
+/// colour index, code and write is checked against its table or canvas.
 class GifDecoder {
 public:
     static constexpr std::uint16_t NoCode = 65535;

@@ -42,8 +42,9 @@ public:
 
     /// One image; `indices` row after row from its top. `codeSizeByte` is what the file says, `encodeSize` what the
     /// data is encoded with (the same unless a test lies).
-    GifBuilder& Image(int left, int top, int width, int height, const std::vector<int>& indices, bool interlaced = false,
-                      int codeSizeByte = 2, int encodeSize = -1, std::vector<Rgb> localPalette = {}) {
+    GifBuilder& Image(int left, int top, int width, int height, const std::vector<int>& indices,
+                      bool interlaced = false, int codeSizeByte = 2, int encodeSize = -1,
+                      std::vector<Rgb> localPalette = {}) {
         bytes.push_back(0x2C);
         Word(left);
         Word(top);

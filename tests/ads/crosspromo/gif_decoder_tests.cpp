@@ -13,8 +13,7 @@ namespace {
 using holdvane::testing::GifBuilder;
 
 const std::vector<GifBuilder::Rgb> Palette = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-const Color32 Clear(0, 0, 0, 0), Black(0, 0, 0, 255), Red(255, 0, 0, 255), Green(0, 255, 0, 255),
-    Blue(0, 0, 255, 255);
+const Color32 Clear(0, 0, 0, 0), Black(0, 0, 0, 255), Red(255, 0, 0, 255), Green(0, 255, 0, 255), Blue(0, 0, 255, 255);
 
 /// The pixel at (x, y) of a composed image, y counted from the top of the picture.
 Color32 At(const GifImage& image, int x, int y) {
@@ -73,8 +72,8 @@ TEST(GifDecoder, DecodesLongRandomDataThroughAFullCodeTable) {
     for (int y = 0; y < 150; ++y)
         for (int x = 0; x < 200; ++x) {
             const int index = indices[static_cast<std::size_t>(y * 200 + x)];
-            ASSERT_EQ(At(images[0], x, y), Color32(static_cast<std::uint8_t>(index),
-                                                   static_cast<std::uint8_t>(255 - index), 7, 255))
+            ASSERT_EQ(At(images[0], x, y),
+                      Color32(static_cast<std::uint8_t>(index), static_cast<std::uint8_t>(255 - index), 7, 255))
                 << x << ", " << y;
         }
 }
@@ -102,11 +101,8 @@ TEST(GifDecoder, RefusesWhatIsNoGifWithTheErrorOfItsKind) {
 
 TEST(GifDecoder, DisposalClearsOrRestoresTheCanvasBeforeTheNextImage) {
     // Flags 0x09: transparency and restore to background, a delay of 0x32 hundredths.
-    const auto restored = DecodeAll(GifBuilder(2, 1, Palette)
-                                        .Image(0, 0, 2, 1, {1, 1})
-                                        .Control(0x09, 0x32, 0)
-                                        .Image(0, 0, 2, 1, {0, 2})
-                                        .End());
+    const auto restored = DecodeAll(
+        GifBuilder(2, 1, Palette).Image(0, 0, 2, 1, {1, 1}).Control(0x09, 0x32, 0).Image(0, 0, 2, 1, {0, 2}).End());
     ASSERT_EQ(restored.size(), 2u);
     EXPECT_EQ(restored[1].delayInMilliseconds, 500);
     EXPECT_EQ(At(restored[1], 0, 0), Clear) << "cleared, and the transparent index is not drawn";
@@ -216,7 +212,8 @@ TEST(GifDecoder, HostileFilesAreRefusedWithinTheirBounds) {
 
 TEST(GifDecoder, ReadsAnIconMadeElsewhereAndTheServersOwn) {
     // A file of another encoder, kept among the fuzzer's seeds, and the server's icon: frames of 0.1, 0.5 and 1.2 s.
-    for (const char* path : {HOLDVANE_FUZZ_SEEDS "/gif_decoder/racer-8x8.gif", HOLDVANE_PROMO_ASSETS "/icon-racer.gif"}) {
+    for (const char* path :
+         {HOLDVANE_FUZZ_SEEDS "/gif_decoder/racer-8x8.gif", HOLDVANE_PROMO_ASSETS "/icon-racer.gif"}) {
         std::ifstream file(path, std::ios::binary);
         const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
         const auto images = DecodeAll(bytes);

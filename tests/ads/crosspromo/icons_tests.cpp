@@ -38,6 +38,19 @@ protected:
         service = std::make_shared<CrossPromoService>();
         service->Initialize();
         ASSERT_TRUE(RunUntilReally([&] { return service->IsAdAvailable(AdUnit::InteractiveIcon); }, 20));
+        // Every game's icon fetched, whatever the unit's own plan for fetching ahead.
+        auto& controller = dynamic_cast<AdUnitControllerBase&>(*service->GetAdUnitController(AdUnit::InteractiveIcon));
+        AdQueue* queue = controller.FindQueue("default");
+        ASSERT_TRUE(queue);
+        queue->StartDownloadingAssets(queue->Size());
+        ASSERT_TRUE(RunUntilReally(
+            [&] {
+                for (int i = 0; i < queue->Size(); ++i)
+                    if (!queue->At(i)->ContentAssetReady())
+                        return false;
+                return true;
+            },
+            20));
     }
     void TearDown() override {
         service->Deinitialize();
@@ -63,8 +76,7 @@ protected:
     }
     /// A display made by hand on the engine's host, for a file of the test's own.
     std::unique_ptr<IconDisplay> Display(const std::string& path, std::optional<bool>& shown) {
-        return std::make_unique<IconDisplay>(host, "test", path,
-                                             [&shown](bool success) { shown = success; });
+        return std::make_unique<IconDisplay>(host, "test", path, [&shown](bool success) { shown = success; });
     }
 
     std::shared_ptr<Ombrel::EngineHostService> host;
@@ -98,7 +110,8 @@ TEST_F(IconsTest, AnAnimatedIconShowsEachFrameForItsOwnDelayAndCountsOneImpressi
             icon = taken;
     ASSERT_TRUE(icon);
     int shown = 0;
-    struct Listener : engine::Tracked {} listener;
+    struct Listener : engine::Tracked {
+    } listener;
     icon->Shown.Add(&listener, [&] { ++shown; });
     icon->Show();
     ASSERT_TRUE(RunUntilReally([&] { return icon->IsReady(); }, 10));
@@ -191,8 +204,8 @@ DisplayRow MakeRow(std::initializer_list<std::pair<int, bool>> priorities) {
         object.AddComponent<engine::RectTransform>();
         object.AddComponent<engine::RawImage>();
         object.AddComponent<engine::CanvasGroup>();
-        row.displays.emplace_back(object.AddComponent<InteractiveIconsUiSingleDisplay>(
-            [&](InteractiveIconsUiSingleDisplay& display) {
+        row.displays.emplace_back(
+            object.AddComponent<InteractiveIconsUiSingleDisplay>([&](InteractiveIconsUiSingleDisplay& display) {
                 display.priority = priority;
                 display.loadAdAtStart = atStart;
             }));

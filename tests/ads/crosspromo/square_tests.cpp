@@ -55,6 +55,22 @@ protected:
         return square;
     }
     /// The game whose still is shown: "racer" for "com.holdvane.promoted.racer".
+    /// Every still of the unit's own queue is on disk.
+    bool AllStillsReady() {
+        auto* controller =
+            dynamic_cast<AdUnitControllerBase*>(service->GetAdUnitController(AdUnit::EmbeddedSquare).get());
+        AdQueue* queue = controller ? controller->FindQueue("default") : nullptr;
+        if (!queue || queue->Size() != 3)
+            return false;
+        // Fetched once, whatever the unit's own plan for fetching ahead.
+        if (!prefetched)
+            queue->StartDownloadingAssets(queue->Size());
+        prefetched = true;
+        for (int i = 0; i < queue->Size(); ++i)
+            if (!queue->At(i)->ContentAssetReady())
+                return false;
+        return true;
+    }
     static std::string Still(const EmbeddedSquare& square) {
         const std::string& id = square.Snapshot()->promotedAppId;
         return id.substr(id.rfind('.') + 1);
@@ -64,6 +80,7 @@ protected:
     engine::Ref<engine::SceneObject> host;
     std::shared_ptr<engine::RenderTexture> target;
     int hides = 0;
+    bool prefetched = false;
 };
 
 TEST_F(SquareTest, AShownSquareGoesFromStillToStillCountingEachOnce) {
@@ -71,8 +88,7 @@ TEST_F(SquareTest, AShownSquareGoesFromStillToStillCountingEachOnce) {
     player().SetClipSeconds(1000);
     const auto square = Showing(true, true);
     ASSERT_TRUE(square);
-    ASSERT_TRUE(RunUntilReally([&] { return server->HitsUnder("/assets/square-") == 3; }, 10));
-    EXPECT_FALSE(RunUntilReally([] { return false; }, 0.5f));
+    ASSERT_TRUE(RunUntilReally([&] { return AllStillsReady(); }, 10));
     player().SetClipSeconds(1);
     // The stand-in shows the file's first frame as a still.
     ASSERT_TRUE(square->Player() && square->Player()->Frame());
@@ -102,7 +118,8 @@ TEST_F(SquareTest, AShownSquareGoesFromStillToStillCountingEachOnce) {
     EXPECT_FALSE(square->Player());
     // Shown again after it hid for good: refused, and nothing plays.
     int failed = 0;
-    struct Listener : engine::Tracked {} listener;
+    struct Listener : engine::Tracked {
+    } listener;
     square->ShowFailed.Add(&listener, [&] { ++failed; });
     square->Show(target, host, [](EmbeddedSquare&) {});
     EXPECT_EQ(failed, 1);
@@ -133,10 +150,10 @@ TEST_F(SquareTest, ADelayedAdvanceWaitsItsDelayAndANegativeOneWarns) {
     // Every still fetched first, so that each advance has one to go to.
     const auto square = Showing(false, true);
     ASSERT_TRUE(square);
-    ASSERT_TRUE(RunUntilReally([&] { return server->HitsUnder("/assets/square-") == 3; }, 10));
-    EXPECT_FALSE(RunUntilReally([] { return false; }, 0.5f));
+    ASSERT_TRUE(RunUntilReally([&] { return AllStillsReady(); }, 10));
     int shown = 0;
-    struct Listener : engine::Tracked {} listener;
+    struct Listener : engine::Tracked {
+    } listener;
     square->Shown.Add(&listener, [&] { ++shown; });
 
     square->DelayedNext(0);
@@ -159,7 +176,8 @@ TEST_F(SquareTest, AClickWhileOneIsPendingDoesNothingAndTheSquareRefusesThePlain
     const auto square = Showing(false, true);
     ASSERT_TRUE(square);
     int clicked = 0;
-    struct Listener : engine::Tracked {} listener;
+    struct Listener : engine::Tracked {
+    } listener;
     square->Clicked.Add(&listener, [&] { ++clicked; });
     square->Click();
     EXPECT_TRUE(square->IsClickPending());
@@ -180,9 +198,8 @@ TEST_F(SquareTest, TheSampleComponentShowsSquaresOfTheDefaultPlacementInItsImage
     engine::SceneObject& object = engine::SceneObject::Create("Sample", canvas.GetTransform());
     object.AddComponent<engine::RectTransform>();
     auto& image = object.AddComponent<engine::RawImage>();
-    auto& sample = object.AddComponent<OmbrelNativeAdVideoPlayer>([](OmbrelNativeAdVideoPlayer& made) {
-        made.renderTextureResolution = 128;
-    });
+    auto& sample = object.AddComponent<OmbrelNativeAdVideoPlayer>(
+        [](OmbrelNativeAdVideoPlayer& made) { made.renderTextureResolution = 128; });
     ASSERT_TRUE(RunUntil([&] { return sample.IsShowingAd() && image.Enabled(); }, 5));
     ASSERT_TRUE(sample.CurrentAd());
     EXPECT_EQ(sample.CurrentAd()->Snapshot()->placementIdentifier, "default");

@@ -80,7 +80,8 @@ engine::Routine InteractiveIconsUiSingleDisplay::OwnLoading() {
     co_await ShowWhenReady(ad);
 }
 
-engine::Routine InteractiveIconsUiSingleDisplay::ShowWhenReady(std::shared_ptr<InteractiveIcons::InteractiveIcon> icon) {
+engine::Routine
+InteractiveIconsUiSingleDisplay::ShowWhenReady(std::shared_ptr<InteractiveIcons::InteractiveIcon> icon) {
     while (!icon->IsReady()) {
         if (icon->HasFailed() || icon->IsUnloaded())
             co_return;
@@ -97,8 +98,13 @@ engine::Routine InteractiveIconsUiSingleDisplay::LoadNextIcon() {
         ad->Destroy();
     ad = nullptr;
     SetVisible(false);
-    if (!next)
-        co_return;
+    // The next game's file may still be on its way; the slot waits a while for it.
+    for (float waited = 0; !next; waited += OwnLoadingRetrySeconds) {
+        if (waited >= OwnLoadingPatienceSeconds)
+            co_return;
+        co_await engine::RealSeconds(OwnLoadingRetrySeconds);
+        next = TakeIcon();
+    }
     ad = next;
     ad->Show();
     co_await ShowWhenReady(next);

@@ -1,8 +1,8 @@
 #include "ads/crosspromo/icons/interactive_icons.h"
 
 #include "ads/crosspromo/crosspromo_service.h"
-#include "engine/core/time.h"
 #include "engine/core/job_pool.h"
+#include "engine/core/time.h"
 #include "engine/engine.h"
 #include "engine/render/texture.h"
 #include "framework/core/core.h"
@@ -112,9 +112,9 @@ engine::Routine IconDisplay::LoadGif() {
     while (!job->done.load(std::memory_order_acquire))
         co_await engine::NextFrame();
     images = std::move(job->images);
-    Log::Info(fmt::format("Gif loaded in {0}ms.", std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                      std::chrono::steady_clock::now() - started)
-                                                      .count()));
+    Log::Info(fmt::format(
+        "Gif loaded in {0}ms.",
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()));
     // What came before a fault is still shown; the fault itself is named with the file.
     if (!job->error.empty())
         Log::Warning(fmt::format("[CP] The icon {0} is no GIF that can be read whole: {1}.", assetPath, job->error));
@@ -276,8 +276,8 @@ std::shared_ptr<IAd> InteractiveIconsController::GetAdForPlacement(const std::st
     const std::shared_ptr<AdData> first = ad;
     const auto shownAlready = [this](const std::string& promotedAppId) {
         for (const auto& [iconId, weak] : icons)
-            if (const auto icon = weak.lock(); icon && !icon->IsUnloaded() && icon->Snapshot() &&
-                                               icon->Snapshot()->promotedAppId == promotedAppId)
+            if (const auto icon = weak.lock();
+                icon && !icon->IsUnloaded() && icon->Snapshot() && icon->Snapshot()->promotedAppId == promotedAppId)
                 return true;
         return false;
     };

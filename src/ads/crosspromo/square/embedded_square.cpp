@@ -247,7 +247,8 @@ std::shared_ptr<IAd> EmbeddedSquareController::GetAdForPlacement(const std::stri
         return nullptr;
     Log::Info(fmt::format("[CP] Created embedded square ad with content at index {0} out of {1}.", ad->ContentIndex + 1,
                           ad->contents.size()));
-    return std::make_shared<EmbeddedSquare>(ad->localContentAssetUrl(), true, DisplayedAdInfo::FromAdData(ad, placement));
+    return std::make_shared<EmbeddedSquare>(ad->localContentAssetUrl(), true,
+                                            DisplayedAdInfo::FromAdData(ad, placement));
 }
 
 void OmbrelNativeAdVideoPlayer::OnCreate() {
