@@ -2,7 +2,7 @@
 // decoder's three errors, every image must be a whole canvas within the largest size, and the canvases made and
 // handed out must stay within the decoder's bound.
 
-#include "engine/render/gif_decoder.h"
+#include "engine/io/gif_decoder.h"
 
 #include <cstdint>
 #include <cstdlib>

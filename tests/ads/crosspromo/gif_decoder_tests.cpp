@@ -1,5 +1,5 @@
 #include "ads/crosspromo/gif_builder.h"
-#include "engine/render/gif_decoder.h"
+#include "engine/io/gif_decoder.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/core/task.h"
-#include "engine/render/gif_decoder.h"
+#include "engine/io/gif_decoder.h"
 
 #include <functional>
 #include <map>

@@ -1,6 +1,4 @@
-#include "engine/render/gif_decoder.h"
-
-#include "engine/render/texture.h"
+#include "engine/io/gif_decoder.h"
 
 #include <algorithm>
 
@@ -39,16 +37,6 @@ GifImage GifImage::Clone() const {
     if (rawImage)
         copy.rawImage = std::make_shared<std::vector<Color32>>(*rawImage);
     return copy;
-}
-
-std::shared_ptr<Texture2D> GifImage::CreateTexture() const {
-    auto texture = std::make_shared<Texture2D>(width, height);
-    texture->filterMode = FilterMode::Point;
-    texture->wrapMode = WrapMode::Clamp;
-    if (rawImage && rawImage->size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
-        texture->SetPixels32(*rawImage);
-    texture->Apply();
-    return texture;
 }
 
 void GifDecoder::Load(std::vector<std::uint8_t> data) {
