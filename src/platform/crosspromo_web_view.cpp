@@ -171,8 +171,9 @@ void DesktopCrossPromoWebView::OpenAppDirectly(const std::string& packageId) {
 void DesktopCrossPromoWebView::OpenWebPage(const std::string& url) {
     Record("OpenWebPage");
     openedPages.push_back(url);
-    // A run on simulated time is a test or a recording: nothing may leave the process.
-    if (!interceptOpener && !engine::Time::IsSimulated())
+    // A run on simulated time is a test or a recording: nothing leaves the process unless a test intercepts the
+    // engine's opener.
+    if (!interceptOpener && (engine::IsBrowserIntercepted() || !engine::Time::IsSimulated()))
         engine::OpenInBrowser(url);
 }
 
