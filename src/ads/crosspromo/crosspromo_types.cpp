@@ -253,7 +253,9 @@ void RegisterCrossPromoTypes() {
                               CrossPromoRewardedProvider>();
     // The components that show icons and embedded squares in the game's own screens, and the video player they use.
     engine::TypeRegistry::Add<InteractiveIconsUI::InteractiveIconsUiSingleDisplay, InteractiveIconsUI::IconContainer,
-                              OmbrelNativeAdVideoPlayer, holdvane::platform::VideoPlayer>();
+                              InteractiveIconsUI::OverlayIconElement, InteractiveIconsUI::InteractiveIconsUiOverlay,
+                              MockUI::FullScreenHideMoreGamesMock, OmbrelNativeAdVideoPlayer,
+                              holdvane::platform::VideoPlayer>();
 }
 
 } // namespace holdvane

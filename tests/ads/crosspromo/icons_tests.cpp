@@ -2,6 +2,7 @@
 #include "ads/crosspromo/icons/icons_ui.h"
 #include "ads/crosspromo/icons/interactive_icons.h"
 #include "engine/canvas/canvas.h"
+#include "engine/canvas/controls.h"
 #include "engine/canvas/event_system.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
@@ -261,6 +262,74 @@ TEST_F(IconsTest, DisplaysLoadByPriorityAndAClickOpensTheStoreAndBringsAnotherGa
     EXPECT_FALSE(RunUntilReally([] { return false; }, 0.5f));
     for (const auto& [game, count] : {std::pair{"builder", 2}, {"skipper", 1}, {"digger", 1}})
         EXPECT_EQ(server->HitsUnder(std::string("/track/impression/icon-") + game), count) << game;
+}
+
+TEST_F(IconsTest, AnOverlayTakesItsCountFromItsLayoutAndShowsOneGamePerElement) {
+    engine::SceneObject& canvas = engine::SceneObject::Create("Canvas");
+    canvas.AddComponent<engine::RectTransform>();
+    canvas.AddComponent<engine::Canvas>();
+    engine::SceneObject& row = engine::SceneObject::Create("Row", canvas.GetTransform());
+    row.SetActive(false);
+    row.AddComponent<engine::RectTransform>();
+    row.AddComponent<engine::CanvasGroup>();
+    for (int i = 0; i < 6; ++i) {
+        engine::SceneObject& element = engine::SceneObject::Create("Element", row.GetTransform());
+        element.SetTag("icon");
+        element.AddComponent<engine::RectTransform>();
+        element.AddComponent<engine::RawImage>();
+        element.AddComponent<engine::CanvasGroup>();
+    }
+    auto& overlay = row.AddComponent<InteractiveIconsUI::InteractiveIconsUiOverlay>(
+        [](InteractiveIconsUI::InteractiveIconsUiOverlay& made) {
+            made.iconCount = 2;
+            made.showIconsOnStart = true;
+            made.overrideIconSizeInLayout = true;
+        });
+    row.SetActive(true);
+    EXPECT_EQ(overlay.IconCount(), 6);
+    EXPECT_EQ(InteractiveIconsUI::InteractiveIconsUiOverlay::Instance(), &overlay);
+    EXPECT_NEAR(overlay.Elements()[0]->GetComponent<engine::RectTransform>()->SizeDelta().x, 96 * 15 / 25.4f, 1e-3);
+    ASSERT_TRUE(RunUntilReally([&] { return overlay.IsDocumentVisible(); }, 20));
+
+    // Four games for six elements: the last two stay hidden.
+    std::set<std::string> games;
+    for (std::size_t i = 0; i < 6; ++i) {
+        const bool shown = overlay.Elements()[i]->GetComponent<engine::CanvasGroup>()->Alpha() == 1.f;
+        EXPECT_EQ(shown, i < 4) << i;
+        if (overlay.Ads()[i])
+            games.insert(overlay.Ads()[i]->Snapshot()->promotedAppId);
+    }
+    EXPECT_EQ(games.size(), 4u);
+
+    engine::PointerEventData pointer;
+    overlay.Elements()[1]->GetComponent<InteractiveIconsUI::OverlayIconElement>()->OnPointerClick(pointer);
+    ASSERT_TRUE(RunUntilReally([&] { return !view().OpenedPages().empty(); }, 20));
+    EXPECT_EQ(view().OpenedPages().front(), overlay.Ads()[1]->Snapshot()->webUrl);
+
+    overlay.UnloadAll();
+    EXPECT_FALSE(overlay.IsDocumentVisible());
+    std::shared_ptr<InteractiveIcon> again;
+    EXPECT_TRUE(RunUntilReally([&] { return (again = TakeIcon()) != nullptr; }, 3)) << "the games are free again";
+}
+
+TEST_F(IconsTest, TheMockFullScreenViewClosesOnItsButton) {
+    engine::SceneObject& object = engine::SceneObject::Create("Mock");
+    object.SetActive(false);
+    engine::SceneObject& button = engine::SceneObject::Create("Button", object.GetTransform());
+    button.AddComponent<engine::RectTransform>();
+    button.AddComponent<engine::Image>();
+    auto& pressed = button.AddComponent<engine::Button>();
+    auto& mock = object.AddComponent<MockUI::FullScreenHideMoreGamesMock>();
+    object.SetActive(true);
+    int clicked = 0;
+    struct Listener : engine::Tracked {
+    } listener;
+    mock.Clicked.Add(&listener, [&] { ++clicked; });
+    const engine::Ref<engine::SceneObject> view(object);
+    engine::ExecuteEvents::Click(pressed.Object());
+    RunFrames(2);
+    EXPECT_EQ(clicked, 1);
+    EXPECT_FALSE(view) << "closed";
 }
 
 } // namespace

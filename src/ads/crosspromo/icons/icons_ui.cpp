@@ -3,8 +3,11 @@
 #include "ads/crosspromo/crosspromo_service.h"
 #include "ads/crosspromo/icons/interactive_icons.h"
 #include "engine/canvas/canvas.h"
+#include "engine/canvas/controls.h"
 #include "engine/canvas/image.h"
+#include "engine/canvas/rect_transform.h"
 #include "engine/render/texture.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "framework/util/priority_queue.h"
 
@@ -239,4 +242,179 @@ void IconContainer::Describe(engine::TypeBuilder<IconContainer>& type) {
     type.Field("canvasGroup", &IconContainer::canvasGroup);
 }
 
+void OverlayIconElement::OnPointerClick(engine::PointerEventData&) {
+    if (overlay)
+        overlay->ClickIcon(index);
+}
+
+void OverlayIconElement::Describe(engine::TypeBuilder<OverlayIconElement>& type) {
+    type.Base<engine::Component>();
+}
+
+void InteractiveIconsUiOverlay::OnCreate() {
+    instance = this;
+}
+
+void InteractiveIconsUiOverlay::OnEnable() {
+    if (!iconLayoutDocument)
+        iconLayoutDocument = engine::Ref<engine::SceneObject>(Object());
+    icons.clear();
+    for (const auto& rect :
+         iconLayoutDocument->GetComponentsInChildren<engine::RectTransform>(engine::Inactive::Include))
+        if (rect && rect->Object().Tag() == IconClassname)
+            icons.emplace_back(rect->Object());
+    // The layout decides how many icons there are, whatever was set.
+    iconCount = static_cast<std::int32_t>(icons.size());
+    if (ads.size() != icons.size())
+        ads.resize(icons.size());
+    for (std::size_t i = 0; i < icons.size(); ++i) {
+        engine::SceneObject& element = *icons[i];
+        if (overrideIconSizeInLayout)
+            if (const auto rect = element.GetComponent<engine::RectTransform>()) {
+                const float side = ReferenceDpi * iconSizeInMm / MmInInch;
+                rect->SetSizeDelta({side, side});
+            }
+        auto click = element.GetComponent<OverlayIconElement>();
+        if (!click)
+            click = element.AddComponent<OverlayIconElement>();
+        click->overlay = engine::Ref<InteractiveIconsUiOverlay>(*this);
+        click->index = static_cast<int>(i);
+    }
+    HideAll();
+    Init.Raise();
+    if (prepared)
+        StartRoutine(ShowWhenReady());
+}
+
+void InteractiveIconsUiOverlay::OnStart() {
+    if (showIconsOnStart && !prepared)
+        StartRoutine(Prepare());
+}
+
+engine::Routine InteractiveIconsUiOverlay::Prepare() {
+    prepared = true;
+    for (;;) {
+        CrossPromoService* service = CrossPromoService::Current();
+        if (service && service->IsAdAvailable(AdUnit::InteractiveIcon))
+            break;
+        co_await engine::NextFrame();
+    }
+    // An element for which no game is left stays hidden.
+    for (std::size_t i = 0; i < ads.size(); ++i) {
+        ads[i] = TakeIcon();
+        if (ads[i])
+            ads[i]->Show();
+    }
+    co_await ShowWhenReady();
+}
+
+engine::Routine InteractiveIconsUiOverlay::ShowWhenReady() {
+    co_await engine::NextFrame();
+    for (;;) {
+        bool ready = true;
+        for (const auto& icon : ads)
+            if (icon && !icon->IsReady() && !icon->HasFailed() && !icon->IsUnloaded())
+                ready = false;
+        if (ready)
+            break;
+        co_await engine::NextFrame();
+    }
+    bool any = false;
+    for (std::size_t i = 0; i < ads.size() && i < icons.size(); ++i) {
+        const auto texture = ads[i] ? ads[i]->Tex() : nullptr;
+        if (icons[i])
+            if (const auto image = icons[i]->GetComponent<engine::RawImage>(); image && texture)
+                image->SetTexture(texture);
+        SetElementVisible(i, texture != nullptr);
+        any = any || texture;
+    }
+    SetDocumentVisible(any);
+}
+
+void InteractiveIconsUiOverlay::ShowAll() {
+    if (!prepared) {
+        StartRoutine(Prepare());
+        return;
+    }
+    StartRoutine(ShowWhenReady());
+}
+
+void InteractiveIconsUiOverlay::HideAll() {
+    for (std::size_t i = 0; i < icons.size(); ++i)
+        SetElementVisible(i, false);
+    SetDocumentVisible(false);
+}
+
+void InteractiveIconsUiOverlay::UnloadAll() {
+    for (auto& icon : ads) {
+        if (icon)
+            icon->Destroy();
+        icon = nullptr;
+    }
+    HideAll();
+    prepared = false;
+}
+
+void InteractiveIconsUiOverlay::ClickIcon(int index) {
+    if (index >= 0 && static_cast<std::size_t>(index) < ads.size() && ads[static_cast<std::size_t>(index)])
+        ads[static_cast<std::size_t>(index)]->Click();
+}
+
+void InteractiveIconsUiOverlay::SetElementVisible(std::size_t index, bool visible) {
+    if (index < icons.size() && icons[index])
+        if (const auto group = icons[index]->GetComponent<engine::CanvasGroup>()) {
+            group->SetAlpha(visible ? 1.f : 0.f);
+            group->interactable = visible;
+            group->blocksRaycasts = visible;
+        }
+}
+
+void InteractiveIconsUiOverlay::SetDocumentVisible(bool visible) {
+    documentVisible = visible;
+    if (iconLayoutDocument)
+        if (const auto group = iconLayoutDocument->GetComponent<engine::CanvasGroup>()) {
+            group->SetAlpha(visible ? 1.f : 0.f);
+            group->blocksRaycasts = visible;
+        }
+}
+
+void InteractiveIconsUiOverlay::OnDestroy() {
+    UnloadAll();
+    if (instance == this)
+        instance = nullptr;
+}
+
+void InteractiveIconsUiOverlay::Describe(engine::TypeBuilder<InteractiveIconsUiOverlay>& type) {
+    type.Base<engine::Component>();
+    type.Field("iconCount", &InteractiveIconsUiOverlay::iconCount);
+    type.Field("showIconsOnStart", &InteractiveIconsUiOverlay::showIconsOnStart);
+    type.Field("overrideIconSizeInLayout", &InteractiveIconsUiOverlay::overrideIconSizeInLayout);
+    type.Field("iconSizeInMm", &InteractiveIconsUiOverlay::iconSizeInMm);
+    type.Field("iconLayoutDocument", &InteractiveIconsUiOverlay::iconLayoutDocument);
+    type.Command("ShowAll", &InteractiveIconsUiOverlay::ShowAll);
+    type.Command("HideAll", &InteractiveIconsUiOverlay::HideAll);
+    type.Command("UnloadAll", &InteractiveIconsUiOverlay::UnloadAll);
+    type.Command("IsDocumentVisible", &InteractiveIconsUiOverlay::IsDocumentVisible);
+    type.Command("IconCount", &InteractiveIconsUiOverlay::IconCount);
+}
+
 } // namespace Velmoran::CrossPromo::InteractiveIconsUI
+
+namespace Velmoran::CrossPromo::MockUI {
+
+void FullScreenHideMoreGamesMock::OnCreate() {
+    engine::Scenes::KeepAcrossLoads(Object());
+    if (const auto button = GetComponentInChildren<engine::Button>(engine::Inactive::Include))
+        button->Clicked.Add(this, [this](engine::Button&) { OnButton(); });
+}
+
+void FullScreenHideMoreGamesMock::OnButton() {
+    Clicked.Raise();
+    engine::Destroy(engine::Ref<engine::SceneObject>(Object()));
+}
+
+void FullScreenHideMoreGamesMock::Describe(engine::TypeBuilder<FullScreenHideMoreGamesMock>& type) {
+    type.Base<engine::Component>();
+}
+
+} // namespace Velmoran::CrossPromo::MockUI
