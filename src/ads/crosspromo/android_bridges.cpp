@@ -5,8 +5,8 @@
 #include "engine/net/browser.h"
 #include "framework/core/exceptions.h"
 #include "framework/logging/log.h"
-#include "framework/services/application_metadata_service.h"
 #include "framework/serialization/json.h"
+#include "framework/services/application_metadata_service.h"
 #include "platform/store_pages.h"
 
 #include <fmt/format.h>
@@ -102,7 +102,7 @@ void AndroidStore::OpenStore(const std::string& bundleId, const std::string& ven
 void AndroidStore::OpenStore(const std::string& vendorBundleId, const std::string& deeplink, bool overlayMode) {
     Log::Info(fmt::format("[CP] Opening using deeplink {0}", deeplink));
     holdvane::platform::IStorePages::Shared().OpenDeeplinkWithIntent(vendorBundleId, deeplink, overlayMode,
-                                                                    OwnPackage());
+                                                                     OwnPackage());
 }
 
 void AndroidStore::OpenAppDirectly(const std::string& bundleId) {
@@ -125,15 +125,15 @@ bool AdFilterAndroid::IsTargetAppNotInstalled(const IAdFilterArgs& args) {
     try {
         const bool installed = holdvane::platform::IStorePages::Shared().HasLaunchIntent(args.BundleId());
         const AdFilterArgs record(args.BundleId(), args.NumericId());
-        Log::Info(fmt::format("AdFilter {0} isInstalled={1}", Json::SerializeToString(record),
-                              installed ? "True" : "False"));
+        Log::Info(
+            fmt::format("AdFilter {0} isInstalled={1}", Json::SerializeToString(record), installed ? "True" : "False"));
         if (installed)
             return false;
         return std::find(additionalFilter.begin(), additionalFilter.end(), record) == additionalFilter.end();
     } catch (const std::exception& error) {
-        Log::Warning(fmt::format(
-            "Caught exception in {0} while attempting to check if an app is installed! Exception {1}",
-            "AdFilterAndroid", error.what()));
+        Log::Warning(
+            fmt::format("Caught exception in {0} while attempting to check if an app is installed! Exception {1}",
+                        "AdFilterAndroid", error.what()));
         return true;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "ads/crosspromo/android_bridges.h"
 #include "ads/crosspromo/banner.h"
+#include "ads/crosspromo/crosspromo_stand_ins.h"
 #include "ads/crosspromo/icons/interactive_icons.h"
 #include "ads/crosspromo/network_handler.h"
 #include "ads/crosspromo/square/embedded_square.h"
@@ -104,6 +105,7 @@ void CrossPromoService::OnInitialize() {
         return;
     }
 
+    CrossPromoStandInsConfigNode::Apply();
     {
         const auto filters = CreateEvery<IAdFilter>();
         adFilter = filters.empty() ? nullptr : filters.front();

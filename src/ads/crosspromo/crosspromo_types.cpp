@@ -6,6 +6,7 @@
 #include "ads/crosspromo/content.h"
 #include "ads/crosspromo/crosspromo_contracts.h"
 #include "ads/crosspromo/crosspromo_service.h"
+#include "ads/crosspromo/crosspromo_stand_ins.h"
 #include "ads/crosspromo/icons/icons_ui.h"
 #include "ads/crosspromo/more_games.h"
 #include "ads/crosspromo/providers.h"
@@ -244,7 +245,8 @@ void RegisterCrossPromoTypes() {
         CrossPromoWaterfallQuery, QueueAsset, QueueItem, CrossPromoQueue, CrossPromoWaterfallResponse, SignRequest,
         SignResponse, CrossPromoWaterfallSource>();
     engine::TypeRegistry::Add<AdFilterArgs, IAdFilter, LocalAdFilter, AdFilterAndroid, ClickTargetAndroid,
-                              MoreGamesClickCallbackData, MoreGamesImpressionCallbackData>();
+                              MoreGamesClickCallbackData, MoreGamesImpressionCallbackData,
+                              CrossPromoStandInsConfigNode>();
     // The providers after the mediation ones, which the advertisements registered first: each unit lists them last.
     using namespace Velmoran::CrossPromo::AdvertisementsProvider;
     engine::TypeRegistry::Add<EmbeddedSquareBehaviourOnClick, EditorEventBehaviour, AdUnitConfiguration,

@@ -135,8 +135,7 @@ engine::Task<> MoreGamesController::DownloadPage(std::string url) {
         Log::Info(fmt::format("{0} Successfully downloaded html {1}.", P, destination));
     } else {
         Log::Error(fmt::format("{0} Could not download asset {1} with error {2} status code {3}.", P, url,
-                               response.errorMessage.empty() ? "HTTP error" : response.errorMessage,
-                               response.status));
+                               response.errorMessage.empty() ? "HTTP error" : response.errorMessage, response.status));
     }
 }
 
@@ -187,8 +186,7 @@ void MoreGamesController::ShowMoreGames() {
     currentAd->isHiddenTemporarily = false;
 }
 
-void MoreGamesController::HandleAdEvent(const std::string& adId, const std::string& eventId,
-                                        const std::string& data) {
+void MoreGamesController::HandleAdEvent(const std::string& adId, const std::string& eventId, const std::string& data) {
     Log::Info(fmt::format("{0} More Games callback eventId:{1} data:{2}  adId:{3}.", P, eventId, data, adId));
     if (eventId == "click") {
         OnClick(data);

@@ -16,7 +16,9 @@ public:
     using Callback = std::function<void()>;
 
     static void ShowAd(Callback onSuccess, Callback onFailed);
-    static void beginAdBreak(Callback onSuccess, Callback onFailed) { ShowAd(std::move(onSuccess), std::move(onFailed)); }
+    static void beginAdBreak(Callback onSuccess, Callback onFailed) {
+        ShowAd(std::move(onSuccess), std::move(onFailed));
+    }
     static void ShowRewardedAd(Callback onSuccess, Callback onFailed);
     static void beginAdBreakRewarded(Callback onSuccess, Callback onFailed) {
         ShowRewardedAd(std::move(onSuccess), std::move(onFailed));
@@ -48,7 +50,9 @@ public:
     static constexpr float BreakGap = 120;
 
     static void ShowAd(Callback onSuccess, Callback onFailed);
-    static void beginAdBreak(Callback onSuccess, Callback onFailed) { ShowAd(std::move(onSuccess), std::move(onFailed)); }
+    static void beginAdBreak(Callback onSuccess, Callback onFailed) {
+        ShowAd(std::move(onSuccess), std::move(onFailed));
+    }
     static void ShowRewardedAd(Callback onSuccess, Callback onFailed);
     static void beginAdBreakRewarded(Callback onSuccess, Callback onFailed) {
         ShowRewardedAd(std::move(onSuccess), std::move(onFailed));

@@ -53,7 +53,8 @@ void CrossPromoTesterGUIFoldout::FillContent(TesterGUI::IElementFactory& factory
         for (const std::string& queue : *service->ConfigNode()->additionalQueues)
             choices.push_back(queue);
     factory.AddLabel("Placement");
-    factory.AddDropdownField("", [this](const std::string& choice) { placement = choice; }, choices);
+    factory.AddDropdownField(
+        "", [this](const std::string& choice) { placement = choice; }, choices);
 
     factory.AddLabel("Show ads");
     const auto showButton = [&](AdUnit unit) {

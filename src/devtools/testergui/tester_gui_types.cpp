@@ -1,8 +1,8 @@
 #include "devtools/testergui/tester_gui_types.h"
 
 #include "devtools/testergui/advertisements_foldout.h"
-#include "devtools/testergui/crosspromo_foldout.h"
 #include "devtools/testergui/console_foldouts.h"
+#include "devtools/testergui/crosspromo_foldout.h"
 #include "devtools/testergui/debug_components.h"
 #include "devtools/testergui/dev_gui_tools.h"
 #include "devtools/testergui/fps_counter.h"
