@@ -21,7 +21,8 @@ import json, sys
 hits = json.loads(sys.argv[1])["hits"]
 def under(prefix):
     return sum(v for k, v in hits.items() if k.startswith(prefix))
-for game in ("builder", "skipper", "digger"):
+assert under("/track/impression/icon-digger") == 0, "an installed game was promoted"
+for game in ("builder", "skipper", "maze"):
     assert under(f"/track/impression/icon-{game}") == 1, f"the {game} icon's impressions: {under('/track/impression/icon-' + game)}"
 assert under("/redirect/chain/2?cid=w-101&icon=builder") == 1, "the tapped icon's tracking link was not followed once"
 squares = {k: v for k, v in hits.items() if k.startswith("/track/impression/square-")}

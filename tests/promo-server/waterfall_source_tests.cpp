@@ -49,9 +49,9 @@ TEST_F(WaterfallSourceTest, TheDefaultQueueFillsEachUnitFromTheServersAnswer) {
     source.Initialize(Controllers());
     ASSERT_TRUE(Settle(source));
     EXPECT_TRUE(source.IsInitialized());
-    // Four games have icons and three have stills for the embedded square.
+    // Five games have icons and three have stills for the embedded square.
     for (const auto& [unit, count] : {std::pair{AdUnit::Banner, 1u},
-                                     {AdUnit::InteractiveIcon, 4u},
+                                     {AdUnit::InteractiveIcon, 5u},
                                      {AdUnit::Interstitial, 1u},
                                      {AdUnit::Rewarded, 1u},
                                      {AdUnit::EmbeddedSquare, 3u}}) {

@@ -253,6 +253,25 @@ def digger_icon():
     return palette, frames
 
 
+def maze_icon():
+    """A marble rolling through a little maze, pausing at each turn."""
+    palette = [(0, 0, 0), (120, 84, 190), (70, 44, 130), (230, 220, 250), ORANGE, ORANGE_DARK, WHITE, (250, 214, 80)]
+    walls = [(6, 6, 26, 8), (6, 6, 8, 26), (24, 6, 26, 20), (6, 24, 26, 26), (12, 12, 20, 14), (12, 12, 14, 20),
+             (18, 18, 26, 20)]
+    path = ((10, 10, 20), (21, 10, 20), (21, 16, 20), (16, 16, 60), (16, 21, 20), (10, 21, 60))
+    frames = []
+    for x, y, delay in path:
+        c = Canvas(32, 32)
+        c.tile(1, 2)
+        for x0, y0, x1, y1 in walls:
+            c.rect(x0, y0, x1, y1, 3)
+        c.rect(21, 21, 24, 24, 7)  # the goal
+        c.disc(x + 0.5, y + 0.5, 2.2, 4)
+        c.set(x, y - 1, 6)
+        frames.append((c.finished(), delay, 4, 0))
+    return palette, frames
+
+
 def still(kind):
     """One 64 x 64 picture of a promoted game for the embedded square."""
     c = Canvas(64, 64)
@@ -305,7 +324,7 @@ def still(kind):
 def write_assets(folder):
     os.makedirs(folder, exist_ok=True)
     for name, draw in (("racer", racer_icon), ("builder", builder_icon), ("skipper", skipper_icon),
-                       ("digger", digger_icon)):
+                       ("digger", digger_icon), ("maze", maze_icon)):
         palette, frames = draw()
         with open(os.path.join(folder, f"icon-{name}.gif"), "wb") as out:
             out.write(gif(32, 32, palette, [(p, d, f | 1, 0) for p, d, f, _ in frames]))

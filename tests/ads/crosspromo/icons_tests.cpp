@@ -17,6 +17,7 @@
 #include "promo-server/promo_fixture.h"
 
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace Velmoran::CrossPromo {
@@ -26,7 +27,7 @@ using InteractiveIcons::InteractiveIcon;
 using InteractiveIconsUI::IconDisplay;
 using InteractiveIconsUI::InteractiveIconsUiSingleDisplay;
 
-/// The cross-promotion service of a game filled from the test server, whose icon queue promotes four games.
+/// The cross-promotion service of a game filled from the test server, whose icon queue promotes five games.
 class IconsTest : public PromoTest {
 protected:
     void SetUp() override {
@@ -89,7 +90,7 @@ TEST_F(IconsTest, EachIconPromotesAGameNoOtherIconShowsUntilItIsDestroyed) {
     std::set<std::string> games;
     for (const auto& icon : icons)
         games.insert(icon->Snapshot()->promotedAppId);
-    EXPECT_EQ(icons.size(), 4u);
+    EXPECT_EQ(icons.size(), 5u);
     EXPECT_EQ(games.size(), icons.size()) << "a game shown twice";
     EXPECT_FALSE(TakeIcon()) << "every game has an icon";
 
@@ -244,23 +245,33 @@ TEST_F(IconsTest, DisplaysLoadByPriorityAndAClickOpensTheStoreAndBringsAnotherGa
     EXPECT_EQ(displays[2]->Ad()->Snapshot()->promotedAppId, "com.holdvane.promoted.digger");
 
     // Hidden on request, a display stays hidden when its next icon arrives, until it is shown again.
+    std::map<std::string, int> shown{{"builder", 1}, {"skipper", 1}, {"digger", 1}};
+    const auto game = [](const InteractiveIconsUiSingleDisplay& display) {
+        const std::string id = display.PromotedGame();
+        return id.substr(id.rfind('.') + 1);
+    };
     displays[1]->Hide();
     displays[1]->NextAd();
     ASSERT_TRUE(RunUntilReally([&] { return displays[1]->Ad() && displays[1]->Ad()->IsReady(); }, 20));
+    ++shown[game(*displays[1])];
     RunFrames(2);
     EXPECT_FALSE(displays[1]->IsVisible());
     displays[1]->Show();
     EXPECT_TRUE(displays[1]->IsVisible());
 
-    // The display left out at start loads when shown: the game that the last change freed.
+    // The display left out at start loads when shown, with a game that no other display shows.
     displays[3]->Show();
     ASSERT_TRUE(RunUntilReally([&] { return displays[3]->IsVisible(); }, 20));
-    EXPECT_EQ(displays[3]->Ad()->Snapshot()->promotedAppId, "com.holdvane.promoted.racer");
+    ++shown[game(*displays[3])];
+    std::set<std::string> onScreen;
+    for (const auto& display : displays)
+        onScreen.insert(display->PromotedGame());
+    EXPECT_EQ(onScreen.size(), 4u);
 
-    // Each icon that came on screen was counted once: the builder's twice, as it came back after its click (the
-    // racer's icon has no tracking links).
+    // Each icon that came on screen was counted once (the racer's icon has no tracking links).
     EXPECT_FALSE(RunUntilReally([] { return false; }, 0.5f));
-    for (const auto& [game, count] : {std::pair{"builder", 2}, {"skipper", 1}, {"digger", 1}})
+    shown.erase("racer");
+    for (const auto& [game, count] : shown)
         EXPECT_EQ(server->HitsUnder(std::string("/track/impression/icon-") + game), count) << game;
 }
 
@@ -291,15 +302,15 @@ TEST_F(IconsTest, AnOverlayTakesItsCountFromItsLayoutAndShowsOneGamePerElement) 
     EXPECT_NEAR(overlay.Elements()[0]->GetComponent<engine::RectTransform>()->SizeDelta().x, 96 * 15 / 25.4f, 1e-3);
     ASSERT_TRUE(RunUntilReally([&] { return overlay.IsDocumentVisible(); }, 20));
 
-    // Four games for six elements: the last two stay hidden.
+    // Five games for six elements: the last one stays hidden.
     std::set<std::string> games;
     for (std::size_t i = 0; i < 6; ++i) {
         const bool shown = overlay.Elements()[i]->GetComponent<engine::CanvasGroup>()->Alpha() == 1.f;
-        EXPECT_EQ(shown, i < 4) << i;
+        EXPECT_EQ(shown, i < 5) << i;
         if (overlay.Ads()[i])
             games.insert(overlay.Ads()[i]->Snapshot()->promotedAppId);
     }
-    EXPECT_EQ(games.size(), 4u);
+    EXPECT_EQ(games.size(), 5u);
 
     engine::PointerEventData pointer;
     overlay.Elements()[1]->GetComponent<InteractiveIconsUI::OverlayIconElement>()->OnPointerClick(pointer);

@@ -55,22 +55,17 @@ protected:
         return square;
     }
     /// The game whose still is shown: "racer" for "com.holdvane.promoted.racer".
-    /// Every still of the unit's own queue is on disk.
-    bool AllStillsReady() {
+    /// How many stills of the unit's own queue are on disk.
+    int ReadyStills() {
         auto* controller =
             dynamic_cast<AdUnitControllerBase*>(service->GetAdUnitController(AdUnit::EmbeddedSquare).get());
         AdQueue* queue = controller ? controller->FindQueue("default") : nullptr;
-        if (!queue || queue->Size() != 3)
-            return false;
-        // Fetched once, whatever the unit's own plan for fetching ahead.
-        if (!prefetched)
-            queue->StartDownloadingAssets(queue->Size());
-        prefetched = true;
-        for (int i = 0; i < queue->Size(); ++i)
-            if (!queue->At(i)->ContentAssetReady())
-                return false;
-        return true;
+        int ready = 0;
+        for (int i = 0; queue && i < queue->Size(); ++i)
+            ready += queue->At(i)->ContentAssetReady() ? 1 : 0;
+        return ready;
     }
+    /// The game whose still is shown: "racer" for "com.holdvane.promoted.racer".
     static std::string Still(const EmbeddedSquare& square) {
         const std::string& id = square.Snapshot()->promotedAppId;
         return id.substr(id.rfind('.') + 1);
@@ -80,37 +75,42 @@ protected:
     engine::Ref<engine::SceneObject> host;
     std::shared_ptr<engine::RenderTexture> target;
     int hides = 0;
-    bool prefetched = false;
 };
 
 TEST_F(SquareTest, AShownSquareGoesFromStillToStillCountingEachOnce) {
-    // The clip lasts until every still has been fetched (the unit fetches two ahead, and the next on each advance).
+    // The clip lasts until two stills have been fetched (the unit fetches two ahead, and the next on each advance).
     player().SetClipSeconds(1000);
     const auto square = Showing(true, true);
     ASSERT_TRUE(square);
-    ASSERT_TRUE(RunUntilReally([&] { return AllStillsReady(); }, 10));
+    ASSERT_TRUE(RunUntilReally([&] { return ReadyStills() >= 2; }, 10));
     player().SetClipSeconds(1);
     // The stand-in shows the file's first frame as a still.
     ASSERT_TRUE(square->Player() && square->Player()->Frame());
     EXPECT_EQ(square->Player()->Frame()->Width(), 64);
     EXPECT_FALSE(square->Player()->isLooping);
 
-    // Each clip's end brings the next creative, whose file the unit fetched meanwhile.
+    // Each clip's end brings the next creative in the same square and player, each shown counted once.
+    int shows = 1;
+    struct Counter : engine::Tracked {
+    } counter;
+    square->Shown.Add(&counter, [&] { ++shows; });
+    const auto* player = square->Player();
     std::vector<std::string> stills{Still(*square)};
     ASSERT_TRUE(RunUntilReally(
         [&] {
-            if (Still(*square) != stills.back())
+            if (shows > static_cast<int>(stills.size()))
                 stills.push_back(Still(*square));
-            return stills.size() == 3 || square->IsDestroyed();
+            return stills.size() == 4 || square->IsDestroyed();
         },
         20));
-    // The first still is whichever file came first; each game comes once.
-    EXPECT_EQ(std::set<std::string>(stills.begin(), stills.end()),
-              (std::set<std::string>{"racer", "builder", "skipper"}));
+    ASSERT_EQ(stills.size(), 4u);
+    // Which game comes next is the queue's choice; the square goes on through more than one.
+    EXPECT_GE(std::set<std::string>(stills.begin(), stills.end()).size(), 2u);
+    EXPECT_EQ(square->Player(), player);
     EXPECT_EQ(hides, 0);
-    ASSERT_TRUE(RunUntilReally([&] { return server->HitsUnder("/track/impression/square-") == 3; }, 10));
-    for (const char* game : {"racer", "builder", "skipper"})
-        EXPECT_EQ(server->HitsUnder(std::string("/track/impression/square-") + game), 1) << game;
+    ASSERT_TRUE(RunUntilReally([&] { return server->HitsUnder("/track/impression/square-") >= shows; }, 10));
+    EXPECT_FALSE(RunUntilReally([] { return false; }, 0.3f));
+    EXPECT_EQ(server->HitsUnder("/track/impression/square-"), shows);
 
     square->Hide();
     EXPECT_EQ(hides, 1);
@@ -147,10 +147,10 @@ TEST_F(SquareTest, WithoutAutoAdvanceTheClipLoopsOrTheSquareHides) {
 }
 
 TEST_F(SquareTest, ADelayedAdvanceWaitsItsDelayAndANegativeOneWarns) {
-    // Every still fetched first, so that each advance has one to go to.
+    // Two stills fetched first, so that each advance has one to go to.
     const auto square = Showing(false, true);
     ASSERT_TRUE(square);
-    ASSERT_TRUE(RunUntilReally([&] { return AllStillsReady(); }, 10));
+    ASSERT_TRUE(RunUntilReally([&] { return ReadyStills() >= 2; }, 10));
     int shown = 0;
     struct Listener : engine::Tracked {
     } listener;

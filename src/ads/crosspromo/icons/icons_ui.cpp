@@ -11,6 +11,8 @@
 #include "engine/scene/scene_object.h"
 #include "framework/util/priority_queue.h"
 
+#include <utility>
+
 namespace Velmoran::CrossPromo::InteractiveIconsUI {
 
 namespace {
@@ -97,17 +99,18 @@ InteractiveIconsUiSingleDisplay::ShowWhenReady(std::shared_ptr<InteractiveIcons:
 
 engine::Routine InteractiveIconsUiSingleDisplay::LoadNextIcon() {
     auto next = TakeIcon();
-    if (ad)
-        ad->Destroy();
-    ad = nullptr;
+    const auto previous = std::exchange(ad, nullptr);
     SetVisible(false);
-    // The next game's file may still be on its way; the slot waits a while for it.
-    for (float waited = 0; !next; waited += OwnLoadingRetrySeconds) {
-        if (waited >= OwnLoadingPatienceSeconds)
-            co_return;
+    // The next game's file may still be on its way: the slot waits a while for it, and keeps the game it showed
+    // meanwhile, so that the wait ends with another game and not the same one again.
+    for (float waited = 0; !next && waited < OwnLoadingPatienceSeconds; waited += OwnLoadingRetrySeconds) {
         co_await engine::RealSeconds(OwnLoadingRetrySeconds);
         next = TakeIcon();
     }
+    if (previous)
+        previous->Destroy();
+    if (!next)
+        co_return;
     ad = next;
     ad->Show();
     co_await ShowWhenReady(next);
