@@ -51,10 +51,10 @@ TEST_F(WaterfallSourceTest, TheDefaultQueueFillsEachUnitFromTheServersAnswer) {
     EXPECT_TRUE(source.IsInitialized());
     // Five games have icons and three have stills for the embedded square.
     for (const auto& [unit, count] : {std::pair{AdUnit::Banner, 1u},
-                                     {AdUnit::InteractiveIcon, 5u},
-                                     {AdUnit::Interstitial, 1u},
-                                     {AdUnit::Rewarded, 1u},
-                                     {AdUnit::EmbeddedSquare, 3u}}) {
+                                      {AdUnit::InteractiveIcon, 5u},
+                                      {AdUnit::Interstitial, 1u},
+                                      {AdUnit::Rewarded, 1u},
+                                      {AdUnit::EmbeddedSquare, 3u}}) {
         ASSERT_EQ(Controller(unit).last.size(), count) << static_cast<int>(unit);
         EXPECT_EQ(Controller(unit).last[0].targetPlacement, "default");
         EXPECT_EQ(Controller(unit).last[0].campaignId, "w-101");
