@@ -1,8 +1,8 @@
 // holdvane: the game.
 
 #include "app/launch.h"
-#include "engine/core/time.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/engine.h"
 #include "engine/io/preferences.h"
 #include "engine/render/window.h"

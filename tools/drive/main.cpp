@@ -4,8 +4,8 @@
 #include "drive/driver.h"
 #include "drive/scenario.h"
 #include "drive/soak.h"
-#include "engine/core/time.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/engine.h"
 #include "engine/session/session.h"
 

@@ -306,8 +306,8 @@ Action ParseAction(std::string_view verb, Reader& reader) {
     if (verb == "quality") {
         ChooseQuality quality{reader.TakeText("the device class")};
         if (std::ranges::find(deviceClassNames, quality.deviceClass) == std::end(deviceClassNames))
-            throw std::runtime_error(fmt::format("\"{}\" is no device class: {}", quality.deviceClass,
-                                                 fmt::join(deviceClassNames, ", ")));
+            throw std::runtime_error(
+                fmt::format("\"{}\" is no device class: {}", quality.deviceClass, fmt::join(deviceClassNames, ", ")));
         return quality;
     }
     if (verb == "framecap") {

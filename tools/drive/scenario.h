@@ -156,11 +156,10 @@ struct FrameRateCap {
     bool capped = true;
 };
 
-using Action =
-    std::variant<RunFrames, RunSeconds, LoadScene, WaitForWindow, WaitForObject, WaitForFile, WaitForValue, Expect,
-                 ExpectGrey, CallCommand, TraceCommand, KeyInput, PadButtonInput, PadAxisInput, PointerInput,
-                 ClickControl, Screenshot, PrintFrameTimes, PrintMemory, ShowStandIns, PlaceObject, DriveTo,
-                 ChooseQuality, FrameRateCap>;
+using Action = std::variant<RunFrames, RunSeconds, LoadScene, WaitForWindow, WaitForObject, WaitForFile, WaitForValue,
+                            Expect, ExpectGrey, CallCommand, TraceCommand, KeyInput, PadButtonInput, PadAxisInput,
+                            PointerInput, ClickControl, Screenshot, PrintFrameTimes, PrintMemory, ShowStandIns,
+                            PlaceObject, DriveTo, ChooseQuality, FrameRateCap>;
 
 struct Step {
     int line = 0;

@@ -411,6 +411,36 @@ TEST_F(DrawTest, TheHalfResolutionLevelStillFillsTheWindow) {
     EXPECT_EQ(log.Take(LogLevel::Error).size(), 1u);
 }
 
+// The window's clear at a frame's start is left out when a camera's own picture is copied over all of it; wherever
+// that does not hold, what the last frame left must not show through.
+TEST_F(DrawTest, NothingOfTheLastFrameShowsWhereNoCameraCoversTheWindow) {
+    ASSERT_TRUE(QualitySettings::SetLevel("Low")); // every camera of the window draws into a picture of its own
+    Camera& camera = MakeCamera(Color::blue);
+    Draw();
+    EXPECT_THAT(PixelAt(300, 90), IsColor(Color32(0, 0, 255)));
+    camera.viewport = {0, 0, 0.5f, 1};
+    Draw();
+    EXPECT_THAT(PixelAt(20, 90), IsColor(Color32(0, 0, 255)));
+    EXPECT_THAT(PixelAt(300, 90), IsColor(Color32(0, 0, 0))) << "the half that no camera drew is cleared";
+
+    // A camera drawn straight into the window over what another copied there starts from a cleared depth, not from
+    // the last frame's: a block nearer than its own in the last frame would hide it.
+    ASSERT_TRUE(QualitySettings::SetLevel("High"));
+    camera.viewport = {0, 0, 1, 1};
+    camera.cullingMask = LayerMask::Only(5); // its background alone
+    camera.colorMatrix[0][0] = 0.99f;        // copied over the whole window from a picture of its own
+    Camera& over = MakeCamera(Color::black);
+    over.depth = 1;
+    over.clearMode = ClearMode::Nothing;
+    SceneObject& near = MakeBlock(Color::red, {0, 0, 2});
+    Draw();
+    EXPECT_THAT(PixelAt(160, 90), IsColor(Color32(255, 0, 0)));
+    near.SetActive(false);
+    MakeBlock(Color::green, {0, 0, 6});
+    Draw();
+    EXPECT_THAT(PixelAt(160, 90), IsColor(Color32(0, 255, 0)));
+}
+
 TEST_F(DrawTest, AShaderThatDoesNotCompileIsReportedOnceAndDrawsNothing) {
     WriteContent("Shaders/Test/Broken.shader",
                  "#pass opaque\n#vertex\nvoid main() { nonsense; }\n#fragment\nvoid main() {}\n");
