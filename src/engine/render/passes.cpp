@@ -663,7 +663,7 @@ std::vector<EffectStep> EffectsOf(Camera& camera) {
     for (const Ref<PostProcessVolume>& volume : camera.GetComponents<PostProcessVolume>())
         if (volume->IsActiveAndEnabled() && volume->profile)
             for (const auto& settings : volume->profile->effects)
-                if (settings && settings->IsActive())
+                if (settings && settings->IsActive() && settings->ChangesPicture())
                     steps.push_back({nullptr, settings.get()});
     return steps;
 }

@@ -337,6 +337,37 @@ void main() { hv_Target = vec4(1.0 - texture(_MainTex, v_Uv).rgb, 1.0); }
     EXPECT_GT(darkestNearEdge(), 300) << "an effect switched off by its override";
 }
 
+// Settings whose values give back the picture as it came, such as a look's effects at rest, cost no pass.
+TEST_F(DrawTest, AProfilesEffectThatWouldChangeNothingIsNotDrawn) {
+    struct Counted : PostEffectSettings {
+        bool changes = false;
+        int drawn = 0;
+        bool ChangesPicture() const override { return changes; }
+        void Render(const RenderTexture& source, RenderTexture& destination, const Camera&) override {
+            ++drawn;
+            Graphics::Blit(source, &destination, nullptr);
+        }
+    };
+    Camera& camera = MakeCamera(Color::black);
+    MakeBlock(Color::white, {0, 0, 3});
+    auto& volume = camera.Object().AddComponent<PostProcessVolume>();
+    volume.profile = std::make_shared<PostProcessProfile>();
+    auto counted = std::make_shared<Counted>();
+    volume.profile->effects.push_back(counted);
+    // Nothing of a picture of colours from 0 to 1 glows above a threshold of 1.
+    auto& bloom = volume.profile->GetOrAdd<BloomSettings>();
+    bloom.threshold.Override(1);
+    Draw();
+    EXPECT_EQ(counted->drawn, 0);
+    EXPECT_FALSE(bloom.ChangesPicture());
+    EXPECT_THAT(PixelAt(160, 90), IsColor(Color32(255, 255, 255)));
+    counted->changes = true;
+    Draw();
+    EXPECT_EQ(counted->drawn, 1);
+    bloom.threshold.Override(0.9f);
+    EXPECT_TRUE(bloom.ChangesPicture());
+}
+
 TEST_F(DrawTest, AColourMatrixColoursTheWholePictureAtEveryLevelAndShading) {
     Matrix4 grey(0);
     for (int from = 0; from < 3; ++from)
