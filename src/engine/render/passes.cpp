@@ -847,7 +847,8 @@ void Passes::DrawOverlay(RenderTexture& frame, std::span<const OverlayVertex> ve
 
 void Passes::Blit(Texture& source, RenderTexture& target, const Material* material) {
     impl->Prepare();
-    impl->ClearNow();
+    if (&target == impl->pendingClear)
+        impl->ClearNow();
     impl->Copy(source, FramebufferOf(target), {0, 0, target.Width(), target.Height()}, material);
 }
 
