@@ -256,8 +256,7 @@ struct Passes::Impl {
         frame.SetVector("hv_SkyBottom", Linear(settings.skyBottomColor));
         frame.SetVector("hv_SkyParams", {std::max(settings.skyExponent, 0.01f), 0, 0, 0});
         const float strength = shadowsOn && sun ? std::clamp(sun->shadowStrength, 0.f, 1.f) : 0.f;
-        const bool soft =
-            sun && sun->shadows == LightShadows::Soft && QualitySettings::Current().shadows == ShadowQuality::All;
+        const bool soft = SoftShadows();
         frame.SetMatrix("hv_ShadowMatrix", shadowMatrix);
         frame.SetVector("hv_ShadowParams", {strength, shadowSize > 0 ? 1.f / static_cast<float>(shadowSize) : 0.f,
                                             soft ? 1.f : 0.f, QualitySettings::Current().shadowDistance});
@@ -533,9 +532,18 @@ struct Passes::Impl {
         CheckErrors("shadows");
     }
 
-    /// What every program of the scene is compiled with at the quality level in force.
+    /// Whether the sun's shadows are drawn soft: the sun asks for it and the quality level allows it.
+    static bool SoftShadows() {
+        const Light* sun = Light::Sun();
+        return sun && sun->shadows == LightShadows::Soft && QualitySettings::Current().shadows == ShadowQuality::All;
+    }
+
+    /// What every program of the scene is compiled with at the quality level in force. Where shadows are hard the
+    /// soft ones' reads are compiled out, as a software renderer would run them on every pixel all the same.
     static unsigned SceneFeatures() {
-        return QualitySettings::Current().simpleShading ? simpleShadingProgram : plainProgram;
+        if (QualitySettings::Current().simpleShading)
+            return simpleShadingProgram;
+        return SoftShadows() ? plainProgram : hardShadowsProgram;
     }
 
     // ---- Sky, lines, copies
