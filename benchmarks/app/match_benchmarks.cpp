@@ -1,3 +1,4 @@
+#include "async-server/async_server.h"
 #include "brief.h"
 #include "drive/driver.h"
 #include "drive/scenario.h"
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -149,15 +151,46 @@ constexpr std::string_view battleUnderWay = R"(
 wait Match:GameManager.TimeLeft < 99 within 20
 )";
 
+/// The game's server of leagues and rooms, with its database in memory, on a thread of this process: the match
+/// runs in a child process, so the server's work is not counted in its figures, as it runs elsewhere for a player.
+/// Counts the lines it logs, one for each new player among them. Null, with the reason, when it cannot start.
+std::unique_ptr<asyncserver::AsyncServer> StartGameServer(std::atomic<int>& lines, std::string* whyNot) {
+    asyncserver::ServerOptions options;
+    options.port = 0;
+    options.log = [&lines](std::string_view) { ++lines; };
+    try {
+        options.settings = asyncserver::ServerSettings::Load(
+            (std::filesystem::path(engine::DefaultContentFolder()) / "Core" / "async_server.json").string());
+    } catch (const std::exception& error) {
+        *whyNot = error.what();
+        return nullptr;
+    }
+    auto server = std::make_unique<asyncserver::AsyncServer>(std::move(options));
+    if (!server->Open(whyNot))
+        return nullptr;
+    server->Start();
+    return server;
+}
+
 /// An eight-car deathmatch with nothing drawn, on simulated frames of 1/60 s run as fast as they go: how many times
 /// faster than real time the match runs, the main thread's frame times, the memory held, and how long the level took
-/// to load from the battle button.
+/// to load from the battle button. The game runs as a player's does: its services, its client of the game's server
+/// (against a server of this process) and the advertisements' stand-ins all run.
 void DeathmatchWithoutDrawing(benchmark::State& state) {
     const engine::TemporaryFolder data;
+    std::string whyNot;
+    std::atomic<int> serverLines = 0;
+    const std::unique_ptr<asyncserver::AsyncServer> server = StartGameServer(serverLines, &whyNot);
+    if (!server) {
+        state.SkipWithError(("the game's server did not start: " + whyNot).c_str());
+        return;
+    }
     drive::DriveOptions options;
     options.video = drive::VideoMode::None;
     options.contentFolders = {engine::DefaultContentFolder()};
     options.dataFolder = data.Path();
+    options.launch.asyncServer = fmt::format("http://127.0.0.1:{}/", server->Port());
+    options.launch.remoteParameters = {"DESKTOP_ADS=true"};
     for (auto _ : state) {
         Report(state, InChild(
                           [](drive::Driver& driver, Outcome& outcome) {
@@ -181,6 +214,8 @@ void DeathmatchWithoutDrawing(benchmark::State& state) {
                           },
                           options));
     }
+    // A line for the guest that the game's client became, at least: the client reached the server.
+    state.counters["game_server_lines"] = serverLines.load();
 }
 BENCHMARK(DeathmatchWithoutDrawing)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 

@@ -94,22 +94,22 @@ private:
     std::vector<Rigidbody*> bodies;
 };
 
-/// The same scene made directly of Bullet's objects.
+/// The same scene made directly of Bullet's objects. Like the engine's chunks (and the game's), each chunk has a tree
+/// and triangles of its own, and a box on a chunk grips as the engine's default material does (0.6), so that both
+/// scenes touch the same triangles and walk as much memory.
 class BulletScene {
 public:
     BulletScene()
-        : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration), geometry(MakeChunk()),
-          triangles(static_cast<int>(geometry.indices.size() / 3), reinterpret_cast<int*>(geometry.indices.data()),
-                    3 * sizeof(std::uint32_t), static_cast<int>(geometry.vertices.size()),
-                    reinterpret_cast<btScalar*>(geometry.vertices.data()), sizeof(Vector3)),
-          tree(&triangles, true, true), box({carSize.x / 2, carSize.y / 2, carSize.z / 2}) {
+        : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration),
+          box({carSize.x / 2, carSize.y / 2, carSize.z / 2}) {
         world.setGravity({0, -9.81f, 0});
         for (int i = 0; i < chunksAcross * chunksAcross; ++i) {
-            auto chunk = std::make_unique<btCollisionObject>();
-            chunk->setCollisionShape(&tree);
+            auto chunk = std::make_unique<Chunk>();
+            chunk->object.setCollisionShape(&chunk->tree);
+            chunk->object.setFriction(1);
             const Vector3 origin = ChunkOrigin(i);
-            chunk->setWorldTransform(btTransform(btQuaternion::getIdentity(), {origin.x, origin.y, origin.z}));
-            world.addCollisionObject(chunk.get());
+            chunk->object.setWorldTransform(btTransform(btQuaternion::getIdentity(), {origin.x, origin.y, origin.z}));
+            world.addCollisionObject(&chunk->object);
             chunks.push_back(std::move(chunk));
         }
         btVector3 inertia;
@@ -119,6 +119,7 @@ public:
             auto body = std::make_unique<btRigidBody>(1200, nullptr, &box, inertia);
             body->setWorldTransform(btTransform(btQuaternion::getIdentity(), {start.x, start.y, start.z}));
             body->setLinearVelocity({velocity.x, velocity.y, velocity.z});
+            body->setFriction(0.6f);
             body->setActivationState(DISABLE_DEACTIVATION);
             world.addRigidBody(body.get());
             bodies.push_back(std::move(body));
@@ -130,22 +131,32 @@ public:
         for (auto& body : bodies)
             world.removeRigidBody(body.get());
         for (auto& chunk : chunks)
-            world.removeCollisionObject(chunk.get());
+            world.removeCollisionObject(&chunk->object);
     }
 
     void Step() { world.stepSimulation(0.02f, 0, 0.02f); }
 
 private:
+    struct Chunk {
+        Chunk()
+            : geometry(MakeChunk()),
+              triangles(static_cast<int>(geometry.indices.size() / 3), reinterpret_cast<int*>(geometry.indices.data()),
+                        3 * sizeof(std::uint32_t), static_cast<int>(geometry.vertices.size()),
+                        reinterpret_cast<btScalar*>(geometry.vertices.data()), sizeof(Vector3)),
+              tree(&triangles, true, true) {}
+        ChunkGeometry geometry;
+        btTriangleIndexVertexArray triangles;
+        btBvhTriangleMeshShape tree;
+        btCollisionObject object;
+    };
+
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world;
-    ChunkGeometry geometry;
-    btTriangleIndexVertexArray triangles;
-    btBvhTriangleMeshShape tree;
     btBoxShape box;
-    std::vector<std::unique_ptr<btCollisionObject>> chunks;
+    std::vector<std::unique_ptr<Chunk>> chunks;
     std::vector<std::unique_ptr<btRigidBody>> bodies;
 };
 

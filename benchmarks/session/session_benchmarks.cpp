@@ -8,11 +8,15 @@
 #include "support/engine_test.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -48,11 +52,19 @@ double CpuSeconds(pid_t pid) {
 /// out of step, each at its own moment of the 50 ms between two poses; the second argument, when 1, has every peer
 /// send at once instead, the kindest case for the relay. Counts the share of a core the relay takes, the poses that
 /// reached every other member, how many poses came in one datagram, and how long a pose took from its sender to the
-/// members, 99th percentile.
+/// members, 99th percentile. The fourth argument, when below 0, is the niceness that the relay's process runs at,
+/// as a server runs ahead of other work on its machine; the peers' threads get it too, as they stand for players on
+/// machines of their own, so that the delay measured is the relay's and not that of the benchmark's own threads.
 void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
     const int rooms = static_cast<int>(state.range(0));
     const bool lockstep = state.range(1) != 0;
     const double tick = static_cast<double>(state.range(2)) / 1000;
+    const int niceness = static_cast<int>(state.range(3));
+    const auto raise = [&] {
+        // On Linux this names the calling thread alone. Without the privilege the run goes on at the usual priority.
+        if (niceness < 0 && setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), niceness) != 0)
+            std::fprintf(stderr, "the relay benchmark cannot raise its priority: %s\n", std::strerror(errno));
+    };
     constexpr int perRoom = 8, posesPerSecond = 20, threads = 3;
     const double seconds = holdvane::benchmarks::Brief() ? 1 : 5;
     int said[2];
@@ -62,6 +74,7 @@ void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
     }
     const pid_t relayProcess = fork();
     if (relayProcess == 0) {
+        raise();
         RelayServer relay({.port = 0,
                            .maxPeers = static_cast<std::size_t>(rooms * perRoom + 16),
                            .maxPeersPerAddress = static_cast<std::size_t>(rooms * perRoom + 16),
@@ -106,6 +119,7 @@ void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
         std::atomic<bool> go = false;
         std::atomic<bool> measuring = false;
         const auto run = [&](int slice) {
+            raise();
             const auto epoch = Clock::now();
             std::vector<float>& delay = delays[slice];
             const auto pump = [&](Peer& peer, std::size_t index) {
@@ -216,15 +230,18 @@ void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
     waitpid(relayProcess, nullptr, 0);
 }
 BENCHMARK(RelayCarriesRoomsOf8PeersAt20PosesASecond)
-    ->ArgNames({"rooms", "lockstep", "tick_ms"})
-    ->Args({50, 0, 0})
-    ->Args({50, 1, 0})
-    ->Args({50, 0, 5})
-    ->Args({50, 1, 5})
-    ->Args({150, 0, 0})
-    ->Args({150, 0, 5})
-    ->Args({250, 0, 5})
-    ->Args({300, 0, 5})
+    ->ArgNames({"rooms", "lockstep", "tick_ms", "nice"})
+    ->Args({50, 0, 0, 0})
+    ->Args({50, 1, 0, 0})
+    ->Args({50, 0, 5, 0})
+    ->Args({50, 1, 5, 0})
+    ->Args({150, 0, 0, 0})
+    ->Args({150, 0, 5, 0})
+    ->Args({150, 0, 5, -10})
+    ->Args({150, 0, 3, 0})
+    ->Args({250, 0, 5, 0})
+    ->Args({300, 0, 5, 0})
+    ->Args({300, 0, 5, -10})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -74,6 +74,9 @@ public:
 
     /// A player's press on the page shown now of that kind; false when none is shown.
     bool Press(WebViewKind kind, Button button);
+    /// A player's press on one listed game of the more-games page; false when none is shown, the page does not list
+    /// the game, or the game is installed (greyed).
+    bool PressGame(const std::string& platformId);
     /// The page shown now of that kind.
     struct Page {
         WebViewKind kind = WebViewKind::Interstitial;
@@ -81,6 +84,10 @@ public:
         std::string hostPath;
         std::string contentFile; ///< the "$asset_path_0$" file, without its scheme
         std::vector<std::string> platformIds;
+        /// The listed games that are installed, from the page's "$whitelist_0$"; a more-games page greys them.
+        std::vector<std::string> installedIds;
+        /// The promoted game's name, from "$app_name$"; empty when the game gave none.
+        std::string gameName;
         bool onScreen = false;
     };
     const Page* Shown(WebViewKind kind) const;
@@ -96,6 +103,8 @@ public:
 
     /// Whether the window of a page of that kind is open.
     bool WindowOpen(WebViewKind kind) const;
+
+    void BeginFrame() override;
 
 private:
     void Emit(WebViewKind kind, const std::string& adId, const std::string& eventId, const std::string& data);

@@ -65,12 +65,17 @@ TEST(TrackingEventsTest, FillsMacrosPercentEncodedAndAppendsTheAssetParameters) 
     entry.contents = {Content(nullptr, MakeAsset("https://x/v.mp4"))};
     const auto ad = AdData::FromWaterfallEntry(entry);
     const TrackingEvents events(ad);
-    const auto urls = events.ProcessUrls(
-        {"https://t/c?cid={CAMPAIGN_ID}&n={CREATIVE_NAME}&id={CREATIVE_ID}", "https://t/plain/{CAMPAIGN_ID}"});
+    const auto urls = events.ProcessUrls({"https://t/c?cid={CAMPAIGN_ID}&n={CREATIVE_NAME}&id={CREATIVE_ID}",
+                                          "https://t/plain/{CAMPAIGN_ID}", "https://t/bare?"});
     // An empty value removes its macro; a name with "&" cannot add a parameter of its own.
     EXPECT_EQ(urls[0], "https://t/c?cid=7&n=Spring%20%26%20Summer&id=&af_ad_id=a1&af_ad=v.mp4");
-    // Without a query the macros stay as they are.
-    EXPECT_EQ(urls[1], "https://t/plain/{CAMPAIGN_ID}?&af_ad_id=a1&af_ad=v.mp4");
+    // Without a query the macros stay as they are, and the query that is begun has no empty first parameter.
+    EXPECT_EQ(urls[1], "https://t/plain/{CAMPAIGN_ID}?af_ad_id=a1&af_ad=v.mp4");
+    EXPECT_EQ(urls[2], "https://t/bare?af_ad_id=a1&af_ad=v.mp4");
+    // The ad's own lists, used when an ad has no tracking events, join the parameters the same way.
+    ad->clickUrlsRaw = {"https://t/click", "https://t/click?x=1"};
+    EXPECT_EQ(ad->ClickUrls(), (std::vector<std::string>{"https://t/click?af_ad_id=a1&af_ad=v.mp4",
+                                                         "https://t/click?x=1&af_ad_id=a1&af_ad=v.mp4"}));
 }
 
 TEST(CachedRequestsTest, HoldsEachAddressOnceUpToFifteenNewestFirst) {

@@ -168,7 +168,9 @@ TEST_F(SecureTest, ACertificateOfAnOtherAuthorityIsRefused) {
     ASSERT_TRUE(RunUntilReally([&] { return source.PendingRequests() == 0; }, 20));
     EXPECT_EQ(Controller(AdUnit::Interstitial).calls, 0);
     EXPECT_EQ(server->Hits("/api/runtime/queue"), 0);
-    EXPECT_TRUE(log.Contains("Unknown error"));
+    // The log says which server was refused and why, and which authorities were asked.
+    EXPECT_TRUE(log.Contains("was refused: its certificate is not signed by an authority that this game trusts"));
+    EXPECT_TRUE(log.Contains((authorities.Path() / "authority.pem").string()));
     // Without the extra authority the test server is not trusted either.
     NetworkHandler::SetTrustedAuthority("");
     const auto answer =

@@ -11,16 +11,8 @@ mkdir -p "$output"
 data="$output/data"
 log="$output/server.log"
 
-"$server" --folder "$answers" --port 0 >"$log" 2>&1 &
-server_pid=$!
-trap 'kill "$server_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-    grep -q "listening on" "$log" 2>/dev/null && break
-    sleep 0.1
-done
-address=$(sed -n 's/.*listening on \(http:\/\/127\.0\.0\.1:[0-9]*\).*/\1/p' "$log" | head -n 1)
-[ -n "$address" ] || { echo "the promotion server did not start:"; cat "$log"; exit 1; }
-export HOLDVANE_PROMO_SERVER=$address
+source "$(dirname "$0")/start_server.sh"
+start_server "$server" "$answers" "$log"
 
 remotes=(--remote DESKTOP_ADS=true --remote FTRADS/VideoRewardForFree=false --remote FTRADS/Banner=true
          --remote CPRewardedInterval=1 --remote CPBannerInterval=1)

@@ -313,6 +313,26 @@ bool PromoServer::Open(std::string* whyNot) {
         response.set_header("Location", "end?from=start");
     });
     server.Get("/redirect/relative/end", counted);
+    // A chain of n redirects that ends at a game's page on a public store's web host, which a store's click target
+    // opens without fetching: /redirect/store/N/PACKAGE.
+    server.Get(R"(/redirect/store/(\d{1,2})/([A-Za-z0-9._]{1,64}))", [this](const httplib::Request& request,
+                                                                            httplib::Response& response) {
+        Count(request.target);
+        const int left = std::stoi(request.matches[1].str());
+        const std::string package = request.matches[2].str();
+        response.status = 302;
+        response.set_header("Location", left <= 1
+                                            ? "https://play.google.com/store/apps/details?id=" + package
+                                            : fmt::format("{}/redirect/store/{}/{}", BaseUrl(), left - 1, package));
+    });
+    // A redirect to this server whose address only names the store's host in its path and query: no store page, so
+    // the chain goes on to a counted page here.
+    server.Get("/redirect/foreign", [this](const httplib::Request& request, httplib::Response& response) {
+        Count(request.target);
+        response.status = 302;
+        response.set_header("Location",
+                            BaseUrl() + "/store/play.google.com/store/apps?next=https://play.google.com/store");
+    });
 
     server.Post(R"(/admin/([a-z]{1,16}))", [this](const httplib::Request& request, httplib::Response& response) {
         const std::string call = request.matches[1].str();

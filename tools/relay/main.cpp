@@ -4,9 +4,12 @@
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <sys/resource.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -36,10 +39,19 @@ int Run(int argc, char** argv) {
     app.add_option("--max-memory", options.maxMemory, "Bytes queued and kept in all")->capture_default_str();
     app.add_option("--tick", options.tick, "Seconds a message may wait to share a datagram with others")
         ->capture_default_str();
+    int niceness = 0;
+    app.add_option("--nice", niceness,
+                   "Scheduling niceness, -20 to 19; below 0, which needs the privilege, runs the relay ahead of other "
+                   "work on the machine, so that a busy machine delays no pose")
+        ->check(CLI::Range(-20, 19));
     float statsEvery = 0;
     app.add_option("--stats-every", statsEvery, "Seconds between lines of counts; 0 for none");
     CLI11_PARSE(app, argc, argv);
 
+    if (niceness != 0 && setpriority(PRIO_PROCESS, 0, niceness) != 0) {
+        fmt::print(stderr, "holdvane-relay: cannot run at niceness {}: {}\n", niceness, std::strerror(errno));
+        return 1;
+    }
     engine::RelayServer relay(options);
     std::string whyNot;
     if (!relay.Open(&whyNot)) {

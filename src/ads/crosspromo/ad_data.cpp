@@ -34,6 +34,19 @@ std::string JoinList(const std::vector<std::string>& items) {
     return text;
 }
 
+/// Joins the parameter text (each parameter led by "&") to an address, so that the query never begins with an empty
+/// parameter: "a" gives "a?k=v", "a?" gives "a?k=v", "a?x=1" gives "a?x=1&k=v".
+std::string AppendQuery(std::string url, std::string_view params) {
+    if (params.empty())
+        return url;
+    if (url.find('?') == std::string::npos)
+        url += '?';
+    if ((url.back() == '?' || url.back() == '&') && params.front() == '&')
+        params.remove_prefix(1);
+    url += params;
+    return url;
+}
+
 } // namespace
 
 std::string PercentEncode(std::string_view text) {
@@ -129,7 +142,7 @@ std::vector<std::string> AdData::ClickUrls() const {
     const std::string params = AdditionalAssetParams();
     std::vector<std::string> urls = clickUrlsRaw;
     for (auto& url : urls)
-        url += params;
+        url = AppendQuery(std::move(url), params);
     return urls;
 }
 
@@ -137,7 +150,7 @@ std::vector<std::string> AdData::ImpressionUrls() const {
     const std::string params = AdditionalAssetParams();
     std::vector<std::string> urls = impressionUrlsRaw;
     for (auto& url : urls)
-        url += params;
+        url = AppendQuery(std::move(url), params);
     return urls;
 }
 
@@ -200,10 +213,8 @@ std::vector<std::string> TrackingEvents::ProcessUrls(const std::vector<std::stri
         if (url.find('?') != std::string::npos) {
             for (const auto& [macro, value] : BuildReplaceMap())
                 ReplaceAll(url, macro, PercentEncode(value));
-            processed.push_back(url + params);
-        } else {
-            processed.push_back(url + "?" + params);
         }
+        processed.push_back(AppendQuery(std::move(url), params));
     }
     return processed;
 }

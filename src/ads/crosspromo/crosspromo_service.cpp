@@ -1,6 +1,8 @@
 #include "ads/crosspromo/crosspromo_service.h"
 
+#include "ads/crosspromo/android_bridges.h"
 #include "ads/crosspromo/banner.h"
+#include "ads/crosspromo/crosspromo_stand_ins.h"
 #include "ads/crosspromo/network_handler.h"
 #include "ads/crosspromo/web_view_ads.h"
 #include "framework/config/config.h"
@@ -14,6 +16,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <span>
 #include <stdexcept>
 
 namespace Velmoran::CrossPromo {
@@ -23,9 +26,9 @@ namespace {
 CrossPromoService* current = nullptr;
 
 template <class T>
-std::vector<std::shared_ptr<T>> CreateEvery() {
+std::vector<std::shared_ptr<T>> CreateEvery(std::span<const engine::TypeInfo* const> excluding = {}) {
     std::vector<std::shared_ptr<T>> made;
-    for (const engine::TypeInfo* type : ReflectionUtility::GetInheritingTypes(engine::TypeOf<T>()))
+    for (const engine::TypeInfo* type : ReflectionUtility::GetInheritingTypes(engine::TypeOf<T>(), false, excluding))
         if (auto object = std::static_pointer_cast<T>(ReflectionUtility::CreateInstance(*type, engine::TypeOf<T>())))
             made.push_back(std::move(object));
     return made;
@@ -100,13 +103,24 @@ void CrossPromoService::OnInitialize() {
         return;
     }
 
+    CrossPromoStandInsConfigNode::Apply();
+    {
+        const auto filters = CreateEvery<IAdFilter>();
+        adFilter = filters.empty() ? nullptr : filters.front();
+        if (!adFilter)
+            Log::Error("Could not find IAdFilter type in cross promotion service.");
+    }
+
     impressionTargets = CreateEvery<IImpressionTarget>();
     for (const auto& target : impressionTargets)
         target->Initialize();
     std::stable_sort(impressionTargets.begin(), impressionTargets.end(),
                      [](const auto& a, const auto& b) { return a->Priority() > b->Priority(); });
 
-    clickTargets = CreateEvery<IClickTarget>();
+    // The phone's store target stops at store pages and opens them; the desktop opens a promotion's web address,
+    // so only the more-games page, whose games are listed by their store pages, clicks through the store target.
+    const engine::TypeInfo* phoneOnly[] = {&engine::TypeOf<ClickTargetAndroid>()};
+    clickTargets = CreateEvery<IClickTarget>(phoneOnly);
     std::stable_sort(clickTargets.begin(), clickTargets.end(),
                      [](const auto& a, const auto& b) { return a->Priority() > b->Priority(); });
     if (clickTargets.empty())
@@ -118,8 +132,10 @@ void CrossPromoService::OnInitialize() {
     bannerController->Initialize();
     interstitialController->Initialize();
     rewardedController->Initialize();
-    if (!clickTargets.empty())
-        std::static_pointer_cast<MoreGamesController>(moreGamesController)->SetClickTarget(clickTargets.front());
+    if (adFilter)
+        adFilter->Initialize();
+    std::static_pointer_cast<MoreGamesController>(moreGamesController)
+        ->SetClickTarget(std::make_shared<ClickTargetAndroid>());
     moreGamesController->Initialize();
     interactiveIconsController->Initialize();
 
@@ -146,6 +162,9 @@ void CrossPromoService::OnDeinitialize() {
     rewardedController->Deinitialize();
     moreGamesController->Deinitialize();
     interactiveIconsController->Deinitialize();
+    if (adFilter)
+        adFilter->Deinitialize();
+    adFilter.reset();
     downloads.StopAllDownloads();
     configNode.reset();
     if (current == this)
@@ -225,9 +244,14 @@ bool CrossPromoService::IsAppOffline() {
     return NetworkHandler::Offline();
 }
 
-bool CrossPromoService::CanShowAd(const AdData&) const {
-    // No ad filter exists on the desktop, where no promoted game can be installed beside this one.
-    return true;
+bool CrossPromoService::CanShowAd(const AdData& ad) const {
+    if (ad.ignoreWhitelist)
+        return true;
+    return CanShowAd(AdFilterArgs(ad.internalIdentifier, "", ad.name));
+}
+
+bool CrossPromoService::CanShowAd(const IAdFilterArgs& args) const {
+    return !adFilter || adFilter->IsTargetAppNotInstalled(args);
 }
 
 engine::Task<bool> CrossPromoService::ExecuteClickAsync(AdUnit unit, std::shared_ptr<IAdInfo> info) {
@@ -297,13 +321,6 @@ const AdUnitConfiguration* CrossPromoService::GetAdUnitConfiguration(AdUnit unit
     case AdUnit::InteractiveIcon: return &configNode->interactiveIconsConfiguration;
     }
     return nullptr;
-}
-
-void MoreGamesController::SetMoreGamesData(std::string url, std::map<std::string, std::shared_ptr<IAdInfo>> infos) {
-    // Kept for the more-games page, which has no view yet: the unit gives no ads.
-    contentUrl = std::move(url);
-    adInfos = std::move(infos);
-    isAvailable = true;
 }
 
 void AdUnitConfiguration::Describe(engine::TypeBuilder<AdUnitConfiguration>& type) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ads/crosspromo/ad_filter.h"
 #include "ads/crosspromo/ad_queue.h"
 #include "ads/crosspromo/asset_downloads.h"
 #include "ads/crosspromo/crosspromo_contracts.h"
+#include "ads/crosspromo/more_games.h"
 #include "framework/config/config_node.h"
 #include "framework/core/core_service.h"
 
@@ -74,7 +76,12 @@ public:
     bool IsFullscreenAdCurrentlyDisplayed() const;
     engine::Task<std::string> GetAdvertisingId();
     static bool IsAppOffline();
+    /// An ad whose promotion ignores the filter always; otherwise while its game is not installed.
     bool CanShowAd(const AdData& ad) const;
+    /// Whether the promoted game is not installed; true without a filter.
+    bool CanShowAd(const IAdFilterArgs& args) const;
+    /// The platform's installed-game filter, made at initialization; none before.
+    const std::shared_ptr<IAdFilter>& AdFilter() const { return adFilter; }
 
     engine::Task<bool> ExecuteClickAsync(AdUnit unit, std::shared_ptr<IAdInfo> info);
     engine::Task<bool> ExecuteClickAsync(AdUnit unit, std::shared_ptr<IAdInfo> info, std::string appId,
@@ -107,6 +114,7 @@ private:
     std::shared_ptr<IAdUnitController> embeddedSquareController, interstitialController, bannerController,
         rewardedController, interactiveIconsController, moreGamesController;
     std::shared_ptr<IWaterfallsSource> waterfallsSource;
+    std::shared_ptr<IAdFilter> adFilter;
     std::string cachedAdvertisingId = std::string(ZeroId);
     std::vector<std::shared_ptr<IImpressionTarget>> impressionTargets;
     /// Highest priority first.
@@ -123,18 +131,6 @@ public:
 class InteractiveIconsController : public AdUnitControllerBase {
 public:
     AdUnit SupportedAdUnit() const override { return AdUnit::InteractiveIcon; }
-};
-class MoreGamesController : public AdUnitControllerBase, public IMoreGamesController, public IFullscreenAdController {
-public:
-    AdUnit SupportedAdUnit() const override { return AdUnit::MoreGames; }
-    void SetMoreGamesData(std::string contentUrl, std::map<std::string, std::shared_ptr<IAdInfo>> adInfos) override;
-    bool IsCurrentlyDisplayingFullscreenAd() const override { return false; }
-    void SetClickTarget(std::shared_ptr<IClickTarget> target) { clickTarget = std::move(target); }
-
-private:
-    std::shared_ptr<IClickTarget> clickTarget;
-    std::string contentUrl;
-    std::map<std::string, std::shared_ptr<IAdInfo>> adInfos;
 };
 
 } // namespace Velmoran::CrossPromo

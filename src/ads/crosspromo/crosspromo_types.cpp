@@ -1,9 +1,13 @@
 #include "ads/crosspromo/crosspromo_types.h"
 
+#include "ads/crosspromo/ad_filter.h"
+#include "ads/crosspromo/android_bridges.h"
 #include "ads/crosspromo/click_targets.h"
 #include "ads/crosspromo/content.h"
 #include "ads/crosspromo/crosspromo_contracts.h"
 #include "ads/crosspromo/crosspromo_service.h"
+#include "ads/crosspromo/crosspromo_stand_ins.h"
+#include "ads/crosspromo/more_games.h"
 #include "ads/crosspromo/providers.h"
 #include "ads/crosspromo/waterfall_protocol.h"
 #include "ads/crosspromo/waterfall_source.h"
@@ -237,6 +241,9 @@ void RegisterCrossPromoTypes() {
         DefaultImpressionTarget, EmulatedStore, CrossPromoWaterfallSourceConfigNode, CrossPromoScreenResolution,
         CrossPromoWaterfallQuery, QueueAsset, QueueItem, CrossPromoQueue, CrossPromoWaterfallResponse, SignRequest,
         SignResponse, CrossPromoWaterfallSource>();
+    engine::TypeRegistry::Add<AdFilterArgs, IAdFilter, LocalAdFilter, AdFilterAndroid, ClickTargetAndroid,
+                              MoreGamesClickCallbackData, MoreGamesImpressionCallbackData,
+                              CrossPromoStandInsConfigNode>();
     // The providers after the mediation ones, which the advertisements registered first: each unit lists them last.
     using namespace Velmoran::CrossPromo::AdvertisementsProvider;
     engine::TypeRegistry::Add<EmbeddedSquareBehaviourOnClick, EditorEventBehaviour, AdUnitConfiguration,

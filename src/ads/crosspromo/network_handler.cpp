@@ -64,6 +64,15 @@ std::string Excerpt(const std::string& body) {
     return cut;
 }
 
+/// Says why a secure connection was refused, and which authorities were asked.
+std::string RefusedServer(std::string_view logPrefix, std::string_view address, std::string_view reason) {
+    return fmt::format("{0} The server at {1} was refused: its certificate is not signed by an authority that this "
+                       "game trusts (the system's{2}){3}{4}. No ad is asked of it.",
+                       logPrefix, address,
+                       trustedAuthority.empty() ? std::string() : fmt::format(" and {}", trustedAuthority),
+                       reason.empty() ? "" : ": ", reason);
+}
+
 engine::Task<bool> GetLoop(std::shared_ptr<NetworkHandler> self, std::string url, std::string logPrefix,
                            const bool* stop) {
     RetryTiming timing;
@@ -102,6 +111,11 @@ engine::Task<bool> GetLoop(std::shared_ptr<NetworkHandler> self, std::string url
             if (*stop)
                 co_return false;
             continue;
+        }
+        if (response.error == Error::Tls) {
+            Log::Error(RefusedServer(logPrefix, url, response.errorMessage));
+            self->Cache().Remove(url);
+            co_return false;
         }
         if (IsPermanent(response.error)) {
             Log::Warning(fmt::format("{0} The tracking address cannot be used: {1}", logPrefix, response.errorMessage));
@@ -170,6 +184,12 @@ engine::Task<std::optional<std::string>> PostLoop(std::shared_ptr<NetworkHandler
             const float wait = timing.TakeDelay();
             co_await engine::Delay(wait);
             continue;
+        }
+        if (response.error == Error::Tls) {
+            // Nothing is sent to a server that cannot prove who it is; the kept answer stays as it was.
+            NetworkHandler::SetOffline(true);
+            Log::Error(RefusedServer(logPrefix, address, response.errorMessage));
+            co_return std::nullopt;
         }
         if (response.error != Error::None) {
             NetworkHandler::SetOffline(true);

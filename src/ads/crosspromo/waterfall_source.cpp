@@ -1,6 +1,7 @@
 #include "ads/crosspromo/waterfall_source.h"
 
 #include "ads/crosspromo/crosspromo_service.h"
+#include "ads/crosspromo/more_games_source.h"
 #include "ads/crosspromo/network_handler.h"
 #include "engine/canvas/screen.h"
 #include "framework/config/config.h"
@@ -197,8 +198,13 @@ void CrossPromoWaterfallSource::QueryServiceForAds() {
     if (configNode->queryForEmbeddedSquare || configNode->queryForInterstitials || configNode->queryForRewarded ||
         configNode->queryForInteractiveIcons)
         QueryForAdUnitsQueue(GetQuery("default"), false);
-    // TODO(ads/crosspromo): MoreGamesWaterfallSource::RequestMoreGames when queryForMoreGames is on, once the
-    // more-games source exists.
+    if (configNode->queryForMoreGames) {
+        if (!moreGamesSource)
+            moreGamesSource = std::make_shared<MoreGamesWaterfallSource>();
+        if (moreGamesController)
+            moreGamesSource->AttachController(moreGamesController);
+        moreGamesSource->QueryForMoreGames(appId, idfa, idfv);
+    }
 }
 
 void CrossPromoWaterfallSource::PrepareQueueByName(const std::string& queueName, bool cache) {
@@ -499,8 +505,10 @@ CrossPromoWaterfallSource::GetSkAdNetworkSignatureAsync(const std::string&, AdUn
 void CrossPromoWaterfallSource::AttachMoreGamesController(std::shared_ptr<IMoreGamesController> controller) {
     if (!configNode)
         return;
-    // TODO(ads/crosspromo): MoreGamesWaterfallSource::AttachController, once the more-games source exists.
     moreGamesController = std::move(controller);
+    if (!moreGamesSource)
+        moreGamesSource = std::make_shared<MoreGamesWaterfallSource>();
+    moreGamesSource->AttachController(moreGamesController);
 }
 
 } // namespace Velmoran::CrossPromo::WaterfallSource

@@ -12,6 +12,8 @@
 
 namespace Velmoran::CrossPromo::WaterfallSource {
 
+class MoreGamesWaterfallSource;
+
 /// The client of the cross-promotion waterfall server: asks which promotions to show for each unit, turns the
 /// answer into waterfall entries and hands each unit's list to its controller. The answer of a queue asked with
 /// caching is kept in a file, and played back when the server cannot be reached; it is only ever replaced by an
@@ -62,6 +64,7 @@ public:
 
     const std::string& Idfa() const { return idfa; }
     const std::string& AppId() const { return appId; }
+    const std::shared_ptr<MoreGamesWaterfallSource>& MoreGamesSource() const { return moreGamesSource; }
     const std::map<std::string, std::shared_ptr<CrossPromoWaterfallResponse>>& LastResponses() const {
         return lastResponses;
     }
@@ -93,6 +96,8 @@ private:
     std::int32_t lastConsentStatus = 0;
     bool isFirstConsentCallback = true;
     std::shared_ptr<IMoreGamesController> moreGamesController;
+    /// Made with the first need of the more-games page: a query or a controller to feed.
+    std::shared_ptr<MoreGamesWaterfallSource> moreGamesSource;
     std::map<std::string, std::shared_ptr<CrossPromoWaterfallResponse>> lastResponses;
     bool isInitialized = false;
     /// No server address is set: nothing is asked.

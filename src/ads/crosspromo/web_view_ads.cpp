@@ -68,8 +68,11 @@ bool ReadEventBool(std::string_view data) {
     return lower == "true";
 }
 
-std::string FullscreenContentMap(const std::string& localContentAssetUrl) {
+std::string FullscreenContentMap(const std::string& localContentAssetUrl, const std::string& appName) {
     std::string json = "{";
+    // The promoted game's name, for a page that shows it; the desktop's stand-in titles its window with it.
+    if (!appName.empty())
+        json += Json::Enquote("$app_name$") + ":" + Json::Enquote(Json::Escape(appName)) + ",";
     if (!localContentAssetUrl.empty())
         json +=
             Json::Enquote("$asset_path_0$") + ":" + Json::Enquote(Json::Escape(FileUri(localContentAssetUrl))) + ",";
@@ -99,7 +102,7 @@ bool Interstitial::CanBeUsed() const {
 void Interstitial::Show() {
     if (!CanBeUsed())
         return;
-    const std::string contents = FullscreenContentMap(localContentAssetUrl);
+    const std::string contents = FullscreenContentMap(localContentAssetUrl, info ? info->promotedAppName : "");
     Log::Info(fmt::format("[CP] Show {0} with id {1}. Host asset {2}. Contents:{3}.", Kind(), identifier,
                           localHostAssetUrl, contents));
     const bool rewarded = Unit() == AdUnit::Rewarded;

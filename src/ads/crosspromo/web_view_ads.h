@@ -26,7 +26,7 @@ struct WebAppImpressEvent {
 /// "true" or "false" in any letter case, blanks around allowed; anything else is false.
 bool ReadEventBool(std::string_view data);
 /// The content map of a full-screen page: the video's file address, the removed pause call and the platform.
-std::string FullscreenContentMap(const std::string& localContentAssetUrl);
+std::string FullscreenContentMap(const std::string& localContentAssetUrl, const std::string& appName = {});
 
 /// A full-screen page of a promotion, shown by the web view. Its outcome comes through the unit's controller.
 class Interstitial : public IAd, public ISplitAd, public std::enable_shared_from_this<Interstitial> {

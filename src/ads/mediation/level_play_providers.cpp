@@ -360,6 +360,7 @@ void LevelPlayBannerProvider::UnbindEvents() {
 void LevelPlayBannerProvider::OnBannerAdLoaded(const MediationAdInfo& adInfo) {
     LogIronSource(fmt::format(" I got BannerAdLoadedEvent {}", adInfo.ToString()));
     bannerLoaded = true;
+    loadFailed = false;
     TakeRevenue(adInfo);
     CurrentResult()->SetWasSuccess(true);
     SetState(AdState::Ready);
@@ -378,6 +379,7 @@ void LevelPlayBannerProvider::OnBannerAdLoadFailed(const MediationError& error) 
     // A queued show dies with the load that it waited for, so that the next show asks for a new banner instead of
     // being dropped while nothing is on its way.
     showAfterLoad = false;
+    loadFailed = true;
     SetState(AdState::ShowFailed);
 }
 

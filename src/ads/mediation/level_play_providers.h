@@ -99,8 +99,10 @@ class LevelPlayBannerProvider : public LevelPlayProviderBase<IBannerAdResult>,
                                 public IHideableAdProvider,
                                 public IDestroyableAdProvider {
 public:
-    /// Always: only the first preparation loads; a show of an unloaded banner loads the next.
-    bool IsReady() const override { return true; }
+    /// Until a load fails: only the first preparation loads, and a show of an unloaded banner loads the next. After a
+    /// failed load the provider is not ready until a banner arrives, so that a selector tries it again or takes
+    /// another provider's banner instead of showing none.
+    bool IsReady() const override { return bannerLoaded || !loadFailed; }
     void Hide() override;
     void Destroy() override;
     std::string TypeName() const override { return "LevelPlayBannerProvider"; }
@@ -128,6 +130,7 @@ private:
     bool bannerLoaded = false;
     bool showAfterLoad = false;
     bool hideRequested = false;
+    bool loadFailed = false; ///< the last load failed and no banner arrived since
 };
 
 } // namespace Velmoran::Advertisements

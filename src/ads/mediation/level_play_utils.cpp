@@ -11,6 +11,14 @@
 #include "platform/ad_mediation.h"
 #include "services/attribution/attribution_service.h"
 #include "services/consent/consent_service.h"
+#include "services/remoteconfig/remote_parameters.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
 
 namespace Velmoran::Advertisements {
 
@@ -109,6 +117,34 @@ void LevelPlayUtils::PrepareStandIn() {
             // The stand-in keeps the settings it had; nothing of the player's depends on them.
             Log::Error(std::string("[LevelPlay] The stand-in's settings cannot be used: ") + error.what());
         }
+    }
+    struct Override {
+        std::string_view remote;
+        std::vector<std::string_view> calls;
+    };
+    const Override overrides[] = {
+        {StandInLoadsRemote, {"LoadInterstitial", "LoadRewardedVideo", "LoadBanner"}},
+        {StandInShowsRemote, {"ShowInterstitial", "ShowRewardedVideo"}},
+    };
+    for (const Override& entry : overrides) {
+        const auto value = holdvane::RemoteParametersUtility::GetParameter(entry.remote);
+        if (!value || value->empty())
+            continue;
+        std::string text = *value;
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const auto outcome = holdvane::platform::ParseStandInOutcome(text);
+        if (!outcome) {
+            Log::Error(fmt::format("[LevelPlay] The remote value {0} is \"{1}\", none of success, failure and late: "
+                                   "the stand-in keeps its configured outcomes",
+                                   entry.remote, *value));
+            continue;
+        }
+        auto& standIn = engine::Engine::System<holdvane::platform::DesktopAdMediation>();
+        for (const std::string_view call : entry.calls)
+            standIn.SetOutcome(std::string(call), *outcome);
+        Log::Info(fmt::format("[LevelPlay] The stand-in's calls {0} end as \"{1}\" ({2})", fmt::join(entry.calls, ", "),
+                              NameOf(*outcome), entry.remote));
     }
 }
 

@@ -16,6 +16,11 @@ namespace Velmoran::Advertisements {
 class LevelPlayUtils {
 public:
     static constexpr std::string_view MediationName = "LevelPlay";
+    /// The remote value that sets how every load of the desktop stand-in ends ("success", "failure" or "late"), over
+    /// the configured outcomes: "failure" plays a device that no ad network fills.
+    static constexpr std::string_view StandInLoadsRemote = "DESKTOP_ADS_LOADS";
+    /// The same for every show of a full-screen ad: "failure" plays an ad that was loaded yet cannot be shown.
+    static constexpr std::string_view StandInShowsRemote = "DESKTOP_ADS_SHOWS";
 
     /// `onInitialized` runs at once when the SDK is up, else after its start-up, in the order of the calls; the first
     /// call starts the sequence.

@@ -139,13 +139,27 @@ std::string WebFormRequest::ToString() const {
 }
 
 struct WebFormAttempts {
+    /// The handler holds the request itself: when the engine stops before the attempts are over, nothing will answer
+    /// any more, so the request lets go of it, or the two would keep each other.
+    struct EndedEarly {
+        std::shared_ptr<WebFormRequest> request;
+        bool over = false;
+        ~EndedEarly() {
+            if (!over && !request->done)
+                request->ReleaseHandler();
+        }
+    };
+
     static engine::Routine Run(std::shared_ptr<WebFormRequest> request) {
+        EndedEarly attempts{request};
         while (true) {
             request->Attempt(static_cast<float>((request->maxRetries - request->retries) * 5 + 5));
             co_await engine::RealSeconds(5);
             ++request->retries;
-            if (request->retries > request->maxRetries || request->done)
+            if (request->retries > request->maxRetries || request->done) {
+                attempts.over = true;
                 co_return;
+            }
         }
     }
 };

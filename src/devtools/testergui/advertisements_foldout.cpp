@@ -1,6 +1,7 @@
 #include "devtools/testergui/advertisements_foldout.h"
 
 #include "ads/core/advertisements_config_node.h"
+#include "ads/crosspromo/crosspromo_service.h"
 #include "ads/service/advertisements_service.h"
 #include "ads/units/ad_unit_controller.h"
 #include "devtools/testergui/element_factory.h"
@@ -72,6 +73,7 @@ void AdvertisementsFoldout::FillContent(TesterGUI::IElementFactory& factory) {
         factory.AddLabel(fmt::format("Advertising is off in this build: no ad unit exists.\nSwitch it on with "
                                      "AdvertisementsConfigNode/desktopStandIn or the remote value {}=true.",
                                      AdvertisementsService::RemoteSwitch));
+        AddMoreGames(factory);
         return;
     }
     factory.AddLabel("Available ad units:");
@@ -83,6 +85,40 @@ void AdvertisementsFoldout::FillContent(TesterGUI::IElementFactory& factory) {
         else if (kind.resultName == IRewardedAdResult::ResultName)
             AddUnit<IRewardedAdResult>(factory);
     }
+    AddMoreGames(factory);
+}
+
+void AdvertisementsFoldout::AddMoreGames(TesterGUI::IElementFactory& factory) {
+    // The more-games page has no provider among the advertisements: it comes straight from cross-promotion.
+    const auto section = factory.AddSubFactory("MoreGames");
+    section->SetIsExpanded(false);
+    const std::shared_ptr<TesterGUI::ILogFoldout> lines = section->GetLogFoldout("Logs");
+    const auto service = [] {
+        const auto found = Core::GetService<CrossPromo::CrossPromoService>();
+        return found ? found.get() : CrossPromo::CrossPromoService::Current();
+    };
+    section->AddButton("ShowMoreGames()", [this, service, lines] {
+        lines->LogSent(fmt::format("Called: ShowMoreGames(\"{}\");", Placement));
+        CrossPromo::CrossPromoService* promotions = service();
+        const auto ad = promotions ? promotions->GetAd(CrossPromo::AdUnit::MoreGames, std::string(Placement)) : nullptr;
+        if (!ad) {
+            lines->LogIncoming(fmt::format("No more-games page is ready {}", TimeLabel()));
+            return;
+        }
+        ad->Shown.Add(listener.get(), [lines] { lines->LogIncoming("Shown event " + TimeLabel()); });
+        ad->ShowFailed.Add(listener.get(), [lines] { lines->LogIncoming("ShowFailed event " + TimeLabel()); });
+        ad->Clicked.Add(listener.get(), [lines] { lines->LogIncoming("Clicked event " + TimeLabel()); });
+        ad->Hidden.Add(listener.get(), [lines] { lines->LogIncoming("Hidden event " + TimeLabel()); });
+        ad->Show();
+    });
+    section->AddButton("IsMoreGamesAvailable()", [service, lines] {
+        CrossPromo::CrossPromoService* promotions = service();
+        const bool available =
+            promotions && promotions->IsAdAvailable(CrossPromo::AdUnit::MoreGames, std::string(Placement));
+        lines->LogIncoming(fmt::format("MoreGames available: {} {}", available, TimeLabel()));
+    });
+    section->Add(lines->GetElement());
+    section->AddButton("Clear", [lines] { lines->Clear(); });
 }
 
 template <class T>

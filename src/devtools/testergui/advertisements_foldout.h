@@ -26,6 +26,7 @@ public:
 private:
     template <class T>
     void AddUnit(TesterGUI::IElementFactory& factory);
+    void AddMoreGames(TesterGUI::IElementFactory& factory);
 
     /// Owns the handlers on the units' events.
     std::unique_ptr<engine::Tracked> listener;

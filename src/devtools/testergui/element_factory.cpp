@@ -132,7 +132,10 @@ std::shared_ptr<IElementFactory> IElementFactory::AddSubFactory(std::string name
 
 void IElementFactory::ExecuteEvery(std::function<void()> action, float intervalMs, bool onlyWhenExpanded) {
     Content()->Schedule(
-        [this, action = std::move(action), onlyWhenExpanded] {
+        // The content may outlive its factory, which the action then no longer concerns.
+        [this, life = Life(), action = std::move(action), onlyWhenExpanded] {
+            if (!life.IsAlive())
+                return;
             if (!onlyWhenExpanded || IsBranchExpanded())
                 action();
         },

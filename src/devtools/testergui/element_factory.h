@@ -2,6 +2,7 @@
 
 #include "devtools/testergui/elements.h"
 #include "engine/core/event.h"
+#include "engine/core/ref.h"
 
 #include <functional>
 #include <memory>
@@ -100,7 +101,7 @@ public:
 
 /// What a tool panel builds its content with, in the overlay's house style. The Get operations only make an
 /// element; the Add operations also place it in the content.
-class IElementFactory {
+class IElementFactory : public engine::Tracked {
 public:
     virtual ~IElementFactory() = default;
 
@@ -187,9 +188,7 @@ std::shared_ptr<Button> AddButtonTo(IElementFactory& factory, std::string text, 
 class ITesterGUIFoldout;
 
 /// The factory of the overlay's house style.
-class ElementFactory : public IElementFactory,
-                       public engine::Tracked,
-                       public std::enable_shared_from_this<ElementFactory> {
+class ElementFactory : public IElementFactory, public std::enable_shared_from_this<ElementFactory> {
 public:
     ElementFactory();
     explicit ElementFactory(std::string name);

@@ -477,6 +477,7 @@ void TesterGUIDocumentHandler::Describe(engine::TypeBuilder<TesterGUIDocumentHan
     type.Field("showOnStart", &TesterGUIDocumentHandler::showOnStart);
     type.Command("IsShowing", &TesterGUIDocumentHandler::IsShowing);
     type.Command("OpenSections", &TesterGUIDocumentHandler::OpenSections);
+    type.Command("Hide", &TesterGUIDocumentHandler::HideDocument);
 }
 
 // Binding a shown document

@@ -2,6 +2,7 @@
 
 #include "devtools/testergui/advertisements_foldout.h"
 #include "devtools/testergui/console_foldouts.h"
+#include "devtools/testergui/crosspromo_foldout.h"
 #include "devtools/testergui/debug_components.h"
 #include "devtools/testergui/dev_gui_tools.h"
 #include "devtools/testergui/fps_counter.h"
@@ -38,6 +39,7 @@ void RegisterTesterGUITypes() {
                               FirebaseCrashlyticsFoldout, PlatformServicesFoldout>();
     engine::TypeRegistry::Add<Advertisements::LevelPlayFoldout, Advertisements::UserJourneyFoldout>();
     engine::TypeRegistry::Add<Advertisements::AdvertisementsFoldout>();
+    engine::TypeRegistry::Add<CrossPromo::CrossPromoTesterGUIFoldout>();
 }
 
 } // namespace Velmoran::TesterGUI

@@ -20,7 +20,18 @@ struct WaitingFrame {
 std::map<std::uint64_t, WaitingFrame> waitingFrames;
 std::uint64_t suspensions = 0;
 
+/// Cancels its task unless it is done by then: a count-down that the engine stops still ends its task, so that what
+/// waits on it lets go.
+struct EndsUnfinished {
+    TaskSource<> source;
+    explicit EndsUnfinished(TaskSource<> source) : source(std::move(source)) {}
+    EndsUnfinished(const EndsUnfinished&) = delete;
+    EndsUnfinished& operator=(const EndsUnfinished&) = delete;
+    ~EndsUnfinished() { source.Cancel(); }
+};
+
 Routine CountDown(TaskSource<> source, double until, Cancellation cancellation) {
+    const EndsUnfinished unfinished{source};
     do {
         co_await NextFrame();
     } while (Time::PreciseUnscaledNow() < until && !cancellation.IsCancelled());

@@ -29,6 +29,11 @@ bool IsAllowed(std::string_view url) {
     return StartsWithIgnoringCase(url, "mailto:") && url.size() > 7;
 }
 
+std::function<void(std::string_view)>& Interceptor() {
+    static std::function<void(std::string_view)> opener;
+    return opener;
+}
+
 /// Collects the openers that have finished, so that none is left behind as a zombie.
 class Openers : public EngineSystem {
 public:
@@ -48,6 +53,10 @@ bool OpenInBrowser(std::string_view url) {
         LogError("Only http, https and mailto addresses are opened, not \"{}\"", url);
         return false;
     }
+    if (const auto& opener = Interceptor()) {
+        opener(url);
+        return true;
+    }
     std::string program = "xdg-open", argument(url);
     char* arguments[] = {program.data(), argument.data(), nullptr};
     pid_t child = 0;
@@ -58,6 +67,14 @@ bool OpenInBrowser(std::string_view url) {
     if (Engine::Exists())
         Engine::System<Openers>().Add(child);
     return true;
+}
+
+void InterceptBrowser(std::function<void(std::string_view)> opener) {
+    Interceptor() = std::move(opener);
+}
+
+bool IsBrowserIntercepted() {
+    return static_cast<bool>(Interceptor());
 }
 
 } // namespace engine

@@ -223,6 +223,10 @@ World::World() {
     dynamics = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
                                                          configuration.get());
     dynamics->setGravity({0, -9.81f, 0});
+    // The library works out the box of every object each step unless told otherwise. Only bodies that are awake move
+    // in a step; whatever the engine moves itself (static colliders, teleported or kinematic bodies, triggers) has its
+    // box updated where it moves it, so an arena's thousand still chunks cost nothing a step.
+    dynamics->setForceUpdateAllAabbs(false);
     filter = std::make_unique<PairFilter>(*this);
     dynamics->getPairCache()->setOverlapFilterCallback(filter.get());
     matrix.fill(~0u);
@@ -532,7 +536,9 @@ void World::AddOwnObject(Collider& collider) {
     flags |= trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
     flags |= trigger && state.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     object.setCollisionFlags(flags);
-    object.forceActivationState(trigger ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    // A still collider counts as asleep: the library then leaves its box alone each step, and a sleeping body resting
+    // on it is not tested against it again until either wakes.
+    object.forceActivationState(trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     state.tag.kind = trigger ? ObjectTag::Kind::Trigger : ObjectTag::Kind::Static;
     state.tag.collider = &collider;
     state.tag.body = state.body;

@@ -159,6 +159,7 @@ void World::SyncPoses() {
                     break;
                 }
                 state.compound->updateChildTransform(child->state->childIndex, childPose);
+                dynamics->updateSingleAabb(state.body.get());
             }
         }
         if (!state.inWorld)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <optional>
 #include <thread>
@@ -54,9 +55,11 @@ struct Peer {
     int complaints = 0;
     std::unique_ptr<Account, Account::Close> account;
     bool dropping = false; ///< over a bound: it gets nothing more and goes at the end of the service
-    /// What was sent to it since the last flush, in order, with its channel: all of it leaves together at the next
-    /// flush, packed into as few datagrams as the line's size allows.
+    /// What was sent to it since its last datagram, in order, with its channel: all of it leaves together once the
+    /// first of it has waited nearly a tick, packed into as few datagrams as the line's size allows.
     std::vector<std::pair<ENetPacket*, std::uint8_t>> held;
+    /// When what is held must be gone at the latest; 0 while nothing waits for the tick.
+    double due = 0;
 };
 
 /// Player ids fill the top 12 bits of an object id.
@@ -115,9 +118,13 @@ struct RelayServer::Impl {
     std::size_t queuedBytes = 0;
     std::size_t recordBytes = 0;
     std::vector<ENetPeer*> toDrop;
-    /// Peers that something is held for, and when the held messages go out at the latest.
-    std::vector<ENetPeer*> holding;
-    double nextFlush = 0;
+    /// Peers that something is held for, with the time by which it must be gone, earliest first: each peer's first
+    /// held message opens its own tick, so one datagram carries whatever comes for that peer within the tick.
+    std::deque<std::pair<ENetPeer*, double>> holding;
+    /// The earliest that what the relay now handles can have arrived: the end of the previous take from the socket.
+    /// A member's tick counts from there, so that a relay that woke late or took long over what came does not make
+    /// the tick longer.
+    double gatheredFrom = 0;
     /// When the relay next looks for silent peers: a pass over every peer, so a few times a second, not every tick.
     double nextSilenceCheck = 0;
 
@@ -158,8 +165,10 @@ struct RelayServer::Impl {
         ++to.account->packets;
         queuedBytes += bytes.size();
         to.account->queued += bytes.size();
-        if (to.held.empty() && !reliable)
-            holding.push_back(to.peer);
+        if (to.due == 0 && !reliable) {
+            to.due = gatheredFrom + options.tick;
+            holding.emplace_back(to.peer, to.due);
+        }
         to.held.emplace_back(packet, reliable ? 0 : 1);
         // Only poses and pings, which come many a second, wait for the tick; a reliable message leaves with the end
         // of this service, so that joins, spawns and calls are as quick as ever, and takes what is held with it.
@@ -173,17 +182,31 @@ struct RelayServer::Impl {
     void SendTo(Peer& to, const wire::Message& message, std::uint32_t sender = 0) {
         SendTo(to, wire::Encode(message, sender), true);
     }
-    /// Hands what is held to the transport and sends it: one datagram for each peer where everything fits.
-    void FlushHeld() {
-        for (ENetPeer* key : holding) {
-            const auto found = peers.find(key);
-            if (found == peers.end())
-                continue;
-            Release(found->second);
+    /// How long before its time a peer's held messages may go with those of another peer that fell due: the relay
+    /// thus wakes at most once in this span, however many peers it serves.
+    double Slack() const { return options.tick / 2; }
+
+    /// Once something falls due, hands it to the transport with all that falls due within the slack after it, and
+    /// sends it: one datagram for each such peer where everything fits.
+    void FlushDue(double now) {
+        if (!holding.empty() && holding.front().second > now) {
+            enet_host_flush(host);
+            return;
         }
-        holding.clear();
+        while (!holding.empty() && holding.front().second <= now + Slack()) {
+            const auto [key, due] = holding.front();
+            holding.pop_front();
+            // A peer whose held messages left with a reliable one, or that went, has a later time or none.
+            const auto found = peers.find(key);
+            if (found != peers.end() && found->second.due == due)
+                Release(found->second);
+        }
         enet_host_flush(host);
     }
+
+    /// When the relay must wake next to send what falls due, at the latest `latest`. What is left after a flush falls
+    /// due more than the slack after it, so the relay wakes at most once in that span.
+    double NextWake(double latest) const { return holding.empty() ? latest : std::min(latest, holding.front().second); }
 
     /// Hands what is held for one peer to the transport, which sends it with its next datagram to that peer.
     void Release(Peer& to) {
@@ -195,12 +218,14 @@ struct RelayServer::Impl {
             if (enet_peer_send(to.peer, channel, packet) != 0)
                 enet_packet_destroy(packet);
         to.held.clear();
+        to.due = 0;
     }
 
     /// Frees what is held for a peer that goes, and its share of the queued bytes with it.
     static void DiscardHeld(Peer& peer) {
         auto held = std::move(peer.held);
         peer.held.clear();
+        peer.due = 0;
         for (const auto& [packet, channel] : held)
             enet_packet_destroy(packet);
     }
@@ -616,9 +641,9 @@ void RelayServer::Service(int waitMs) {
     int wait = waitMs;
     if (impl->options.tick > 0) {
         // Peers send out of step, so waking for each datagram would cost a wake-up and a pass over every peer for
-        // each. The relay sleeps to the end of its tick instead, meanwhile what arrives gathers in the socket, and
-        // then takes it all at once.
-        const double wake = std::min(impl->nextFlush, Now() + waitMs / 1000.0);
+        // each. The relay sleeps until something held falls due instead, meanwhile what arrives gathers in the
+        // socket, and then takes it all at once.
+        const double wake = impl->NextWake(Now() + waitMs / 1000.0);
         std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, wake - Now())));
         wait = 0;
     }
@@ -637,17 +662,13 @@ void RelayServer::Service(int waitMs) {
         if ((got <= 0 && impl->batch->Drained()) || got < 0)
             break;
     }
+    // What comes from now on is taken by the next service.
+    impl->gatheredFrom = Now();
     impl->DropOverBounds();
     impl->DropSilentPeers();
-    // A message that comes after a quiet spell goes at once; those that follow it within a tick go with the flush
-    // at its end, each recipient's together.
-    const double now = Now();
-    if (now >= impl->nextFlush) {
-        impl->FlushHeld();
-        impl->nextFlush = now + impl->options.tick;
-    } else {
-        enet_host_flush(impl->host);
-    }
+    // Each recipient's held messages go together once the first of them has waited nearly a tick; so what comes
+    // for it within the tick shares one datagram, and nothing waits longer than a tick.
+    impl->FlushDue(Now());
 }
 
 RelayServer::Stats RelayServer::GetStats() const {

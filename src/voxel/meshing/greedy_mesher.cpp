@@ -386,6 +386,10 @@ void GreedyMesher::Mesh(MeshBuilder& builder, AmbientOcclusion* ao) {
     FindQuads(builder, ao);
     const bool occlusion = builder.Settings().useOcclusion && ao != nullptr;
     const bool packed = builder.Settings().packedVertices;
+    if (packed && !occlusion) {
+        EmitPackedFlat(builder);
+        return;
+    }
     if (packed)
         builder.ReservePackedQuads(quads.size(), occlusion);
     else
@@ -403,6 +407,61 @@ void GreedyMesher::Mesh(MeshBuilder& builder, AmbientOcclusion* ao) {
     if (low[0] < high[0])
         for (; sweep < 6; ++sweep)
             builder.NewDimensionCalculation();
+}
+
+void GreedyMesher::EmitPackedFlat(MeshBuilder& builder) const {
+    builder.ReservePackedQuads(quads.size(), false);
+    if (low[0] >= high[0])
+        return;
+    // The quads come sweep by sweep; each sweep's side, winding and axes hold for all of its quads.
+    std::size_t start = 0;
+    for (int sweep = 0; sweep < 6; ++sweep) {
+        builder.NewDimensionCalculation();
+        const std::size_t end = sweepEnds[sweep];
+        const Quad* const first = quads.data() + start;
+        const auto quadAt = [first](std::size_t i, auto axis) {
+            const Quad& quad = first[i];
+            MeshBuilder::FlatQuad flat;
+            if constexpr (decltype(axis)::value == 0)
+                flat.x = quad.plane, flat.y = quad.u, flat.z = quad.v;
+            else if constexpr (decltype(axis)::value == 1)
+                flat.x = quad.v, flat.y = quad.plane, flat.z = quad.u;
+            else
+                flat.x = quad.u, flat.y = quad.v, flat.z = quad.plane;
+            flat.face = quad.face;
+            flat.width = quad.width;
+            flat.height = quad.height;
+            return flat;
+        };
+        const std::size_t count = end - start;
+        const bool backFace = sweep < 3;
+        const int side = sweepSides[sweep];
+        switch (sweep % 3) {
+        case 0:
+            builder.EmitPackedFlatQuads(count, backFace, side,
+                                        [&](std::size_t i) { return quadAt(i, std::integral_constant<int, 0>{}); });
+            break;
+        case 1:
+            builder.EmitPackedFlatQuads(count, backFace, side,
+                                        [&](std::size_t i) { return quadAt(i, std::integral_constant<int, 1>{}); });
+            break;
+        default:
+            builder.EmitPackedFlatQuads(count, backFace, side,
+                                        [&](std::size_t i) { return quadAt(i, std::integral_constant<int, 2>{}); });
+            break;
+        }
+        if (side == 0 && builder.Settings().decorated) {
+            const float size = builder.Settings().voxelSize;
+            for (std::size_t i = start; i < end; ++i) {
+                const Quad& quad = quads[i];
+                const engine::Vector3 position(quad.v, quad.plane, quad.u);
+                const engine::Vector3 du(0, 0, quad.width), dv(quad.height, 0, 0);
+                builder.decorationSurfaces.push_back(
+                    {quad.face.brick, quad.face.color, position * size, dv * size, du * size});
+            }
+        }
+        start = end;
+    }
 }
 
 const VertexBuffer<GreedyMesher::Quad>& GreedyMesher::FindQuads(const MeshBuilder& builder, AmbientOcclusion* ao) {
@@ -426,8 +485,10 @@ const VertexBuffer<GreedyMesher::Quad>& GreedyMesher::FindQuads(const MeshBuilde
         {0, 4, true, settings.showWest},  {1, 1, true, settings.showBottom}, {2, 2, true, settings.showSouth},
         {0, 5, false, settings.showEast}, {1, 0, false, settings.showTop},   {2, 3, false, settings.showNorth},
     };
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
         RunSweep(builder, sweeps[i], i, ao);
+        sweepEnds[i] = quads.size();
+    }
     if (ao == nullptr) {
         // The seeds' keys, read after the sweeps in a loop of its own, where the reads from far apart in the chunk
         // wait for memory together rather than one by one between the sweeps' branches.

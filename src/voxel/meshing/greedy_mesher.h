@@ -50,6 +50,8 @@ private:
     void RunFlatSweep(const MeshBuilder& builder, int dStart, bool backFace, int index);
     void Emit(MeshBuilder& builder, const Quad& quad, bool occlusion) const;
     void EmitPacked(MeshBuilder& builder, const Quad& quad, bool occlusion) const;
+    /// The packed quads without shading, written sweep by sweep.
+    void EmitPackedFlat(MeshBuilder& builder) const;
 
     /// Per axis, for each layer along it (with the shell layers) and each row across it, the solid and see-through
     /// voxels as bits along the row.
@@ -67,6 +69,8 @@ private:
     std::vector<std::uint64_t> sameX, sameY, sameZ;
     /// The quads of the last chunk; the builder's vertices are written from these.
     VertexBuffer<Quad> quads;
+    /// Where each sweep's quads end in `quads`.
+    std::size_t sweepEnds[6] = {};
     std::vector<FaceShading> shadings;
     int low[3] = {}, high[3] = {};
 };

@@ -7,12 +7,14 @@
 #include "voxel/meshing/ambient_occlusion.h"
 #include "voxel/meshing/chunk_voxels.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -144,6 +146,17 @@ public:
                         const FaceShading* shading);
     /// Gives back the packed room that no quad has filled yet.
     void DropUnfilledPackedQuads();
+    /// One flat quad of `EmitPackedFlatQuads`, as `EmitPackedQuad` takes it.
+    struct FlatQuad {
+        int x = 0, y = 0, z = 0;
+        QuadFace face;
+        int width = 0, height = 0;
+    };
+    /// `count` calls of `EmitPackedQuad` without shading for quads of one side, quad `i` being `quadAt(i)`: the same
+    /// vertices, indices and errors, but what the quads share is looked up once and each list grows once by its
+    /// quads' indices. Without room made by `ReservePackedQuads` the quads go one at a time.
+    template <class QuadAt>
+    void EmitPackedFlatQuads(std::size_t count, bool backFace, int side, QuadAt&& quadAt);
 
     // Hexagonal prisms (chunk voxel units; the hexagonal mesher is the caller).
     /// The top face (`topSide`) or bottom face of the cell in column (x, z), in the plane at height y: 6 vertices.
@@ -225,6 +238,8 @@ private:
     std::uint8_t PackedTexture(int padded);
     std::vector<engine::Color32> cornerBytes;
     std::vector<std::uint32_t> cornerBuild;
+    /// For `EmitPackedFlatQuads`, per triangle list: its quads among those of the call, and where its next go.
+    std::vector<std::size_t> listShare, listNext;
     std::uint32_t build = 0;
     int currentList = 0;
     /// The room left for quads: its first unwritten vertex and its end.
@@ -316,6 +331,152 @@ inline void MeshBuilder::EmitPackedQuad(int x, int y, int z, const QuadFace& fac
     std::uint16_t* triangles = list.data() + at;
     for (int i = 0; i < 6; ++i)
         triangles[i] = static_cast<std::uint16_t>(first16 + order[i]);
+}
+
+template <class QuadAt>
+void MeshBuilder::EmitPackedFlatQuads(std::size_t count, bool backFace, int side, QuadAt&& quadAt) {
+    const auto oneByOne = [&](std::size_t from) {
+        for (std::size_t i = from; i < count; ++i) {
+            const FlatQuad quad = quadAt(i);
+            EmitPackedQuad(quad.x, quad.y, quad.z, quad.face, quad.width, quad.height, backFace, side, nullptr);
+        }
+    };
+    if (reservedPacked + 4 * count > reservedPackedEnd || packedVertices.size() != reservedPackedEnd)
+        return oneByOne(0);
+    const bool byMaterial = settings->materialCount > 0;
+    const std::size_t lists = packedTriangles.size();
+
+    // Each list the quads name grows once by its share; the quads from the first whose material has no list on go one
+    // by one, so that it fails as it always has.
+    std::size_t whole = count;
+    listShare.assign(lists, 0);
+    if (byMaterial) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint8_t material = quadAt(i).face.material;
+            if (material >= lists) {
+                whole = i;
+                break;
+            }
+            ++listShare[material];
+        }
+    } else {
+        listShare[currentList] = count;
+    }
+    listNext.resize(lists);
+    for (std::size_t l = 0; l < lists; ++l) {
+        listNext[l] = packedTriangles[l].size();
+        if (listShare[l] > 0)
+            packedTriangles[l].resize(listNext[l] + 6 * listShare[l]);
+    }
+    // The whole quads in a block of their own: when it ends, the builder holds what they wrote, before any quad that
+    // follows goes one by one.
+    {
+        // The loop keeps what it reads and advances in locals: its stores are of bytes, which the compiler must assume
+        // reach any member, so members would be read again after every store.
+        std::size_t nextVertex = reservedPacked;
+        const int onlyList = currentList;
+        std::uint16_t* const onlyIndices = packedTriangles[onlyList].data();
+        std::size_t onlyNext = listNext[onlyList];
+        // What a failing quad leaves unwritten is given back as it fails.
+        struct Trim {
+            MeshBuilder& builder;
+            const std::size_t& nextVertex;
+            const std::size_t* onlyNext; ///< Without materials, where the one list's next indices go.
+            int onlyList;
+            ~Trim() {
+                builder.reservedPacked = nextVertex;
+                if (onlyNext != nullptr)
+                    builder.listNext[onlyList] = *onlyNext;
+                for (std::size_t l = 0; l < builder.packedTriangles.size(); ++l)
+                    if (builder.listShare[l] > 0)
+                        builder.packedTriangles[l].resize(builder.listNext[l]);
+            }
+        } trim{*this, nextVertex, byMaterial ? nullptr : &onlyNext, onlyList};
+
+        // The side fixes which axes the edges run along, the winding and the side's bits of every corner.
+        const int first = side >= 4 ? 1 : side <= 1 ? 2 : 0, second = side >= 4 ? 2 : side <= 1 ? 0 : 1;
+        const auto sideBits = static_cast<std::uint32_t>(side) << 24;
+        // A quad's six indices as four and two 16-bit lanes (front {0, 1, 2, 2, 3, 0}, back {1, 0, 2, 3, 2, 0}), to
+        // which its first vertex is added lane by lane.
+        const std::uint64_t orderLow = backFace ? 0x0003'0002'0000'0001ull : 0x0002'0002'0001'0000ull;
+        const std::uint32_t orderHigh = backFace ? 0x0000'0002u : 0x0000'0003u;
+        const bool textured = !voxels->uvSettings.empty();
+        const engine::Color* const palette = settings->palette.data();
+        const std::size_t paletteSize = settings->palette.size();
+        const engine::Color32* const knownBytes = cornerBytes.data();
+        const std::uint32_t* const knownBuild = cornerBuild.data();
+        const std::uint32_t thisBuild = build;
+        auto* const vertexBytes = reinterpret_cast<unsigned char*>(packedVertices.data());
+        bool trackDepth = convex && !convexPossible;
+
+        static_assert(std::endian::native == std::endian::little, "the words are laid out low byte first");
+        static_assert(std::is_trivially_copyable_v<PackedVoxelVertex> && sizeof(PackedVoxelVertex) == 12);
+        for (std::size_t i = 0; i < whole; ++i) {
+            const FlatQuad quad = quadAt(i);
+            const QuadFace& face = quad.face;
+            const engine::Color& faceColor = face.color < paletteSize ? palette[face.color] : PaletteColor(face.color);
+            const std::uint8_t texture =
+                textured ? PackedTexture(voxels->Padded(face.x, face.y, face.z)) : std::uint8_t{0};
+            const int slot = face.color * cornerCodes + 1;
+            const engine::Color32 cornerColor =
+                knownBuild[slot] == thisBuild ? knownBytes[slot] : CornerBytes(face.color, faceColor, 1);
+            std::uint32_t color = 0;
+            std::memcpy(&color, &cornerColor, sizeof color);
+
+            const std::size_t index = nextVertex;
+            const auto place = static_cast<std::uint32_t>(quad.x | quad.y << 8 | quad.z << 16) | sideBits;
+            const auto alongFirst = static_cast<std::uint32_t>(quad.width) << (8 * first);
+            const auto alongSecond = static_cast<std::uint32_t>(quad.height) << (8 * second);
+            const auto extent = static_cast<std::uint32_t>(quad.width | quad.height << 8 | texture << 16);
+            unsigned char* out = vertexBytes + index * sizeof(PackedVoxelVertex);
+            const auto put = [&out](std::uint32_t value) {
+                std::memcpy(out, &value, sizeof value);
+                out += sizeof value;
+            };
+            put(place);
+            put(extent);
+            put(color);
+            put(place + alongFirst + (1u << 27));
+            put(extent);
+            put(color);
+            put(place + alongFirst + alongSecond + (2u << 27));
+            put(extent);
+            put(color);
+            put(place + alongSecond + (3u << 27));
+            put(extent);
+            put(color);
+
+            if (trackDepth) {
+                NewVertex(side >= 4 ? quad.x : side >= 2 ? quad.z : quad.y);
+                trackDepth = !convexPossible;
+            }
+
+            // A build past 16-bit indices wraps here, in each lane on its own; it has more vertices than a mesh may
+            // hold and is refused whole.
+            const std::uint64_t first16 = static_cast<std::uint16_t>(index) * 0x0001'0001'0001'0001ull;
+            const auto addLanes = [](std::uint64_t a, std::uint64_t b) {
+                constexpr std::uint64_t high = 0x8000'8000'8000'8000ull;
+                return ((a & ~high) + (b & ~high)) ^ ((a ^ b) & high);
+            };
+            const std::uint64_t low = addLanes(first16, orderLow);
+            const auto highLanes = static_cast<std::uint32_t>(addLanes(first16, orderHigh));
+            unsigned char* triangles;
+            if (byMaterial) {
+                currentList = face.material;
+                std::size_t& next = listNext[face.material];
+                triangles = reinterpret_cast<unsigned char*>(packedTriangles[face.material].data() + next);
+                next += 6;
+            } else {
+                triangles = reinterpret_cast<unsigned char*>(onlyIndices + onlyNext);
+                onlyNext += 6;
+            }
+            std::memcpy(triangles, &low, sizeof low);
+            std::memcpy(triangles + sizeof low, &highLanes, sizeof highLanes);
+            nextVertex = index + 4;
+        }
+    }
+    if (whole < count)
+        oneByOne(whole);
 }
 
 /// Builders waiting for a build, made on demand and reused. Any thread.

@@ -21,6 +21,7 @@
 #include "store/video_reward_multiplier.h"
 #include "worldmap/levels/level_list_flow.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace holdvane {
@@ -195,6 +196,19 @@ void AddCurrencyRewardAtEndOfGame::DisableButtonOnInstance() {
         reward->DisableButton();
 }
 
+void AddCurrencyRewardAtEndOfGame::SetLessonsCompletedDebug(std::int32_t lessons) {
+    if (!Velmoran::Core::Data)
+        return;
+    if (const auto saved = Velmoran::Core::Data->GetProperty<std::int32_t>(std::string(LessonsCompletedKey), 0))
+        saved->SetValue(std::max(lessons, 0));
+}
+
+std::int32_t AddCurrencyRewardAtEndOfGame::RewardBalance() {
+    if (!Velmoran::Core::Store)
+        return 0;
+    return static_cast<std::int32_t>(Velmoran::Core::Store->GetCurrencyCount(std::string(RewardCurrency)));
+}
+
 int AddCurrencyRewardAtEndOfGame::CalculateRewardValue() {
     const engine::Ref<GameManager> manager = GameManager::Instance();
     endStarCount = manager && manager->Score ? manager->Score->StarCount : 0;
@@ -220,6 +234,8 @@ void AddCurrencyRewardAtEndOfGame::Describe(engine::TypeBuilder<AddCurrencyRewar
     type.Command("WatchVideoForDoubleRewardOnInstance",
                  &AddCurrencyRewardAtEndOfGame::WatchVideoForDoubleRewardOnInstance);
     type.Command("DisableButtonOnInstance", &AddCurrencyRewardAtEndOfGame::DisableButtonOnInstance);
+    type.Command("SetLessonsCompletedDebug", &AddCurrencyRewardAtEndOfGame::SetLessonsCompletedDebug);
+    type.Command("RewardBalance", &AddCurrencyRewardAtEndOfGame::RewardBalance);
 }
 
 } // namespace holdvane

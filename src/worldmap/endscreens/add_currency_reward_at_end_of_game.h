@@ -41,6 +41,11 @@ public:
     static void WatchVideoForDoubleRewardOnInstance();
     static void DisableButtonOnInstance();
 
+    /// For testers: sets the saved count of finished levels, as a longer-played profile has it.
+    static void SetLessonsCompletedDebug(std::int32_t lessons);
+    /// The player's balance of the crate currency that this pays.
+    static std::int32_t RewardBalance();
+
     /// The older result window's points: a quarter of the level's "reward" per star gained and one more quarter on
     /// reaching three stars; 0 for a failed match, a level already at three stars or no stars gained.
     int CalculateRewardValue();

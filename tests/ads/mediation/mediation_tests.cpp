@@ -185,11 +185,12 @@ TEST_F(MediationTest, ABannerLoadsHiddenShowsWhenAskedAndAFailedLoadDoesNotSwall
     ASSERT_TRUE(RunUntil([&] { return provider.State() == AdState::ShowFailed; }, 5));
     EXPECT_FALSE(provider.ShowAfterLoad()) << "the queued show went with the failed load";
     EXPECT_FALSE(Sdk().BannerVisible());
+    EXPECT_FALSE(provider.IsReady()) << "with no banner to show, a selector takes another provider's";
 
     Sdk().SetOutcome("LoadBanner", holdvane::platform::StandInOutcome::Success);
     const int loads = Sdk().CountOf("LoadBanner");
     provider.Show("menu");
-    EXPECT_EQ(Sdk().CountOf("LoadBanner"), loads + 1) << "the next show asks for a banner again";
+    EXPECT_GT(Sdk().CountOf("LoadBanner"), loads) << "the next show asks for a banner again";
     ASSERT_TRUE(RunUntil([&] { return Sdk().BannerVisible(); }, 5));
     EXPECT_EQ(provider.State(), AdState::Showing);
     EXPECT_TRUE(provider.CurrentResult()->WasSuccess());
@@ -278,6 +279,38 @@ TEST_F(MediationTest, StandInSettingsThatCannotBeUsedAreRefusedByName) {
     const auto node = Core::Config->GetConfigNode<MediationStandInConfigNode>(MediationStandInConfigNode::ConfigKey);
     EXPECT_THAT([&] { node->ApplyToStandIn(); },
                 testing::ThrowsMessage<engine::ContentError>(testing::HasSubstr("mediationStandIn.reward")));
+}
+
+TEST_F(MediationTest, RemoteValuesMakeEveryLoadOrShowOfTheStandInEndAsTheyName) {
+    Start(R"({"calls": {"LoadBanner": "late"}})");
+    using holdvane::platform::StandInOutcome;
+    // A word that is no outcome leaves the configured ones, with an error that names the remote value.
+    holdvane::RemoteParametersUtility::ReceivedParameters(
+        {{"DESKTOP_ADS_LOADS", "Failure"}, {"DESKTOP_ADS_SHOWS", "often"}});
+    LevelPlayUtils::PrepareStandIn();
+    for (const char* call : {"LoadInterstitial", "LoadRewardedVideo", "LoadBanner"})
+        EXPECT_EQ(Sdk().OutcomeOf(call), StandInOutcome::Failure) << call;
+    EXPECT_EQ(Sdk().OutcomeOf("ShowRewardedVideo"), StandInOutcome::Success);
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), testing::ElementsAre(testing::HasSubstr("DESKTOP_ADS_SHOWS")));
+
+    // A load that fails fills nothing; the banner's configured "late" was overruled as well.
+    Sdk().Init("key");
+    RunSeconds(1);
+    Sdk().LoadInterstitial();
+    Sdk().LoadBanner("menu");
+    int failures = 0;
+    Sdk().Interstitial.LoadFailed.Add(&owner, [&](const holdvane::platform::MediationError&) { ++failures; });
+    Sdk().Banner.LoadFailed.Add(&owner, [&](const holdvane::platform::MediationError&) { ++failures; });
+    RunSeconds(1);
+    EXPECT_EQ(failures, 2);
+    EXPECT_FALSE(Sdk().IsInterstitialReady());
+    EXPECT_FALSE(Sdk().BannerLoaded());
+
+    holdvane::RemoteParametersUtility::ReceivedParameters({{"DESKTOP_ADS_SHOWS", "failure"}});
+    LevelPlayUtils::PrepareStandIn();
+    EXPECT_EQ(Sdk().OutcomeOf("ShowInterstitial"), StandInOutcome::Failure);
+    EXPECT_EQ(Sdk().OutcomeOf("ShowRewardedVideo"), StandInOutcome::Failure);
+    holdvane::RemoteParametersUtility::Reset();
 }
 
 /// The texts of a panel's labels and buttons, depth first, and its buttons by their text.

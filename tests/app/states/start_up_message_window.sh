@@ -43,7 +43,8 @@ expect_window() { # case name, what standard error must say
         printf '%s: the game ended while its message was still up\n' "$name" >&2
         status=1
     fi
-    xdotool windowclose "$window"
+    # Closed as a player does, with the key that dismisses it.
+    xdotool key --window "$window" Escape 2>/dev/null
     local code=0
     for _ in $(seq 1 100); do
         kill -0 "$pid" 2>/dev/null || break
@@ -56,7 +57,7 @@ expect_window() { # case name, what standard error must say
     fi
     wait "$pid"
     code=$?
-    if [[ $code != 1 ]] || ! grep -q -- "$says" "$work/$name/err.txt"; then
+    if [[ $code != 1 ]] || ! grep -q -- "$says" "$work/$name/err.txt" || grep -q "X Error" "$work/$name/err.txt"; then
         printf '%s: exit code %s (wanted 1), standard error:\n%s\n' "$name" "$code" "$(cat "$work/$name/err.txt")" >&2
         status=1
     fi

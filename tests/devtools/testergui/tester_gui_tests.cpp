@@ -268,6 +268,7 @@ TEST_F(TesterGUITest, TheOverlayShowsItsPanelsTakesTheKeysAndClosesOnEscape) {
                                                       "Cleanup",
                                                       "Console",
                                                       "Console Log Files",
+                                                      "Cross-Promotion",
                                                       "Facebook SDK",
                                                       "FPS Counter",
                                                       "Game Services",

@@ -65,6 +65,35 @@ TEST_F(QueryTest, CastsPassOverWhatTheyStartInsideAndWhatTheirMaskLeavesOut) {
     EXPECT_EQ(World().SphereCastAll({{0, 0, -5}, 0.3f, Axis::forward}).size(), 3u);
 }
 
+TEST_F(QueryTest, WhatStandsStillOrSleepsIsFoundWhereItWasLastPut) {
+    // Still colliders and sleeping bodies have their boxes worked out only when they are put somewhere, not every
+    // step: casts must find them at their new place all the same.
+    SceneObject& wall = Box("Wall", {0, 0, 10}, Vector3(2));
+    SceneObject& car = SceneObject::Create("Car");
+    car.GetTransform().SetPosition({10, 0, 0});
+    Body(car).SetUseGravity(false);
+    SceneObject& part = Box("Part", {10, 0, 0});
+    part.GetTransform().SetParent(&car.GetTransform());
+    Box("Other part", {10, 0, 2}).GetTransform().SetParent(&car.GetTransform());
+    RunFrames(3);
+    car.GetComponent<Rigidbody>()->Sleep();
+    RunFrames(3);
+    ASSERT_TRUE(car.GetComponent<Rigidbody>()->IsSleeping());
+
+    wall.GetTransform().SetPosition({0, 0, 20});
+    part.GetTransform().SetPosition({14, 0, 0});
+    RunFrames(2);
+    const std::optional<RaycastHit> toWall = World().Raycast({0, 0, 0}, Axis::forward);
+    ASSERT_TRUE(toWall);
+    EXPECT_EQ(toWall->collider->Object().Name(), "Wall");
+    EXPECT_NEAR(toWall->distance, 19, 1e-3f);
+    // Well clear of where the body's box was.
+    const std::optional<RaycastHit> toPart = World().Raycast({14, 0, -10}, Axis::forward);
+    ASSERT_TRUE(toPart);
+    EXPECT_EQ(toPart->collider->Object().Name(), "Part");
+    EXPECT_NEAR(toPart->distance, 9.5f, 1e-3f);
+}
+
 TEST_F(QueryTest, TriggersAreSeenOnlyWhenTheQueryAsks) {
     Box("Zone", {0, 0, 5}, Vector3(2)).GetComponent<Collider>()->SetTrigger(true);
     Box("Wall", {0, 0, 10}, Vector3(2));

@@ -474,11 +474,11 @@ TEST_F(SessionTest, TheRelayHoldsEachPeerToItsRate) {
         5));
 }
 
-TEST_F(SessionTest, TheRelayPacksWhatAMemberGetsInOneTickIntoOneDatagram) {
-    // Three speakers send six poses out of step, within one tick of the relay. The first, after a quiet spell, goes
-    // at once and the rest together at the tick's end: two datagrams, and a third if the transport's own keep-alive
-    // falls between. None waits longer than a tick.
-    constexpr double tick = 0.1;
+TEST_F(SessionTest, TheRelayPacksWhatAMemberGetsWithinATickOfItsFirstPoseIntoOneDatagram) {
+    // Three speakers send six poses out of step, each 0.8 of a tick after the one before. Every member's first held
+    // pose opens a tick of its own, so the poses come in pairs, three datagrams; ticks shared by every member would
+    // hold one pose each. None waits longer than a tick.
+    constexpr double tick = 0.2;
     RelayThread relay(RelayOptions{.tick = tick});
     std::vector<std::unique_ptr<RawPeer>> speakers;
     RawPeer listener(relay.port);
@@ -498,31 +498,38 @@ TEST_F(SessionTest, TheRelayPacksWhatAMemberGetsInOneTickIntoOneDatagram) {
             return envelope && std::holds_alternative<wire::Spawn>(envelope->message) && ++spawns == 3;
         },
         2));
-    // Past a quiet spell, so that the first pose opens a tick.
-    std::this_thread::sleep_for(std::chrono::duration<double>(tick * 1.5));
     while (listener.link->Poll().kind != SessionLink::Kind::None) {
     }
-    const std::uint64_t datagramsBefore = listener.link->DatagramsReceived();
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 6; ++i) {
+    const auto since = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    constexpr int poses = 6;
+    std::vector<double> sentAt(poses), heardAt(poses, -1);
+    // The listener's count of datagrams as each pose came: poses that came in one datagram share it.
+    std::set<std::uint64_t> carriers;
+    // Reads the listener for `seconds`, or until every pose came, noting when each came.
+    const auto listen = [&](double seconds) {
+        (void)listener.Await(
+            [&](const SessionLink::Arrival& arrival) {
+                const auto envelope = wire::Decode(arrival.data);
+                if (envelope && std::holds_alternative<wire::Pose>(envelope->message)) {
+                    heardAt[static_cast<std::size_t>(std::get<wire::Pose>(envelope->message).time)] = since();
+                    carriers.insert(listener.link->DatagramsReceived());
+                }
+                return std::count(heardAt.begin(), heardAt.end(), -1.0) == 0;
+            },
+            static_cast<float>(seconds));
+    };
+    for (int i = 0; i < poses; ++i) {
+        listen(std::max(0.0, i * 0.8 * tick - since()));
+        sentAt[i] = since();
         speakers[i % 3]->Send(wire::Pose{.object = speakers[i % 3]->id << 20 | 1, .time = float(i)}, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    std::set<float> heard;
-    double latest = 0;
-    (void)listener.Await(
-        [&](const SessionLink::Arrival& arrival) {
-            const auto envelope = wire::Decode(arrival.data);
-            if (envelope && std::holds_alternative<wire::Pose>(envelope->message)) {
-                heard.insert(std::get<wire::Pose>(envelope->message).time);
-                latest = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            }
-            return heard.size() == 6;
-        },
-        2);
-    EXPECT_EQ(heard.size(), 6u);
-    EXPECT_LE(listener.link->DatagramsReceived() - datagramsBefore, 3u);
-    EXPECT_LT(latest, 0.03 + tick + 0.05) << "the last pose, sent 30 ms in, waited at most a tick";
+    listen(2);
+    for (int i = 0; i < poses; ++i) {
+        ASSERT_GE(heardAt[i], 0) << "pose " << i;
+        EXPECT_LT(heardAt[i] - sentAt[i], tick + 0.05) << "pose " << i << " waited at most a tick";
+    }
+    EXPECT_EQ(carriers.size(), 3u);
 }
 
 TEST_F(SessionTest, TheRelayTakesWhatArrivedAndSendsATicksDatagramsManyToASystemCall) {

@@ -400,6 +400,42 @@ TEST(GreedyMesher, AChunkThatFailsMidwayKeepsOnlyWholeQuads) {
         EXPECT_FLOAT_EQ(engine::Length(n), 1);
 }
 
+TEST(GreedyMesher, APackedChunkThatFailsMidwayKeepsOnlyWholeQuadsAndTheirIndices) {
+    // A side's indices are made room for at once: those of the quads after the failing one must go with them. The
+    // failing voxel's west face comes third of the four that the west side shows.
+    for (const bool badMaterial : {false, true}) {
+        SCOPED_TRACE(badMaterial ? "a material without a list" : "a colour without a palette entry");
+        Built built(6);
+        for (int x = 0; x < 6; ++x)
+            for (int z = 0; z < 6; z += 2)
+                built.voxels.Set(x, 0, z, 1, static_cast<std::uint8_t>(x % 2));
+        built.voxels.Set(0, 4, 3, 1, badMaterial ? 0 : 200);
+        if (badMaterial) {
+            built.voxels.AllocateMeaning();
+            for (int x = 0; x < 6; ++x)
+                for (int z = 0; z < 6; z += 2)
+                    built.voxels.materials[built.voxels.Padded(x, 0, z)] = static_cast<std::uint8_t>(z / 2 % 2);
+            built.voxels.materials[built.voxels.Padded(0, 4, 3)] = 5;
+            built.settings.materialCount = 2;
+        }
+        built.settings.packedVertices = true;
+        built.settings.useOcclusion = false;
+        built.builder.Begin(built.voxels, built.settings);
+        EXPECT_THROW(ChunkMesher().Mesh(built.builder, 0), std::out_of_range);
+        const MeshBuilder& b = built.builder;
+        ASSERT_EQ(b.packedVertices.size(), 8u);
+        std::size_t indices = 0;
+        for (const auto& list : b.packedTriangles) {
+            indices += list.size();
+            for (const std::uint16_t i : list)
+                EXPECT_LT(i, b.packedVertices.size());
+        }
+        EXPECT_EQ(indices, 12u);
+        for (const PackedVoxelVertex& v : b.packedVertices)
+            EXPECT_TRUE(v.color == engine::Color32(palette[0]) || v.color == engine::Color32(palette[1]));
+    }
+}
+
 TEST(GreedyMesher, RefusesAMaterialWithoutATriangleList) {
     Built built;
     built.voxels.Set(2, 2, 2, 1, 0);
