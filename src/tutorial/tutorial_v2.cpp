@@ -21,7 +21,7 @@ void TutorialV2::OnDestroy() {
 }
 
 bool TutorialV2::IsAwaitingConfirm() const {
-    return awaitingConfirm || engine::Time::Now() < messageTimeOut;
+    return awaitingConfirm || (messageTimeOut && engine::Time::PreciseNow() < *messageTimeOut);
 }
 
 void TutorialV2::SetMessageMain(std::string text) {
@@ -33,13 +33,15 @@ void TutorialV2::SetMessageMain(std::string text) {
 
 void TutorialV2::ShowMessage(std::string text, bool confirm, float timeOut) {
     awaitingConfirm = confirm;
-    messageTimeOut = timeOut > 0 ? engine::Time::Now() + timeOut : 0;
+    messageTimeOut.reset();
+    if (timeOut > 0)
+        messageTimeOut = engine::Time::PreciseNow() + timeOut;
     SetMessageMain(std::move(text));
 }
 
 void TutorialV2::Confirm() {
     awaitingConfirm = false;
-    messageTimeOut = 0;
+    messageTimeOut.reset();
 }
 
 void TutorialV2::SetCanDrive(bool canDrive) {

@@ -4,6 +4,7 @@
 #include "engine/core/ref.h"
 #include "engine/scene/component.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,7 @@ protected:
 private:
     static inline std::string messageMain;
     bool awaitingConfirm = false;
-    float messageTimeOut = 0; ///< game time until which the message holds the player
+    std::optional<double> messageTimeOut; ///< game time until which the message holds the player
 };
 
 } // namespace holdvane

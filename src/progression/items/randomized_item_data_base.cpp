@@ -76,6 +76,7 @@ void RandomizedItemDataBase::Reset() {
     ItemsContainers.reset();
     saving = false;
     ItemCountCache.clear();
+    RandomizedItemDataBaseUtility::ResetUIConfig();
     for (auto* event : {&ItemGenerated, &ItemGrantedToPlayer, &ItemRemovedFromPlayer, &ItemModified, &ItemDestroyed})
         event->Clear();
 }
@@ -260,6 +261,7 @@ std::vector<std::string> RandomizedItemDataBase::GetAllIDsOfType(RandomizedItemT
 
 void RandomizedItemDataBase::CachePlayerItemCounts() {
     ItemCountCache.clear();
+    RandomizedItemDataBaseUtility::ResetUIConfig();
     for (const auto type : {RandomizedItemTypes::Wheel, RandomizedItemTypes::WheelHub, RandomizedItemTypes::Modifier})
         ItemCountCache[type] = static_cast<int>(GetAllItemsOfType(type, playerContainer).size());
 }
