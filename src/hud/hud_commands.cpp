@@ -244,7 +244,9 @@ void HUDCommands::QuitGame() {
 void HUDCommands::ShowLevels() {
     // Challenges, daily challenges and tutorial replays pick their next level on the world map.
     const bool daily = GameRulesManager::Exists() && GameRules::GetGameModeType() == GameModeType::DailyChallenge;
-    if (VoxelLevel::WorldFrame::IsChallenge || daily || TutorialHandler::ReplayTutorial) {
+    // Where no frame is loaded the level list stands in, so that the button always leads somewhere.
+    if ((VoxelLevel::WorldFrame::IsChallenge || daily || TutorialHandler::ReplayTutorial) &&
+        VoxelLevel::WorldFrame::Instance) {
         VoxelLevel::WorldFrame::Show();
         return;
     }
