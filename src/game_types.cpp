@@ -20,6 +20,7 @@
 #include "progression/progression_types.h"
 #include "services/services_types.h"
 #include "store/store_types.h"
+#include "tutorial/tutorial_types.h"
 #include "ui/ui_types.h"
 #include "vehicle/vehicle_types.h"
 #include "voxel/voxel_types.h"
@@ -45,6 +46,7 @@ void RegisterGameTypes() {
     RegisterProgressionTypes();
     RegisterStoreTypes();
     RegisterGarageTypes();
+    RegisterTutorialTypes();
     RegisterWorldmapTypes();
     RegisterMenusTypes();
     RegisterAppTypes();

@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/net/browser.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/camera.h"
 #include "framework/core/core.h"
 #include "framework/states/state_service.h"
 #include "garage/scene/garage_manager.h"
@@ -16,6 +17,8 @@
 #include "hud/objectives/objectives_ui.h"
 #include "hud/panels/car_gui_panel.h"
 #include "match/game_manager.h"
+#include "match/game_mode_type.h"
+#include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/level_loader.h"
 #include "match/rewind/game_state_recorder.h"
@@ -23,6 +26,7 @@
 #include "menus/carousel/scroll_rect_window.h"
 #include "menus/main/menu_window.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "presentation/cameras/camera_render_host.h"
 #include "progression/live/features.h"
 #include "progression/live/level_sequences_handler.h"
 #include "services/components/scene_components.h"
@@ -30,11 +34,14 @@
 #include "services/gameservices/leaderboard_manager.h"
 #include "services/permissions/permissions_services.h"
 #include "store/store_service_interface.h"
+#include "tutorial/tutorial_handler.h"
 #include "ui/controls/label.h"
 #include "ui/pools/predefined_windows.h"
 #include "ui/service/ui_service.h"
 #include "worldmap/levels/level_list_flow.h"
 #include "worldmap/levels/level_unlock.h"
+#include "worldmap/map/world_camera.h"
+#include "worldmap/map/world_frame.h"
 
 namespace holdvane {
 
@@ -205,7 +212,13 @@ void HUDCommands::SkipTutorial() {
 }
 
 void HUDCommands::OpenNormalMode() {
-    // TODO(worldmap): first hide the world map camera's picture when that camera is on, once it exists.
+    // The world map's picture goes first, so the garage never comes in under it.
+    const engine::Ref<VoxelLevel::WorldCamera> rig = VoxelLevel::WorldCamera::Instance;
+    if (rig && rig->cam && rig->cam->Enabled() && CameraRenderHost::Find()) {
+        CameraRenderHost::SetCamera(
+            rig->cam, false, [] { OpenGarage(); }, {}, false);
+        return;
+    }
     OpenGarage();
 }
 
@@ -229,7 +242,14 @@ void HUDCommands::QuitGame() {
 }
 
 void HUDCommands::ShowLevels() {
-    // TODO(worldmap): the world frame in challenges, daily challenges and tutorial replays, once it exists.
+    // Challenges, daily challenges and tutorial replays pick their next level on the world map.
+    const bool daily = GameRulesManager::Exists() && GameRules::GetGameModeType() == GameModeType::DailyChallenge;
+    // Where no frame is loaded the level list stands in, so that the button always leads somewhere.
+    if ((VoxelLevel::WorldFrame::IsChallenge || daily || TutorialHandler::ReplayTutorial) &&
+        VoxelLevel::WorldFrame::Instance) {
+        VoxelLevel::WorldFrame::Show();
+        return;
+    }
     if (auto* ui = UI())
         ui->ShowWindow("Levels2");
 }

@@ -1,8 +1,12 @@
 #include "tutorial/tutorial_handler.h"
 
 #include "data/service/data_service_interface.h"
+#include "engine/core/log.h"
+#include "engine/reflect/type_builder.h"
 #include "framework/core/core.h"
 #include "progression/live/level_sequences_handler.h"
+#include "tutorial/tutorial_manager.h"
+#include "ui/service/ui_service.h"
 
 #include <string>
 
@@ -18,6 +22,44 @@ bool TutorialHandler::TutorialCompleted() {
         Velmoran::Core::Data->GetProperty<bool>(std::string(LevelSequencesHandler::MenuTutorialCompletedKey), false,
                                                 Velmoran::Core::Data->CloudOrDefaultContainer());
     return completed && completed->Value();
+}
+
+void TutorialHandler::OnCreate() {
+    instance = this;
+}
+
+void TutorialHandler::OnDestroy() {
+    if (instance.Get() == this)
+        instance = {};
+}
+
+void TutorialHandler::StartTutorial(int) {
+    TutorialHandler* handler = Instance();
+    if (!handler || TutorialCompleted())
+        return;
+    const LevelSequencesHandler* sequences = LevelSequencesHandler::Instance();
+    handler->StartTutorial(handler->currentTutorial, sequences ? sequences->StepIndex() : 0);
+}
+
+bool TutorialHandler::StartTutorial(const std::string& name, int stepIndex) {
+    for (const auto& tutorial : tutorials) {
+        if (!tutorial || tutorial->tutorialName != name)
+            continue;
+        tutorial->Object().SetActive(true);
+        tutorial->StartAt(stepIndex);
+        if (!tutorial->windowKey.empty())
+            if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
+                ui->ShowWindow(tutorial->windowKey);
+        return true;
+    }
+    engine::LogWarning("The scene has no tutorial named \"{}\"", name);
+    return false;
+}
+
+void TutorialHandler::Describe(engine::TypeBuilder<TutorialHandler>& type) {
+    type.Base<engine::Component>();
+    type.Field("tutorials", &TutorialHandler::tutorials);
+    type.Field("currentTutorial", &TutorialHandler::currentTutorial);
 }
 
 } // namespace holdvane

@@ -2,6 +2,7 @@
 
 #include "bake/baker.h"
 #include "bake/checks.h"
+#include "bake/names_check.h"
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/resources/resources.h"
@@ -19,6 +20,8 @@ namespace fs = std::filesystem;
 struct Options {
     fs::path source = "content";
     fs::path output;
+    /// The game's source folder, whose text lookups by key are checked too; empty for none.
+    fs::path code;
     bool checks = true;
     bool verbose = false;
 };
@@ -63,6 +66,9 @@ int Bake(const Options& options) {
         // What was loaded while baking may be older than what was baked.
         engine::Resources::UnloadUnused();
         failures = bake::RunChecks(baker, bake::AllChecks());
+        const std::vector<std::string> names = bake::CheckNames(
+            options.source, options.code, [&](std::string_view source) { return baker.DescribeSource(source); });
+        failures.insert(failures.end(), names.begin(), names.end());
         if (failures.empty() && stamp)
             baker.MarkChecked(*stamp);
     }
@@ -78,6 +84,7 @@ int Run(int argc, char** argv) {
     CLI::App app("Bakes the content into the files that the game loads, and checks them.", "holdvane-bake");
     app.add_option("--source", options.source, "The content folder; a missing one is empty");
     app.add_option("--output", options.output, "Where the baked files go: build/PRESET/content")->required();
+    app.add_option("--code", options.code, "The game's source folder, whose text keys are checked too");
     app.add_flag("!--no-checks", options.checks, "Bakes without loading what was baked");
     app.add_flag("--verbose", options.verbose, "Also says when nothing changed");
     try {

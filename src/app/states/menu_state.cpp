@@ -262,10 +262,8 @@ void MenuState::ShowMainWindow2() {
 
 engine::Routine MenuState::StartTutorialDelay() {
     co_await engine::Seconds(1);
-    if (LevelSequencesHandler::PlayTutorial() && !TutorialHandler::TutorialCompleted()) {
-        // TODO(tutorial): TutorialHandler::StartTutorial at the saved step, once the tutorials have steps to run.
-        Log::Info("The tutorial is due, but this build has no tutorial steps");
-    }
+    if (LevelSequencesHandler::PlayTutorial() && !TutorialHandler::TutorialCompleted())
+        TutorialHandler::StartTutorial(0);
 }
 
 void MenuState::PlayMusic() {

@@ -357,10 +357,13 @@ bool EventSystem::Usable(const Selectable& control) const {
     const Vector2 window = Screen::Size();
     if (centre.x < 0 || centre.y < 0 || centre.x > window.x || centre.y > window.y)
         return false;
-    // What a click on its middle would reach: a control under a popup or a loading screen is not one to press.
+    // What a click on its middle would reach: a control under a popup or a loading screen is not one to press. One
+    // whose middle shows only what holds it (a check box's row between its label and its end) is covered by nothing.
     const std::vector<RaycastResult> hits = RaycastAll(centre);
-    return hits.empty() ||
-           (hits.front().object && hits.front().object->GetTransform().IsChildOf(control.GetTransform()));
+    if (hits.empty() || !hits.front().object)
+        return hits.empty();
+    const Transform& hit = hits.front().object->GetTransform();
+    return hit.IsChildOf(control.GetTransform()) || control.GetTransform().IsChildOf(hit);
 }
 
 void EventSystem::KeepFocus() {

@@ -9,6 +9,7 @@
 #include "framework/logging/log.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/car_settings_state.h"
+#include "progression/items/enchantment_manager.h"
 #include "progression/items/randomized_item_data.h"
 #include "ui/controls/label.h"
 #include "ui/service/ui_service.h"
@@ -77,11 +78,8 @@ void PopupLootCarUnlocked::ShowPopup(const std::string& vehicle, std::function<v
 void PopupLootCarUnlocked::Fill(const std::string& vehicle, int carClass) {
     const engine::Color light = ColourOf(lightTier, carClass);
     const engine::Color dark = ColourOf(darkTier, carClass);
-    // TODO(progression): take the icon from EnchantmentManager::GetTierICon once it exists; the icons are the
-    // default atlas's tier marks.
     if (tier)
-        if (const std::shared_ptr<engine::Sprite> icon =
-                SpriteHandler::GetSpriteFromDefaultAtlas(fmt::format("tier{}", carClass)))
+        if (const std::shared_ptr<engine::Sprite> icon = EnchantmentManager::GetTierICon(carClass))
             tier->SetSprite(icon);
     if (carClassLabel) {
         if (carClass < static_cast<int>(carClassLocales.size()))

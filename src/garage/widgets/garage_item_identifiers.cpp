@@ -22,6 +22,7 @@
 #include "garage/screens/new_item_manager.h"
 #include "menus/carousel/scroll_rect_snap.h"
 #include "menus/carousel/vehicle_scroll_rect_snap.h"
+#include "progression/items/enchantment_manager.h"
 #include "progression/items/item_data.h"
 #include "progression/items/modifiable_property_data.h"
 #include "progression/items/randomized_item_data.h"
@@ -100,7 +101,7 @@ void GarageItemTypeID::FillSlots(const RandomizedItemData& item) {
     const int count = item.GetModCount();
     const std::vector<ModifiablePropertyInstance> mods = item.GetAllAppliedMods();
     if (tier)
-        tier->SetSprite(SpriteHandler::GetSpriteFromDefaultAtlas("tier" + std::to_string(item.Tier)));
+        tier->SetSprite(EnchantmentManager::GetTierICon(item.Tier));
     for (int i = 0; i < static_cast<int>(slots.size()); ++i) {
         const GarageItemSlot& slot = slots[static_cast<std::size_t>(i)];
         if (slot.gameObject)

@@ -64,8 +64,8 @@ bool PowerUpInfo::Show(const PowerUp& powerUp) {
     const auto& data = powerUp.data;
     if (!data || data->displayTextLocale.empty())
         return false;
-    SpriteReference reference = data->spriteRef;
-    auto sprite = reference.GetSprite();
+    // The icon the power-up shows everywhere else, found as the HUD finds it.
+    auto sprite = PowerUpDataHandler::GetIcon(*data);
     if (!sprite)
         return false;
     isVisible = true;

@@ -2,6 +2,8 @@
 
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "framework/core/core.h"
+#include "tutorial/tutorial_v2.h"
 #include "ui/controls/label.h"
 
 namespace holdvane {
@@ -63,8 +65,16 @@ void CustomHUDMessage::ShowFirst() {
         goodImage->SetActive(current.points > 0);
     currentDisplayTime = current.displayTime;
     isTextUI = current.useTextUI;
-    // TODO(tutorial): the text route puts the info into the tutorial's main message once that exists.
     autoHide = false;
+    if (isTextUI) {
+        // The tutorial's own message line says it, for as long as the window would have.
+        TutorialV2::SetMessageMain(current.infoKey);
+        // The window stays hidden, and its object may be off: the host keeps the time.
+        hideTimer.Stop();
+        if (Velmoran::Core::EngineHost)
+            hideTimer = Velmoran::Core::EngineHost->StartRoutine(HideAfter(currentDisplayTime));
+        return;
+    }
     Show();
 }
 
@@ -76,7 +86,14 @@ void CustomHUDMessage::OnShown() {
 
 engine::Routine CustomHUDMessage::HideAfter(float seconds) {
     co_await engine::Seconds(seconds);
-    Hide();
+    if (!isTextUI) {
+        Hide();
+        co_return;
+    }
+    TutorialV2::SetMessageMain({});
+    showing = false;
+    if (!queue.empty())
+        ShowFirst();
 }
 
 void CustomHUDMessage::OnHidden() {
@@ -89,6 +106,10 @@ void CustomHUDMessage::OnHidden() {
 void CustomHUDMessage::ClearQueue() {
     hideTimer.Stop();
     queue.clear();
+    if (isTextUI) {
+        TutorialV2::SetMessageMain({});
+        showing = false;
+    }
 }
 
 void CustomHUDMessage::OnDestroy() {

@@ -37,7 +37,8 @@ public:
     /// Slides the video button in (forward) and out (reverse).
     engine::Ref<Velmoran::Effects::Effect> videoButton;
     engine::Ref<engine::CanvasGroup> canvasGroup;
-    // TODO(garage): the variant video-for-coins button (VariantsVideoForCoins) inside the holder, once it exists.
+    /// The holder's slot under the balances. The video-for-coins button that it makes room for is the main menu's
+    /// own (its look chosen by the menu's variant manager), so on the end screen the holder slides in empty.
     engine::Ref<engine::SceneObject> VideoContainer;
     /// The early levels of this group are too soon for the video button on the end screen.
     std::string tutorialLevelGroup = "DrivingLicense";

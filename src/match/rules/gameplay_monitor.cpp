@@ -23,6 +23,7 @@
 #include "progression/live/features.h"
 #include "progression/live/level_sequences_handler.h"
 #include "services/analytics/exponea_in_game_tracker.h"
+#include "tutorial/tutorial_manager.h"
 #include "ui/core/window.h"
 
 #include <algorithm>
@@ -440,8 +441,7 @@ void GameplayMonitor::SetPlayerHasFinished(int entityID) {
     const int left = resultHandler->AnyPlayersLeft();
     const bool single = !MultiplayerInitVoxel::UseMultiplayer();
     const bool canLeave = isLocal && (single || resultHandler->CanLeaveEarly());
-    // TODO(tutorial): no early skip while a tutorial runs.
-    const bool earlySkip = Features::State(Features::EarlyDeathSkipID);
+    const bool earlySkip = Features::State(Features::EarlyDeathSkipID) && !TutorialManager::Running();
     if (isLocal)
         DrivetrainPowerUp::StopPlayersNitro();
 

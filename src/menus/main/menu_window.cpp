@@ -15,6 +15,7 @@
 #include "match/gameplay_settings.h"
 #include "menus/carousel/scroll_rect_window.h"
 #include "menus/commands/common_commands.h"
+#include "presentation/cameras/camera_render_host.h"
 #include "progression/items/enchantments_window.h"
 #include "progression/loot/loot_crate_window.h"
 #include "progression/records/experience_module.h"
@@ -23,6 +24,7 @@
 #include "store/video_skip_time.h"
 #include "ui/core/hierarchy.h"
 #include "ui/service/ui_service.h"
+#include "worldmap/map/world_camera.h"
 
 #include <exception>
 
@@ -104,7 +106,8 @@ void MenuWindow::OnShown() {
 
 void MenuWindow::OnWillHide() {
     IsActive = false;
-    // TODO(worldmap): hide the world map camera's picture on the camera render host once the world map exists.
+    if (const engine::Ref<VoxelLevel::WorldCamera> rig = VoxelLevel::WorldCamera::Instance; rig && rig->cam)
+        CameraRenderHost::SetCamera(rig->cam, false);
     SaveAll();
     StandardWindow::OnWillHide();
     StopAllRoutines();

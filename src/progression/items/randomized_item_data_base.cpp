@@ -3,7 +3,11 @@
 #include "data/service/data_service_interface.h"
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_object.h"
+#include "framework/config/config.h"
 #include "framework/core/core.h"
+#include "progression/items/item_data_base_config_node.h"
+#include "progression/items/randomized_item_ui.h"
 
 namespace holdvane {
 
@@ -72,6 +76,7 @@ void RandomizedItemDataBase::Reset() {
     ItemsContainers.reset();
     saving = false;
     ItemCountCache.clear();
+    RandomizedItemDataBaseUtility::ResetUIConfig();
     for (auto* event : {&ItemGenerated, &ItemGrantedToPlayer, &ItemRemovedFromPlayer, &ItemModified, &ItemDestroyed})
         event->Clear();
 }
@@ -256,6 +261,7 @@ std::vector<std::string> RandomizedItemDataBase::GetAllIDsOfType(RandomizedItemT
 
 void RandomizedItemDataBase::CachePlayerItemCounts() {
     ItemCountCache.clear();
+    RandomizedItemDataBaseUtility::ResetUIConfig();
     for (const auto type : {RandomizedItemTypes::Wheel, RandomizedItemTypes::WheelHub, RandomizedItemTypes::Modifier})
         ItemCountCache[type] = static_cast<int>(GetAllItemsOfType(type, playerContainer).size());
 }
@@ -316,6 +322,48 @@ std::shared_ptr<RandomizedItemData> RandomizedItemDataBaseUtility::GetRandomModi
 
 bool RandomizedItemDataBaseUtility::IsItemOwnedByPlayer(const RandomizedItemData& item) {
     return RandomizedItemDataBase::GetItemContainerID(item.ItemUniqueID()) == RandomizedItemDataBase::PlayerContainer;
+}
+
+LootSystem::ItemDataBaseConfigNode& RandomizedItemDataBaseUtility::UIConfig() {
+    if (!uiConfig) {
+        const auto& config = Velmoran::Core::Config;
+        const std::string key(LootSystem::ItemDataBaseConfigNode::ConfigKey);
+        if (config && config->ContainsPropertyTreeKey(key))
+            uiConfig = config->GetConfigNode<LootSystem::ItemDataBaseConfigNode>(key);
+        if (!uiConfig)
+            return *(uiConfig = std::make_shared<LootSystem::ItemDataBaseConfigNode>());
+    }
+    return *uiConfig;
+}
+
+engine::Ref<engine::SceneObject> RandomizedItemDataBaseUtility::GetItemUIPanel(const std::string& ID) {
+    LootSystem::ItemDataBaseConfigNode& config = UIConfig();
+    const std::string used = ID.empty() ? config.defaultItemUITemplateID : ID;
+    const engine::Ref<engine::SceneObject> copy = config.itemUITemplates.GetInstanceCopy(used);
+    if (!copy)
+        return {};
+    if (const engine::Ref<RandomizedItemUI> view = copy->GetComponent<RandomizedItemUI>()) {
+        view->SetID(used);
+        view->pooled = false;
+    }
+    return copy;
+}
+
+void RandomizedItemDataBaseUtility::StoreItemUIPanel(const std::string& ID, engine::Ref<engine::SceneObject> item) {
+    if (!item)
+        return;
+    const engine::Ref<RandomizedItemUI> view = item->GetComponent<RandomizedItemUI>();
+    if (view && view->pooled)
+        return;
+    auto* reference = UIConfig().itemUITemplates.GetReferenceObject(ID);
+    if (!reference) {
+        engine::LogWarning("Item Pool for object not found, calling Destroy, ID: {}", ID);
+        engine::Destroy(item);
+        return;
+    }
+    if (view)
+        view->pooled = true;
+    reference->StoreInstanceCopy(std::move(item));
 }
 
 } // namespace holdvane

@@ -2,6 +2,7 @@
 
 #include "engine/core/event.h"
 #include "engine/core/ordered_map.h"
+#include "engine/core/ref.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "progression/items/randomized_item_data.h"
 
@@ -14,7 +15,15 @@ template <class T>
 class SmartProperty;
 }
 
+namespace engine {
+class SceneObject;
+}
+
 namespace holdvane {
+
+namespace LootSystem {
+class ItemDataBaseConfigNode;
+}
 
 /// Every generated item of the player, in named containers ("_player" holds the player's own), stored as one
 /// property of the data service: container id, then unique id, then full text. Items are filed under their unique
@@ -118,6 +127,20 @@ public:
     /// A modifier item with one rolled modifier, filed into the player's container.
     static std::shared_ptr<RandomizedItemData> GetRandomModifierItem(int tier);
     static bool IsItemOwnedByPlayer(const RandomizedItemData& item);
+
+    /// The item views' templates, read from the configuration on first use and kept; an empty node without one.
+    static LootSystem::ItemDataBaseConfigNode& UIConfig();
+    /// A copy of the item view template `ID` (the default one for an empty id), reused from that template's pool
+    /// when one is free, its view told which template it came from; null when there is no such template.
+    static engine::Ref<engine::SceneObject> GetItemUIPanel(const std::string& ID);
+    /// Gives a copy back to the pool of template `ID`; a copy of no known template is destroyed. A copy already
+    /// given back is not pooled twice.
+    static void StoreItemUIPanel(const std::string& ID, engine::Ref<engine::SceneObject> item);
+    /// Forgets the kept configuration and its pools, for a restart of the framework.
+    static void ResetUIConfig() { uiConfig.reset(); }
+
+private:
+    static inline std::shared_ptr<LootSystem::ItemDataBaseConfigNode> uiConfig;
 };
 
 } // namespace holdvane

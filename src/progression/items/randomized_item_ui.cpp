@@ -9,6 +9,7 @@
 #include "garage/widgets/wheel_upgrades_settings.h"
 #include "progression/items/item_data.h"
 #include "progression/items/randomized_item_data.h"
+#include "progression/items/randomized_item_data_base.h"
 #include "ui/controls/label.h"
 
 #include <array>
@@ -108,7 +109,8 @@ std::size_t RandomizedItemUI::InstanceCount(const engine::Ref<engine::SceneObjec
 }
 
 void RandomizedItemUI::OnDisable() {
-    // TODO(items): hand the panel back to the item UI configuration's pool for `id` once that pool exists.
+    if (!id.empty())
+        RandomizedItemDataBaseUtility::StoreItemUIPanel(id, &Object());
 }
 
 void RandomizedItemUI::Describe(engine::TypeBuilder<RandomizedItemUI>& type) {

@@ -39,7 +39,11 @@ public:
 
     engine::Ref<engine::Transform> layoutGroup;
     engine::Ref<engine::SceneObject> titleTemplate, barTemplate, slotTemplate;
+    /// The item view template this panel was copied from; a panel that names one goes back to its pool when it is
+    /// switched off.
     std::string id;
+    /// Given back to its template's pool and not handed out since.
+    bool pooled = false;
 
     static void Describe(engine::TypeBuilder<RandomizedItemUI>& type);
 

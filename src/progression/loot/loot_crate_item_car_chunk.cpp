@@ -8,6 +8,7 @@
 #include "garage/cars/voxel_model_divider_data.h"
 #include "garage/scene/garage_vehicle.h"
 #include "garage/scene/garage_vehicles_list.h"
+#include "garage/widgets/voxel_model_divider_controller.h"
 #include "progression/loot/loot_crate_card_3d.h"
 
 namespace holdvane {
@@ -47,8 +48,43 @@ void LootCrateItemCarChunk::CalculateReward(int, int) {
                 break;
     }
     RewardCalculated = true;
-    // TODO(loot): hide the chunk's object in the divided model (its `hide` flag) until the crate shows it, once
-    // divided models carry their chunk controller.
+    // The garage's divided model must not show the piece before the crate has presented it.
+    if (VoxelModelChunk* chunk = ChunkRecord(true)) {
+        chunk->hide = true;
+        if (chunk->gameObject)
+            chunk->gameObject->SetActive(false);
+    }
+}
+
+VoxelModelChunk* LootCrateItemCarChunk::ChunkRecord(bool makeModel) const {
+    if (!selectedChunk)
+        return nullptr;
+    const auto entry = Entry(selectedChunk->carID);
+    const engine::Ref<engine::SceneObject> model = entry ? entry->GetInstance(makeModel) : nullptr;
+    const engine::Ref<VoxelModelDividerController> controller =
+        model ? model->GetComponent<VoxelModelDividerController>() : nullptr;
+    if (!controller || selectedChunk->index < 0 || selectedChunk->index >= static_cast<int>(controller->objects.size()))
+        return nullptr;
+    return &controller->objects[static_cast<std::size_t>(selectedChunk->index)];
+}
+
+void LootCrateItemCarChunk::ReleaseChunk() const {
+    if (VoxelModelChunk* chunk = ChunkRecord(false))
+        chunk->hide = false;
+}
+
+void LootCrateItemCarChunk::ClearVisual() {
+    LootCrateItem::ClearVisual();
+    ReleaseChunk();
+}
+
+engine::Routine LootCrateItemCarChunk::PlayHide(std::shared_ptr<LootCrateController> controller,
+                                                LootCrateDisplayPoints points, engine::Ref<engine::SceneObject> card) {
+    engine::Routine leave = LootCrateItem::PlayHide(std::move(controller), std::move(points), std::move(card));
+    while (leave.Step())
+        co_yield 0.f;
+    // Presented: the garage shows the piece with the others the player holds.
+    ReleaseChunk();
 }
 
 void LootCrateItemCarChunk::GrantReward() {
@@ -99,6 +135,7 @@ std::shared_ptr<engine::Sprite> LootCrateItemCarChunk::GetVisual2DInstance() con
 
 void LootCrateItemCarChunk::ResetTransient() {
     LootCrateItem::ResetTransient();
+    ReleaseChunk();
     selectedChunk.reset();
     curve.reset();
 }

@@ -11,6 +11,8 @@
 
 namespace holdvane {
 
+struct VoxelModelChunk;
+
 /// A crate reward of one chunk of a car not owned yet. The chunk is drawn when the crate is rolled, which takes it
 /// off the obtainable list, and recorded when the reward is granted; the last chunk of a car unlocks it. A rolled
 /// item without a chunk (none was left) grants nothing, and the roll leaves it out of the crate.
@@ -46,10 +48,21 @@ public:
 
     static void Describe(engine::TypeBuilder<LootCrateItemCarChunk>& type);
 
+    /// Shows the piece's garage model again: the drawn piece is kept hidden from the roll until this.
+    void ClearVisual() override;
+    /// The card leaves, then the drawn piece may show on the garage's model.
+    engine::Routine PlayHide(std::shared_ptr<LootCrateController> controller, LootCrateDisplayPoints points,
+                             engine::Ref<engine::SceneObject> card) override;
+
 protected:
     void ResetTransient() override;
 
 private:
+    /// The drawn piece's record in the car's divided model, which `makeModel` makes when there is none yet; null
+    /// without a draw, a model or that piece.
+    VoxelModelChunk* ChunkRecord(bool makeModel) const;
+    void ReleaseChunk() const;
+
     std::optional<ObtainableChunkInfo> selectedChunk; ///< transient
     std::optional<engine::Curve> curve;               ///< built from `distribution` on first use
 };

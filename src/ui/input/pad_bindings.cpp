@@ -8,6 +8,7 @@
 #include "engine/reflect/boxed.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "tutorial/tutorial_v2.h"
 #include "ui/input/entity_window.h"
 #include "ui/input/input_controll.h"
 #include "ui/input/player_controller.h"
@@ -128,8 +129,7 @@ void PadInputs::Release() {
 }
 
 void PadInputs::OnFrame() {
-    // TODO(tutorial): also release and wait while the running code-driven tutorial IsAwaitingConfirm.
-    if (!InputControll::InputEnabledGlobal) {
+    if (!InputControll::InputEnabledGlobal || holdvane::TutorialV2::RunningAwaitsConfirm()) {
         Release();
         return;
     }

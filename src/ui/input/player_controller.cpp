@@ -12,6 +12,8 @@
 #include "framework/core/core.h"
 #include "match/game_manager.h"
 #include "tutorial/tutorial_handler.h"
+#include "tutorial/tutorial_v2.h"
+#include "tutorial/tutorial_window.h"
 #include "ui/input/entity_window.h"
 #include "ui/input/gamepad_icon_config.h"
 #include "ui/input/input_action_button_extensions.h"
@@ -341,9 +343,9 @@ bool PlayerController::IsUsingUI() const {
 }
 
 bool PlayerController::InPlay() {
-    // TODO(tutorial): not while the running code-driven tutorial IsAwaitingConfirm.
+    // A tutorial message that waits for the player's confirmation takes the pad and keys to the UI.
     return engine::Time::Scale() >= std::numeric_limits<float>::epsilon() && holdvane::GameManager::GameplayActive &&
-           holdvane::TutorialHandler::TutorialCompleted();
+           holdvane::TutorialHandler::TutorialCompleted() && !holdvane::TutorialV2::RunningAwaitsConfirm();
 }
 
 InputReference* PlayerController::GetInputReference(PlayerInputs which) {
@@ -409,7 +411,11 @@ void PlayerController::SelectAny() {
         return;
     if (const auto selected = system->CurrentSelected(); selected && selected->ActiveInHierarchy())
         return;
-    // TODO(tutorial): select TutorialWindow::TutorialSelection first, when the tutorial window has one.
+    // The control the tutorial points at comes before any other.
+    if (const auto& pick = holdvane::TutorialWindow::TutorialSelection; pick && pick->ActiveInHierarchy()) {
+        system->SetSelected(pick);
+        return;
+    }
     engine::Ref<engine::SceneObject> root = system->playerRoot ? system->playerRoot : UIUtility::CoreUIRoot();
     std::vector<engine::Ref<engine::Selectable>> candidates;
     const auto consider = [&](engine::Selectable& selectable) {

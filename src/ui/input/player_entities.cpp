@@ -14,7 +14,9 @@
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "framework/states/state.h"
+#include "hud/windows/pause_window.h"
 #include "match/game_manager.h"
+#include "tutorial/tutorial_manager.h"
 #include "ui/input/gamepad_icon_config.h"
 #include "ui/input/input_manager.h"
 #include "ui/input/player_controller.h"
@@ -196,8 +198,9 @@ void FocusSoundController::Apply() {
         Core::Audio->SetTemporaryMute(Paused);
     engine::AudioListener::SetVolume(Paused ? 0.f : 1.f);
     engine::AudioListener::SetPause(Paused);
-    // TODO(tutorial): while TutorialManager::TutorialStarted and PauseWindow::PauseShown is off (hud), the time scale
-    // follows Paused (0 or 1).
+    // A tutorial may not run on behind the player's back; the pause window keeps the clock of its own.
+    if (holdvane::TutorialManager::TutorialStarted && !holdvane::PauseWindow::PauseShown())
+        engine::Time::SetScale(Paused ? 0.f : 1.f);
     // The menu music starts again when the player is back and has the sound on; outside the menu it does nothing.
     if (!Paused && Core::Audio && !Core::Audio->IsMuted())
         holdvane::MenuState::PlayMusic();

@@ -348,7 +348,13 @@ void UIService::CheckBackKey() {
     const bool phone = platform == Platform::Android || platform == Platform::Amazon;
     const engine::Key key = phone ? engine::Key::Escape : configNode->inputSystemBackKeyCode;
     // While a tool overlay has the keys, its Escape is its own and takes no window back.
-    if (!engine::Input::ActionsBlocked() && engine::Input::GetKeyDown(key))
+    if (engine::Input::ActionsBlocked())
+        return;
+    bool pressed = engine::Input::GetKeyDown(key);
+    // A pad's Start button is its back key: it pauses a match and leaves what is open, as Escape does.
+    for (const auto& pad : engine::Input::Gamepads())
+        pressed = pressed || (pad && pad->Pressed(engine::PadButton::Start));
+    if (pressed)
         Core::RequestBack();
 }
 

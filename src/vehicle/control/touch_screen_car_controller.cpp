@@ -7,6 +7,7 @@
 #include "engine/scene/scene_object.h"
 #include "match/game_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "tutorial/tutorial_v2.h"
 #include "vehicle/abilities/base_car_abilities.h"
 #include "vehicle/aids/pedals.h"
 #include "vehicle/drivetrain/drivetrain.h"
@@ -51,8 +52,7 @@ void TouchScreenCarController::OnGameStateChanged(GameState state) {
 }
 
 bool TouchScreenCarController::Blocked() const {
-    // TODO(tutorial): also while the running code-driven tutorial IsAwaitingConfirm.
-    return carControllerVoxel && !carControllerVoxel->playerControlEnabled;
+    return (carControllerVoxel && !carControllerVoxel->playerControlEnabled) || TutorialV2::RunningAwaitsConfirm();
 }
 
 void TouchScreenCarController::GetInput() {

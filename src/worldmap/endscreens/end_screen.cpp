@@ -204,8 +204,9 @@ void EndScreen::OnWillShow() {
             Velmoran::Log::Info("Enter tutorial EndScreen");
             CrateType = "TutorialCrate2";
             isTutorial = true;
-            // TODO(tutorial): unless EndPrizesV2 is on, TutorialHandler::Instance().StartTutorial("TutorialEndScreen",
-            // 0).
+            if (!Features::State(Features::EndPrizesV2ID))
+                if (TutorialHandler* tutorials = TutorialHandler::Instance())
+                    tutorials->StartTutorial("TutorialEndScreen", 0);
         }
         gameFinished = RunOnHost(GameFinished());
     }

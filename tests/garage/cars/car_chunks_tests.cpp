@@ -1,10 +1,12 @@
 #include "engine/math/curve.h"
+#include "engine/scene/scene_object.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "foundation/util/smart_bool_array.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/car_settings_state.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/voxel_model_divider_data.h"
+#include "garage/widgets/voxel_model_divider_controller.h"
 #include "progression/loot/car_chunk_handler.h"
 #include "progression/loot/loot_crate.h"
 #include "progression/loot/loot_crate_item_car_chunk.h"
@@ -44,7 +46,11 @@ protected:
         WriteContent("Prefabs/DividedCars/CarsData.asset", R"({"$type": "VoxelModelDividerData", "carsData": [
             {"ID": "Roadster", "chunksCount": 3}, {"ID": "Buggy", "chunksCount": 12},
             {"ID": "Secret", "chunksCount": 2}, {"ID": "Nobody", "chunksCount": 4}, {"ID": "Broken"}]})");
-        WriteContent("Prefabs/DividedCars/Roadster.template", R"({"name": "Roadster"})");
+        WriteContent("Prefabs/DividedCars/Roadster.template", R"({"name": "Roadster",
+            "components": {"VoxelModelDividerController": {"ID": "Roadster", "objects": [
+                {"gameObject": "@C0", "index": 0}, {"gameObject": "@C1", "index": 1},
+                {"gameObject": "@C2", "index": 2}]}},
+            "children": [{"name": "C0"}, {"name": "C1"}, {"name": "C2"}]})");
     }
     void SetUp() override {
         StoreTest::SetUp();
@@ -184,6 +190,26 @@ TEST_F(CarChunksTest, TheDividedModelIsMadeOnceAChunkIsObtainedOrWhenForced) {
     // A car without a template has no model to show; the shipped content has none for it either, so whatever an
     // earlier test of the process registered cannot make one.
     EXPECT_FALSE(Car("Secret").GetInstance(true));
+}
+
+TEST_F(CarChunksTest, ADrawnChunkStaysOffTheGarageModelUntilTheCrateHasPresentedIt) {
+    LootCrateItemCarChunk item;
+    item.specificCars = {"Roadster"};
+    item.CalculateReward(0, 1);
+    ASSERT_TRUE(item.SelectedChunk());
+    const auto model = Car("Roadster").GetInstance(false);
+    ASSERT_TRUE(model) << "the draw makes the car's divided model";
+    VoxelModelDividerController& controller = *model->GetComponent<VoxelModelDividerController>();
+    VoxelModelChunk& chunk = controller.objects[static_cast<std::size_t>(item.SelectedChunk()->index)];
+    EXPECT_TRUE(chunk.hide);
+    // Granted (so held) but not yet presented: the garage's showing of the held chunks leaves it out.
+    item.GrantReward();
+    controller.ActivateObjects(true);
+    EXPECT_FALSE(chunk.gameObject->ActiveSelf());
+    item.ClearVisual();
+    EXPECT_FALSE(chunk.hide);
+    controller.ActivateObjects(true);
+    EXPECT_TRUE(chunk.gameObject->ActiveSelf());
 }
 
 TEST_F(CarChunksTest, TheDrawCurvePicksAlongTheListAndADrawLeavesIt) {

@@ -1,3 +1,4 @@
+#include "app/persistence/sprite_handler.h"
 #include "combat/powerups/power_up.h"
 #include "combat/powerups/power_up_data.h"
 #include "data/service/data_service_interface.h"
@@ -38,9 +39,10 @@ protected:
         StopFramework();
         WithFramework::TearDown();
     }
-    static std::shared_ptr<PowerUp> Made(const std::string& sprite, const std::string& text) {
+    static std::shared_ptr<PowerUp> Made(const std::string& sprite, const std::string& text,
+                                         const std::string& atlas = "Ui") {
         auto data = std::make_shared<PowerUpData>();
-        data->spriteRef.atlasID = "Ui";
+        data->spriteRef.atlasID = atlas;
         data->spriteRef.spriteID = sprite;
         data->displayTextLocale = text;
         auto powerUp = std::make_shared<PowerUp>();
@@ -63,6 +65,13 @@ TEST_F(PowerUpBannerTest, PowerUpsArrivingTogetherShowInTurnAndOneWithNothingToS
     EXPECT_TRUE(banner->IsVisible());
     EXPECT_NE(banner->icon->Sprite(), shown);
     EXPECT_TRUE(banner->icon->Sprite());
+}
+
+TEST_F(PowerUpBannerTest, AShippedPowerUpShowsItsOwnIcon) {
+    // A power-up's record names its icon by the power-up's id; the atlas holds it as "m_" and the id.
+    banner->ShowPowerUp(Made("Heal", "Repair", "PowerUps"));
+    ASSERT_TRUE(banner->IsVisible());
+    EXPECT_EQ(banner->icon->Sprite(), SpriteHandler::GetSprite("m_Heal"));
 }
 
 class MatchWidgetsTest : public engine::EngineTest {

@@ -10,6 +10,7 @@
 #include "match/game_manager.h"
 #include "match/game_rules_manager.h"
 #include "match/gameplay_commands.h"
+#include "tutorial/tutorial_v2.h"
 #include "ui/service/ui_service.h"
 
 #include <fmt/format.h>
@@ -73,6 +74,42 @@ TEST_P(CustomHUDMessageTest, AMessageKeepsClearOfTheMatchTimerWhileItPopsInStays
 
 INSTANTIATE_TEST_SUITE_P(Screens, CustomHUDMessageTest,
                          ::testing::Values(std::pair(1280, 720), std::pair(2400, 1080), std::pair(1024, 768)));
+
+class TutorialTextMessageTest : public LaunchedGameTest {
+protected:
+    void TearDown() override {
+        GameRules::SetGameModeType(GameModeType::DeathMatch);
+        GameplayState::ResetForRestart();
+        MenuState::ResetForRestart();
+        LaunchedGameTest::TearDown();
+    }
+};
+
+TEST_F(TutorialTextMessageTest, ATextMessageGoesToTheTutorialsLineInTurnAndLeavesTheWindowHidden) {
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    GameRules::SetGameModeType(GameModeType::FreeDrive);
+    GameplayCommands::UseLevel("Freedrive/level01");
+    Velmoran::Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
+    ASSERT_TRUE(RunUntil([&] { return GameManager::Instance() && GameManager::Instance()->IsLevelLoaded(); }, 40));
+    auto* message = Velmoran::UI::UIService::Current()->GetWindow<CustomHUDMessage>();
+    ASSERT_TRUE(message);
+    RunSeconds(8); // past the level's own greeting
+    ASSERT_TRUE(message->IsHidden());
+    message->ShowMessage("", "Drive to the ramp", 0, 1, true);
+    message->ShowMessage("", "Now jump", 0, 1, true);
+    EXPECT_EQ(TutorialV2::MessageMain(), "Drive to the ramp");
+    RunSeconds(0.5f);
+    EXPECT_TRUE(message->IsHidden()) << "the tutorial's line says it, not the window";
+    RunSeconds(0.7f);
+    EXPECT_EQ(TutorialV2::MessageMain(), "Now jump") << "the next one follows when the first's time is up";
+    RunSeconds(1.2f);
+    EXPECT_EQ(TutorialV2::MessageMain(), "");
+    message->ShowMessage("", "Left behind", 0, 5, true);
+    message->ClearQueue();
+    EXPECT_EQ(TutorialV2::MessageMain(), "") << "clearing the queue empties the line";
+    log.Take(engine::LogLevel::Error);
+}
 
 } // namespace
 } // namespace holdvane

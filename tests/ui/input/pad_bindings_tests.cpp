@@ -2,6 +2,7 @@
 #include "engine/canvas/sprite.h"
 #include "engine/input/player_input.h"
 #include "input_test.h"
+#include "tutorial/tutorial_v2.h"
 #include "ui/input/gamepad_icon_config.h"
 #include "ui/input/pad_bindings.h"
 
@@ -139,6 +140,27 @@ TEST_F(PadBindingsTest, PadInputsPressAndReleaseLikeATouchControl) {
     RunFrames(1);
     InputControll::InputEnabledGlobal = true;
     EXPECT_THAT(events, ::testing::ElementsAre("down", "up", "down", "up")) << "switching input off lets go";
+
+    // A tutorial message that waits for the player lets go too, and holds the pedal until it is confirmed.
+    engine::InjectedInput::PadAxis(pad, engine::PadAxis::RightTrigger, 0);
+    RunFrames(1);
+    engine::InjectedInput::PadAxis(pad, engine::PadAxis::RightTrigger, 1);
+    RunFrames(2);
+    holdvane::TutorialV2& tutorial = engine::SceneObject::Create("Tutorial").AddComponent<holdvane::TutorialV2>();
+    tutorial.ShowMessage("Hold on", true, 0);
+    RunFrames(2);
+    ASSERT_THAT(events, ::testing::ElementsAre("down", "up", "down", "up", "down", "up"));
+    engine::InjectedInput::PadAxis(pad, engine::PadAxis::RightTrigger, 0);
+    RunFrames(1);
+    engine::InjectedInput::PadAxis(pad, engine::PadAxis::RightTrigger, 1);
+    RunFrames(2);
+    EXPECT_THAT(events, ::testing::ElementsAre("down", "up", "down", "up", "down", "up")) << "not pressed again";
+    tutorial.Confirm();
+    engine::InjectedInput::PadAxis(pad, engine::PadAxis::RightTrigger, 0);
+    RunFrames(1);
+    engine::InjectedInput::PadAxis(pad, engine::PadAxis::RightTrigger, 1);
+    RunFrames(2);
+    EXPECT_THAT(events, ::testing::ElementsAre("down", "up", "down", "up", "down", "up", "down"));
 
     engine::InjectedInput::Touch(0, engine::TouchPhase::Began, {100, 100});
     RunFrames(2);

@@ -3,8 +3,12 @@
 #include "engine/canvas/event_system.h"
 #include "engine/core/time.h"
 #include "engine/input/player_input.h"
+#include "hud/windows/pause_window.h"
 #include "input_test.h"
 #include "match/hints/hints.h"
+#include "tutorial/tutorial_manager.h"
+#include "tutorial/tutorial_v2.h"
+#include "tutorial/tutorial_window.h"
 #include "ui/input/player_controller_utility.h"
 
 #include <gmock/gmock.h>
@@ -155,6 +159,60 @@ TEST_F(PlayerControllerTest, MovesReachPlayOnlyOutsideTheMenus) {
     EXPECT_EQ(moves.back(), engine::Vector2(0, 0)) << "a player in the menus does not drive";
     player.IsMuted = true;
     EXPECT_FALSE(player.GetInputReference(PlayerInputs::Move) == nullptr);
+}
+
+TEST_F(PlayerControllerTest, ATutorialThatWaitsForThePlayerTakesThePadToItsControl) {
+    PlayerController& player = UsePad(PadFamily::Xbox);
+    Core::Data->GetProperty<bool>("Tutorial_Menu_Completed", false, Core::Data->CloudOrDefaultContainer())
+        ->SetValue(true);
+    holdvane::GameManager::GameplayActive = true;
+    ASSERT_TRUE(PlayerController::InPlay());
+    holdvane::TutorialV2& tutorial = engine::SceneObject::Create("Tutorial").AddComponent<holdvane::TutorialV2>();
+    tutorial.ShowMessage("Press to go on", true, 0);
+    EXPECT_FALSE(PlayerController::InPlay()) << "waiting for a confirmation";
+    tutorial.Confirm();
+    EXPECT_TRUE(PlayerController::InPlay());
+    tutorial.ShowMessage("Look", false, 2);
+    EXPECT_FALSE(PlayerController::InPlay()) << "until the message's time-out";
+    RunSeconds(2.5f);
+    EXPECT_TRUE(PlayerController::InPlay());
+
+    // The control the tutorial points at is selected before the one nearest the centre.
+    holdvane::GameManager::GameplayActive = false;
+    engine::SceneObject& screen = MakeCanvas("Screen");
+    MakeButton("Middle", screen.GetTransform(), {560, 300, 100, 60});
+    engine::Button& corner = MakeButton("Corner", screen.GetTransform(), {1100, 600, 100, 60});
+    screen.AddComponent<EntityWindow>();
+    RunFrames(1);
+    const engine::Ref<engine::EventSystem> events = player.EventSystem();
+    ASSERT_TRUE(events);
+    events->sendNavigationEvents = false;
+    holdvane::TutorialWindow::TutorialSelection = &corner.Object();
+    events->SetSelected({});
+    player.SelectAny();
+    EXPECT_EQ(events->CurrentSelected(), &corner.Object());
+    holdvane::TutorialWindow::SetUIEnabled(true);
+    EXPECT_FALSE(holdvane::TutorialWindow::TutorialSelection) << "a free UI forgets the tutorial's pick";
+}
+
+TEST_F(PlayerControllerTest, ALostFocusStopsTheClockOfATutorialButNotBehindThePauseWindow) {
+    holdvane::TutorialManager::TutorialStarted = true;
+    engine::InjectedInput::Focus(false);
+    RunFrames(1);
+    EXPECT_EQ(engine::Time::Scale(), 0);
+    engine::InjectedInput::Focus(true);
+    RunFrames(1);
+    EXPECT_EQ(engine::Time::Scale(), 1);
+    holdvane::PauseWindow::SetPauseShown(true);
+    engine::Time::SetScale(0);
+    engine::InjectedInput::Focus(false);
+    RunFrames(1);
+    engine::InjectedInput::Focus(true);
+    RunFrames(1);
+    EXPECT_EQ(engine::Time::Scale(), 0) << "the pause window keeps its own clock";
+    holdvane::PauseWindow::SetPauseShown(false);
+    holdvane::TutorialManager::TutorialStarted = false;
+    engine::Time::SetScale(1);
 }
 
 TEST_F(PlayerControllerTest, InPlayTheKeysDriveAndReachNoButtonThatAClickLeftSelected) {

@@ -1,0 +1,14 @@
+#include "tutorial/tutorial_types.h"
+
+#include "engine/reflect/type_builder.h"
+#include "tutorial/tutorial_handler.h"
+#include "tutorial/tutorial_manager.h"
+#include "tutorial/tutorial_v2.h"
+
+namespace holdvane {
+
+void RegisterTutorialTypes() {
+    engine::TypeRegistry::Add<TutorialHandler, TutorialManager, TutorialV2>();
+}
+
+} // namespace holdvane

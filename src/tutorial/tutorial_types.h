@@ -1,0 +1,7 @@
+#pragma once
+
+namespace holdvane {
+
+void RegisterTutorialTypes();
+
+} // namespace holdvane
