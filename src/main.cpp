@@ -2,6 +2,7 @@
 
 #include "app/launch.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/engine.h"
 #include "engine/io/preferences.h"
 #include "engine/render/window.h"
@@ -26,6 +27,7 @@ struct Options {
     std::string size;
     bool fullscreen = false;
     bool verbose = false;
+    bool uncapped = false;
     holdvane::LaunchOptions launch;
 };
 
@@ -84,6 +86,7 @@ int Play(const Options& options) {
         throw std::runtime_error(fmt::format("no window can be opened: {}. Holdvane needs a display with OpenGL ES 3.0 "
                                              "(on Linux, an X11 or Wayland session).",
                                              failure));
+    engine::Time::LiftFrameRateCap(options.uncapped);
     holdvane::LaunchGame(options.launch);
     running.Run();
     // The log says what a quit could not save, but a player who started the game from a desktop reads none.
@@ -107,6 +110,8 @@ int Run(int argc, char** argv) {
             [](const std::string& text) { return ParseSize(text) ? "" : "a size is WxH, such as 1280x720"; }, "WxH"));
     app.add_flag("--fullscreen", options.fullscreen, "Covers the whole screen");
     app.add_flag("--verbose", options.verbose, "Prints the whole log");
+    app.add_flag("--no-frame-cap", options.uncapped,
+                 "Frames follow one another as fast as they come, whatever the target frame rate: for measuring");
     AddOnlineOptions(app, options.launch);
     try {
         app.parse(argc, argv);

@@ -157,7 +157,7 @@ void Engine::RunPacedFrame() {
         pacedFrameStart = Clock::now();
     RunFrame();
     const int rate = Time::TargetFrameRate();
-    if (rate > 0 && !Time::IsSimulated()) {
+    if (rate > 0 && !Time::IsSimulated() && !Time::FrameRateCapLifted()) {
         const auto next =
             *pacedFrameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
         std::this_thread::sleep_until(next);

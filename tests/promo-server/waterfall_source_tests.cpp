@@ -49,14 +49,16 @@ TEST_F(WaterfallSourceTest, TheDefaultQueueFillsEachUnitFromTheServersAnswer) {
     source.Initialize(Controllers());
     ASSERT_TRUE(Settle(source));
     EXPECT_TRUE(source.IsInitialized());
-    for (const AdUnit unit : {AdUnit::Banner, AdUnit::InteractiveIcon, AdUnit::Interstitial, AdUnit::Rewarded}) {
-        ASSERT_EQ(Controller(unit).last.size(), 1u) << static_cast<int>(unit);
+    // Five games have icons and three have stills for the embedded square.
+    for (const auto& [unit, count] : {std::pair{AdUnit::Banner, 1u},
+                                      {AdUnit::InteractiveIcon, 5u},
+                                      {AdUnit::Interstitial, 1u},
+                                      {AdUnit::Rewarded, 1u},
+                                      {AdUnit::EmbeddedSquare, 3u}}) {
+        ASSERT_EQ(Controller(unit).last.size(), count) << static_cast<int>(unit);
         EXPECT_EQ(Controller(unit).last[0].targetPlacement, "default");
         EXPECT_EQ(Controller(unit).last[0].campaignId, "w-101");
     }
-    // The answer has no embedded queue.
-    EXPECT_EQ(Controller(AdUnit::EmbeddedSquare).calls, 0);
-    EXPECT_TRUE(log.Contains("No Fill. Response for EmbeddedSquare"));
 
     const std::string query = server->LastQueueRequest();
     EXPECT_NE(query.find(R"("queueName":"default")"), std::string::npos) << query;

@@ -51,6 +51,8 @@ drive PlayerCar to 64 -10.5 within 20 near 8 trace Match:Cars.Poses
 drive PlayerCar to 1 2
 drive PlayerCar through 8 gates within 90
 expect grey 440 140 300 150 within 12
+quality Medium_Slow
+framecap off
 )",
                                               "garage.scenario");
     EXPECT_EQ(scenario.video, VideoMode::Window);
@@ -60,7 +62,7 @@ expect grey 440 140 300 150 within 12
     EXPECT_FALSE(scenario.realTime);
     EXPECT_TRUE(Scenario::Parse("time real\nframes 1\n", "real.scenario").realTime);
     EXPECT_FALSE(Scenario::Parse("time simulated\nframes 1\n", "real.scenario").realTime);
-    ASSERT_EQ(scenario.steps.size(), 27u);
+    ASSERT_EQ(scenario.steps.size(), 29u);
     EXPECT_EQ(scenario.steps[0].line, 5);
     EXPECT_EQ(scenario.steps[1].text, "seconds 0.5              # lets the music start");
 
@@ -115,6 +117,8 @@ expect grey 440 140 300 150 within 12
     EXPECT_EQ(ActionOf<DriveTo>(scenario, 25).within, 90);
     EXPECT_EQ(ActionOf<ExpectGrey>(scenario, 26).width, 300);
     EXPECT_EQ(ActionOf<ExpectGrey>(scenario, 26).tolerance, 12);
+    EXPECT_EQ(ActionOf<ChooseQuality>(scenario, 27).deviceClass, "Medium_Slow");
+    EXPECT_FALSE(ActionOf<FrameRateCap>(scenario, 28).capped);
 }
 
 TEST(ScenarioTest, TellsTheStepsWhoseLastFrameAScreenshotWrites) {
@@ -180,6 +184,9 @@ TEST(ScenarioTest, NamesTheLineOfWhatItCannotRead) {
         {"drive PlayerCar through 0 gates", "says how many"},
         {"drive PlayerCar through 3", "says how many"},
         {"drive PlayerCar through 3 gates near 4", "\"near\" is one word too many"},
+        {"quality VeryLow", "\"VeryLow\" is no device class: Slow, Medium_Slow, Medium, Medium_Fast, Fast"},
+        {"quality", "the device class is missing"},
+        {"framecap 60", "framecap off|on"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.line);

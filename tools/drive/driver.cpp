@@ -32,6 +32,7 @@
 #include "multiplayer/network_car.h"
 #include "multiplayer/network_player.h"
 #include "platform/stand_in.h"
+#include "presentation/performance/device_performance.h"
 #include "version.h"
 
 #include <fmt/format.h>
@@ -949,6 +950,17 @@ void Driver::operator()(const PrintFrameTimes& /*step*/) {
 
 void Driver::operator()(const ShowStandIns& step) {
     holdvane::platform::StandIn::SetWindowsShown(step.shown);
+}
+
+void Driver::operator()(const ChooseQuality& step) {
+    // The names were checked as the scenario was read, so each stands for its class, in order.
+    const auto named = std::ranges::find(drive::deviceClassNames, step.deviceClass);
+    holdvane::DevicePerformance::SetPlayersChoice(
+        static_cast<holdvane::DevicePerformanceClass>(named - std::begin(drive::deviceClassNames)));
+}
+
+void Driver::operator()(const FrameRateCap& step) {
+    engine::Time::LiftFrameRateCap(!step.capped);
 }
 
 void Driver::operator()(const PrintMemory& /*step*/) {

@@ -98,6 +98,8 @@ private:
     void operator()(const PrintFrameTimes& step);
     void operator()(const PrintMemory& step);
     void operator()(const ShowStandIns& step);
+    void operator()(const ChooseQuality& step);
+    void operator()(const FrameRateCap& step);
     void operator()(const PlaceObject& step);
     void operator()(const DriveTo& step);
 

@@ -5,6 +5,7 @@
 #include "drive/scenario.h"
 #include "drive/soak.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/engine.h"
 #include "engine/session/session.h"
 
@@ -37,6 +38,7 @@ struct Options {
     fs::path dataFolder;
     fs::path output = ".";
     bool verbose = false;
+    bool uncapped = false;
     holdvane::LaunchOptions launch;
     std::optional<int> soakMatches;
     std::uint32_t soakSeed = 1;
@@ -191,6 +193,7 @@ int Drive(const Options& options, const drive::Scenario& scenario) {
     std::optional<drive::Driver> running;
     running.emplace(driveOptions);
     drive::Driver& driver = *running;
+    engine::Time::LiftFrameRateCap(options.uncapped);
     hangs.Started(&driver);
     const std::vector<bool> pictures = drive::PicturesFollow(scenario);
     for (std::size_t index = 0; index < scenario.steps.size(); ++index) {
@@ -272,6 +275,8 @@ int Run(int argc, char** argv) {
     app.add_option("--data-dir", options.dataFolder, "The player's data; the default is a new, empty folder");
     app.add_option("--output", options.output, "Where screenshots go");
     app.add_flag("--verbose", options.verbose, "Prints each step and the whole log");
+    app.add_flag("--no-frame-cap", options.uncapped,
+                 "On the real clock, frames follow one another as fast as they come, whatever the target frame rate");
     app.add_option("--room", options.launch.room, "The battle button joins this online room at once");
     app.add_option("--relay", options.launch.relay, "The relay of online play, HOST:PORT")
         ->check(CLI::Validator(

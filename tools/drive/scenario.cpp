@@ -1,6 +1,7 @@
 #include "drive/scenario.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <charconv>
@@ -301,6 +302,19 @@ Action ParseAction(std::string_view verb, Reader& reader) {
         if (what != "show" && what != "hide")
             throw std::runtime_error("the stand-ins' windows are shown or hidden: standins show|hide");
         return ShowStandIns{what == "show"};
+    }
+    if (verb == "quality") {
+        ChooseQuality quality{reader.TakeText("the device class")};
+        if (std::ranges::find(deviceClassNames, quality.deviceClass) == std::end(deviceClassNames))
+            throw std::runtime_error(
+                fmt::format("\"{}\" is no device class: {}", quality.deviceClass, fmt::join(deviceClassNames, ", ")));
+        return quality;
+    }
+    if (verb == "framecap") {
+        const std::string what = reader.TakeText("on or off");
+        if (what != "on" && what != "off")
+            throw std::runtime_error("the frame pacing's cap is lifted or put back: framecap off|on");
+        return FrameRateCap{what == "on"};
     }
     if (verb == "place") {
         PlaceObject place{reader.TakeText("the object")};

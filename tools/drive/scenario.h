@@ -146,10 +146,20 @@ struct ShowStandIns {
     bool shown = true;
 };
 
-using Action =
-    std::variant<RunFrames, RunSeconds, LoadScene, WaitForWindow, WaitForObject, WaitForFile, WaitForValue, Expect,
-                 ExpectGrey, CallCommand, TraceCommand, KeyInput, PadButtonInput, PadAxisInput, PointerInput,
-                 ClickControl, Screenshot, PrintFrameTimes, PrintMemory, ShowStandIns, PlaceObject, DriveTo>;
+/// The device class that the game draws in, as the player's choice in the quality window: one of the classes' names
+/// ("Slow", "Medium_Slow", "Medium", "Medium_Fast", "Fast"), checked as the scenario is read.
+struct ChooseQuality {
+    std::string deviceClass;
+};
+/// Lifts the frame pacing's cap, or puts it back, so that a measure on the real clock sees what a frame costs.
+struct FrameRateCap {
+    bool capped = true;
+};
+
+using Action = std::variant<RunFrames, RunSeconds, LoadScene, WaitForWindow, WaitForObject, WaitForFile, WaitForValue,
+                            Expect, ExpectGrey, CallCommand, TraceCommand, KeyInput, PadButtonInput, PadAxisInput,
+                            PointerInput, ClickControl, Screenshot, PrintFrameTimes, PrintMemory, ShowStandIns,
+                            PlaceObject, DriveTo, ChooseQuality, FrameRateCap>;
 
 struct Step {
     int line = 0;
@@ -189,6 +199,8 @@ std::optional<bool> ParseDrawEveryFrame(std::string_view text);
 /// "real" is true and "simulated" false; none for anything else.
 std::optional<bool> ParseRealTime(std::string_view text);
 std::string_view ComparisonText(Comparison comparison);
+/// The device classes that `quality` takes, slowest first.
+inline constexpr std::string_view deviceClassNames[] = {"Slow", "Medium_Slow", "Medium", "Medium_Fast", "Fast"};
 /// For each step, whether a screenshot follows it with only steps between that run no frame, so that the last frame
 /// that it runs is the one that the screenshot writes.
 std::vector<bool> PicturesFollow(const Scenario& scenario);

@@ -33,6 +33,8 @@ float Shadow(vec3 world, vec3 normal) {
     if (uvz.x < 0.0 || uvz.y < 0.0 || uvz.x > 1.0 || uvz.y > 1.0 || uvz.z > 1.0)
         return 1.0;
     float lit;
+#ifndef HV_HARD_SHADOWS
+    // (With HV_HARD_SHADOWS the frame draws hard shadows only, and the four reads of soft ones are left out.)
     if (hv_ShadowParams.z > 0.5) {
         float t = hv_ShadowParams.y * 1.25;
         lit = texture(hv_ShadowMap, vec3(uvz.xy + vec2(-t, -t), uvz.z));
@@ -40,7 +42,9 @@ float Shadow(vec3 world, vec3 normal) {
         lit += texture(hv_ShadowMap, vec3(uvz.xy + vec2(-t, t), uvz.z));
         lit += texture(hv_ShadowMap, vec3(uvz.xy + vec2(t, t), uvz.z));
         lit *= 0.25;
-    } else {
+    } else
+#endif
+    {
         lit = texture(hv_ShadowMap, uvz);
     }
     float fade = smoothstep(hv_ShadowParams.w * 0.85, hv_ShadowParams.w, distance);

@@ -123,14 +123,4 @@ private:
     AssetsDownloveRivevod downloads;
 };
 
-/// The units whose creatives come in a later step: they keep their queues but give no ads yet.
-class EmbeddedSquareController : public AdUnitControllerBase {
-public:
-    AdUnit SupportedAdUnit() const override { return AdUnit::EmbeddedSquare; }
-};
-class InteractiveIconsController : public AdUnitControllerBase {
-public:
-    AdUnit SupportedAdUnit() const override { return AdUnit::InteractiveIcon; }
-};
-
 } // namespace Velmoran::CrossPromo

@@ -7,13 +7,16 @@
 #include "ads/crosspromo/crosspromo_contracts.h"
 #include "ads/crosspromo/crosspromo_service.h"
 #include "ads/crosspromo/crosspromo_stand_ins.h"
+#include "ads/crosspromo/icons/icons_ui.h"
 #include "ads/crosspromo/more_games.h"
 #include "ads/crosspromo/providers.h"
+#include "ads/crosspromo/square/embedded_square.h"
 #include "ads/crosspromo/waterfall_protocol.h"
 #include "ads/crosspromo/waterfall_source.h"
 #include "ads/crosspromo/waterfall_source_config.h"
 #include "ads/crosspromo/web_view_ads.h"
 #include "engine/reflect/type_builder.h"
+#include "platform/video_player.h"
 
 namespace Velmoran::CrossPromo {
 
@@ -250,6 +253,11 @@ void RegisterCrossPromoTypes() {
                               EmbeddedSquareAdUnitConfiguration, CrossPromoConfigNode, WebEventData, WebAppImpressEvent,
                               CrossPromoService, CrossPromoBannerProvider, CrossPromoInterstitialProvider,
                               CrossPromoRewardedProvider>();
+    // The components that show icons and embedded squares in the game's own screens, and the video player they use.
+    engine::TypeRegistry::Add<InteractiveIconsUI::InteractiveIconsUiSingleDisplay, InteractiveIconsUI::IconContainer,
+                              InteractiveIconsUI::OverlayIconElement, InteractiveIconsUI::InteractiveIconsUiOverlay,
+                              MockUI::FullScreenHideMoreGamesMock, OmbrelNativeAdVideoPlayer,
+                              holdvane::platform::VideoPlayer>();
 }
 
 } // namespace holdvane

@@ -40,6 +40,10 @@ public:
     /// Frames per second that the loop does not exceed; 0 or less for no limit.
     static int TargetFrameRate() { return state.targetFrameRate; }
     static void SetTargetFrameRate(int rate) { state.targetFrameRate = rate; }
+    /// With the cap lifted the loop runs frames as fast as they come whatever the target, so that a measure sees the
+    /// whole cost of a frame; the target itself is kept for whoever reads it.
+    static bool FrameRateCapLifted() { return capLifted; }
+    static void LiftFrameRateCap(bool lifted) { capLifted = lifted; }
 
     /// Seconds since the engine started, at this very moment.
     static double Realtime();
@@ -69,6 +73,8 @@ private:
     static void EndStep() { state.inStep = false; }
 
     static State state;
+    /// Outlives `Reset`: it is the program's choice, not the game's.
+    static inline bool capLifted = false;
 };
 
 } // namespace engine

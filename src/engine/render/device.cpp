@@ -298,6 +298,8 @@ std::string Prelude(bool vertex, unsigned features) {
         text += "#define HV_NO_MAIN_TEXTURE 1\n";
     if (features & packedVoxelProgram)
         text += "#define HV_PACKED_VOXELS 1\n";
+    if (features & hardShadowsProgram)
+        text += "#define HV_HARD_SHADOWS 1\n";
     text += vertex ? "#define HV_VERTEX 1\n" : "#define HV_FRAGMENT 1\n";
     text += R"(precision highp float;
 precision highp int;

@@ -60,6 +60,9 @@ public:
     Overridable<bool> enabled{true};
 
     bool IsActive() const { return enabled.Or(true); }
+    /// False while the settings' values make the pass give back the picture as it came (an intensity of 0, say), so
+    /// that the camera leaves out a pass over every pixel that would change none.
+    virtual bool ChangesPicture() const { return true; }
     virtual DepthTextureMode Needs() const { return DepthTextureMode::None; }
     virtual void Render(const RenderTexture& source, RenderTexture& destination, const Camera& camera) = 0;
 
@@ -74,6 +77,8 @@ public:
     Overridable<float> radius{4};       ///< Pixels of the picture at full size.
     Overridable<Color> tint{Color::white};
 
+    /// A camera's pictures hold colours of 0 to 1, so a threshold of 1 or more lets nothing glow.
+    bool ChangesPicture() const override { return intensity.Or(1) != 0 && threshold.Or(0.8f) < 1; }
     void Render(const RenderTexture& source, RenderTexture& destination, const Camera& camera) override;
     static void Describe(TypeBuilder<BloomSettings>& type);
 };
@@ -87,6 +92,7 @@ public:
     Overridable<Color> edgeColor{Color(0.05f, 0.05f, 0.1f, 1)};
     Overridable<float> thickness{1}; ///< Pixels.
 
+    bool ChangesPicture() const override { return intensity.Or(1) != 0; }
     DepthTextureMode Needs() const override { return DepthTextureMode::Depth; }
     void Render(const RenderTexture& source, RenderTexture& destination, const Camera& camera) override;
     static void Describe(TypeBuilder<EdgeSettings>& type);

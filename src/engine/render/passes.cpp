@@ -6,6 +6,7 @@
 #include "engine/render/image_effect.h"
 #include "engine/render/internal/device.h"
 #include "engine/render/internal/globals.h"
+#include "engine/render/internal/pass_clock.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh.h"
 #include "engine/render/quality.h"
@@ -84,6 +85,25 @@ struct Passes::Impl {
     void Forget() { last = {}; }
     DrawList casters;
     int pixelLights = 4;
+    /// The window's picture, while its clear at the frame's start waits for the first pass that needs it: a camera
+    /// whose copy covers the whole window leaves nothing of the clear's colour to see, and its scene's depth is in a
+    /// picture of its own, so that clear is not made at all.
+    RenderTexture* pendingClear = nullptr;
+    /// The frame's depth still holds the previous frame's, the clear having been left out.
+    bool depthStale = false;
+
+    void ClearNow() {
+        if (!pendingClear)
+            return;
+        glBindFramebuffer(GL_FRAMEBUFFER, FramebufferOf(*pendingClear));
+        glViewport(0, 0, pendingClear->Width(), pendingClear->Height());
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        pendingClear = nullptr;
+        depthStale = false;
+    }
 
     ~Impl() {
         if (generation != DeviceGeneration() || !DeviceReady())
@@ -236,8 +256,7 @@ struct Passes::Impl {
         frame.SetVector("hv_SkyBottom", Linear(settings.skyBottomColor));
         frame.SetVector("hv_SkyParams", {std::max(settings.skyExponent, 0.01f), 0, 0, 0});
         const float strength = shadowsOn && sun ? std::clamp(sun->shadowStrength, 0.f, 1.f) : 0.f;
-        const bool soft =
-            sun && sun->shadows == LightShadows::Soft && QualitySettings::Current().shadows == ShadowQuality::All;
+        const bool soft = SoftShadows();
         frame.SetMatrix("hv_ShadowMatrix", shadowMatrix);
         frame.SetVector("hv_ShadowParams", {strength, shadowSize > 0 ? 1.f / static_cast<float>(shadowSize) : 0.f,
                                             soft ? 1.f : 0.f, QualitySettings::Current().shadowDistance});
@@ -513,9 +532,18 @@ struct Passes::Impl {
         CheckErrors("shadows");
     }
 
-    /// What every program of the scene is compiled with at the quality level in force.
+    /// Whether the sun's shadows are drawn soft: the sun asks for it and the quality level allows it.
+    static bool SoftShadows() {
+        const Light* sun = Light::Sun();
+        return sun && sun->shadows == LightShadows::Soft && QualitySettings::Current().shadows == ShadowQuality::All;
+    }
+
+    /// What every program of the scene is compiled with at the quality level in force. Where shadows are hard the
+    /// soft ones' reads are compiled out, as a software renderer would run them on every pixel all the same.
     static unsigned SceneFeatures() {
-        return QualitySettings::Current().simpleShading ? simpleShadingProgram : plainProgram;
+        if (QualitySettings::Current().simpleShading)
+            return simpleShadingProgram;
+        return SoftShadows() ? plainProgram : hardShadowsProgram;
     }
 
     // ---- Sky, lines, copies
@@ -621,12 +649,8 @@ Passes::~Passes() = default;
 
 void Passes::BeginFrame(RenderTexture& frame) {
     impl->Prepare();
-    glBindFramebuffer(GL_FRAMEBUFFER, FramebufferOf(frame));
-    glViewport(0, 0, frame.Width(), frame.Height());
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    impl->pendingClear = &frame;
+    impl->depthStale = false;
 }
 
 namespace {
@@ -647,7 +671,7 @@ std::vector<EffectStep> EffectsOf(Camera& camera) {
     for (const Ref<PostProcessVolume>& volume : camera.GetComponents<PostProcessVolume>())
         if (volume->IsActiveAndEnabled() && volume->profile)
             for (const auto& settings : volume->profile->effects)
-                if (settings && settings->IsActive())
+                if (settings && settings->IsActive() && settings->ChangesPicture())
                     steps.push_back({nullptr, settings.get()});
     return steps;
 }
@@ -673,11 +697,32 @@ void Passes::DrawCamera(Camera& camera, const View& view, DrawList& list, std::s
     const float scale = camera.targetTexture ? 1.f : std::clamp(quality.renderScale, 0.25f, 1.f);
     const bool coloured = camera.colorMatrix != Matrix4(1);
     const bool direct = effects.empty() && scale >= 1 && !coloured;
+    if (target == s.pendingClear) {
+        // A picture of the camera's own that fills itself and is copied over the whole window hides the clear.
+        const bool covers = !direct && rect.x == 0 && rect.y == 0 && rect.width == target->Width() &&
+                            rect.height == target->Height() &&
+                            (camera.clearMode == ClearMode::Color || camera.clearMode == ClearMode::Sky);
+        if (covers) {
+            s.pendingClear = nullptr;
+            s.depthStale = true;
+        } else {
+            s.ClearNow();
+        }
+    }
+    if (direct && target == frame && camera.clearMode == ClearMode::Nothing && s.depthStale) {
+        // This camera draws over the window's depth as it stands, which the frame's start did not clear.
+        glBindFramebuffer(GL_FRAMEBUFFER, FramebufferOf(*target));
+        glDisable(GL_SCISSOR_TEST);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        s.depthStale = false;
+    }
 
     s.Forget();
     s.shadowsOn = false;
     if (camera.renderShadows)
         s.RenderShadows(camera, view, statistics, gatherCasters);
+    PassClock::Mark("shadows");
     const Vector2Int size = direct ? pixels : glm::max(Vector2Int(Vector2(pixels) * scale + 0.5f), Vector2Int(1));
     s.SetFrameValues(camera, view, size);
 
@@ -723,6 +768,7 @@ void Passes::DrawCamera(Camera& camera, const View& view, DrawList& list, std::s
     s.DrawLines(debugLines, statistics);
     glDisable(GL_SCISSOR_TEST);
     CheckErrors("drawing a camera");
+    PassClock::Mark("scene");
 
     if (!scene)
         return;
@@ -739,6 +785,8 @@ void Passes::DrawCamera(Camera& camera, const View& view, DrawList& list, std::s
         });
         source = &destination;
     }
+    if (!effects.empty())
+        PassClock::Mark("image effects");
     // With simple shading the picture is widened to the window without filtering, as the copy's texture reads are a
     // fair part of a frame on a software renderer.
     Material* colouring = nullptr;
@@ -749,12 +797,15 @@ void Passes::DrawCamera(Camera& camera, const View& view, DrawList& list, std::s
         colouring = s.colorMatrix.get();
     }
     s.Copy(*source, targetFramebuffer, rect, colouring, Impl::SceneFeatures());
+    PassClock::Mark("widening copy");
     s.currentDepth = 0;
 }
 
 void Passes::DrawOverlay(RenderTexture& frame, std::span<const OverlayVertex> vertices,
                          std::span<const std::uint32_t> indices, std::span<const OverlayBatch> batches) {
     Impl& s = *impl;
+    // Whatever no camera covered is cleared by now at the latest.
+    s.ClearNow();
     if (batches.empty())
         return;
     s.Prepare();
@@ -804,6 +855,8 @@ void Passes::DrawOverlay(RenderTexture& frame, std::span<const OverlayVertex> ve
 
 void Passes::Blit(Texture& source, RenderTexture& target, const Material* material) {
     impl->Prepare();
+    if (&target == impl->pendingClear)
+        impl->ClearNow();
     impl->Copy(source, FramebufferOf(target), {0, 0, target.Width(), target.Height()}, material);
 }
 

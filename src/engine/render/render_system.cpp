@@ -11,6 +11,7 @@
 #include "engine/render/internal/draw_list.h"
 #include "engine/render/internal/frustum.h"
 #include "engine/render/internal/globals.h"
+#include "engine/render/internal/pass_clock.h"
 #include "engine/render/internal/passes.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh.h"
@@ -423,7 +424,9 @@ void DrawPicture(RenderSystem::State& state, bool mark) {
     for (const DebugLine& line : state.debugLines)
         lines.push_back({line.from, line.to, line.color});
     state.passes.debugLines = lines;
+    detail::PassClock::Mark("the game's frame");
     state.passes.BeginFrame(*state.window->FrameTexture());
+    detail::PassClock::Mark("clearing");
     for (const Ref<Camera>& camera : Camera::AllCameras()) {
         const detail::View view = ViewOf(*camera);
         Gather(state, view, mark);
@@ -442,6 +445,7 @@ void DrawPicture(RenderSystem::State& state, bool mark) {
         batches.push_back({item->firstIndex, item->indexCount, item->texture.get(), item->material.get(), item->clip});
     state.passes.DrawOverlay(*state.window->FrameTexture(), state.asked.overlayVertices, state.asked.overlayIndices,
                              batches);
+    detail::PassClock::Mark("HUD");
     state.passes.debugLines = {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/internal/device.h"
+#include "engine/render/internal/pass_clock.h"
 #include "engine/render/internal/readback.h"
 #include "engine/render/texture.h"
 
@@ -276,6 +277,7 @@ void Window::EndFrame() {
         return;
     if (drawsIntoWindow) {
         SDL_GL_SwapWindow(context->window);
+        detail::PassClock::FrameShown();
         return;
     }
     detail::GpuTexture::Get(*frame);
@@ -284,6 +286,7 @@ void Window::EndFrame() {
     glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     SDL_GL_SwapWindow(context->window);
+    detail::PassClock::FrameShown();
 }
 
 namespace detail {

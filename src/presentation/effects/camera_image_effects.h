@@ -94,6 +94,7 @@ public:
     engine::Overridable<float> hueShift{0};   ///< degrees, -180 to 180
     engine::Overridable<float> saturation{0}; ///< -100 grey to 100
 
+    bool ChangesPicture() const override { return hueShift.Or(0) != 0 || saturation.Or(0) != 0; }
     void Render(const engine::RenderTexture& source, engine::RenderTexture& destination,
                 const engine::Camera& camera) override;
     static void Describe(engine::TypeBuilder<ColorGradingSettings>& type);
@@ -104,6 +105,7 @@ class SpeedLinesSettings : public engine::PostEffectSettings {
 public:
     engine::Overridable<float> strength{0}; ///< 0 to 1
 
+    bool ChangesPicture() const override { return strength.Or(0) != 0; }
     void Render(const engine::RenderTexture& source, engine::RenderTexture& destination,
                 const engine::Camera& camera) override;
     static void Describe(engine::TypeBuilder<SpeedLinesSettings>& type);
@@ -114,6 +116,7 @@ class LensDistortionSettings : public engine::PostEffectSettings {
 public:
     engine::Overridable<float> intensity{0}; ///< -100 to 100; negative bulges
 
+    bool ChangesPicture() const override { return intensity.Or(0) != 0; }
     void Render(const engine::RenderTexture& source, engine::RenderTexture& destination,
                 const engine::Camera& camera) override;
     static void Describe(engine::TypeBuilder<LensDistortionSettings>& type);
@@ -124,6 +127,7 @@ class RipplesSettings : public engine::PostEffectSettings {
 public:
     engine::Overridable<float> strength{0}; ///< 0 to 10
 
+    bool ChangesPicture() const override { return strength.Or(0) != 0; }
     void Render(const engine::RenderTexture& source, engine::RenderTexture& destination,
                 const engine::Camera& camera) override;
     static void Describe(engine::TypeBuilder<RipplesSettings>& type);
@@ -134,6 +138,7 @@ class BlackBarsSettings : public engine::PostEffectSettings {
 public:
     engine::Overridable<float> size{0}; ///< 1 covers an eighth of the picture at each side
 
+    bool ChangesPicture() const override { return size.Or(0) != 0; }
     void Render(const engine::RenderTexture& source, engine::RenderTexture& destination,
                 const engine::Camera& camera) override;
     static void Describe(engine::TypeBuilder<BlackBarsSettings>& type);

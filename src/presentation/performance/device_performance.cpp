@@ -5,6 +5,7 @@
 #include "engine/math/number_text.h"
 #include "engine/reflect/type_of.h"
 #include "engine/render/material.h"
+#include "engine/render/quality.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shader.h"
 #include "engine/resources/resources.h"
@@ -215,6 +216,10 @@ DevicePerformanceClass DevicePerformance::PlayersChoice() {
 
 void DevicePerformance::SetPlayersChoice(DevicePerformanceClass choice) {
     SelectedPerformance().SetValue(static_cast<std::int32_t>(choice));
+}
+
+std::string DevicePerformance::QualityLevelName() {
+    return engine::QualitySettings::Current().name;
 }
 
 void DevicePerformance::PerformanceChanged(std::int32_t) {

@@ -147,6 +147,8 @@ public:
     static Velmoran::SmartProperty<std::int32_t>& SelectedPerformance();
     static DevicePerformanceClass PlayersChoice();
     static void SetPlayersChoice(DevicePerformanceClass choice);
+    /// The name of the quality level that the game draws at now, as the classes' settings chose it.
+    static std::string QualityLevelName();
 
     /// Classifies unless that is done, then raises `PerformanceInitialized`.
     void InitPerformance();

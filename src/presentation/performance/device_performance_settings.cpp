@@ -299,6 +299,8 @@ void DevicePerformanceSettings::Describe(engine::TypeBuilder<DevicePerformanceSe
     type.Field("qualitySettings", &T::qualitySettings);
     // The quality window's choice, for a scenario that plays one class as a player who chose it.
     type.Command("SetPlayersChoice", &DevicePerformance::SetPlayersChoice);
+    type.Command("PlayersChoice", &DevicePerformance::PlayersChoice);
+    type.Command("QualityLevel", &DevicePerformance::QualityLevelName);
 }
 
 } // namespace holdvane

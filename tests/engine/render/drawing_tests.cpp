@@ -337,6 +337,37 @@ void main() { hv_Target = vec4(1.0 - texture(_MainTex, v_Uv).rgb, 1.0); }
     EXPECT_GT(darkestNearEdge(), 300) << "an effect switched off by its override";
 }
 
+// Settings whose values give back the picture as it came, such as a look's effects at rest, cost no pass.
+TEST_F(DrawTest, AProfilesEffectThatWouldChangeNothingIsNotDrawn) {
+    struct Counted : PostEffectSettings {
+        bool changes = false;
+        int drawn = 0;
+        bool ChangesPicture() const override { return changes; }
+        void Render(const RenderTexture& source, RenderTexture& destination, const Camera&) override {
+            ++drawn;
+            Graphics::Blit(source, &destination, nullptr);
+        }
+    };
+    Camera& camera = MakeCamera(Color::black);
+    MakeBlock(Color::white, {0, 0, 3});
+    auto& volume = camera.Object().AddComponent<PostProcessVolume>();
+    volume.profile = std::make_shared<PostProcessProfile>();
+    auto counted = std::make_shared<Counted>();
+    volume.profile->effects.push_back(counted);
+    // Nothing of a picture of colours from 0 to 1 glows above a threshold of 1.
+    auto& bloom = volume.profile->GetOrAdd<BloomSettings>();
+    bloom.threshold.Override(1);
+    Draw();
+    EXPECT_EQ(counted->drawn, 0);
+    EXPECT_FALSE(bloom.ChangesPicture());
+    EXPECT_THAT(PixelAt(160, 90), IsColor(Color32(255, 255, 255)));
+    counted->changes = true;
+    Draw();
+    EXPECT_EQ(counted->drawn, 1);
+    bloom.threshold.Override(0.9f);
+    EXPECT_TRUE(bloom.ChangesPicture());
+}
+
 TEST_F(DrawTest, AColourMatrixColoursTheWholePictureAtEveryLevelAndShading) {
     Matrix4 grey(0);
     for (int from = 0; from < 3; ++from)
@@ -409,6 +440,36 @@ TEST_F(DrawTest, TheHalfResolutionLevelStillFillsTheWindow) {
     EXPECT_EQ(Engine::System<Window>().Size(), Vector2Int(320, 180));
     EXPECT_FALSE(QualitySettings::SetLevel("Ultra"));
     EXPECT_EQ(log.Take(LogLevel::Error).size(), 1u);
+}
+
+// The window's clear at a frame's start is left out when a camera's own picture is copied over all of it; wherever
+// that does not hold, what the last frame left must not show through.
+TEST_F(DrawTest, NothingOfTheLastFrameShowsWhereNoCameraCoversTheWindow) {
+    ASSERT_TRUE(QualitySettings::SetLevel("Low")); // every camera of the window draws into a picture of its own
+    Camera& camera = MakeCamera(Color::blue);
+    Draw();
+    EXPECT_THAT(PixelAt(300, 90), IsColor(Color32(0, 0, 255)));
+    camera.viewport = {0, 0, 0.5f, 1};
+    Draw();
+    EXPECT_THAT(PixelAt(20, 90), IsColor(Color32(0, 0, 255)));
+    EXPECT_THAT(PixelAt(300, 90), IsColor(Color32(0, 0, 0))) << "the half that no camera drew is cleared";
+
+    // A camera drawn straight into the window over what another copied there starts from a cleared depth, not from
+    // the last frame's: a block nearer than its own in the last frame would hide it.
+    ASSERT_TRUE(QualitySettings::SetLevel("High"));
+    camera.viewport = {0, 0, 1, 1};
+    camera.cullingMask = LayerMask::Only(5); // its background alone
+    camera.colorMatrix[0][0] = 0.99f;        // copied over the whole window from a picture of its own
+    Camera& over = MakeCamera(Color::black);
+    over.depth = 1;
+    over.clearMode = ClearMode::Nothing;
+    SceneObject& near = MakeBlock(Color::red, {0, 0, 2});
+    Draw();
+    EXPECT_THAT(PixelAt(160, 90), IsColor(Color32(255, 0, 0)));
+    near.SetActive(false);
+    MakeBlock(Color::green, {0, 0, 6});
+    Draw();
+    EXPECT_THAT(PixelAt(160, 90), IsColor(Color32(0, 255, 0)));
 }
 
 TEST_F(DrawTest, AShaderThatDoesNotCompileIsReportedOnceAndDrawsNothing) {

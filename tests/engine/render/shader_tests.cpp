@@ -1,5 +1,6 @@
 #include "engine/render/camera.h"
 #include "engine/render/graphics.h"
+#include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/quality.h"
@@ -19,7 +20,17 @@ TEST_F(ShaderContentTest, EveryShaderThatShipsCompilesInEveryVariant) {
     SceneObject::Create("Camera").AddComponent<Camera>();
     const auto paths = Resources::List("Shaders", ".shader");
     ASSERT_GE(paths.size(), 10u);
-    for (const bool simple : {false, true}) {
+    // Full shading compiles one program for soft shadows and one for hard, which the sun and the level choose between.
+    Light& sun = SceneObject::Create("Sun").AddComponent<Light>();
+    QualitySettings::Current().shadows = ShadowQuality::All;
+    struct Case {
+        bool simple;
+        LightShadows shadows;
+    };
+    for (const Case& variant :
+         {Case{false, LightShadows::Soft}, Case{false, LightShadows::Hard}, Case{true, LightShadows::Soft}}) {
+        const bool simple = variant.simple;
+        sun.shadows = variant.shadows;
         QualitySettings::Current().simpleShading = simple;
         for (const std::string& path : paths) {
             const auto shader = Resources::Load<Shader>(path);
@@ -36,7 +47,10 @@ TEST_F(ShaderContentTest, EveryShaderThatShipsCompilesInEveryVariant) {
             }
         }
         RunFrames(1);
-        EXPECT_THAT(log.Take(LogLevel::Error), ::testing::IsEmpty()) << (simple ? "simple shading" : "full shading");
+        EXPECT_THAT(log.Take(LogLevel::Error), ::testing::IsEmpty())
+            << (simple                                  ? "simple shading"
+                : variant.shadows == LightShadows::Soft ? "soft shadows"
+                                                        : "hard shadows");
     }
 }
 

@@ -79,7 +79,8 @@ enum ProgramFeature : unsigned {
     simpleShadingProgram = 2, ///< "HV_SIMPLE_SHADING": the cheaper lighting of `QualityLevel::simpleShading`.
     untexturedProgram = 4,    ///< "HV_NO_MAIN_TEXTURE": with simple shading, for a material without "_MainTex".
     packedVoxelProgram = 8,   ///< "HV_PACKED_VOXELS": the mesh's vertices are compact voxel vertices, unpacked here.
-    programFeatureCount = 16,
+    hardShadowsProgram = 16,  ///< "HV_HARD_SHADOWS": shadows are drawn hard this frame, so the soft ones' reads go.
+    programFeatureCount = 32,
 };
 
 /// A shader's programs, one for each set of features it has been drawn with.

@@ -44,7 +44,8 @@ public:
     /// Drawn by every camera this frame.
     std::span<const DebugSegment> debugLines;
 
-    /// Clears the window's picture.
+    /// Starts a frame in the window's picture, which is cleared by the first pass that draws into it unless a camera
+    /// covers it whole first; `DrawOverlay`, the frame's last pass, clears it at the latest.
     void BeginFrame(RenderTexture& frame);
     void DrawCamera(Camera& camera, const View& view, DrawList& list, std::span<DrawItem* const> sorted,
                     Graphics::Statistics& statistics, RenderTexture* frame, CasterGatherer gatherCasters);
