@@ -15,7 +15,8 @@ the menu reads the folder and quits as a player quits, and the round fails when:
 
   tools/soak/kill_saves.py BIN OUTPUT [--kills 1000] [--lanes 3] [--seed 1]
 
-BIN is the folder of the built programs. Prints the figures at the end; exits 1 on the first failed round.
+BIN is the folder of the built programs. Plays rounds until that many kills have come; a round whose play ended before its kill checks the start after it
+too. Prints the figures at the end; exits 1 on the first failed round.
 """
 
 import argparse
@@ -236,7 +237,8 @@ def play(args, bin_folder, output, args_server):
 
     def run_lane(index):
         lane_rng = random.Random(seeds[index])
-        for _ in range(per_lane[index]):
+        # A round whose play ended before its kill came still checks the start after it, but only kills count.
+        while lane_figures[index]["kills"] < per_lane[index]:
             if stop.is_set():
                 return
             try:

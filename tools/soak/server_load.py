@@ -4,7 +4,8 @@ clients and hostile ones, and says whether anything was lost, whether their memo
 hostile clients harmed anybody.
 
 - Game processes: each plays soaks of a few matches against the three servers, one after another, with random
-  input; every one of them must end cleanly.
+  input; and pairs of them meet in a room of the relay, play a battle together with bots and leave. Every one of
+  them must end cleanly.
 - Scripted players of the game server: each signs up, then reports scores that add up, one at a time, and reads the
   rankings; at the end its score in the server's database must be the sum of the reports that the server confirmed.
 - Scripted viewers of promotions: each fetches the queue and counts impressions on tracking links of its own; the
@@ -16,7 +17,7 @@ hostile clients harmed anybody.
 - Every few seconds each server's resident memory is read; a server's memory is flat when its last reading lies
   within a tenth (and 8 MB) of its reading after the first two minutes.
 
-  tools/soak/server_load.py BIN OUTPUT [--minutes 10] [--games 3] [--players 8] [--viewers 2] [--seed 1]
+  tools/soak/server_load.py BIN OUTPUT [--minutes 10] [--games 3] [--pairs 1] [--players 8] [--viewers 2] [--seed 1]
 
 BIN is the folder of the built programs. Exits 1 when anything was lost, a server failed, or a game failed.
 """
@@ -126,7 +127,7 @@ class Run:
         self.lock = threading.Lock()
         self.failures = []
         self.latencies = []
-        self.figures = {"reports": 0, "report_failures": 0, "rankings": 0, "impressions": 0, "games": 0,
+        self.figures = {"reports": 0, "report_failures": 0, "rankings": 0, "impressions": 0, "games": 0, "pair_games": 0,
                         "game_failures": 0, "hostile_datagrams": 0, "hostile_calls": 0, "hostile_refused": 0,
                         "forged_accepted": 0}
 
@@ -282,6 +283,71 @@ def game_loop(run, bin_folder, output, index, relay_port, async_port, promo_port
                      " | ".join(line for line in text if not line.startswith(("warning", "error")))[-600:])
 
 
+PAIR = """video none
+pace real
+wait object MainMenu within 40
+wait DailyRewardPopup:Velmoran.EntityWindow.IsCurrentWindow == true within 10
+seconds 0.5
+click DailyRewardPopup/Window/Answers/Confirm
+wait DailyRewardPopup:Velmoran.EntityWindow.IsCurrentWindow == false within 3
+seconds 0.5
+call Holdvane.Multiplayer.Networking.IsConnected
+wait file go within 180
+seconds 1
+click Start
+wait Holdvane.Multiplayer.Networking.PlayerCount >= 2 within 30
+wait Match:GameManager.LoadingProgress == 100 within 90
+wait Match:GameManager.State == Playing within 60
+key down W
+key down {turn}
+seconds 6
+key up {turn}
+key press Space
+seconds 6
+key up W
+call Velmoran.States.StateCommands.SwitchState menu
+wait MainMenu:Velmoran.UI.UIElement.IsVisible == true within 60
+seconds 1
+"""
+
+
+def pair_loop(run, bin_folder, output, index, relay_port):
+    """Two game processes meet in a room of the relay, play a battle together with the bots, and leave."""
+    round_number = 0
+    while run.running():
+        round_number += 1
+        folder = output / f"pair{index}" / str(round_number)
+        folder.mkdir(parents=True, exist_ok=True)
+        games = []
+        for peer, turn in (("first", "A"), ("second", "D")):
+            scenario = folder / f"{peer}.scenario"
+            scenario.write_text(PAIR.format(turn=turn))
+            (folder / peer).mkdir(exist_ok=True)
+            log = open(folder / f"{peer}.log", "w")
+            games.append((peer, log, subprocess.Popen(
+                [str(bin_folder / "holdvane-drive"), str(scenario), "--room", f"load-{index}-{round_number}",
+                 "--relay", f"127.0.0.1:{relay_port}", "--output", str(folder / peer), "--verbose"],
+                stdout=log, stderr=subprocess.STDOUT)))
+        # Both leave the menu together once both have reached it.
+        for _ in range(900):
+            if all("IsConnected gave" in (folder / f"{peer}.log").read_text(errors="replace") for peer, _, _ in games):
+                break
+            if any(game.poll() is not None for _, _, game in games):
+                break
+            time.sleep(0.2)
+        for peer, _, _ in games:
+            (folder / peer / "go").touch()
+        for peer, log, game in games:
+            code = game.wait()
+            log.close()
+            run.add("pair_games")
+            if code != 0:
+                run.add("game_failures")
+                text = (folder / f"{peer}.log").read_text(errors="replace").splitlines()
+                run.fail(f"pair {index} round {round_number}, the {peer} player failed ({code}): " +
+                         " | ".join(line for line in text if ".scenario:" in line or line.startswith("  "))[-600:])
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("bin", type=Path)
@@ -290,6 +356,7 @@ def main():
     parser.add_argument("--games", type=int, default=3)
     parser.add_argument("--players", type=int, default=8)
     parser.add_argument("--viewers", type=int, default=2)
+    parser.add_argument("--pairs", type=int, default=1)
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
     bin_folder = args.bin.resolve()
@@ -327,6 +394,8 @@ def main():
         start(viewer_loop, promo.port, index, sent[index])
     for index in range(args.games):
         start(game_loop, bin_folder, output, index, relay.port, game_server.port, promo.port)
+    for index in range(args.pairs):
+        start(pair_loop, bin_folder, output, index, relay.port)
     time.sleep(2)
     victims = [player["id"] for player in players if player]
     start(hostile_relay, relay.port, args.seed)
@@ -384,9 +453,11 @@ def main():
 
 def report(run, memory, players, sent):
     figures = run.figures
-    print(f"server_load: {run.args.minutes:g} minutes, {run.args.games} game processes, {run.args.players} scripted "
+    print(f"server_load: {run.args.minutes:g} minutes, {run.args.games} game processes and {run.args.pairs} pairs, "
+          f"{run.args.players} scripted "
           f"players, {run.args.viewers} viewers, 3 hostile clients")
-    print(f"  games played to their end: {figures['games']}, failed: {figures['game_failures']}")
+    print(f"  soaks of six matches played to their end: {figures['games']}, online battles of two on the relay: "
+          f"{figures['pair_games'] // 2}; game processes failed: {figures['game_failures']}")
     print(f"  score reports confirmed: {figures['reports']}, unanswered or refused: {figures['report_failures']}, "
           f"ranking reads: {figures['rankings']}")
     if run.latencies:
@@ -406,9 +477,11 @@ def report(run, memory, players, sent):
         judged = settled is not None and values[-1][0] >= 180
         flat = not judged or last <= settled * 1.1 + 8
         verdict = ("flat" if flat else "GROWING") if judged else "too short a run to judge"
+        growth = (f" ({last - settled:+.1f} MB, {(last / settled - 1) * 100:+.0f} % after the first two minutes)"
+                  if judged else "")
         print(f"  {name}: resident memory {values[0][1]:.1f} MB at the start, "
               + (f"{settled:.1f} MB after two minutes, " if settled is not None else "")
-              + f"{max(mb for _, mb in values):.1f} MB at most, {last:.1f} MB at the end: {verdict}")
+              + f"{max(mb for _, mb in values):.1f} MB at most, {last:.1f} MB at the end{growth}: {verdict}")
         if not flat:
             run.fail(f"the {name}'s memory grew from {settled:.1f} to {last:.1f} MB")
     if run.failures:
