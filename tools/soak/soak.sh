@@ -4,8 +4,9 @@
 # answering its calls. Between matches the player looks in the garage, the store, the rankings and the menu's pages. Fails on a
 # crash, a hang, a fault (a dead reference among them) or memory that grows, and prints what it found.
 #   tools/soak/soak.sh BIN OUTPUT [MATCHES [SEED]] [-- DRIVE-OPTIONS...]
-# BIN is the folder of the built programs (build/release/bin). The run's scenario, each program's log and the memory
-# after every match go to OUTPUT.
+# BIN is the folder of the built programs (build/release/bin); DRIVE names another game program to play, such as a
+# sanitizer build's (with --content of a built folder among its options). The run's scenario, each program's log and
+# the memory after every match go to OUTPUT.
 set -uo pipefail
 bin=$1 output=$2
 shift 2
@@ -24,7 +25,7 @@ trap stop_servers EXIT
 # The servers go once half of the matches have been played: the memory line after each match says how far it is.
 stop_at=$(((matches + 1) / 2))
 log=$output/drive.log
-stdbuf -oL "$bin/holdvane-drive" --soak "$matches" --seed "$seed" --output "$output" \
+stdbuf -oL "${DRIVE:-$bin/holdvane-drive}" --soak "$matches" --seed "$seed" --output "$output" \
     --async-server "http://127.0.0.1:$async_port/" --relay "127.0.0.1:$relay_port" "$@" >"$log" 2>&1 &
 drive=$!
 stopped=0
