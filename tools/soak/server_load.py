@@ -8,14 +8,14 @@ hostile clients harmed anybody.
   them must end cleanly.
 - Scripted players of the game server: each signs up, then reports scores that add up, one at a time, and reads the
   rankings; at the end its score in the server's database must be the sum of the reports that the server confirmed.
-- Scripted viewers of promotions: each fetches the queue and counts impressions on tracking links of its own; the
-  promotion server must have counted every one exactly once.
+- Scripted viewers of promotions: each fetches the queue and counts impressions on a hundred tracking links of its
+  own; the promotion server must have counted each link's hits exactly.
 - Hostile clients: garbage and oversized datagrams at the relay; at both web servers, connections that send nothing
   or a byte now and then, bytes that are no HTTP, bodies larger than any call takes, calls with bad signatures,
   and calls that name another player with their own session. None of that may stop a server, change another
   player's score, or hold the others' answers up for long.
 - Every few seconds each server's resident memory is read; a server's memory is flat when its last reading lies
-  within a tenth (and 8 MB) of its reading after the first two minutes.
+  within 5 % (and 2 MB) of its reading after the first two minutes.
 
   tools/soak/server_load.py BIN OUTPUT [--minutes 10] [--games 3] [--pairs 1] [--players 8] [--viewers 2] [--seed 1]
 
@@ -174,12 +174,13 @@ def viewer_loop(run, port, index, sent):
                 connection.request("POST", "/api/runtime/queue", json.dumps({"product": "holdvane"}),
                                    {"Content-Type": "application/json"})
                 connection.getresponse().read()
-            address = f"/track/impression/load-{index}?n={count}"
+            # A hundred links of its own, each hit again and again: the server's counts stay as many as the links.
+            address = f"/track/impression/load-{index}?n={count % 100}"
             connection.request("GET", address)
             answer = connection.getresponse()
             answer.read()
             if answer.status == 200:
-                sent.append(address)
+                sent[address] = sent.get(address, 0) + 1
                 run.add("impressions")
             count += 1
         except (OSError, http.client.HTTPException):
@@ -380,7 +381,7 @@ def main():
     run = Run(args)
     memory = {server.name: [] for server in servers}
     players = [None] * args.players
-    sent = [[] for _ in range(args.viewers)]
+    sent = [{} for _ in range(args.viewers)]
     threads = []
 
     def start(target, *arguments):
@@ -418,9 +419,10 @@ def main():
         connection = http.client.HTTPConnection("127.0.0.1", promo.port, timeout=30)
         connection.request("GET", "/admin/counts")
         hits = json.loads(connection.getresponse().read())["hits"]
-        for address in (address for viewer in sent for address in viewer):
-            if hits.get(address) != 1:
-                run.fail(f"the promotion server counted {address} {hits.get(address, 0)} times, not once")
+        for viewer in sent:
+            for address, times in viewer.items():
+                if hits.get(address) != times:
+                    run.fail(f"the promotion server counted {address} {hits.get(address, 0)} times, not {times}")
     except (OSError, http.client.HTTPException, ValueError, KeyError) as error:
         run.fail(f"the promotion server's counts could not be read: {error}")
 
@@ -467,6 +469,7 @@ def report(run, memory, players, sent):
     print(f"  impressions counted by the viewers: {figures['impressions']}")
     print(f"  hostile: {figures['hostile_datagrams']} datagrams at the relay, {figures['hostile_calls']} web calls, "
           f"{figures['hostile_refused']} forged reports refused, {figures['forged_accepted']} accepted")
+    judged_any = False
     for name, readings in memory.items():
         values = [(t, mb) for t, mb in readings if mb]
         if not values:
@@ -475,7 +478,8 @@ def report(run, memory, players, sent):
         last = values[-1][1]
         # A run shorter than three minutes has too little after its first two to judge by.
         judged = settled is not None and values[-1][0] >= 180
-        flat = not judged or last <= settled * 1.1 + 8
+        judged_any = judged_any or judged
+        flat = not judged or last <= settled * 1.05 + 2
         verdict = ("flat" if flat else "GROWING") if judged else "too short a run to judge"
         growth = (f" ({last - settled:+.1f} MB, {(last / settled - 1) * 100:+.0f} % after the first two minutes)"
                   if judged else "")
@@ -489,7 +493,8 @@ def report(run, memory, players, sent):
         for failure in run.failures[:20]:
             print(f"  {failure}")
     else:
-        print("server_load: nothing lost, memory flat, and the hostile clients harmed nobody")
+        memory_verdict = "memory flat" if judged_any else "memory not judged in so short a run"
+        print(f"server_load: nothing lost, {memory_verdict}, and the hostile clients harmed nobody")
 
 
 if __name__ == "__main__":
