@@ -900,6 +900,14 @@ void MultiplayerInitVoxel::OnMultiplayerGameReady() {
 }
 
 void MultiplayerInitVoxel::OnGameRestart() {
+    // Online, the match that is restarted had already started, so the start that follows the new load would be
+    // taken for that one and never come. The restart is this device's own: it starts as soon as the level has loaded
+    // again, without waiting for a master who plays on.
+    if (LoadingState == MultiplayerLoadingState::GameStarted && !Networking::OfflineOrSingle()) {
+        LoadingState = MultiplayerLoadingState::Loading;
+        localSceneLoaded = false;
+        startPending = true;
+    }
     GameRestart.Raise();
 }
 

@@ -37,6 +37,12 @@ const std::array<std::vector<Course>, 6> coursesByMode = {{
 
 enum class Ending { WhileLoading, FromPause, AfterRestart, DuringDestruction };
 
+/// A place of the menu that a player looks in between matches.
+enum class Page { Garage, Store, Rankings, Settings, LevelLists, Achievements };
+
+constexpr std::array pages = {Page::Garage,   Page::Store,      Page::Rankings,
+                              Page::Settings, Page::LevelLists, Page::Achievements};
+
 constexpr std::array endings = {Ending::WhileLoading, Ending::FromPause, Ending::AfterRestart,
                                 Ending::DuringDestruction};
 
@@ -179,6 +185,75 @@ public:
         Line("seconds {}", Seconds(0.2f, 1.5f));
     }
 
+    /// Whatever the menu put up on the way back (an offer, a reward, a new league) goes with the back key, as a
+    /// player sends it away; where nothing stood over the menu the key asks whether to leave the game, and that
+    /// question is put away unanswered. Twice, for a second window that waited behind the first.
+    void ClearPopups() {
+        for (int round = 0; round < 2; ++round) {
+            Line("key press Escape");
+            Line("seconds 0.8");
+            Line("call Velmoran.UI.UICommands.HideWindow LeaveGame");
+            Line("seconds 0.6");
+        }
+    }
+
+    /// Opens a page of the menu by its own button, looks round it for a moment and leaves it again as a player does,
+    /// by the back key or the battle page's tab.
+    void Visit(Page page) {
+        const auto tab = [&](std::string_view name, int index) {
+            Line("click Tabs/{}", name);
+            Line("wait Pages:Holdvane.UI.ScrollRectWindow.SnapIndex == {} within 5", index);
+            Line("seconds {}", Seconds(0.3f, 1.5f));
+        };
+        switch (page) {
+        case Page::Garage:
+            Line("click Tabs/Garage");
+            Line("wait PlayGarage:Holdvane.GarageWindow.IsVisible == true within 10");
+            Line("seconds {}", Seconds(0.5f, 1.5f));
+            for (int turn = 0, turns = random.Range(0, 3); turn < turns; ++turn) {
+                Line("click Next");
+                Line("seconds {}", Seconds(0.3f, 1.f));
+            }
+            Line("key press Escape");
+            Line("wait MainMenu:Velmoran.UI.UIElement.IsVisible == true within 10");
+            break;
+        case Page::Store:
+            Line("click Shop/Store");
+            Line("wait CoinsStore:Velmoran.EntityWindow.IsCurrentWindow == true within 5");
+            Line("seconds {}", Seconds(0.5f, 2.f));
+            Line("key press Escape");
+            Line("wait CoinsStore:Velmoran.EntityWindow.IsCurrentWindow == false within 5");
+            break;
+        case Page::Rankings:
+            // With the servers up the boards load their rows; once they are stopped the window says so.
+            Line("click Safe/Leaderboards");
+            Line("wait BoardsLeaderboards:Velmoran.EntityWindow.IsCurrentWindow == true within 5");
+            Line("seconds {}", Seconds(1.f, 3.f));
+            Line("key press Escape");
+            Line("wait BoardsLeaderboards:Velmoran.EntityWindow.IsCurrentWindow == false within 5");
+            break;
+        case Page::LevelLists:
+            // The sceneries, one scenery's levels, and back out by the back key, a screen at a time.
+            Line("click LevelLists");
+            Line("wait ScenerySelect:Velmoran.EntityWindow.IsCurrentWindow == true within 5");
+            Line("seconds {}", Seconds(0.5f, 1.5f));
+            Line("click Content/DeathMatch");
+            Line("wait Levels2:Velmoran.EntityWindow.IsCurrentWindow == true within 5");
+            Line("seconds {}", Seconds(0.5f, 1.5f));
+            Line("key press Escape");
+            Line("wait ScenerySelect:Velmoran.EntityWindow.IsCurrentWindow == true within 5");
+            Line("seconds 0.5");
+            Line("key press Escape");
+            Line("wait MainMenu:Velmoran.UI.UIElement.IsVisible == true within 30");
+            break;
+        case Page::Settings: tab("Settings", 1); break;
+        case Page::Achievements: tab("Achievements", 3); break;
+        }
+        if (page == Page::Settings || page == Page::Achievements)
+            tab("Play", 0);
+        Line("seconds 0.5");
+    }
+
     void BackInMenu() {
         Line("wait MainMenu:Velmoran.UI.UIElement.IsVisible == true within 60");
         Line("seconds 1");
@@ -231,12 +306,18 @@ std::string SoakScenario(const SoakPlan& plan) {
     // Every frame is drawn, as in play: what the device is handed counts in the memory that the soak watches.
     writer.Line("draw every");
     writer.Line("wait object MainMenu within 60");
+    // A new player's first day opens with the daily rewards over the menu.
+    writer.Line("wait DailyRewardPopup:Velmoran.EntityWindow.IsCurrentWindow == true within 20");
+    writer.Line("seconds 0.5");
+    writer.Line("click DailyRewardPopup/Window/Answers/Confirm");
+    writer.Line("wait DailyRewardPopup:Velmoran.EntityWindow.IsCurrentWindow == false within 3");
     writer.Line("seconds 1");
     std::vector<std::size_t> modes(coursesByMode.size());
     for (std::size_t mode = 0; mode < modes.size(); ++mode)
         modes[mode] = mode;
     Deck<std::size_t> modeDeck(modes, writer.random);
     Deck<Ending> endingDeck({endings.begin(), endings.end()}, writer.random);
+    Deck<Page> pageDeck({pages.begin(), pages.end()}, writer.random);
     const auto nextCourse = [&] {
         const std::vector<Course>& courses = coursesByMode[modeDeck.Next()];
         return courses[static_cast<std::size_t>(writer.random.Range(0, static_cast<int>(courses.size())))];
@@ -247,7 +328,12 @@ std::string SoakScenario(const SoakPlan& plan) {
         writer.Line("# Match {}: {}, {}.", match, CourseText(course), EndingText(ending));
         writer.Play(course, ending);
         writer.BackInMenu();
+        // Read before the visits, so that each reading finds the menu alike whichever pages come next; what a visit
+        // leaves behind shows in the next one.
         writer.Line("memory");
+        writer.ClearPopups();
+        for (int visit = 0, visits = writer.random.Range(1, 3); visit < visits; ++visit)
+            writer.Visit(pageDeck.Next());
     }
     // The program ends with a match still loading or breaking apart, as when a player closes the game.
     const Course course = nextCourse();
