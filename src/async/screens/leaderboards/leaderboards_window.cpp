@@ -63,9 +63,10 @@ void LeaderboardsRewardRangeIndicator::SetLeaderboardsRewardRange(const RewardRa
     if (image) {
         image->SetEnabled(true);
         const BettingConfig& config = Betting::Config();
-        if (currency && currency == config.bettingCurrency)
+        // A currency without a picture of its own keeps the row's coin rather than a blank square.
+        if (currency && currency == config.bettingCurrency && ResourcesManager::currencyPicture)
             image->SetSprite(ResourcesManager::currencyPicture);
-        else if (currency && currency == config.bettingSecondaryCurrency)
+        else if (currency && currency == config.bettingSecondaryCurrency && ResourcesManager::secondaryCurrencyPicture)
             image->SetSprite(ResourcesManager::secondaryCurrencyPicture);
     }
 }
