@@ -131,7 +131,8 @@ void SetVehicleName::Show(const std::string& vehicleType) {
         return;
     const VehicleInfo* shown = Find(vehicleType);
     const std::optional<std::string> key = shown ? shown->DisplayNameKey() : std::nullopt;
-    if (key)
+    // The cars' store items carry no name of their own as a rule: their plain name stands in.
+    if (key && !key->empty())
         label->SetText(*key);
     else
         label->SetTextDirectly(shown ? shown->DisplayName : vehicleType);
