@@ -56,7 +56,8 @@ void RegisterGarageTypes() {
                               TrackLastUnlockedCarAndScenery, VoxelModelDividerDataEntry, VoxelModelDividerData,
                               WheelResourceData, WheelHubResourceData, WheelDataConfig, WheelHubDataConfig, WheelData,
                               WheelHubData, WheelTypesData, WheelHubsData, WheelDataConfigNode, WheelUpgradesHandler,
-                              VehicleParam>();
+                              VehicleParam, GarageVehicleSerializableParameters, GarageConfig, RentCarConfigNode,
+                              RentCar>();
     Velmoran::Data::ValueCodecs::Add<std::shared_ptr<CarSequence>>();
     engine::TypeRegistry::Add<GarageManager, GarageConfigNode, GarageVehicle, GarageVehiclesList, GarageRotation,
                               GarageAccelerometerCamera, CarUpgradeUI, NewItemManager, GarageModelPosition,
