@@ -67,7 +67,7 @@ protected:
     }
 };
 
-TEST_F(ProfileWindowTest, ARowsPlayerShowsBesideThePlayersOwnExperienceAndMissingPartsReadZero) {
+TEST_F(ProfileWindowTest, ARowsPlayerShowsWithoutTheExperienceBarAndMissingPartsReadZero) {
     PlayerProfile::SetMyNickname("Me");
     BettingStatistics::Win();
     PlayerProfileWindowControl& window = Window();
@@ -76,6 +76,12 @@ TEST_F(ProfileWindowTest, ARowsPlayerShowsBesideThePlayersOwnExperienceAndMissin
     EXPECT_EQ(Said(window.nameText), "Me");
     EXPECT_EQ(Lines(window)[0], "1 / 1");
     const std::string ownExperience = Said(window.experienceProgressText);
+    const auto barShown = [&] {
+        return window.progressBarParent->Object().ActiveInHierarchy() &&
+               window.experienceProgressText->Object().ActiveInHierarchy();
+    };
+    ASSERT_TRUE(window.progressBarParent);
+    EXPECT_TRUE(barShown());
     EXPECT_EQ(FlagShown(window), "GB") << "the player's country is \"en\" until chosen";
 
     // A row with a level, a country in the server's lower case, statistics and an avatar of a group the settings do
@@ -97,7 +103,7 @@ TEST_F(ProfileWindowTest, ARowsPlayerShowsBesideThePlayersOwnExperienceAndMissin
     ASSERT_TRUE(window.defaultPicture);
     EXPECT_EQ(FlagShown(window), "FR");
     EXPECT_THAT(Lines(window), ElementsAre("7 / 9", "2 (BestText: 4)", "77%", "0"));
-    EXPECT_EQ(Said(window.experienceProgressText), ownExperience) << "the bar stays the player's own";
+    EXPECT_FALSE(barShown()) << "the player's own experience under another's name";
     EXPECT_TRUE(window.IsUserPlayerProfile());
     ASSERT_TRUE(window.statisticsList);
     EXPECT_EQ(window.statisticsList->EntryCount(), 4);
@@ -130,6 +136,8 @@ TEST_F(ProfileWindowTest, ARowsPlayerShowsBesideThePlayersOwnExperienceAndMissin
     EXPECT_EQ(Said(window.nameText), "Me");
     EXPECT_EQ(Said(window.nextLevelText), std::to_string(PlayerProfile::level()));
     EXPECT_EQ(Lines(window)[0], "1 / 1");
+    EXPECT_TRUE(barShown());
+    EXPECT_EQ(Said(window.experienceProgressText), ownExperience);
 }
 
 TEST_F(ProfileWindowTest, TheExperienceButtonChangesNothingOutsideTheTestEnvironment) {

@@ -127,7 +127,13 @@ void PlayerProfileWindowControl::SetProgressText(const std::string& text) {
         experienceProgressText->SetTextDirectly(text);
 }
 
-void PlayerProfileWindowControl::RefreshExperienceProgress(bool /*isUserPlayerProfile*/) {
+void PlayerProfileWindowControl::RefreshExperienceProgress(bool isUserPlayerProfile) {
+    // Nobody's experience but the player's own is known here: another player's profile shows no bar rather than
+    // the player's own under that player's name.
+    if (progressBarParent)
+        progressBarParent->Object().SetActive(isUserPlayerProfile);
+    if (experienceProgressText)
+        experienceProgressText->Object().SetActive(isUserPlayerProfile);
     if (progressBar) {
         const engine::Vector2 anchor = progressBar->AnchorMax();
         progressBar->SetAnchorMax({LevellingManager::currentLevelProgress(), anchor.y});
