@@ -13,6 +13,7 @@
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
 #include "async/support/local_server.h"
+#include "async/support/scripted_server.h"
 #include "engine/core/time.h"
 #include "store/store_test.h"
 
@@ -67,13 +68,7 @@ protected:
 
     /// What a process ends with: only what was stored stays.
     virtual void ForgetTheRun() {
-        Client::Destroy();
-        QORVXHandler::Reset();
-        Configuration::Reset();
-        MultiplayerSettings::Reset();
-        MultiplayerState::Reset();
-        MultiplayerState::isInitialized = false;
-        MultiplayerState::pluginsInitialized = false;
+        ForgetClientRun();
         PlayerProfile::isAssignedToLeague = false;
         MatchmakingManager::Reset();
         Betting::Reset();
