@@ -153,6 +153,8 @@ std::shared_ptr<GhostRecordsTable> GhostManager::GetRecordedGhost() const {
 }
 
 void GhostManager::OnStart() {
+    // The first ghost race of a run clears what a save stopped half way left, even when it saves nothing.
+    SweepStrayFiles(docsPath());
     session = GameManager::Instance();
     if (!session)
         return;
