@@ -23,6 +23,8 @@ protected:
     void RegisterTypes() override { holdvane::RegisterGameTypes(); }
     void SetUp() override {
         ServerGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
         MessageManager::firebaseManager = std::make_shared<ServerMessageBox>();
         bea = std::make_unique<GameClient>(server->Port(), settings);
         bea->SignUp("Bea");

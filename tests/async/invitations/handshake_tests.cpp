@@ -33,6 +33,8 @@ protected:
     HandshakeTest() { settings = asyncserver::testing::TestSettings(); }
     void SetUp() override {
         ServerGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
         MessageManager::firebaseManager = std::make_shared<ServerMessageBox>();
         bea = std::make_unique<FriendsGame>(server->Port(), "Bea");
         cai = std::make_unique<FriendsGame>(server->Port(), "Cai");

@@ -60,6 +60,8 @@ protected:
     MessageChannelTest() { settings = asyncserver::testing::TestSettings(); }
     void SetUp() override {
         ServerGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
         MessageManager::firebaseManager = std::make_shared<ServerMessageBox>();
         bea = std::make_unique<GameClient>(server->Port(), settings);
         bea->SignUp("Bea");

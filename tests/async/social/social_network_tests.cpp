@@ -49,6 +49,8 @@ protected:
     SocialNetworkTest() { settings = asyncserver::testing::TestSettings(); }
     void SetUp() override {
         ServerGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
         for (const char* name : {"Bea Stone", "Carl", "Dana"}) {
             others.push_back(std::make_unique<GameClient>(server->Port(), settings));
             others.back()->SignUp(name);
