@@ -55,8 +55,14 @@ TEST(StatisticsLinesTest, EachLineReadsItsCountsAndTheShareIsCutTowardsZero) {
     }
 }
 
+/// With levelling, so that the player's own profile shows his experience on its bar.
 class ProfileWindowTest : public ProfileTest {
 protected:
+    ProfileWindowTest() {
+        nodes = holdvane::FeatureSet() + R"(
+            "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
+            "QORVX": {"dataContainerKey": "Local", "isLevellingEnabled": true})";
+    }
     PlayerProfileWindowControl& Window() { return Open<PlayerProfileWindowControl>("UI/Rankings/ProfileWindow"); }
     static std::string FlagShown(const PlayerProfileWindowControl& window) {
         const auto sprite = window.flag->Sprite();
@@ -138,6 +144,15 @@ TEST_F(ProfileWindowTest, ARowsPlayerShowsWithoutTheExperienceBarAndMissingParts
     EXPECT_EQ(Lines(window)[0], "1 / 1");
     EXPECT_TRUE(barShown());
     EXPECT_EQ(Said(window.experienceProgressText), ownExperience);
+}
+
+TEST_F(ProfileTest, WithoutLevellingTheProfileShowsNoExperienceBar) {
+    auto& window = Open<PlayerProfileWindowControl>("UI/Rankings/ProfileWindow");
+    window.Show();
+    RunFrames(1);
+    ASSERT_TRUE(window.progressBarParent && window.experienceProgressText);
+    EXPECT_FALSE(window.progressBarParent->Object().ActiveInHierarchy());
+    EXPECT_FALSE(window.experienceProgressText->Object().ActiveInHierarchy());
 }
 
 TEST_F(ProfileWindowTest, TheExperienceButtonChangesNothingOutsideTheTestEnvironment) {

@@ -6,6 +6,7 @@
 #include "async/client/player_profile.h"
 #include "async/modes/betting_statistics.h"
 #include "async/modes/levelling_manager.h"
+#include "async/modes/qorvx_config.h"
 #include "async/modes/resources_manager.h"
 #include "async/modes/vanity_item.h"
 #include "async/modes/vanity_items_manager.h"
@@ -129,11 +130,12 @@ void PlayerProfileWindowControl::SetProgressText(const std::string& text) {
 
 void PlayerProfileWindowControl::RefreshExperienceProgress(bool isUserPlayerProfile) {
     // Nobody's experience but the player's own is known here: another player's profile shows no bar rather than
-    // the player's own under that player's name.
+    // the player's own under that player's name, and without levelling there is no experience to show at all.
+    const bool shown = isUserPlayerProfile && Betting::Config().isLevellingEnabled;
     if (progressBarParent)
-        progressBarParent->Object().SetActive(isUserPlayerProfile);
+        progressBarParent->Object().SetActive(shown);
     if (experienceProgressText)
-        experienceProgressText->Object().SetActive(isUserPlayerProfile);
+        experienceProgressText->Object().SetActive(shown);
     if (progressBar) {
         const engine::Vector2 anchor = progressBar->AnchorMax();
         progressBar->SetAnchorMax({LevellingManager::currentLevelProgress(), anchor.y});
