@@ -71,6 +71,7 @@ std::shared_ptr<AdData> AdQueue::GetNextReadyQueueElement(bool requireHostConten
         if (index < size && IsAdReadyAtIndex(index, requireHostContent, requireAssetContent, false)) {
             notReadyElements.erase(at);
             Log::Info(fmt::format("[CP] Next ad is ready at {0} of {1}", index + 1, size));
+            handedOutIndex = index;
             return queue[index];
         }
     }
@@ -80,8 +81,10 @@ std::shared_ptr<AdData> AdQueue::GetNextReadyQueueElement(bool requireHostConten
             currentAdIndex = (currentAdIndex + 1) % size;
             continue;
         }
-        if (IsAdReadyAtIndex(currentAdIndex, requireHostContent, requireAssetContent, true))
+        if (IsAdReadyAtIndex(currentAdIndex, requireHostContent, requireAssetContent, true)) {
+            handedOutIndex = currentAdIndex;
             return queue[currentAdIndex];
+        }
         currentAdIndex = (currentAdIndex + 1) % size;
         QueueNextAdForDownload();
     }
@@ -90,9 +93,17 @@ std::shared_ptr<AdData> AdQueue::GetNextReadyQueueElement(bool requireHostConten
 
 void AdQueue::Advance() {
     const std::scoped_lock lock(queueLock);
-    if (currentAdIndex >= 0 && currentAdIndex < static_cast<int>(queue.size()))
-        queue[currentAdIndex]->RotateContent();
-    ++currentAdIndex;
+    const int size = static_cast<int>(queue.size());
+    // A late ad taken out of the not-ready list was handed out away from the current position: that ad is the one
+    // that was shown, so it is the one that rotates, and the position stays where the walk left it. Moving the
+    // position instead would skip the ad under it and let the walk hand the late ad out a second time.
+    const bool lateAd = handedOutIndex >= 0 && handedOutIndex < size && handedOutIndex != currentAdIndex;
+    const int shown = lateAd ? handedOutIndex : currentAdIndex;
+    handedOutIndex = -1;
+    if (shown >= 0 && shown < size)
+        queue[shown]->RotateContent();
+    if (!lateAd)
+        ++currentAdIndex;
     QueueNextAdForDownload();
 }
 

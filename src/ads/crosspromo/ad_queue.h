@@ -49,6 +49,8 @@ private:
     std::vector<std::shared_ptr<AdData>> queue;
     int currentAdIndex = 0;
     std::vector<int> notReadyElements;
+    /// The position of the ad handed out last, until the queue advances past it; -1 for none.
+    int handedOutIndex = -1;
     mutable std::recursive_mutex queueLock;
     bool isAnyAdReady = false;
 };
