@@ -287,7 +287,7 @@ TEST_F(UnitsTest, ABannerThatFailsOrIsReplacedIsUnloadedAndRefusesToShowAgain) {
     EXPECT_EQ(view().CountOf("Show"), 0);
 }
 
-TEST(AdQueueOrder, ALateAdIsHandedOutOnceAndTheAdUnderThePositionIsNotSkipped) {
+TEST(AdQueueOrder, ALateAdTakesTheCurrentTurnOnceAndNoAdIsSkipped) {
     // Three ads; the first one's video is still on its way when the queue is first asked.
     AdQueue queue("default");
     std::vector<std::shared_ptr<AdData>> ads;
@@ -303,10 +303,13 @@ TEST(AdQueueOrder, ALateAdIsHandedOutOnceAndTheAdUnderThePositionIsNotSkipped) {
     ASSERT_EQ(queue.GetNextReadyQueueElement(false, true), ads[1]);
     ads[0]->contents[0].VideoAsset()->LocalUri = "/cache/a.mp4";
 
+    // Each turn the unit asks first whether an ad is there, then takes it; the queue moves on once it was seen.
     std::vector<std::string> shown;
     for (int i = 0; i < 6; ++i) {
+        const std::shared_ptr<AdData> offered = queue.GetNextReadyQueueElement(false, true);
         const std::shared_ptr<AdData> ad = queue.GetNextReadyQueueElement(false, true);
         ASSERT_TRUE(ad);
+        EXPECT_EQ(ad, offered) << "the ad offered is the ad taken";
         shown.push_back(ad->name);
         queue.Advance();
     }

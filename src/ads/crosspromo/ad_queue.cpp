@@ -71,8 +71,8 @@ std::shared_ptr<AdData> AdQueue::GetNextReadyQueueElement(bool requireHostConten
         if (index < size && IsAdReadyAtIndex(index, requireHostContent, requireAssetContent, false)) {
             notReadyElements.erase(at);
             Log::Info(fmt::format("[CP] Next ad is ready at {0} of {1}", index + 1, size));
-            handedOutIndex = index;
-            return queue[index];
+            MoveToCurrent(index);
+            return queue[currentAdIndex];
         }
     }
 
@@ -81,29 +81,40 @@ std::shared_ptr<AdData> AdQueue::GetNextReadyQueueElement(bool requireHostConten
             currentAdIndex = (currentAdIndex + 1) % size;
             continue;
         }
-        if (IsAdReadyAtIndex(currentAdIndex, requireHostContent, requireAssetContent, true)) {
-            handedOutIndex = currentAdIndex;
+        if (IsAdReadyAtIndex(currentAdIndex, requireHostContent, requireAssetContent, true))
             return queue[currentAdIndex];
-        }
         currentAdIndex = (currentAdIndex + 1) % size;
         QueueNextAdForDownload();
     }
     return nullptr;
 }
 
+void AdQueue::MoveToCurrent(int index) {
+    // A late ad takes the current turn: it moves to the current position, just before the ad that stood there, so
+    // that advancing past it rotates the ad that was shown and gives the next turn to the one it stood in front of.
+    // Handing it out from its old place instead would leave the position where it was: the ad under it would be
+    // skipped, and the walk would come to the late ad again and show it twice.
+    const int current = currentAdIndex;
+    if (index == current)
+        return;
+    std::shared_ptr<AdData> late = std::move(queue[index]);
+    queue.erase(queue.begin() + index);
+    const int target = index < current ? current - 1 : current;
+    queue.insert(queue.begin() + target, std::move(late));
+    for (int& remembered : notReadyElements) {
+        if (index < current && remembered > index && remembered <= target)
+            --remembered;
+        else if (index > current && remembered >= target && remembered < index)
+            ++remembered;
+    }
+    currentAdIndex = target;
+}
+
 void AdQueue::Advance() {
     const std::scoped_lock lock(queueLock);
-    const int size = static_cast<int>(queue.size());
-    // A late ad taken out of the not-ready list was handed out away from the current position: that ad is the one
-    // that was shown, so it is the one that rotates, and the position stays where the walk left it. Moving the
-    // position instead would skip the ad under it and let the walk hand the late ad out a second time.
-    const bool lateAd = handedOutIndex >= 0 && handedOutIndex < size && handedOutIndex != currentAdIndex;
-    const int shown = lateAd ? handedOutIndex : currentAdIndex;
-    handedOutIndex = -1;
-    if (shown >= 0 && shown < size)
-        queue[shown]->RotateContent();
-    if (!lateAd)
-        ++currentAdIndex;
+    if (currentAdIndex >= 0 && currentAdIndex < static_cast<int>(queue.size()))
+        queue[currentAdIndex]->RotateContent();
+    ++currentAdIndex;
     QueueNextAdForDownload();
 }
 

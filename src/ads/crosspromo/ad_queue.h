@@ -41,6 +41,8 @@ public:
 
 private:
     bool IsAdReadyAtIndex(int index, bool requireHostContent, bool requireAssetContent, bool remember);
+    /// Puts the ad at `index` at the current position, keeping the order of the others.
+    void MoveToCurrent(int index);
     /// The position of the next ad to fetch at or after `from`, or -1.
     int NextAdToDownload(int from, const std::vector<int>& skip);
     void QueueDownloadsOf(const std::shared_ptr<AdData>& ad);
@@ -49,8 +51,6 @@ private:
     std::vector<std::shared_ptr<AdData>> queue;
     int currentAdIndex = 0;
     std::vector<int> notReadyElements;
-    /// The position of the ad handed out last, until the queue advances past it; -1 for none.
-    int handedOutIndex = -1;
     mutable std::recursive_mutex queueLock;
     bool isAnyAdReady = false;
 };
