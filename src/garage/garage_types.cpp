@@ -31,6 +31,7 @@
 #include "garage/screens/popup_loot_car_unlocked.h"
 #include "garage/screens/reward_popup.h"
 #include "garage/screens/select_button.h"
+#include "garage/screens/set_vehicle_info.h"
 #include "garage/screens/unlock_car_popup.h"
 #include "garage/widgets/garage_back_button.h"
 #include "garage/widgets/garage_carousel_commands.h"
@@ -55,7 +56,8 @@ void RegisterGarageTypes() {
                               TrackLastUnlockedCarAndScenery, VoxelModelDividerDataEntry, VoxelModelDividerData,
                               WheelResourceData, WheelHubResourceData, WheelDataConfig, WheelHubDataConfig, WheelData,
                               WheelHubData, WheelTypesData, WheelHubsData, WheelDataConfigNode, WheelUpgradesHandler,
-                              VehicleParam>();
+                              VehicleParam, GarageVehicleSerializableParameters, GarageConfig, RentCarConfigNode,
+                              RentCar>();
     Velmoran::Data::ValueCodecs::Add<std::shared_ptr<CarSequence>>();
     engine::TypeRegistry::Add<GarageManager, GarageConfigNode, GarageVehicle, GarageVehiclesList, GarageRotation,
                               GarageAccelerometerCamera, CarUpgradeUI, NewItemManager, GarageModelPosition,
@@ -65,7 +67,7 @@ void RegisterGarageTypes() {
                               GarageVehicleSelectionButton>();
     engine::TypeRegistry::Add<GarageItemSlot, GarageItem, GarageItemTypeID, GarageWornItemTypeID, GarageWheelTypeID,
                               GarageHubTypeID, GarageVehicleTypeID, AssignWheelsToGarageVehicles,
-                              ScrollRectInstantiator>();
+                              ScrollRectInstantiator, SetWheelsLockedContent, SetWheelHubsLockedContent>();
 
     // The garage car's swipe, the popups that announce what was won or offer to complete a car, and the cars shown
     // in chunks.
@@ -87,7 +89,8 @@ void RegisterGarageTypes() {
                               HubsUpgradeUI, CarStatUpgradePanel, TireStatUpgradePanel, CurrencyVisuals, UpgradePanel,
                               CarSequenceUI, CarSequenceSlot, CarSequenceGamePanel::CarSequenceGameSlot,
                               CarSequenceGamePanel, SelectButton, CurrentButton, GarageWindow, AspectFitter,
-                              GarageBackButton, GarageUpgradesTest>();
+                              GarageBackButton, GarageUpgradesTest, CarSequenceDisplay, CarSequencesButton,
+                              SetVehicleInfo, SetVehicleName>();
 }
 
 } // namespace holdvane

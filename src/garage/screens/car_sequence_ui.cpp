@@ -367,4 +367,17 @@ void CarSequenceSlot::Describe(engine::TypeBuilder<CarSequenceSlot>& type) {
     type.Command("SetToCar", &CarSequenceSlot::SetToCar);
 }
 
+void CarSequenceDisplay::OnEnable() {
+    Velmoran::Log::Error("CarSequenceDisplay Enabled");
+}
+
+void CarSequenceDisplay::Describe(engine::TypeBuilder<CarSequenceDisplay>& type) {
+    type.Base<engine::Component>();
+    type.Field("carIcons", &CarSequenceDisplay::carIcons);
+}
+
+void CarSequencesButton::Describe(engine::TypeBuilder<CarSequencesButton>& type) {
+    type.Base<engine::Component>();
+}
+
 } // namespace holdvane

@@ -131,4 +131,21 @@ private:
     engine::Ref<CarSequenceUI> carSequenceUI;
 };
 
+/// An old display of a line-up's car icons that the garage no longer uses; enabled, it says so in the log.
+class CarSequenceDisplay : public engine::Component {
+public:
+    std::vector<engine::Ref<engine::Image>> carIcons;
+
+    static void Describe(engine::TypeBuilder<CarSequenceDisplay>& type);
+
+private:
+    void OnEnable() override;
+};
+
+/// Marks the button that leads to the line-up; it has no behaviour of its own.
+class CarSequencesButton : public engine::Component {
+public:
+    static void Describe(engine::TypeBuilder<CarSequencesButton>& type);
+};
+
 } // namespace holdvane

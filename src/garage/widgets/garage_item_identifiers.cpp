@@ -363,4 +363,21 @@ void ScrollRectInstantiator::Describe(engine::TypeBuilder<ScrollRectInstantiator
     type.Field("hubsRectSnap", &ScrollRectInstantiator::hubsRectSnap);
 }
 
+void SetWheelsLockedContent::Describe(engine::TypeBuilder<SetWheelsLockedContent>& type) {
+    type.Base<engine::Component>();
+    type.Field("stateUnlocked", &SetWheelsLockedContent::stateUnlocked);
+    type.Field("stateLocked", &SetWheelsLockedContent::stateLocked);
+    type.Field("lockedGradient", &SetWheelsLockedContent::lockedGradient);
+    type.Field("wheelID", &SetWheelsLockedContent::wheelID);
+}
+
+void SetWheelHubsLockedContent::Describe(engine::TypeBuilder<SetWheelHubsLockedContent>& type) {
+    type.Base<engine::Component>();
+    type.Field("stateUnlocked", &SetWheelHubsLockedContent::stateUnlocked);
+    type.Field("stateLocked", &SetWheelHubsLockedContent::stateLocked);
+    type.Field("gradientLocked", &SetWheelHubsLockedContent::gradientLocked);
+    type.Field("garageItemType", &SetWheelHubsLockedContent::garageItemType);
+    type.Field("hubsID", &SetWheelHubsLockedContent::hubsID);
+}
+
 } // namespace holdvane

@@ -216,4 +216,25 @@ private:
     static inline engine::Ref<ScrollRectInstantiator> instance;
 };
 
+/// What a wheel cell shows while its wheel is locked and once it is unlocked, for the template to switch.
+class SetWheelsLockedContent : public engine::Component {
+public:
+    engine::Ref<engine::SceneObject> stateUnlocked, stateLocked;
+    engine::Ref<engine::Image> lockedGradient;
+    std::string wheelID;
+
+    static void Describe(engine::TypeBuilder<SetWheelsLockedContent>& type);
+};
+
+/// The same for a hub cell.
+class SetWheelHubsLockedContent : public engine::Component {
+public:
+    engine::Ref<engine::SceneObject> stateUnlocked, stateLocked;
+    engine::Ref<engine::Image> gradientLocked;
+    engine::Ref<GarageItemTypeID> garageItemType;
+    std::string hubsID;
+
+    static void Describe(engine::TypeBuilder<SetWheelHubsLockedContent>& type);
+};
+
 } // namespace holdvane

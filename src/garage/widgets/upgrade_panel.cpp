@@ -52,8 +52,14 @@ void UpgradePanel::OnStart() {
 
 void UpgradePanel::OnDestroy() {
     Unsubscribe();
-    if (panel.Get() == this)
-        panel = {};
+    if (panel.Get() != this)
+        return;
+    panel = {};
+    // The sounds went with this panel: the next one to start, as the garage comes back, begins the scale afresh.
+    started = false;
+    lastJumpTime = -1000;
+    lastSoundIndex = 0;
+    lastSoundNumber = 0;
 }
 
 void UpgradePanel::Unsubscribe() {

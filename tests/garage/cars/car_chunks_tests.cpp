@@ -4,8 +4,10 @@
 #include "foundation/util/smart_bool_array.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/car_settings_state.h"
+#include "garage/cars/garage_config.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/voxel_model_divider_data.h"
+#include "garage/screens/set_vehicle_info.h"
 #include "garage/widgets/voxel_model_divider_controller.h"
 #include "progression/loot/car_chunk_handler.h"
 #include "progression/loot/loot_crate.h"
@@ -13,6 +15,8 @@
 #include "progression/loot/loot_handler.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "store/store_test.h"
+#include "ui/controls/label.h"
+#include "ui/ui_types.h"
 
 #include <gmock/gmock.h>
 
@@ -34,7 +38,8 @@ protected:
             "holdvane_vehiclesInfo": {"items": [
                 {"id": "StarterCoupe", "visibleInGarage": true},
                 {"id": "Roadster", "vehicleStoreItemKey": "vehicle01", "unlockOrder": 2, "visibleInGarage": true},
-                {"id": "Buggy", "vehicleStoreItemKey": "vehicle02", "unlockOrder": 1, "visibleInGarage": true,
+                {"id": "Buggy", "DisplayName": "Buggy", "vehicleStoreItemKey": "vehicle02", "unlockOrder": 1,
+                 "visibleInGarage": true, "vehicleType": "Bus",
                  "missingChunksPrice": 500, "missingChunksPriceHard": 5},
                 {"id": "Secret", "vehicleStoreItemKey": "vehicle03", "unlockOrder": 0},
                 {"id": "Broken", "vehicleStoreItemKey": "vehicle04", "visibleInGarage": true}]},
@@ -306,6 +311,50 @@ TEST_F(EventCarChunksTest, AnEventCarCanBeWonOnlyWhileItsEventRuns) {
     StartWith({{"SPECIAL_EVENT_USE_CONFIG", "FALSE"}}, true);
     EXPECT_FALSE(CarSettingsHandler::GetState("Sleigh")->Info().IsAvailable());
     EXPECT_TRUE(CarChunkHandler::ObtainableChunks().empty());
+}
+
+// A car's card follows the garage's current car: the chunks collected of it, its kind's sticker, and "OWNED" with
+// the unlocked mark once the car is bought while shown.
+TEST_F(CarChunksTest, ACarsCardCountsItsChunksUntilItIsOwned) {
+    Velmoran::RegisterUiTypes();
+    for (int i = 0; i < 5; ++i)
+        Car("Buggy").ChunkObtained(i);
+    engine::SceneObject& card = engine::SceneObject::Create("Card");
+    auto child = [&](const char* name) -> engine::SceneObject& {
+        engine::SceneObject& object = engine::SceneObject::Create(name);
+        object.GetTransform().SetParent(card.GetTransform());
+        return object;
+    };
+    engine::Ref<Velmoran::UI::Label> name = child("Name").AddComponent<Velmoran::UI::Label>();
+    engine::SceneObject& unlocked = child("Unlocked");
+    engine::SceneObject& carSticker = child("CarSticker");
+    engine::SceneObject& busSticker = child("BusSticker");
+    card.AddComponent<SetVehicleInfo>([&](SetVehicleInfo& info) {
+        info.vehicleName = name;
+        info.unlockedLabel = unlocked;
+        info.carSticer = carSticker;
+        info.busSticer = busSticker;
+    });
+    GarageConfig& garage = GarageConfigDataManager::Instance().Config();
+    garage.SetCurrentVehicleType("Buggy");
+    RunFrames(2);
+    EXPECT_EQ(name->Shown(), "Buggy (5/12)");
+    EXPECT_FALSE(unlocked.ActiveSelf());
+    EXPECT_TRUE(busSticker.ActiveSelf());
+    EXPECT_FALSE(carSticker.ActiveSelf());
+
+    // A car that no record describes leaves the card as it was.
+    garage.SetCurrentVehicleType("Nobody");
+    EXPECT_EQ(name->Shown(), "Buggy (5/12)");
+    garage.SetCurrentVehicleType("Buggy");
+
+    Store().UnlockStoreItem("vehicle01");
+    EXPECT_EQ(name->Shown(), "Buggy (5/12)");
+    Store().UnlockStoreItem("vehicle02");
+    EXPECT_EQ(name->Shown(), "Buggy (OWNED)");
+    EXPECT_TRUE(unlocked.ActiveSelf());
+    engine::Destroy(card);
+    RunFrames();
 }
 
 } // namespace

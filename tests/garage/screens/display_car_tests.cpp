@@ -1,0 +1,65 @@
+#include "app/launch.h"
+#include "app/launched_game_test.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "garage/scene/garage_vehicle.h"
+#include "garage/scene/garage_vehicles_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace holdvane {
+namespace {
+
+/// The hubs hung under a wheel: the renderers below each of its tyre meshes that shows (the other one, kept for
+/// the next change of wheels, stands shrunk to nothing at the wheel's middle).
+std::vector<engine::Transform*> HubsOf(const engine::Transform& wheel) {
+    std::vector<engine::Transform*> hubs;
+    if (wheel.ChildCount() == 0)
+        return hubs;
+    const engine::Transform& pivot = wheel.Child(0);
+    for (int tyre = 0; tyre < pivot.ChildCount(); ++tyre)
+        if (pivot.Child(tyre).LocalScale().x > 0)
+            for (int child = 0; child < pivot.Child(tyre).ChildCount(); ++child)
+                if (engine::Transform& hub = pivot.Child(tyre).Child(child);
+                    hub.Object().GetComponent<engine::MeshRenderer>())
+                    hubs.push_back(&hub);
+    return hubs;
+}
+
+using DisplayCarTest = LaunchedGameTest;
+
+// A car on the garage's platform shows its hubs on the outside of every wheel, the right-hand ones too, whichever
+// side the player turns it to.
+TEST_F(DisplayCarTest, EveryHubStandsOnTheOutsideOfItsWheel) {
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    const engine::Ref<GarageVehiclesList> list = GarageVehiclesList::Instance();
+    ASSERT_TRUE(list);
+    // The starter coupe has four wheels from the common display, the six-wheeler two more of its own.
+    for (const std::string car : {"StarterCoupe", "Sixwheeler"}) {
+        ASSERT_TRUE(list->TryShowSpecificVehicle(car)) << car;
+        const engine::Ref<GarageVehicle> shown = list->CurrentGarageVehicle();
+        ASSERT_TRUE(shown && shown->vehicleType == car);
+        ASSERT_TRUE(RunUntil([&] { return !HubsOf(*shown->wheels.front()).empty(); }, 5)) << car << " has no hubs";
+        const engine::Transform& body = shown->GetTransform();
+        for (const engine::Ref<engine::Transform>& wheel : shown->wheels) {
+            ASSERT_TRUE(wheel);
+            const float wheelSide = body.InverseTransformPoint(wheel->Position()).x;
+            const std::vector<engine::Transform*> hubs = HubsOf(*wheel);
+            EXPECT_FALSE(hubs.empty()) << car << " " << wheel->Object().Name();
+            for (const engine::Transform* hub : hubs) {
+                const float hubSide = body.InverseTransformPoint(hub->Position()).x;
+                EXPECT_GT(std::abs(hubSide), std::abs(wheelSide) + 0.05f) << car << " " << wheel->Object().Name();
+                EXPECT_GT(hubSide * wheelSide, 0.f) << car << " " << wheel->Object().Name();
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace holdvane
