@@ -414,6 +414,11 @@ void WorldFrame::WorldPrevious() {
 void WorldFrame::TutorialV2() {
     if (!Instance || !Instance->horizontalRectSnap || Instance->horizontalRectSnap->SnapIndex() != 0)
         return;
+    // Only a map that opens on the tutorial's page has a step to take; one whose first group holds levels keeps
+    // the player there.
+    if (Instance->tutorialName.empty() || !LevelManager::Instance ||
+        LevelManager::Instance->GetWorldGroupName(0) != Instance->tutorialName)
+        return;
     if (Velmoran::Core::EngineHost)
         Velmoran::Core::EngineHost->StartRoutine(TutorialStep());
     else
