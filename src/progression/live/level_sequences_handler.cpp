@@ -136,7 +136,8 @@ void LevelSequencesConfigNode::Describe(engine::TypeBuilder<LevelSequencesConfig
     type.Base<Config::ConfigNode>();
     type.Field("OnLaunchSequence", &LevelSequencesConfigNode::OnLaunchSequence).With(LevelSequenceSelectorAttribute{});
     type.Field("TutorialSequence", &LevelSequencesConfigNode::TutorialSequence).With(LevelSequenceSelectorAttribute{});
-    type.Field("TutorialV2Sequence", &LevelSequencesConfigNode::TutorialV2Sequence).With(LevelSequenceSelectorAttribute{});
+    type.Field("TutorialV2Sequence", &LevelSequencesConfigNode::TutorialV2Sequence)
+        .With(LevelSequenceSelectorAttribute{});
     type.Field("sequenceList", &LevelSequencesConfigNode::sequenceList);
 }
 

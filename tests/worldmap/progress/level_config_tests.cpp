@@ -1,6 +1,5 @@
-#include "worldmap/progress/level_config.h"
-
 #include "match/game_config.h"
+#include "worldmap/progress/level_config.h"
 
 #include <gtest/gtest.h>
 
