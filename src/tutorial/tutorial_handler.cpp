@@ -24,6 +24,27 @@ bool TutorialHandler::TutorialCompleted() {
     return completed && completed->Value();
 }
 
+namespace {
+
+std::shared_ptr<Velmoran::SmartProperty<bool>> ChallengesTutorialFlag() {
+    if (!Velmoran::Core::Data)
+        return nullptr;
+    return Velmoran::Core::Data->GetProperty<bool>("Val_ChallengesTutorialCompleted2", false,
+                                                   Velmoran::Core::Data->CloudOrDefaultContainer());
+}
+
+} // namespace
+
+bool TutorialHandler::ChallengesTutorialCompleted2() {
+    const auto flag = ChallengesTutorialFlag();
+    return flag && flag->Value();
+}
+
+void TutorialHandler::SetChallengesTutorialCompleted2(bool value) {
+    if (const auto flag = ChallengesTutorialFlag())
+        flag->SetValue(value);
+}
+
 void TutorialHandler::OnCreate() {
     instance = this;
 }

@@ -18,6 +18,10 @@ public:
     /// earlier sees a new player as new and a returning one as done.
     static bool TutorialCompleted();
 
+    /// The map's first walk to a level group after the tutorial has been shown; stored with the player's data.
+    static bool ChallengesTutorialCompleted2();
+    static void SetChallengesTutorialCompleted2(bool value);
+
     /// A finished tutorial is being played again; the menu clears it each time it comes in.
     static inline bool ReplayTutorial = false;
 

@@ -16,6 +16,9 @@
 #include "engine/render/camera.h"
 #include "engine/scene/scene.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace engine {
 
 namespace {
@@ -89,6 +92,7 @@ void EventSystem::OnDisable() {
     std::erase(Systems(), this);
     for (auto& pointer : pointers)
         EnterAndExit(*pointer, {});
+    std::ranges::move(pointers, std::back_inserter(retiredPointers));
     pointers.clear();
 }
 
@@ -490,6 +494,9 @@ std::string EventSystem::FocusFramePath() const {
 
 void EventSystem::Process() {
     const Ref<EventSystem> self(*this);
+    retiredPointers.clear();
+    // A handler may destroy the system or switch it off; either ends this frame's handling.
+    const auto goesOn = [&] { return self && IsActiveAndEnabled(); };
     const auto find = [&](int id) -> PointerEventData& {
         for (auto& pointer : pointers)
             if (pointer->pointerId == id)
@@ -515,7 +522,7 @@ void EventSystem::Process() {
         pointer.scrollDelta = mouse.Scroll();
         pointer.button = MouseButton::Left;
         ProcessPointer(pointer, mouse.Pressed(MouseButton::Left), mouse.Released(MouseButton::Left));
-        if (!self)
+        if (!goesOn())
             return;
     }
 
@@ -531,7 +538,7 @@ void EventSystem::Process() {
             pointer.position = touch.position;
             pointer.scrollDelta = {};
             ProcessPointer(pointer, began, ended);
-            if (!self)
+            if (!goesOn())
                 return;
             if (ended)
                 EnterAndExit(pointer, {});

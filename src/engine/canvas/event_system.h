@@ -276,6 +276,9 @@ private:
     Ref<SceneObject> selected;
     Ref<FocusFrame> focusFrame;
     std::vector<std::unique_ptr<PointerEventData>> pointers;
+    /// Dropped when the system was switched off, kept until it next processes: a handler may switch it off while
+    /// its own pointer is still being handled.
+    std::vector<std::unique_ptr<PointerEventData>> retiredPointers;
     MoveDirection heldDirection = MoveDirection::None;
     float nextRepeat = 0;
 };

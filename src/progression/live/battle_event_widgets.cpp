@@ -428,6 +428,92 @@ void NewLeaguePopup::DebugShow() {
     Show(CustomRandom::Float() < 0.5f, std::clamp(static_cast<int>(CustomRandom::Float() * 4), 0, 3));
 }
 
+void UpdateEventText::OnEnable() {
+    if (!label)
+        label = GetComponent<Velmoran::UI::Label>();
+    if (!label)
+        return;
+    handler = BattleLoopHandler::Instance();
+    if (!handler)
+        return;
+    handler->EventStarted.RemoveAll(this);
+    handler->EventProgress.RemoveAll(this);
+    handler->EventTimerStarted.RemoveAll(this);
+    handler->EventStarted.Add(this, &UpdateEventText::OnEventStarted);
+    handler->EventProgress.Add(this, &UpdateEventText::OnEventProgress);
+    handler->EventTimerStarted.Add(this, &UpdateEventText::OnEventTimerStarted);
+    Refresh();
+}
+
+void UpdateEventText::OnDisable() {
+    Listen(nullptr);
+    // The module may have gone first when the game shuts down.
+    if (!handler || handler != BattleLoopHandler::Instance())
+        return;
+    handler->EventStarted.RemoveAll(this);
+    handler->EventProgress.RemoveAll(this);
+    handler->EventTimerStarted.RemoveAll(this);
+}
+
+void UpdateEventText::UpdateText(const BattleLoopEvent* event) {
+    if (!label)
+        return;
+    label->Object().SetActive(event != nullptr);
+    if (handler && handler->GetTimer()) {
+        Listen(handler->GetTimer());
+        return;
+    }
+    if (event && event->IsCompleted()) {
+        label->SetTextDirectly("Event Completed, Claim Reward");
+        return;
+    }
+    const std::int64_t progress = event && handler ? handler->GetEventProgressValue() : 0;
+    const std::int32_t required = event ? event->settings.PointsRequired : 0;
+    label->SetTextDirectly("Event Progress: " + std::to_string(progress) + "/" + std::to_string(required));
+}
+
+void UpdateEventText::Refresh() {
+    const BattleLoopHandler* module = BattleLoopHandler::Instance();
+    UpdateText(module && module->CurrentEvent ? &*module->CurrentEvent : nullptr);
+}
+
+void UpdateEventText::OnEventStarted(const BattleLoopEvent& event) {
+    Listen(nullptr);
+    if (event.IsRewardClaimed() && handler)
+        Listen(handler->GetTimer());
+    else
+        UpdateText(&event);
+}
+
+void UpdateEventText::OnEventProgress(const BattleLoopEvent& event) {
+    UpdateText(&event);
+}
+
+void UpdateEventText::OnEventTimerStarted(const BattleLoopEvent&) {
+    if (handler)
+        Listen(handler->GetTimer());
+}
+
+void UpdateEventText::OnCountdown(engine::TimeSpan remaining) {
+    if (label)
+        label->SetTextDirectly("Reset in: " + remaining.ToString());
+}
+
+void UpdateEventText::Listen(std::shared_ptr<TimerTracker> tracker) {
+    if (timer)
+        timer->TimerUpdated.RemoveAll(this);
+    timer = std::move(tracker);
+    if (timer)
+        timer->TimerUpdated.Add(this, &UpdateEventText::OnCountdown);
+}
+
+void UpdateEventText::Describe(engine::TypeBuilder<UpdateEventText>& type) {
+    type.Name("Holdvane.UpdateEventText");
+    type.Base<engine::Component>();
+    type.Field("label", &UpdateEventText::label);
+    type.Command("Refresh", &UpdateEventText::Refresh);
+}
+
 void NewLeaguePopup::Describe(engine::TypeBuilder<NewLeaguePopup>& type) {
     type.Name("Holdvane.NewLeaguePopup");
     type.Base<Velmoran::UI::ModalWindow>();

@@ -106,6 +106,35 @@ private:
     engine::Routine delayedCost;
 };
 
+/// A one-line status of the battle event for developers' screens: its points, the claim waiting, or the time
+/// until the next event.
+class UpdateEventText : public engine::Component {
+public:
+    /// Shown exactly while there is an event; follows the module's countdown while one runs.
+    void UpdateText(const BattleLoopEvent* event);
+    /// `UpdateText` of the module's current event.
+    void Refresh();
+
+    /// The object's own label when not set.
+    engine::Ref<Velmoran::UI::Label> label;
+
+    static void Describe(engine::TypeBuilder<UpdateEventText>& type);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void OnEventStarted(const BattleLoopEvent& event);
+    void OnEventProgress(const BattleLoopEvent& event);
+    void OnEventTimerStarted(const BattleLoopEvent& event);
+    void OnCountdown(engine::TimeSpan remaining);
+    void Listen(std::shared_ptr<TimerTracker> tracker);
+
+    BattleLoopHandler* handler = nullptr;
+    std::shared_ptr<TimerTracker> timer;
+};
+
 /// The league panel when leagues follow the number of cars owned: the cars still needed for the next league, the
 /// mark of the highest one, the demo notice and the crate that a league win gives.
 class LeagueAltProgression : public engine::Component {

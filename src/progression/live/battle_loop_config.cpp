@@ -21,7 +21,7 @@ void BattleLoopEventSettings::Describe(engine::TypeBuilder<BattleLoopEventSettin
 }
 
 void BattleEventOrder::Describe(engine::TypeBuilder<BattleEventOrder>& type) {
-    type.Field("eventID", &BattleEventOrder::eventID);
+    type.Field("eventID", &BattleEventOrder::eventID).With(BattleEventSelectorAttribute{});
 }
 
 void LeagueCrateReward::Describe(engine::TypeBuilder<LeagueCrateReward>& type) {

@@ -2,6 +2,7 @@
 
 #include "engine/math/date_time.h"
 #include "framework/config/config_node.h"
+#include "framework/util/authoring_attributes.h"
 
 #include <cstdint>
 #include <memory>
@@ -101,6 +102,13 @@ public:
 private:
     /// The stored step, bound on first use.
     std::shared_ptr<Velmoran::SmartProperty<std::int32_t>> lastEventIndex;
+};
+
+/// Marks a field whose value is one of the configured battle events' ids, for the authoring tools.
+struct BattleEventSelectorAttribute : Velmoran::SelectorAttribute {
+    /// The node whose events are offered; with none set the list is empty.
+    std::shared_ptr<BattleLoopConfigNode> config;
+    std::vector<std::string> Elements() const { return config ? config->GetAllIDs() : std::vector<std::string>{}; }
 };
 
 } // namespace holdvane

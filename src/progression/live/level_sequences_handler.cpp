@@ -134,9 +134,10 @@ std::vector<std::string> LevelSequencesConfigNode::GetAllIDs() const {
 
 void LevelSequencesConfigNode::Describe(engine::TypeBuilder<LevelSequencesConfigNode>& type) {
     type.Base<Config::ConfigNode>();
-    type.Field("OnLaunchSequence", &LevelSequencesConfigNode::OnLaunchSequence);
-    type.Field("TutorialSequence", &LevelSequencesConfigNode::TutorialSequence);
-    type.Field("TutorialV2Sequence", &LevelSequencesConfigNode::TutorialV2Sequence);
+    type.Field("OnLaunchSequence", &LevelSequencesConfigNode::OnLaunchSequence).With(LevelSequenceSelectorAttribute{});
+    type.Field("TutorialSequence", &LevelSequencesConfigNode::TutorialSequence).With(LevelSequenceSelectorAttribute{});
+    type.Field("TutorialV2Sequence", &LevelSequencesConfigNode::TutorialV2Sequence)
+        .With(LevelSequenceSelectorAttribute{});
     type.Field("sequenceList", &LevelSequencesConfigNode::sequenceList);
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/modules/delayed_core_module.h"
 #include "framework/config/config_node.h"
+#include "framework/util/authoring_attributes.h"
 #include "match/level_groups.h"
 
 #include <cstdint>
@@ -73,6 +74,13 @@ public:
     std::vector<std::string> GetAllIDs() const;
 
     static void Describe(engine::TypeBuilder<LevelSequencesConfigNode>& type);
+};
+
+/// Marks a field whose value is one of the configured level sequences' ids, for the authoring tools.
+struct LevelSequenceSelectorAttribute : Velmoran::SelectorAttribute {
+    /// The node whose sequences are offered; with none set the list is empty.
+    std::shared_ptr<LevelSequencesConfigNode> config;
+    std::vector<std::string> Elements() const { return config ? config->GetAllIDs() : std::vector<std::string>{}; }
 };
 
 /// Chooses at start-up the level sequence to play before the menu (the tutorial while it is not completed, else the

@@ -17,7 +17,7 @@ void RegisterLiveTypes() {
     engine::TypeRegistry::Add<BattleLoopConfigNode>();
     engine::TypeRegistry::Add<BattleLoopEventSettings, BattleLoopEvent>();
     engine::TypeRegistry::Add<BattleLoopHandler>();
-    engine::TypeRegistry::Add<UIBattleEventManager, LeagueAltProgression, NewLeaguePopup>();
+    engine::TypeRegistry::Add<UIBattleEventManager, UpdateEventText, LeagueAltProgression, NewLeaguePopup>();
     engine::TypeRegistry::Add<BattleRewardMultiplier>();
     engine::TypeRegistry::Add<BattleRewardMultiplierThreshold>();
     engine::TypeRegistry::Add<SpecialEventConfigNode>();

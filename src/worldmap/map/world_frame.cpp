@@ -2,6 +2,7 @@
 
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/controls.h"
+#include "engine/canvas/event_system.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/layout.h"
 #include "engine/canvas/rect_transform.h"
@@ -11,6 +12,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "framework/core/core.h"
+#include "framework/core/input_service.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/car_settings_state.h"
 #include "match/gameplay_settings.h"
@@ -19,6 +21,7 @@
 #include "menus/carousel/challenges_rect_snap.h"
 #include "menus/main/menu_window.h"
 #include "store/store_service_interface.h"
+#include "tutorial/tutorial_handler.h"
 #include "ui/controls/label.h"
 #include "ui/core/window.h"
 #include "worldmap/map/level_manager.h"
@@ -408,6 +411,37 @@ void WorldFrame::WorldPrevious() {
         Instance->horizontalRectSnap->PrevPage();
 }
 
+void WorldFrame::TutorialV2() {
+    if (!Instance || !Instance->horizontalRectSnap || Instance->horizontalRectSnap->SnapIndex() != 0)
+        return;
+    // Only a map that opens on the tutorial's page has a step to take; one whose first group holds levels keeps
+    // the player there.
+    if (Instance->tutorialName.empty() || !LevelManager::Instance ||
+        LevelManager::Instance->GetWorldGroupName(0) != Instance->tutorialName)
+        return;
+    if (Velmoran::Core::EngineHost)
+        Velmoran::Core::EngineHost->StartRoutine(TutorialStep());
+    else
+        Instance->StartRoutine(TutorialStep());
+}
+
+engine::Routine WorldFrame::TutorialStep() {
+    const auto events = [](bool enabled) {
+        if (!Velmoran::Core::Input)
+            return;
+        if (const engine::Ref<engine::EventSystem> system = Velmoran::Core::Input->EventSystem())
+            system->SetEnabled(enabled);
+    };
+    events(false);
+    co_await engine::RealSeconds(1.5f);
+    if (Instance && Instance->horizontalRectSnap && Instance->horizontalRectSnap->SnapIndex() == 0) {
+        Instance->horizontalRectSnap->NextPage();
+        TutorialHandler::SetChallengesTutorialCompleted2(true);
+    }
+    co_await engine::RealSeconds(2.5f);
+    events(true);
+}
+
 // Unlocking ----------------------------------------------------------------------------------------------------------
 
 void WorldFrame::CheckUnlockedWorlds() {
@@ -585,6 +619,7 @@ void WorldFrame::Describe(engine::TypeBuilder<WorldFrame>& type) {
     type.Command("SlideInStatic", &WorldFrame::SlideInStatic);
     type.Command("SlideOutStatic", &WorldFrame::SlideOutStatic);
     type.Command("PrepareLevels", &WorldFrame::PrepareLevels);
+    type.Command("TutorialV2", &WorldFrame::TutorialV2);
     type.Command("PageCount", &WorldFrame::PageCount);
     type.Command("PagesBuilt", &WorldFrame::PagesBuilt);
 }

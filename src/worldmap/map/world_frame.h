@@ -58,6 +58,9 @@ public:
     static void LoadLevelData(const std::string& levelGroup, const std::string& gameDifficulty,
                               const std::string& vehicleType);
     static void PrepareLevels();
+    /// The second tutorial's step on the map: with the pager still on the tutorial's page (the first), input rests
+    /// a moment and the pager moves on to the first group of levels.
+    static void TutorialV2();
     /// Back in the menu from a challenge chosen here: pages the menu to the challenges page, and tells whether it
     /// did, so that the menu opens there instead of on its first page.
     static bool ReopenChallenges();
@@ -131,6 +134,7 @@ private:
     engine::Routine UnlockButtons(std::vector<engine::Ref<WorldLevelButton>> buttons, std::vector<float> results);
     engine::Routine SlideInRoutine();
     engine::Routine SlideOutRoutine();
+    static engine::Routine TutorialStep();
     void ShowCounter(int index);
 
     float height = 0;

@@ -9,6 +9,8 @@
 #include "garage/screens/car_upgrade_ui.h"
 #include "menus/carousel/challenges_rect_snap.h"
 #include "menus/carousel/scroll_rect_window.h"
+#include "progression/live/features.h"
+#include "tutorial/tutorial_handler.h"
 #include "worldmap/map/world.h"
 #include "worldmap/map/world_frame.h"
 
@@ -20,6 +22,9 @@ void ChallengesSlidingWindow::Selected() {
         frame->horizontalRectSnap->SetEnabled(true);
     if (VoxelLevel::World::Shown())
         VoxelLevel::World::ForceShow();
+    // The second tutorial leads a new player off the tutorial's page to the first levels once.
+    if (Features::State(Features::TutorialV2ID) && !TutorialHandler::ChallengesTutorialCompleted2())
+        VoxelLevel::WorldFrame::TutorialV2();
     Shown.Raise();
 }
 

@@ -3,6 +3,8 @@
 #include "engine/reflect/type_builder.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
+#include "match/game_config.h"
+#include "match/level_data_manager.h"
 
 #include <algorithm>
 
@@ -51,6 +53,35 @@ engine::Color LevelConfig::GetProgressColor(float progress) {
 
 bool LevelConfig::IsChallengeGroup(const std::string& name) const {
     return std::ranges::any_of(groups, [&](const LevelGroup& group) { return group.name == name; });
+}
+
+std::int32_t LevelConfig::GetGroupLevelsCount(const std::string& name) {
+    return static_cast<std::int32_t>(LevelDataManager::Instance().GetLevelList(name).size());
+}
+
+void LevelConfig::GetGroups() {
+    groups.clear();
+    for (const auto& [key, mode] : GameConfigDataManager::Instance().Config().ModeConfigs) {
+        if (key.find(searchForGroup) != std::string::npos)
+            groups.push_back({.name = key});
+    }
+}
+
+std::int32_t LevelConfig::GetAllLevelsCount() {
+    GetGroups();
+    std::int32_t count = 0;
+    for (const LevelGroup& group : groups)
+        count += GetGroupLevelsCount(group.name);
+    return count;
+}
+
+std::vector<std::string> ChallengesSelectorAttribute::Elements() const {
+    std::vector<std::string> names;
+    if (config) {
+        for (const LevelGroup& group : config->groups)
+            names.push_back(group.name);
+    }
+    return names;
 }
 
 } // namespace holdvane::VoxelLevel

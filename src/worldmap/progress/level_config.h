@@ -2,6 +2,7 @@
 
 #include "engine/math/color.h"
 #include "framework/config/config_node.h"
+#include "framework/util/authoring_attributes.h"
 
 #include <memory>
 #include <string>
@@ -27,6 +28,15 @@ struct LevelGroup {
     static void Describe(engine::TypeBuilder<LevelGroup>& type);
 };
 
+class LevelConfig;
+
+/// Marks a field whose value is one of the configured level groups' names, for the authoring tools.
+struct ChallengesSelectorAttribute : Velmoran::SelectorAttribute {
+    /// The node whose groups are offered; with none set the list is empty.
+    std::shared_ptr<LevelConfig> config;
+    std::vector<std::string> Elements() const;
+};
+
 /// The world map's level groups in map order, and the medal colours of a level's best result.
 class LevelConfig : public Velmoran::Config::ConfigNode {
 public:
@@ -46,6 +56,14 @@ public:
     static engine::Color GetProgressColor(float progress);
     /// Exact, case-sensitive.
     bool IsChallengeGroup(const std::string& name) const;
+
+    // For authoring the configuration; the running game does not call these.
+    /// The length of the group's level list.
+    static std::int32_t GetGroupLevelsCount(const std::string& name);
+    /// Replaces `groups` by one default group per game-mode key that contains `searchForGroup`, in key order.
+    void GetGroups();
+    /// Rebuilds `groups` from the game modes and sums their level lists, dropping the configured groups.
+    std::int32_t GetAllLevelsCount();
 
     std::string currentGroup;
     /// What a game-mode key must contain to count as a level group.

@@ -9,7 +9,9 @@
 #include "progression/live/daily_reward_module.h"
 #include "progression/live/features.h"
 #include "progression/live/level_sequences_handler.h"
+#include "services/analytics/exponea_wrapper.h"
 #include "store/store_service_interface.h"
+#include "worldmap/map/world_frame.h"
 
 #include <algorithm>
 
@@ -105,7 +107,9 @@ void WorldHandler::Describe(engine::TypeBuilder<WorldHandler>& type) {
     // For tools and scenarios.
     type.Command("AddChallengesCurrency", &WorldHandler::AddChallengesCurrency)
         .Command("GetLastGroup", &WorldHandler::GetLastGroup)
-        .Command("LastGroup", &WorldHandler::LastGroup);
+        .Command("LastGroup", &WorldHandler::LastGroup)
+        .Command("UnlockCurrentGroup", &WorldHandler::UnlockCurrentGroup)
+        .Command("UnlockAllGroups", &WorldHandler::UnlockAllGroups);
 }
 
 void WorldHandler::Initialize() {
@@ -203,6 +207,7 @@ void WorldHandler::ResetWorld() {
 }
 
 void WorldHandler::AddChallengesCurrency(int amount) {
+    ExponeaImplementation::ExponeaWrapper::SetRewardSource(ExponeaImplementation::RewardSources::DebugButton);
     if (Core::Store)
         Core::Store->AddCurrency(std::string(ChallengesSettings::CHALLENGES_CURRENCY), amount);
     if (DailyRewardModule* daily = DailyRewardModule::Instance())
@@ -220,12 +225,29 @@ void WorldHandler::UnlockCurrentGroup() {
     if (ChallengesSettings* settings = AtLastGroup()) {
         settings->SetUnlocked(true);
         Log::Info("Unlocked");
+        AnnounceUnlock(settings->levelGroup);
     }
 }
 
 void WorldHandler::UnlockAllGroups() {
-    for (const auto& settings : challengesSettings)
+    for (const auto& settings : challengesSettings) {
+        if (settings->Unlocked())
+            continue;
         settings->SetUnlocked(true);
+        AnnounceUnlock(settings->levelGroup);
+    }
+}
+
+const std::string& WorldHandler::LevelGroupName() {
+    static const std::string none;
+    const ChallengesSettings* settings = AtLastGroup();
+    return settings ? settings->displayName : none;
+}
+
+void WorldHandler::AnnounceUnlock(const LevelGroup& group) {
+    const engine::Ref<WorldFrame> frame = WorldFrame::Instance;
+    if (frame && frame->Object().ActiveInHierarchy())
+        frame->LevelGroupUnlocked.Raise(group);
 }
 
 } // namespace holdvane::VoxelLevel

@@ -73,13 +73,18 @@ public:
     static void ResetWorld();
     static void AddChallengesCurrency(int amount);
     static void UnlockCurrentGroup();
+    /// For developers: opens every locked group.
     static void UnlockAllGroups();
+    /// The title key of the group at the stored last group index; empty when the index fits no group.
+    static const std::string& LevelGroupName();
     static const std::vector<std::unique_ptr<ChallengesSettings>>& Settings() { return challengesSettings; }
 
     static void Describe(engine::TypeBuilder<WorldHandler>& type);
 
 private:
     static ChallengesSettings* AtLastGroup();
+    /// Tells a shown world frame, whose map piece plays the unlock.
+    static void AnnounceUnlock(const LevelGroup& group);
 
     static inline std::shared_ptr<Velmoran::SmartProperty<std::int32_t>> lastGroup;
     static inline std::shared_ptr<Velmoran::SmartProperty<std::int32_t>> lastUnlockedGroup;

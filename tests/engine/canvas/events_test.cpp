@@ -153,6 +153,20 @@ TEST_F(EventsTest, DragsBeginPastTheThresholdAndCancelTheClick) {
     EXPECT_EQ(listener.exits, 1);
 }
 
+TEST_F(EventsTest, AClickThatSwitchesTheEventSystemOffEndsItsHandlingThere) {
+    Button& pause = MakeButton("Pause", {100, 100, 200, 80});
+    pause.Clicked.Add(&pause, [this](Button&) { events->SetEnabled(false); });
+    InjectedInput::Click({150, 120});
+    RunFrames(2);
+    EXPECT_EQ(clicked, (std::vector<std::string>{"Pause"}));
+    EXPECT_FALSE(events->Enabled());
+    // Switched on again it takes the next click as new.
+    events->SetEnabled(true);
+    InjectedInput::Click({150, 120});
+    RunFrames(2);
+    EXPECT_EQ(clicked.size(), 2u);
+}
+
 TEST_F(EventsTest, TwoTouchesHoldTwoButtonsAtOnce) {
     Button& left = MakeButton("Left", {0, 0, 200, 200});
     Button& right = MakeButton("Right", {1000, 0, 200, 200});

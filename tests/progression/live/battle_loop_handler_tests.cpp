@@ -6,10 +6,12 @@
 #include "match/game_rules_manager.h"
 #include "match/rules/gameplay_monitor.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "progression/live/battle_event_widgets.h"
 #include "progression/live/battle_loop_handler.h"
 #include "progression/live/server_time_handler.h"
 #include "progression/loot/loot_crate.h"
 #include "store/store_test.h"
+#include "ui/controls/label.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,25 @@ TEST_F(BattleLoopHandlerTest, PointsCompleteTheEventOnceAndTheClaimGivesTheLeagu
     EXPECT_TRUE(loop.WasCurrentEventRewardClaimed());
     EXPECT_TRUE(loop.IsTimerRunning());
     EXPECT_FALSE(loop.ClaimEventReward()) << "a second claim gives nothing";
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(BattleLoopHandlerTest, TheStatusLineFollowsTheEventFromItsPointsToTheWaitAfterTheClaim) {
+    BattleLoopHandler& loop = Start();
+    engine::SceneObject& object = engine::SceneObject::Create("Status");
+    auto& label = object.AddComponent<Velmoran::UI::Label>();
+    object.AddComponent<UpdateEventText>();
+    EXPECT_EQ(label.Shown(), "Event Progress: 0/7");
+    BattleLoopHandler::AddBattleCurrency(3);
+    EXPECT_EQ(label.Shown(), "Event Progress: 3/7");
+    BattleLoopHandler::AddBattleCurrency(4);
+    EXPECT_EQ(label.Shown(), "Event Completed, Claim Reward");
+    ASSERT_TRUE(loop.ClaimEventReward());
+    loop.GetTimer()->UpdateTimer(TimeSpan::FromMinutes(90));
+    EXPECT_EQ(label.Shown(), "Reset in: 01:30:00");
+    loop.GetTimer()->UpdateTimer(TimeSpan::FromMinutes(-1));
+    EXPECT_EQ(label.Shown(), "Reset in: 00:00:00") << "a countdown past its end reads zero";
+    engine::DestroyImmediately(engine::Ref<engine::SceneObject>(&object));
     log.Take(engine::LogLevel::Error);
 }
 

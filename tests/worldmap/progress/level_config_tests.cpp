@@ -1,3 +1,4 @@
+#include "match/game_config.h"
 #include "worldmap/progress/level_config.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,26 @@ TEST(LevelConfig, AResultTakesTheColourOfItsMedal) {
     EXPECT_TRUE(config.IsChallengeGroup("Challenges01"));
     EXPECT_FALSE(config.IsChallengeGroup("challenges01"));
     LevelConfig::Reset();
+}
+
+TEST(LevelConfig, TheGroupsAreRebuiltFromTheGameModesThatNameThem) {
+    auto& modes = GameConfigDataManager::Instance().Config().ModeConfigs;
+    for (const char* key : {"Challenges01", "Single_DeathMatch", "Challenges00_Tutorial", "challenges02"})
+        modes[key] = std::make_shared<GameModeConfig>();
+    LevelConfig config;
+    config.groups.push_back({.name = "Old", .unlocked = true, .unlockValue = 50});
+    config.GetGroups();
+    ASSERT_EQ(config.groups.size(), 2u);
+    EXPECT_EQ(config.groups[0].name, "Challenges01");
+    EXPECT_EQ(config.groups[1].name, "Challenges00_Tutorial");
+    EXPECT_FALSE(config.groups[0].unlocked);
+    EXPECT_EQ(config.GetAllLevelsCount(), 0) << "no level files in a test";
+
+    ChallengesSelectorAttribute selector;
+    EXPECT_TRUE(selector.Elements().empty());
+    selector.config = std::make_shared<LevelConfig>(config);
+    EXPECT_EQ(selector.Elements(), (std::vector<std::string>{"Challenges01", "Challenges00_Tutorial"}));
+    GameConfigDataManager::Reset();
 }
 
 } // namespace

@@ -19,7 +19,7 @@ protected:
         // test's own, so that no level of the baked content counts in.
         nodes = FeatureSet() + R"("store": {"currencies": [{"id": "ChallengeProgress"}]},
             "Level": {"groups": [{"name": "TestGroupA", "unlocked": true, "levelsCount": 9},
-                                 {"name": "TestGroupB", "unlockValue": 100}]},
+                                 {"name": "TestGroupB", "unlockValue": 100, "displayName": "group_b"}]},
             "holdvane_LevelSequencesSettings": {"TutorialSequence": "T", "sequenceList": [
                 {"ID": "T", "levels": [{"LevelGroup": "Tutorial", "LevelName": "level01"}]}]})";
     }
@@ -94,6 +94,19 @@ TEST_F(WorldProgressTest, EveryStartBeforeTheMenuTutorialBeginsAFreshWorld) {
     EXPECT_EQ(WorldHandler::ChallengesCompleted(), 0);
     EXPECT_EQ(WorldHandler::LastUnlockedGroupIndex(), 1);
     EXPECT_FALSE(WorldHandler::GetGroupSettings("Battle"));
+}
+
+TEST_F(WorldProgressTest, TheDevelopersCommandsOpenGroupsAndNameTheLastOne) {
+    WorldHandler::LastGroup(1);
+    EXPECT_EQ(WorldHandler::LevelGroupName(), "group_b");
+    WorldHandler::UnlockCurrentGroup();
+    EXPECT_TRUE(WorldHandler::GroupUnlocked());
+    WorldHandler::GetGroupSettings("TestGroupA")->SetUnlocked(false);
+    WorldHandler::UnlockAllGroups();
+    EXPECT_TRUE(WorldHandler::GetGroupSettings("TestGroupA")->Unlocked());
+    WorldHandler::LastGroup(7);
+    EXPECT_EQ(WorldHandler::LevelGroupName(), "") << "an index past the groups names none";
+    EXPECT_FALSE(WorldHandler::GroupUnlocked());
 }
 
 } // namespace
