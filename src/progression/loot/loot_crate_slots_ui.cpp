@@ -386,7 +386,9 @@ void LootCrateSlotsUI::AwardDebugHubs() {
     for (int i = 0; i < DebugAwardCount; ++i) {
         const int tier = DebugItemTier();
         const int total = engine::RoundToInt(engine::Clamp01(CustomRandom::Float()) * static_cast<float>(tier - 2) + 2);
-        const int emptySlots = engine::RoundToInt(engine::Clamp01(CustomRandom::Float()) * static_cast<float>(tier));
+        // The empty slots are a share of the hub's entries, never more than all of them.
+        const int emptySlots =
+            std::min(total, engine::RoundToInt(engine::Clamp01(CustomRandom::Float()) * static_cast<float>(tier)));
         RandomizedItemDataBase::GenerateRandomItem(RandomizedItemTypes::WheelHub, tier, total - emptySlots, emptySlots,
                                                    "", std::string(RandomizedItemDataBase::PlayerContainer));
     }
