@@ -6,6 +6,7 @@
 #include "devtools/testergui/elements.h"
 #include "engine/core/ref.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/scene.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 
@@ -101,6 +102,13 @@ void CrossPromoTesterGUIFoldout::FillContent(TesterGUI::IElementFactory& factory
     });
     showButton(AdUnit::MoreGames);
 
+    factory.AddLabel("Showcase");
+    factory.AddButton("Open Showcase", [message] {
+        message(OpenShowcase() ? fmt::format("{0} Showcase opened", Tag)
+                               : fmt::format("{0} Showcase could not be opened", Tag));
+    });
+    factory.AddButton("Close Showcase", [] { CloseShowcase(); });
+
     factory.AddLabel("Check availability");
     for (const AdUnit unit : {AdUnit::Rewarded, AdUnit::Interstitial, AdUnit::Banner, AdUnit::MoreGames})
         factory.AddButton(fmt::format("Is Available {0}", UnitName(unit)), [this, unit] {
@@ -110,8 +118,27 @@ void CrossPromoTesterGUIFoldout::FillContent(TesterGUI::IElementFactory& factory
         });
 }
 
+bool CrossPromoTesterGUIFoldout::OpenShowcase() {
+    if (ShowcaseOpen())
+        return true;
+    // Loaded beside the game's own scenes, so that closing it gives back the screen that was there.
+    return static_cast<bool>(engine::Scenes::Load(ShowcaseScene, engine::LoadMode::Additive));
+}
+
+void CrossPromoTesterGUIFoldout::CloseShowcase() {
+    if (const engine::Ref<engine::Scene> scene = engine::Scenes::Find(ShowcaseScene))
+        engine::Scenes::Unload(scene);
+}
+
+bool CrossPromoTesterGUIFoldout::ShowcaseOpen() {
+    return static_cast<bool>(engine::Scenes::Find(ShowcaseScene));
+}
+
 void CrossPromoTesterGUIFoldout::Describe(engine::TypeBuilder<CrossPromoTesterGUIFoldout>& type) {
     type.Base<TesterGUI::ITesterGUIFoldout>();
+    type.Command("OpenShowcase", &CrossPromoTesterGUIFoldout::OpenShowcase);
+    type.Command("CloseShowcase", &CrossPromoTesterGUIFoldout::CloseShowcase);
+    type.Command("ShowcaseOpen", &CrossPromoTesterGUIFoldout::ShowcaseOpen);
 }
 
 } // namespace Velmoran::CrossPromo
