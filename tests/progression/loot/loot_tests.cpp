@@ -153,8 +153,12 @@ TEST_F(LootTest, AStoredQueueThatDoesNotReadIsReplacedByAnEmptyOne) {
     auto stored = Velmoran::Core::Data->GetProperty<std::string>(std::string(LootHandler::OpeningSequenceKey));
     stored->SetValue("not a queue");
     EXPECT_THAT(log.Take(engine::LogLevel::Error),
-                testing::Contains(testing::HasSubstr("IMPORTANT: Failed to Validate Crate Sequence!")));
+                testing::Contains(testing::AllOf(testing::HasSubstr("IMPORTANT: Failed to Validate Crate Sequence!"),
+                                                 testing::HasSubstr("\"CrateOpeningSequence\""))));
     EXPECT_TRUE(Queue().CratesInQueue.empty());
+    // What did not read is set aside rather than lost with the next save of the empty queue.
+    EXPECT_EQ(Velmoran::Core::Data->GetProperty<std::string>(std::string(LootHandler::DamagedSequenceKey))->Value(),
+              "not a queue");
 
     // A queue whose slot in progress lies outside it starts idle.
     CrateOpeningSequence hostile;
