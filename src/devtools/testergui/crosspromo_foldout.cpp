@@ -5,7 +5,9 @@
 #include "devtools/testergui/element_factory.h"
 #include "devtools/testergui/elements.h"
 #include "engine/core/ref.h"
+#include "engine/input/input.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/scene.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 
@@ -101,6 +103,13 @@ void CrossPromoTesterGUIFoldout::FillContent(TesterGUI::IElementFactory& factory
     });
     showButton(AdUnit::MoreGames);
 
+    factory.AddLabel("Showcase");
+    factory.AddButton("Open Showcase", [message] {
+        message(OpenShowcase() ? fmt::format("{0} Showcase opened", Tag)
+                               : fmt::format("{0} Showcase could not be opened", Tag));
+    });
+    factory.AddButton("Close Showcase", [] { CloseShowcase(); });
+
     factory.AddLabel("Check availability");
     for (const AdUnit unit : {AdUnit::Rewarded, AdUnit::Interstitial, AdUnit::Banner, AdUnit::MoreGames})
         factory.AddButton(fmt::format("Is Available {0}", UnitName(unit)), [this, unit] {
@@ -110,8 +119,66 @@ void CrossPromoTesterGUIFoldout::FillContent(TesterGUI::IElementFactory& factory
         });
 }
 
+namespace {
+
+/// Owns the watch of the back key while the showcase is up.
+std::unique_ptr<engine::Tracked> showcaseWatch;
+
+void StopWatchingShowcase() {
+    if (!showcaseWatch)
+        return;
+    if (Core::EngineHost)
+        Core::EngineHost->Update.RemoveAll(showcaseWatch.get());
+    engine::Scenes::Unloaded.RemoveAll(showcaseWatch.get());
+    showcaseWatch.reset();
+    engine::Input::BlockActions(false);
+}
+
+/// The game's screens lie under the showcase: its back key would work on windows that nobody sees. While the
+/// showcase is up the game's actions rest, and the back key closes the showcase instead.
+void WatchShowcase() {
+    if (showcaseWatch)
+        return;
+    showcaseWatch = std::make_unique<engine::Tracked>();
+    engine::Input::BlockActions(true);
+    if (Core::EngineHost)
+        Core::EngineHost->Update.Add(showcaseWatch.get(), [] {
+            if (engine::Input::GetKeyDown(engine::Key::Escape))
+                CrossPromoTesterGUIFoldout::CloseShowcase();
+        });
+    engine::Scenes::Unloaded.Add(showcaseWatch.get(), [](engine::Scene& scene) {
+        if (scene.Name() == CrossPromoTesterGUIFoldout::ShowcaseScene)
+            StopWatchingShowcase();
+    });
+}
+
+} // namespace
+
+bool CrossPromoTesterGUIFoldout::OpenShowcase() {
+    if (ShowcaseOpen())
+        return true;
+    // Loaded beside the game's own scenes, so that closing it gives back the screen that was there.
+    if (!engine::Scenes::Load(ShowcaseScene, engine::LoadMode::Additive))
+        return false;
+    WatchShowcase();
+    return true;
+}
+
+void CrossPromoTesterGUIFoldout::CloseShowcase() {
+    if (const engine::Ref<engine::Scene> scene = engine::Scenes::Find(ShowcaseScene))
+        engine::Scenes::Unload(scene);
+    StopWatchingShowcase();
+}
+
+bool CrossPromoTesterGUIFoldout::ShowcaseOpen() {
+    return static_cast<bool>(engine::Scenes::Find(ShowcaseScene));
+}
+
 void CrossPromoTesterGUIFoldout::Describe(engine::TypeBuilder<CrossPromoTesterGUIFoldout>& type) {
     type.Base<TesterGUI::ITesterGUIFoldout>();
+    type.Command("OpenShowcase", &CrossPromoTesterGUIFoldout::OpenShowcase);
+    type.Command("CloseShowcase", &CrossPromoTesterGUIFoldout::CloseShowcase);
+    type.Command("ShowcaseOpen", &CrossPromoTesterGUIFoldout::ShowcaseOpen);
 }
 
 } // namespace Velmoran::CrossPromo

@@ -27,6 +27,13 @@ public:
 
     const std::string& Placement() const { return placement; }
 
+    /// The showcase of the interactive icons and the embedded square, which no game screen shows: it comes up over
+    /// whatever the game shows, and goes again without disturbing it.
+    static constexpr std::string_view ShowcaseScene = "promo_showcase";
+    static bool OpenShowcase();
+    static void CloseShowcase();
+    static bool ShowcaseOpen();
+
     static void Describe(engine::TypeBuilder<CrossPromoTesterGUIFoldout>& type);
 
 private:

@@ -22,6 +22,7 @@
 #include "framework/util/core_module_info.h"
 #include "framework/util/platform.h"
 #include "garage/widgets/garage_upgrades_test.h"
+#include "progression/loot/loot_crate_slots_ui.h"
 
 #include <fmt/format.h>
 
@@ -464,6 +465,14 @@ void CustomParameters::Describe(engine::TypeBuilder<CustomParameters>& type) {
     type.Attribute(DefaultVisibility{false});
 }
 void GarageUpgradesFoldout::FillContent(IElementFactory& factory) {
+    // What a developer hands himself to try the garage's crates, items and upgrades without playing for them.
+    const std::shared_ptr<IElementFactory> awards = factory.AddSubFactory("Developer awards");
+    awards->AddButton("Award crate", [] { holdvane::LootCrateSlotsUI::AwardDebugCrate(); });
+    awards->AddButton("Award wheels", [] { holdvane::LootCrateSlotsUI::AwardDebugWheels(); });
+    awards->AddButton("Award hubs", [] { holdvane::LootCrateSlotsUI::AwardDebugHubs(); });
+    awards->AddButton("Award modifiers", [] { holdvane::LootCrateSlotsUI::AwardDebugMods(); });
+    awards->AddButton("Award currency", [] { holdvane::LootCrateSlotsUI::AwardDebugCurrency(); });
+
     const engine::Ref<holdvane::GarageUpgradesTest> panel =
         engine::Scenes::FindComponent<holdvane::GarageUpgradesTest>(engine::Inactive::Include);
     if (!panel) {

@@ -77,7 +77,8 @@ public:
     static void Describe(engine::TypeBuilder<CustomParameters>& type);
 };
 
-/// Shows and hides the match's panel of the driven car's upgrade level, with its "-" and "+".
+/// The developer awards of crates, items and currency, and the match's panel of the driven car's upgrade level with
+/// its "-" and "+", shown and hidden.
 class GarageUpgradesFoldout : public ITesterGUIFoldout {
 public:
     std::string Name() const override { return "Garage Upgrades"; }

@@ -61,6 +61,10 @@ void ChangeRectItemSlot(ScrollRectSnap* rectSnap, const RandomizedItemData& item
             id->FillSlots(item);
 }
 
+/// The texts of an empty slot: while the player owns a modifier a tap fits it, otherwise crates bring them.
+constexpr const char* EmptySlotFitKey = "mods_slotFit";
+constexpr const char* EmptySlotWinKey = "mods_slotWin";
+
 bool SameItem(const std::shared_ptr<RandomizedItemData>& a, const std::shared_ptr<RandomizedItemData>& b) {
     return a && b && a->ItemUniqueID() == b->ItemUniqueID();
 }
@@ -188,13 +192,12 @@ void EnchantmentManager::OnDestroy() {
 }
 
 void EnchantmentManager::OnModifiersOwnedChanged(const std::shared_ptr<RandomizedItemData>& item) {
-    // The plus on the empty slots invites the player exactly while there is a modifier to put in.
+    // The plus and the words on the empty slots follow whether there is a modifier to put in.
     if (!item || item->Type != RandomizedItemTypes::Modifier)
         return;
-    const bool any = Any();
     for (auto& slot : slots)
         if (slot && !slot->Modifier())
-            slot->SetUpgradable(any);
+            slot->SetModifier(std::nullopt);
 }
 
 void EnchantmentManager::CarUpgradeUI_ViewChanged(View view) {
@@ -247,7 +250,13 @@ void EnchantmentManager::OnRandomizedItemChanged(const std::shared_ptr<Randomize
     // A view without an item (no hubs previewed or worn) collapses its row.
     currentSlotsCount = item ? item->GetModCount() : 0;
     LoopSlots(currentSlotsCount);
+    ShowNoSlotsHint();
     GarageManager::OnPreviewItemChanged(item);
+}
+
+void EnchantmentManager::ShowNoSlotsHint() {
+    if (noSlotsHint)
+        noSlotsHint->SetActive(ShowsNoSlots());
 }
 
 void EnchantmentManager::LoopSlots(int count) {
@@ -333,7 +342,9 @@ void EnchantmentManager::ChangeHighlightColor(const engine::Color& color) {
 void EnchantmentManager::Describe(engine::TypeBuilder<EnchantmentManager>& type) {
     type.Base<engine::Component>();
     type.Field("slots", &EnchantmentManager::slots);
+    type.Field("noSlotsHint", &EnchantmentManager::noSlotsHint);
     type.Field("type", &EnchantmentManager::type);
+    type.Command("ShowsNoSlots", &EnchantmentManager::ShowsNoSlots);
     type.Command("SetEnchantmentSlot", &EnchantmentManager::SetEnchantmentSlot);
     type.Command("SlotsDisable", &EnchantmentManager::SlotsDisable);
     type.Command("SlotsEnable", &EnchantmentManager::SlotsEnable);
@@ -485,6 +496,23 @@ void EnchantmentSlot::SetModifier(const std::optional<ModifiablePropertyInstance
             description->SetTextDirectly("");
         SetUpgradable(EnchantmentManager::Any());
     }
+    UpdateEmptyHint();
+}
+
+bool EnchantmentSlot::ShowsEmptyHint() const {
+    return emptyHint && emptyHint->Object().ActiveSelf();
+}
+
+void EnchantmentSlot::UpdateEmptyHint() {
+    const bool empty = active && !modifier;
+    const bool any = empty && EnchantmentManager::Any();
+    if (noModifiersIcon)
+        noModifiersIcon->SetActive(empty && !any);
+    if (!emptyHint)
+        return;
+    emptyHint->Object().SetActive(empty);
+    if (empty)
+        emptyHint->SetText(any ? EmptySlotFitKey : EmptySlotWinKey);
 }
 
 void EnchantmentSlot::SetPersistant(bool value) {
@@ -504,6 +532,7 @@ void EnchantmentSlot::SetActive(bool value) {
     UpdateButton();
     // A collapsed slot shows no plus; an opened empty one shows it while there is a modifier to put in.
     SetUpgradable(value && !modifier && EnchantmentManager::Any());
+    UpdateEmptyHint();
 }
 
 void EnchantmentSlot::UpdateButton() {
@@ -591,7 +620,10 @@ void EnchantmentSlot::Describe(engine::TypeBuilder<EnchantmentSlot>& type) {
     type.Field("button", &EnchantmentSlot::button);
     type.Field("layoutElement", &EnchantmentSlot::layoutElement);
     type.Field("slotUpgradePlus", &EnchantmentSlot::slotUpgradePlus);
+    type.Field("emptyHint", &EnchantmentSlot::emptyHint);
+    type.Field("noModifiersIcon", &EnchantmentSlot::noModifiersIcon);
     type.Field("resizeSpeed", &EnchantmentSlot::resizeSpeed);
+    type.Command("ShowsEmptyHint", &EnchantmentSlot::ShowsEmptyHint);
 }
 
 // One window entry.

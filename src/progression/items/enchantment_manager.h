@@ -82,7 +82,12 @@ public:
     /// A modifier item was won or used up: the empty slots show or hide their plus.
     void OnModifiersOwnedChanged(const std::shared_ptr<RandomizedItemData>& item);
 
+    /// Whether the row shows no slot at all: the item under view has none, or there is no item.
+    bool ShowsNoSlots() const { return currentSlotsCount == 0; }
+
     std::vector<engine::Ref<EnchantmentSlot>> slots;
+    /// Shown instead of the slots while the item under view has none, so that the row never stands empty.
+    engine::Ref<engine::SceneObject> noSlotsHint;
     View type = View::CarView;
     bool panelEntered = false;
     int currentSlotsCount = 0;
@@ -96,6 +101,7 @@ private:
     void OnDestroy() override;
     /// The worn wheels or hubs of the shown car, or its slots: what the row shows when the view is entered.
     std::shared_ptr<RandomizedItemData> WornItem() const;
+    void ShowNoSlotsHint();
 
     static inline engine::Ref<EnchantmentManager> active;
     static inline engine::Ref<EnchantmentsWindow> window;
@@ -123,6 +129,8 @@ public:
     void Select(bool val);
     void Deselect() { Select(false); }
     void SetUpgradable(bool v);
+    /// Whether the open slot says that it is empty, and so what it takes to fill it.
+    bool ShowsEmptyHint() const;
 
     const std::optional<ModifiablePropertyInstance>& Modifier() const { return modifier; }
     void SetModifier(const std::optional<ModifiablePropertyInstance>& mod);
@@ -140,6 +148,10 @@ public:
     engine::Ref<engine::Button> button;
     engine::Ref<engine::LayoutElement> layoutElement;
     engine::Ref<engine::SceneObject> slotUpgradePlus;
+    /// The words of an open empty slot: a tap fits a modifier, or, while the player owns none, crates bring them.
+    engine::Ref<Velmoran::UI::Label> emptyHint;
+    /// Stands in the plus's place on an open empty slot while the player owns no modifier.
+    engine::Ref<engine::SceneObject> noModifiersIcon;
     float resizeSpeed = 4; ///< progress per second of the size animation
     int Index = 0;
     float startY = 0; ///< open height, as authored
@@ -162,6 +174,7 @@ private:
     void FinishOpen();
     void FinishClose();
     void UpdateButton();
+    void UpdateEmptyHint();
 
     std::optional<ModifiablePropertyInstance> modifier;
     bool persistant = false;

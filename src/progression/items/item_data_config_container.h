@@ -71,6 +71,35 @@ public:
         engine::LogError("ItemDataConfigContainer Error: Couldn't get random Wheel from configs: {}", ids);
         return nullptr;
     }
+    /// The entry of a full id, the configuration's id and the entry's joined by '_'; null after logging when the
+    /// text is not two such parts (so neither id may hold a '_').
+    std::shared_ptr<Entry> GetItem(const std::string& fullID) const {
+        const std::size_t split = fullID.find('_');
+        if (split == std::string::npos || fullID.find('_', split + 1) != std::string::npos) {
+            engine::LogError("ITEM DATA ERROR: FullID provided wasn't in correct format: {}", fullID);
+            return nullptr;
+        }
+        return GetItem(fullID.substr(0, split), fullID.substr(split + 1));
+    }
+    /// Entry `itemID` of the configuration whose own id is `containerID`: null when that configuration lacks it,
+    /// and null after logging when no configuration has that id.
+    std::shared_ptr<Entry> GetItem(const std::string& containerID, const std::string& itemID) const {
+        for (const auto& config : Configs())
+            if (config && config->ID == containerID)
+                return config->GetItem(itemID);
+        engine::LogError("ITEM DATA ERROR: Item not found, containerID: {0} / itemID: {1}", containerID, itemID);
+        return nullptr;
+    }
+    /// The full ids of every entry, configurations in reference order and entries in list order.
+    std::vector<std::string> GetAllItemIDs() const {
+        std::vector<std::string> ids;
+        for (const auto& config : Configs())
+            if (config)
+                for (const auto& item : config->itemResourceData)
+                    if (item)
+                        ids.push_back(config->ID + "_" + item->ID);
+        return ids;
+    }
     std::vector<std::string> GetAllContainerIDs() const {
         std::vector<std::string> ids;
         for (const auto& config : Configs())

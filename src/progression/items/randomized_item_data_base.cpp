@@ -35,13 +35,36 @@ void RandomizedItemDataBase::DeserializeAndValidate() {
     if (saving)
         return;
     AllItemContainers.clear();
+    StoredItems damaged;
     for (const auto& [containerID, texts] : Stored()) {
         Items& items = AllItemContainers[containerID];
         for (const auto& [key, text] : texts)
             if (RandomizedItemData::ValidateData(text))
                 items.insert_or_assign(key, RandomizedItemData::FromText(text));
+            else
+                damaged[containerID][key] = text;
     }
+    SetAsideDamaged(damaged);
     ReserializeAllItems();
+}
+
+void RandomizedItemDataBase::SetAsideDamaged(const StoredItems& damaged) {
+    if (damaged.empty() || !Velmoran::Core::Data)
+        return;
+    const auto kept = Velmoran::Core::Data->GetProperty<StoredItems>(std::string(DamagedKey), StoredItems{},
+                                                                     Velmoran::Core::Data->CloudOrDefaultContainer());
+    StoredItems all = kept ? kept->Value() : StoredItems{};
+    for (const auto& [containerID, texts] : damaged)
+        for (const auto& [key, text] : texts) {
+            engine::LogError("The stored item \"{0}\" of container \"{1}\" in \"{2}\" does not read; it is left out "
+                             "of the inventory and kept under \"{3}\"",
+                             key, containerID, DatabaseKey, DamagedKey);
+            all[containerID][key] = text;
+        }
+    if (kept) {
+        kept->SetValue(std::move(all));
+        Velmoran::Core::Data->SaveProperty(std::string(DamagedKey));
+    }
 }
 
 void RandomizedItemDataBase::ReserializeAllItems() {

@@ -35,6 +35,8 @@ class ItemDataBaseConfigNode;
 class RandomizedItemDataBase : public Velmoran::DelayedCoreModule {
 public:
     static constexpr std::string_view DatabaseKey = "RandomizedItemDataBase";
+    /// Where stored item texts that do not read are set aside, by container and key, rather than dropped.
+    static constexpr std::string_view DamagedKey = "RandomizedItemDataBase.damaged";
     static constexpr std::string_view PlayerContainer = "_player";
 
     using Items = engine::OrderedMap<std::string, std::shared_ptr<RandomizedItemData>>;
@@ -46,6 +48,8 @@ public:
     void DeserializeAndValidate();
     /// Rewrites the stored table from the live items and saves.
     static void ReserializeAllItems();
+    /// Keeps stored texts that do not read under `DamagedKey`, each named in an error line.
+    static void SetAsideDamaged(const StoredItems& damaged);
 
     /// The item filed under `ID` in that container (created empty when missing). With `force`, an id that is a
     /// valid text and not there yet is read as an item and filed under it.

@@ -2,11 +2,13 @@
 
 #include "engine/canvas/controls.h"
 #include "engine/canvas/image.h"
+#include "engine/math/scalar.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "framework/core/core.h"
 #include "framework/effects/effect.h"
+#include "progression/items/randomized_item_data_base.h"
 #include "progression/live/features.h"
 #include "progression/live/server_time_handler.h"
 #include "progression/live/special_event_module.h"
@@ -361,6 +363,43 @@ void LootCrateSlotsUI::AwardDebugCrate() {
     LootHandler::Instance->AwardCrate(std::string(cratesIDs[static_cast<std::size_t>(index)]));
 }
 
+namespace {
+
+constexpr int DebugAwardCount = 5;
+
+/// A tier of 2 to 4 from the default stream.
+int DebugItemTier() {
+    return static_cast<int>(3 * CustomRandom::Float()) + 2;
+}
+
+} // namespace
+
+void LootCrateSlotsUI::AwardDebugWheels() {
+    ExponeaImplementation::ExponeaWrapper::SetRewardSource(ExponeaImplementation::RewardSources::DebugButton);
+    for (int i = 0; i < DebugAwardCount; ++i)
+        RandomizedItemDataBase::GenerateRandomItem(RandomizedItemTypes::Wheel, DebugItemTier(), 3, 1, "",
+                                                   std::string(RandomizedItemDataBase::PlayerContainer));
+}
+
+void LootCrateSlotsUI::AwardDebugHubs() {
+    ExponeaImplementation::ExponeaWrapper::SetRewardSource(ExponeaImplementation::RewardSources::DebugButton);
+    for (int i = 0; i < DebugAwardCount; ++i) {
+        const int tier = DebugItemTier();
+        const int total = engine::RoundToInt(engine::Clamp01(CustomRandom::Float()) * static_cast<float>(tier - 2) + 2);
+        // The empty slots are a share of the hub's entries, never more than all of them.
+        const int emptySlots =
+            std::min(total, engine::RoundToInt(engine::Clamp01(CustomRandom::Float()) * static_cast<float>(tier)));
+        RandomizedItemDataBase::GenerateRandomItem(RandomizedItemTypes::WheelHub, tier, total - emptySlots, emptySlots,
+                                                   "", std::string(RandomizedItemDataBase::PlayerContainer));
+    }
+}
+
+void LootCrateSlotsUI::AwardDebugMods() {
+    ExponeaImplementation::ExponeaWrapper::SetRewardSource(ExponeaImplementation::RewardSources::DebugButton);
+    for (int i = 0; i < DebugAwardCount; ++i)
+        RandomizedItemDataBaseUtility::GetRandomModifierItem(static_cast<int>(4 * CustomRandom::Float()));
+}
+
 void LootCrateSlotsUI::AwardDebugCurrency() {
     ExponeaImplementation::ExponeaWrapper::SetRewardSource(ExponeaImplementation::RewardSources::DebugButton);
     if (Velmoran::Core::Store) {
@@ -375,6 +414,9 @@ void LootCrateSlotsUI::Describe(engine::TypeBuilder<LootCrateSlotsUI>& type) {
     type.Field("slotTemplate", &LootCrateSlotsUI::slotTemplate);
     type.Command("AwardTutorialCrate", &LootCrateSlotsUI::AwardTutorialCrate);
     type.Command("AwardDebugCrate", &LootCrateSlotsUI::AwardDebugCrate);
+    type.Command("AwardDebugWheels", &LootCrateSlotsUI::AwardDebugWheels);
+    type.Command("AwardDebugHubs", &LootCrateSlotsUI::AwardDebugHubs);
+    type.Command("AwardDebugMods", &LootCrateSlotsUI::AwardDebugMods);
     type.Command("AwardDebugCurrency", &LootCrateSlotsUI::AwardDebugCurrency);
 }
 

@@ -116,6 +116,12 @@ public:
     /// Awards `crateID` only when no crate is queued.
     static void AwardTutorialCrate(std::string crateID);
     static void AwardDebugCrate();
+    /// Five wheels of tiers 2 to 4, each with three modifiers and one empty slot.
+    static void AwardDebugWheels();
+    /// Five hubs of tiers 2 to 4, with a random share of their entries left as empty slots.
+    static void AwardDebugHubs();
+    /// Five modifier items of tiers 0 to 3.
+    static void AwardDebugMods();
     static void AwardDebugCurrency();
 
     engine::Ref<engine::SceneObject> slotTemplate;

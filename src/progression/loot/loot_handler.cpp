@@ -180,13 +180,20 @@ void LootHandler::CrateSlotClicked(int crateIndex) {
 
 void LootHandler::TryDeserializeSequence(const std::string& text) {
     std::shared_ptr<CrateOpeningSequence> sequence;
+    std::string reason = "it holds no queue";
     try {
         sequence = Velmoran::ObjectSerializer::Deserialize<std::shared_ptr<CrateOpeningSequence>>(text);
     } catch (const std::exception& error) {
-        engine::LogInfo("{}", error.what());
+        reason = error.what();
     }
     if (!sequence) {
-        engine::LogError("IMPORTANT: Failed to Validate Crate Sequence!");
+        engine::LogError("IMPORTANT: Failed to Validate Crate Sequence! The stored \"{0}\" does not read ({1}); the "
+                         "crate slots start empty and the stored text is kept as \"{2}\"",
+                         OpeningSequenceKey, reason, DamagedSequenceKey);
+        if (Velmoran::Core::Data && !text.empty())
+            if (const auto damaged = Velmoran::Core::Data->GetProperty<std::string>(
+                    std::string(DamagedSequenceKey), std::string(), Velmoran::Core::Data->CloudOrDefaultContainer()))
+                damaged->SetValue(text);
         openingSequence = std::make_shared<CrateOpeningSequence>();
         return;
     }

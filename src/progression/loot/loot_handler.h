@@ -32,6 +32,8 @@ struct LootCrateConfig;
 class LootHandler : public Velmoran::DelayedCoreModule {
 public:
     static constexpr std::string_view OpeningSequenceKey = "CrateOpeningSequence";
+    /// Where a stored crate queue that does not read is set aside, so that it is not lost with the next save.
+    static constexpr std::string_view DamagedSequenceKey = "CrateOpeningSequence.damaged";
     static constexpr std::string_view CoinBoosterKey = "TimedBoosters_Coins";
     static constexpr std::string_view GemBoosterKey = "TimedBoosters_Gems";
     static constexpr std::string_view UpgradeBoosterKey = "TimedBoosters_Upgrades";

@@ -115,7 +115,7 @@ TEST_F(InventoryTest, GeneratedItemsSurviveARestartWithTheirChanges) {
     EXPECT_FALSE(RandomizedItemDataBase::DoesItemAlreadyExist(key));
 }
 
-TEST_F(InventoryTest, ABadStoredTextIsDroppedAndTheRestKept) {
+TEST_F(InventoryTest, ABadStoredTextIsSetAsideAndTheRestKept) {
     auto stored = Velmoran::Core::Data->GetProperty<RandomizedItemDataBase::StoredItems>(
         std::string(RandomizedItemDataBase::DatabaseKey));
     ASSERT_TRUE(stored);
@@ -125,9 +125,18 @@ TEST_F(InventoryTest, ABadStoredTextIsDroppedAndTheRestKept) {
     log.Take(engine::LogLevel::Error); // what the other modules said at their start
     stored->SetValue(table);
     EXPECT_THAT(log.Take(engine::LogLevel::Error),
-                ::testing::ElementsAre(::testing::StartsWith("Randomized Item Data Validation Failed: Version")));
+                ::testing::ElementsAre(::testing::StartsWith("Randomized Item Data Validation Failed: Version"),
+                                       ::testing::AllOf(::testing::HasSubstr("\"bad\""),
+                                                        ::testing::HasSubstr("\"RandomizedItemDataBase\""))));
     EXPECT_TRUE(RandomizedItemDataBase::GetItem("good", false));
     EXPECT_FALSE(stored->Value().at(player).contains("bad"));
+
+    // The text that did not read is kept, across a restart too, for whoever can mend it.
+    Restart();
+    const auto damaged = Velmoran::Core::Data->GetProperty<RandomizedItemDataBase::StoredItems>(
+        std::string(RandomizedItemDataBase::DamagedKey));
+    ASSERT_TRUE(damaged);
+    EXPECT_EQ(damaged->Value().at(player).at("bad"), "1/CarSlots/Truck/0/1/1/1/S://");
 }
 
 TEST_F(InventoryTest, ForcedLookUpsMakeTheItemOnce) {

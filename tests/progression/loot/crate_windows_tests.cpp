@@ -12,6 +12,8 @@
 #include "foundation/util/text_utils.h"
 #include "framework/effects/effect.h"
 #include "level/props/voxel_collision_effect.h"
+#include "progression/items/randomized_item_data.h"
+#include "progression/items/randomized_item_data_base.h"
 #include "progression/live/features.h"
 #include "progression/loot/crate_opening_sequence.h"
 #include "progression/loot/crate_windows.h"
@@ -22,6 +24,7 @@
 #include "progression/loot/loot_crate_controller.h"
 #include "progression/loot/loot_crate_item.h"
 #include "progression/loot/loot_crate_item_car_chunk.h"
+#include "progression/loot/loot_crate_slots_ui.h"
 #include "progression/loot/loot_crate_ui.h"
 #include "progression/loot/loot_crate_visual.h"
 #include "progression/loot/loot_crate_window.h"
@@ -32,10 +35,12 @@
 #include "ui/input/player_controller.h"
 #include "ui/service/ui_service.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <numeric>
+#include <set>
 
 namespace holdvane {
 namespace {
@@ -406,6 +411,48 @@ TEST_F(CrateOpeningTest, ClosingTheWindowInTheMiddleGrantsTheRestAndGivesTheScen
     EXPECT_FLOAT_EQ(engine::Time::Scale(), 0.5f);
     engine::Time::SetScale(1);
     log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(CrateWindowsTest, TheDevelopersAwardsGiveFiveItemsOfEachKindWithinTheirTiers) {
+    const auto owned = [](RandomizedItemTypes type) {
+        return RandomizedItemDataBase::GetAllItemsOfType(type, std::string(RandomizedItemDataBase::PlayerContainer));
+    };
+    const auto before = [&](RandomizedItemTypes type) {
+        std::set<std::string> ids;
+        for (const auto& item : owned(type))
+            ids.insert(item->ItemUniqueID());
+        return ids;
+    };
+    const auto wheelsBefore = before(RandomizedItemTypes::Wheel);
+    const auto hubsBefore = before(RandomizedItemTypes::WheelHub);
+    const auto modsBefore = before(RandomizedItemTypes::Modifier);
+    LootCrateSlotsUI::AwardDebugWheels();
+    LootCrateSlotsUI::AwardDebugHubs();
+    LootCrateSlotsUI::AwardDebugMods();
+    const auto added = [&](RandomizedItemTypes type, const std::set<std::string>& old) {
+        std::vector<std::shared_ptr<RandomizedItemData>> items;
+        for (const auto& item : owned(type))
+            if (!old.contains(item->ItemUniqueID()))
+                items.push_back(item);
+        return items;
+    };
+    const auto wheels = added(RandomizedItemTypes::Wheel, wheelsBefore);
+    ASSERT_EQ(wheels.size(), 5u);
+    for (const auto& wheel : wheels) {
+        EXPECT_THAT(wheel->Tier, testing::AllOf(testing::Ge(2), testing::Le(4)));
+        EXPECT_EQ(wheel->GetModCount(), 4); // three modifiers and one empty slot
+    }
+    const auto hubs = added(RandomizedItemTypes::WheelHub, hubsBefore);
+    ASSERT_EQ(hubs.size(), 5u);
+    for (const auto& hub : hubs) {
+        EXPECT_THAT(hub->Tier, testing::AllOf(testing::Ge(2), testing::Le(4)));
+        // Modifiers and empty slots together come to 2 up to the tier; the slots are never more than all of them.
+        EXPECT_THAT(hub->GetModCount(), testing::AllOf(testing::Ge(2), testing::Le(hub->Tier)));
+    }
+    const auto mods = added(RandomizedItemTypes::Modifier, modsBefore);
+    ASSERT_EQ(mods.size(), 5u);
+    for (const auto& mod : mods)
+        EXPECT_THAT(mod->Tier, testing::AllOf(testing::Ge(0), testing::Le(3)));
 }
 
 TEST_F(CrateWindowsTest, AFlatCardLeavesTheGridToShowAndReturnsToItsCellOnceHidden) {

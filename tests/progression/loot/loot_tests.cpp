@@ -4,6 +4,7 @@
 #include "framework/util/smart_property.h"
 #include "progression/items/modifiable_property_data.h"
 #include "progression/items/randomized_item_data_base.h"
+#include "progression/items/wheels_handler.h"
 #include "progression/live/features.h"
 #include "progression/loot/crate_opening_sequence.h"
 #include "progression/loot/loot_crate.h"
@@ -153,8 +154,12 @@ TEST_F(LootTest, AStoredQueueThatDoesNotReadIsReplacedByAnEmptyOne) {
     auto stored = Velmoran::Core::Data->GetProperty<std::string>(std::string(LootHandler::OpeningSequenceKey));
     stored->SetValue("not a queue");
     EXPECT_THAT(log.Take(engine::LogLevel::Error),
-                testing::Contains(testing::HasSubstr("IMPORTANT: Failed to Validate Crate Sequence!")));
+                testing::Contains(testing::AllOf(testing::HasSubstr("IMPORTANT: Failed to Validate Crate Sequence!"),
+                                                 testing::HasSubstr("\"CrateOpeningSequence\""))));
     EXPECT_TRUE(Queue().CratesInQueue.empty());
+    // What did not read is set aside rather than lost with the next save of the empty queue.
+    EXPECT_EQ(Velmoran::Core::Data->GetProperty<std::string>(std::string(LootHandler::DamagedSequenceKey))->Value(),
+              "not a queue");
 
     // A queue whose slot in progress lies outside it starts idle.
     CrateOpeningSequence hostile;
@@ -164,6 +169,26 @@ TEST_F(LootTest, AStoredQueueThatDoesNotReadIsReplacedByAnEmptyOne) {
     stored->SetValue(Velmoran::ObjectSerializer::Serialize(std::make_shared<CrateOpeningSequence>(hostile)));
     EXPECT_EQ(Queue().State(), CrateOpeningStage::Idle);
     EXPECT_EQ(Queue().currentOpeningIndex, -1);
+}
+
+TEST_F(LootTest, HubEntriesAreFoundByTheirFullIdsOfConfigurationAndEntry) {
+    const WheelHubsContainer& hubs = WheelsHandler::WheelHubsContainer();
+    log.Take(engine::LogLevel::Error); // what the modules said at their start
+    EXPECT_THAT(hubs.GetAllItemIDs(),
+                testing::ElementsAre("Hubs_Disc", "WH_Countries_UK", "WH_Countries_France", "WH_Countries_Japan"));
+    const auto disc = hubs.GetItem("Hubs_Disc");
+    ASSERT_TRUE(disc);
+    EXPECT_EQ(disc->GetFullID(), "Hubs_Disc");
+    EXPECT_EQ(hubs.GetItem("WH_Countries", "Japan"), hubs.GetFirstItemWithIDFromAnyContainer("Japan"));
+    EXPECT_FALSE(hubs.GetItem("Hubs", "Japan")) << "a configuration without the entry gives none, unlogged";
+    EXPECT_TRUE(log.Take(engine::LogLevel::Error).empty());
+
+    // An id holding '_' cannot be told apart from the joint; a configuration that is not there is named.
+    EXPECT_FALSE(hubs.GetItem("WH_Countries_UK"));
+    EXPECT_FALSE(hubs.GetItem("Rims_Sport"));
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                testing::ElementsAre("ITEM DATA ERROR: FullID provided wasn't in correct format: WH_Countries_UK",
+                                     "ITEM DATA ERROR: Item not found, containerID: Rims / itemID: Sport"));
 }
 
 TEST_F(LootTest, LookupsByIdOrIndexFallBackOrGiveNone) {
