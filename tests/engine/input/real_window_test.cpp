@@ -117,10 +117,12 @@ protected:
         return button;
     }
 
-    /// Runs xdotool on the test window while frames go on, so that the window takes the events as they come.
+    /// Runs xdotool on the test window while frames go on, so that the window takes the events as they come. The
+    /// server takes the focus request before the events that follow it on the same connection; waiting for the focus
+    /// to be reported instead can take many seconds when the window has it already.
     void XdoTool(const std::string& arguments) {
         const std::string command =
-            fmt::format("xdotool search --sync --name HoldvaneInputTest windowfocus --sync {} &", arguments);
+            fmt::format("xdotool search --sync --name HoldvaneInputTest windowfocus {} &", arguments);
         ASSERT_EQ(system(command.c_str()), 0);
     }
 
@@ -145,8 +147,13 @@ TEST_F(RealWindowTest, XMouseAndKeysWorkTheButtons) {
     XdoTool("mousemove --window %1 600 20");
     ASSERT_TRUE(RunUntilReally([&] { return Input::Mouse().Position().x > 590; }, 20));
     XdoTool("key Return");
-    ASSERT_TRUE(
-        RunUntilReally([&] { return events->FocusedControl().Get() == &keyed && !EventSystem::PointerLeads(); }, 20));
+    // Until the key is up again too: a second press that follows before the release reads as one long press.
+    ASSERT_TRUE(RunUntilReally(
+        [&] {
+            return events->FocusedControl().Get() == &keyed && !EventSystem::PointerLeads() &&
+                   !Input::Keyboard().Held(Key::Enter);
+        },
+        20));
     EXPECT_EQ(presses.size(), 1u);
     XdoTool("key Return");
     ASSERT_TRUE(RunUntilReally([&] { return presses.size() == 2; }, 20));
