@@ -28,6 +28,7 @@ namespace {
 
 /// A form bigger than this is refused before it is read.
 constexpr std::size_t largestForm = 64 * 1024;
+constexpr std::size_t longestPath = 1024;
 /// How long an answer is kept for a call that its client sends again.
 constexpr std::int64_t answerLifetime = 3600;
 
@@ -122,6 +123,14 @@ bool AsyncServer::Open(std::string* whyNot) {
     server.set_tcp_nodelay(true);
     // An idle connection holds up a stop for this long; a game that talks to the server calls again within seconds.
     server.set_keep_alive_timeout(1);
+    // Routes are matched by regular expressions, which take stack in proportion to the path: a path longer than
+    // any of the server's is refused before matching, so that odd requests cannot grow every thread's stack.
+    server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+        if (request.path.size() <= longestPath)
+            return httplib::Server::HandlerResponse::Unhandled;
+        response.status = 414;
+        return httplib::Server::HandlerResponse::Handled;
+    });
     server.Post(R"(/api/([A-Za-z0-9_]{1,64}))", [this](const httplib::Request& request, httplib::Response& response) {
         if (request.body.size() > largestForm) {
             response.status = 413;
@@ -168,8 +177,8 @@ bool AsyncServer::Open(std::string* whyNot) {
     const auto nicknames = [](const httplib::Request&, httplib::Response& response) {
         response.set_content(std::string(botNicknames), "text/plain");
     };
-    server.Get(R"(/(.*/)?multibotsnicks/nicks\.txt)", nicknames);
-    server.Post(R"(/(.*/)?multibotsnicks/nicks\.txt)", nicknames);
+    server.Get(R"((/[A-Za-z0-9._~-]{1,64}){0,8}/multibotsnicks/nicks\.txt)", nicknames);
+    server.Post(R"((/[A-Za-z0-9._~-]{1,64}){0,8}/multibotsnicks/nicks\.txt)", nicknames);
 
     if (options.port == 0) {
         port = server.bind_to_any_port(options.bind);

@@ -323,7 +323,6 @@ void FacebookClient::FriendsSelectedSuccessful(const std::vector<std::string>& s
             invited += "&" + id;
             ++selectedFriendsCount;
         }
-        engine::LogInfo("selectedOpponentsIds[{}] = {}", i, id);
     }
     prefs.SetString(std::string(invitedPrefsKey), invited);
     currentOpponentIds = selectedOpponentsIds;
@@ -374,7 +373,7 @@ void FacebookClient::InviteOnFacebook(const std::optional<std::string>& opponent
     if (!plugin || !plugin->IsLoggedIn())
         return;
     engine::LogInfo("fb invite {}", inviting ? "True" : "False");
-    engine::LogInfo("{}", opponentId ? *opponentId : std::string("NULL"));
+    engine::LogInfo("{}", opponentId ? "an opponent" : "NULL");
     std::vector<std::string> recipients;
     if (inviting) {
         recipients = currentOpponentIds;

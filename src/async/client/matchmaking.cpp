@@ -114,7 +114,7 @@ void Matchmaking::SendInvitation(const std::string& opponentId, const std::strin
         return;
     Client* client = Client::Instance();
     if (!client) {
-        engine::LogWarning("invitation: no server client, so {} cannot be invited", opponentId);
+        engine::LogWarning("invitation: no server client, so nobody can be invited");
         return;
     }
     const std::string roomId = MessageManager::GetRoomId(opponentId, category);
