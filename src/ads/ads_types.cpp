@@ -15,6 +15,7 @@
 #include "ads/service/user_journey_service.h"
 #include "ads/units/banner_controller.h"
 #include "ads/units/fullscreen_controllers.h"
+#include "ads/units/more_games_unit.h"
 #include "engine/reflect/type_builder.h"
 
 namespace Velmoran::Advertisements {
@@ -49,6 +50,8 @@ namespace holdvane {
 
 void RegisterAdsTypes() {
     using namespace Velmoran::Advertisements;
+    using Velmoran::CrossPromo::AdvertisementsProvider::CrossPromoMoreGamesProvider;
+    using Velmoran::CrossPromo::AdvertisementsProvider::MoreGames::MoreGamesController;
     RegisterSelectorTypes();
     RegisterMediationTypes();
     engine::TypeRegistry::Add<AdState, IAdvertisementsService, AdvertisementsAdUnitConfiguration,
@@ -56,11 +59,12 @@ void RegisterAdsTypes() {
                               BannersConfig, AdvertsConfigNode, VideoBehaviour, InterstitialBehaviour, BannerBehaviour,
                               IconPlacementVariant, AdIconScreenVariant, AdvertIconPlacement, AdvertisementsService,
                               IUserJourneyService, LevelPlayUserJourneyService, StandInFullscreenAdWindow,
-                              StandInBannerWindow>();
+                              StandInBannerWindow, CrossPromoMoreGamesProvider>();
     // The units in this order: it is the order of their start, of their stop and of the fullscreen events.
     AdTypeCatalogue::AddController<IBannerAdResult, BannerController>("BannerController");
     AdTypeCatalogue::AddController<IInterstitialAdResult, InterstitialController>("InterstitialController");
     AdTypeCatalogue::AddController<IRewardedAdResult, RewardedController>("RewardedController");
+    AdTypeCatalogue::AddController<IMoreGamesAdResult, MoreGamesController>("MoreGamesController");
 }
 
 } // namespace holdvane

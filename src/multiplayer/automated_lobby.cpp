@@ -17,6 +17,7 @@
 #include "engine/session/session.h"
 #include "framework/core/core.h"
 #include "framework/states/state_service.h"
+#include "match/game_manager.h"
 #include "match/game_rules_commands.h"
 #include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
@@ -388,7 +389,9 @@ void AutomatedLobby::Deinitialize() {
     Stop(RequestTimeOutInstance);
     KillLabelUpdate();
     KillGameCountdowns();
-    if (Core::UI && Core::UI->GetWindow("MiscHUD") && !destroyed)
+    // The menu's bar comes back when the lobby leaves to the menu, not when it gives way to the match it found,
+    // whose HUD the bar would cover.
+    if (Core::UI && Core::UI->GetWindow("MiscHUD") && !destroyed && !GameManager::Exists())
         Core::UI->ShowWindow("MiscHUD");
     Unsubscribe();
 }

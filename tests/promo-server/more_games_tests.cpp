@@ -2,6 +2,7 @@
 #include "ads/crosspromo/crosspromo_service.h"
 #include "ads/crosspromo/more_games.h"
 #include "ads/crosspromo/more_games_source.h"
+#include "ads/units/more_games_unit.h"
 #include "devtools/testergui/advertisements_foldout.h"
 #include "devtools/testergui/crosspromo_foldout.h"
 #include "devtools/testergui/element_factory.h"
@@ -141,6 +142,20 @@ TEST_F(MoreGamesTest, APageThatFailsToShowMayBeShownAgain) {
     ad->Show();
     ASSERT_TRUE(PageUp());
     EXPECT_EQ(shown, 1);
+}
+
+TEST_F(MoreGamesTest, AsAnAdOfTheAdvertisementsThePageShowsAndFinishesWhenThePlayerClosesIt) {
+    ASSERT_TRUE(Ready());
+    AdvertisementsProvider::CrossPromoMoreGamesProvider provider;
+    provider.Prepare("default");
+    ASSERT_TRUE(RunUntilReally([&] { return provider.State() == Advertisements::AdState::Ready; }, 20));
+    provider.Show("default");
+    ASSERT_TRUE(PageUp());
+    EXPECT_EQ(provider.State(), Advertisements::AdState::Showing);
+    ASSERT_TRUE(view().Press(WebViewKind::MoreGames, DesktopCrossPromoWebView::Button::Close));
+    ASSERT_TRUE(RunUntilReally([&] { return provider.State() == Advertisements::AdState::Finished; }, 5));
+    EXPECT_TRUE(provider.CurrentResult()->WasSuccess());
+    EXPECT_NE(provider.CurrentResult()->ToString().find("Type: MoreGamesResult"), std::string::npos);
 }
 
 TEST_F(MoreGamesTest, AClickFollowsTheRedirectsToTheStorePageAndOpensItInTheBrowserOnlyOnce) {

@@ -8,6 +8,7 @@
 #include "promo_fixture.h"
 
 #include <filesystem>
+#include <set>
 
 namespace Velmoran::CrossPromo {
 namespace {
@@ -284,6 +285,38 @@ TEST_F(UnitsTest, ABannerThatFailsOrIsReplacedIsUnloadedAndRefusesToShowAgain) {
     else
         replaced->Show();
     EXPECT_EQ(view().CountOf("Show"), 0);
+}
+
+TEST(AdQueueOrder, ALateAdTakesTheCurrentTurnOnceAndNoAdIsSkipped) {
+    // Three ads; the first one's video is still on its way when the queue is first asked.
+    AdQueue queue("default");
+    std::vector<std::shared_ptr<AdData>> ads;
+    for (const char* name : {"a", "b", "c"}) {
+        ads.push_back(AdData::FromWaterfallEntry(
+            EntryOf({Content(nullptr, Remote(std::string("https://cdn.test/") + name + ".mp4"))})));
+        ads.back()->name = name;
+        ads.back()->contents[0].VideoAsset()->LocalUri = std::string("/cache/") + name + ".mp4";
+        queue.Add(ads.back());
+    }
+    ads[0]->contents[0].VideoAsset()->LocalUri.clear();
+    // An availability check walks past the first ad and remembers it.
+    ASSERT_EQ(queue.GetNextReadyQueueElement(false, true), ads[1]);
+    ads[0]->contents[0].VideoAsset()->LocalUri = "/cache/a.mp4";
+
+    // Each turn the unit asks first whether an ad is there, then takes it; the queue moves on once it was seen.
+    std::vector<std::string> shown;
+    for (int i = 0; i < 6; ++i) {
+        const std::shared_ptr<AdData> offered = queue.GetNextReadyQueueElement(false, true);
+        const std::shared_ptr<AdData> ad = queue.GetNextReadyQueueElement(false, true);
+        ASSERT_TRUE(ad);
+        EXPECT_EQ(ad, offered) << "the ad offered is the ad taken";
+        shown.push_back(ad->name);
+        queue.Advance();
+    }
+    // Every ad once before any comes round again.
+    ASSERT_EQ(shown.size(), 6U);
+    EXPECT_EQ(std::set<std::string>(shown.begin(), shown.begin() + 3), (std::set<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(std::set<std::string>(shown.begin() + 3, shown.end()), (std::set<std::string>{"a", "b", "c"}));
 }
 
 TEST(BannerFilter, DropsOnlyLowerCaseMp4Videos) {

@@ -56,6 +56,13 @@ public:
     static constexpr std::string_view AdUnitName = "Interstitial";
 };
 
+/// The maker's own more-games page, shown as one more kind of ad.
+class IMoreGamesAdResult : public virtual IAdResult {
+public:
+    static constexpr std::string_view ResultName = "IMoreGamesAdResult";
+    static constexpr std::string_view AdUnitName = "CrossPromoMoreGames";
+};
+
 class IRewardedAdResult : public virtual IAdResult {
 public:
     static constexpr std::string_view ResultName = "IRewardedAdResult";
@@ -125,6 +132,14 @@ protected:
 
 private:
     bool wasRewarded = false;
+};
+
+class MoreGamesResult : public AdResultBase, public IMoreGamesAdResult {
+public:
+    using AdResultBase::AdResultBase;
+
+protected:
+    std::string_view TypeName() const override { return "MoreGamesResult"; }
 };
 
 /// One ad impression as the mediation layer reports it; immutable.

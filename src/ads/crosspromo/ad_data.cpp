@@ -225,22 +225,13 @@ std::shared_ptr<DisplayedAdInfo> DisplayedAdInfo::FromAdData(const std::shared_p
     info->adData = ad;
     if (!ad)
         return info;
-    info->creationId = ad->creationId;
+    static_cast<PromotedAppLinks&>(*info) = *ad;
     info->promotedAppId = ad->internalIdentifier;
     info->promotedAppName = ad->name;
     info->clickTrackingUrls = ad->ClickUrls();
     info->impressionTrackingUrls = ad->ImpressionUrls();
     info->trackingEvents = TrackingEvents::GetPlatformTrackingEventsInstance(ad);
     info->promotedMediaType = ad->mediaType;
-    info->appStoreProductPageId = ad->appStoreProductPageId;
-    info->alternativeClickUrl = ad->alternativeClickUrl;
-    info->bundleId = ad->bundleId;
-    info->vendorBundleId = ad->vendorBundleId;
-    info->appStoreId = ad->appStoreId;
-    info->useDefaultPage = ad->useDefaultPage;
-    info->storeUrl = ad->storeUrl;
-    info->webUrl = ad->webUrl;
-    info->utmSource = ad->utmSource;
     const Content* content = ad->CurrentContent();
     if (content && content->VideoAsset())
         info->additionalAssetParams = ad->AdditionalAssetParams();

@@ -10,8 +10,23 @@
 
 namespace Velmoran::CrossPromo {
 
+/// Where a promotion leads and how its store page is opened: the same for an ad in its queue and for the snapshot of
+/// it on screen, which copies these from the ad.
+struct PromotedAppLinks {
+    std::string creationId;
+    std::string appStoreProductPageId;
+    std::string alternativeClickUrl;
+    std::string bundleId;
+    std::string vendorBundleId;
+    std::string appStoreId;
+    bool useDefaultPage = false;
+    std::string storeUrl;
+    std::string webUrl;
+    std::string utmSource;
+};
+
 /// One ad of a unit's queue, made from a waterfall entry; it knows which of its contents is shown now.
-class AdData {
+class AdData : public PromotedAppLinks {
 public:
     static constexpr std::string_view AssetIdParam = "af_ad_id";
     static constexpr std::string_view AssetUnitFormatParam = "af_ad";
@@ -22,17 +37,7 @@ public:
     std::string name;
     std::vector<Content> contents;
     std::int32_t ContentIndex = 0;
-    std::string creationId;
     std::string mediaType;
-    std::string appStoreProductPageId;
-    std::string alternativeClickUrl;
-    std::string bundleId;
-    std::string vendorBundleId;
-    std::string appStoreId;
-    bool useDefaultPage = false;
-    std::string storeUrl;
-    std::string webUrl;
-    std::string utmSource;
     AdUnit adUnit = AdUnit::EmbeddedSquare;
     std::string campaignId;
     std::string creativeId;
@@ -93,27 +98,17 @@ protected:
 };
 
 /// The snapshot of an ad handed to the object that shows it.
-class DisplayedAdInfo : public IAdInfo {
+class DisplayedAdInfo : public IAdInfo, public PromotedAppLinks {
 public:
     static std::shared_ptr<DisplayedAdInfo> FromAdData(const std::shared_ptr<AdData>& ad, std::string placement);
 
     std::string placementIdentifier;
-    std::string creationId;
     std::string promotedAppId;
     std::string promotedAppName;
     std::vector<std::string> clickTrackingUrls;
     std::vector<std::string> impressionTrackingUrls;
     std::shared_ptr<TrackingEvents> trackingEvents;
     std::string promotedMediaType;
-    std::string appStoreProductPageId;
-    std::string alternativeClickUrl;
-    std::string bundleId;
-    std::string vendorBundleId;
-    std::string appStoreId;
-    bool useDefaultPage = false;
-    std::string storeUrl;
-    std::string webUrl;
-    std::string utmSource;
     bool alreadyClicked = false;
     bool alreadyImpressed = false;
     std::set<std::string> alreadyClickedSplit;

@@ -71,7 +71,8 @@ std::shared_ptr<AdData> AdQueue::GetNextReadyQueueElement(bool requireHostConten
         if (index < size && IsAdReadyAtIndex(index, requireHostContent, requireAssetContent, false)) {
             notReadyElements.erase(at);
             Log::Info(fmt::format("[CP] Next ad is ready at {0} of {1}", index + 1, size));
-            return queue[index];
+            MoveToCurrent(index);
+            return queue[currentAdIndex];
         }
     }
 
@@ -86,6 +87,27 @@ std::shared_ptr<AdData> AdQueue::GetNextReadyQueueElement(bool requireHostConten
         QueueNextAdForDownload();
     }
     return nullptr;
+}
+
+void AdQueue::MoveToCurrent(int index) {
+    // A late ad takes the current turn: it moves to the current position, just before the ad that stood there, so
+    // that advancing past it rotates the ad that was shown and gives the next turn to the one it stood in front of.
+    // Handing it out from its old place instead would leave the position where it was: the ad under it would be
+    // skipped, and the walk would come to the late ad again and show it twice.
+    const int current = currentAdIndex;
+    if (index == current)
+        return;
+    std::shared_ptr<AdData> late = std::move(queue[index]);
+    queue.erase(queue.begin() + index);
+    const int target = index < current ? current - 1 : current;
+    queue.insert(queue.begin() + target, std::move(late));
+    for (int& remembered : notReadyElements) {
+        if (index < current && remembered > index && remembered <= target)
+            --remembered;
+        else if (index > current && remembered >= target && remembered < index)
+            ++remembered;
+    }
+    currentAdIndex = target;
 }
 
 void AdQueue::Advance() {

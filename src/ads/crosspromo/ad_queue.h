@@ -41,6 +41,8 @@ public:
 
 private:
     bool IsAdReadyAtIndex(int index, bool requireHostContent, bool requireAssetContent, bool remember);
+    /// Puts the ad at `index` at the current position, keeping the order of the others.
+    void MoveToCurrent(int index);
     /// The position of the next ad to fetch at or after `from`, or -1.
     int NextAdToDownload(int from, const std::vector<int>& skip);
     void QueueDownloadsOf(const std::shared_ptr<AdData>& ad);

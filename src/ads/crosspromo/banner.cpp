@@ -47,15 +47,6 @@ bool HasMp4Extension(std::string_view url) {
     return url.substr(dot) == ".mp4";
 }
 
-Banner::Banner(std::string id, std::string host, std::string content,
-               std::shared_ptr<CrossPromo::DisplayedAdInfo> snapshot)
-    : identifier(std::move(id)), localHostAssetUrl(std::move(host)), localContentAssetUrl(std::move(content)),
-      info(std::move(snapshot)) {}
-
-std::shared_ptr<IAdInfo> Banner::DisplayedAdInfo() const {
-    return std::make_shared<CrossPromo::DisplayedAdInfo>(*info);
-}
-
 void Banner::Show() {
     if (isDestroyed) {
         Exceptions::Throw(
@@ -88,14 +79,6 @@ void Banner::Destroy() {
     WebView().UnloadBanner();
 }
 
-void Banner::Impress() {
-    if (impressionTracked)
-        return;
-    impressionTracked = true;
-    if (CrossPromoService* service = CrossPromoService::Current())
-        service->ExecuteImpression(AdUnit::Banner, info, true);
-}
-
 void Banner::OnBannerExecuted(bool success) {
     if (success) {
         Impress();
@@ -123,11 +106,6 @@ engine::Task<> BannerClick(std::shared_ptr<Banner> banner, std::shared_ptr<Displ
 
 void Banner::Click() {
     BannerClick(shared_from_this(), info);
-}
-
-void Banner::AddTrackingParam(const std::string& key, const std::string& value) {
-    if (info->trackingEvents)
-        info->trackingEvents->AddParameter(key, value);
 }
 
 BannerController::~BannerController() {

@@ -2,6 +2,7 @@
 
 #include "ads/crosspromo/ad_data.h"
 #include "ads/crosspromo/ad_queue.h"
+#include "ads/crosspromo/web_view_ad.h"
 
 #include <map>
 #include <memory>
@@ -10,33 +11,21 @@
 namespace Velmoran::CrossPromo {
 
 /// A strip drawn by the web view's banner inside the game's screens; never over a full-screen promotion.
-class Banner : public IAd, public std::enable_shared_from_this<Banner> {
+class Banner : public WebViewAd, public std::enable_shared_from_this<Banner> {
 public:
-    Banner(std::string identifier, std::string localHostAssetUrl, std::string localContentAssetUrl,
-           std::shared_ptr<CrossPromo::DisplayedAdInfo> info);
+    using WebViewAd::WebViewAd;
 
-    std::shared_ptr<IAdInfo> DisplayedAdInfo() const override;
     void Show() override;
     void Click() override;
     /// Takes the strip away; it may be shown again.
     void Hide() override;
     void Destroy() override;
-    void Impress() override;
-    void AddTrackingParam(const std::string& key, const std::string& value) override;
     void OnBannerExecuted(bool success);
     /// Replaced by a newer banner in the web view, which unloaded this one already.
     void MarkDestroyed() { isDestroyed = true; }
 
-    const std::string& Identifier() const { return identifier; }
-    bool IsDestroyed() const { return isDestroyed; }
-
-private:
-    bool isDestroyed = false;
-    bool impressionTracked = false;
-    std::string identifier;
-    std::string localHostAssetUrl;
-    std::string localContentAssetUrl;
-    std::shared_ptr<CrossPromo::DisplayedAdInfo> info;
+protected:
+    AdUnit Unit() const override { return AdUnit::Banner; }
 };
 
 class BannerController : public AdUnitControllerBase {

@@ -73,6 +73,14 @@ public:
     bool IsAdAvailable(AdUnit unit, std::optional<std::string> placement = std::nullopt);
     /// A new ad of the unit, or null; the "offline" queue while the internet cannot be reached.
     std::shared_ptr<IAd> GetAd(AdUnit unit, std::optional<std::string> placement = std::nullopt);
+    /// `count` ads of the unit's default placement, one after another; a place for which no ad of type T came is null.
+    template <class T>
+    std::vector<std::shared_ptr<T>> GetAdsInBulk(AdUnit unit, int count) {
+        std::vector<std::shared_ptr<T>> ads;
+        for (int i = 0; i < count; ++i)
+            ads.push_back(std::dynamic_pointer_cast<T>(GetAd(unit)));
+        return ads;
+    }
     bool IsFullscreenAdCurrentlyDisplayed() const;
     engine::Task<std::string> GetAdvertisingId();
     static bool IsAppOffline();

@@ -212,6 +212,7 @@ void CrossPromoProviderBase<T>::OnHiddenHandler() {
 template class CrossPromoProviderBase<Advertisements::IBannerAdResult>;
 template class CrossPromoProviderBase<Advertisements::IInterstitialAdResult>;
 template class CrossPromoProviderBase<Advertisements::IRewardedAdResult>;
+template class CrossPromoProviderBase<Advertisements::IMoreGamesAdResult>;
 
 void CrossPromoBannerProvider::Show(const std::string& placement) {
     CrossPromoProviderBase::Show(placement);

@@ -82,15 +82,6 @@ std::string FullscreenContentMap(const std::string& localContentAssetUrl, const 
     return json;
 }
 
-Interstitial::Interstitial(std::string id, std::string host, std::string content,
-                           std::shared_ptr<CrossPromo::DisplayedAdInfo> snapshot)
-    : identifier(std::move(id)), localHostAssetUrl(std::move(host)), localContentAssetUrl(std::move(content)),
-      info(std::move(snapshot)) {}
-
-std::shared_ptr<IAdInfo> Interstitial::DisplayedAdInfo() const {
-    return std::make_shared<CrossPromo::DisplayedAdInfo>(*info);
-}
-
 bool Interstitial::CanBeUsed() const {
     if (!isDestroyed)
         return true;
@@ -120,14 +111,6 @@ void Interstitial::OnAdExecuted(bool success) {
     } else {
         ShowFailed.Raise();
     }
-}
-
-void Interstitial::Impress() {
-    if (impressionTracked)
-        return;
-    impressionTracked = true;
-    if (CrossPromoService* service = Service())
-        service->ExecuteImpression(Unit(), info, true);
 }
 
 void Interstitial::Impress(const std::string&, std::vector<std::string> impressionEndpoints) {
@@ -182,11 +165,6 @@ void Interstitial::Hide() {
         self->Hidden.Raise();
         self->isDestroyed = true;
     });
-}
-
-void Interstitial::AddTrackingParam(const std::string& key, const std::string& value) {
-    if (info->trackingEvents)
-        info->trackingEvents->AddParameter(key, value);
 }
 
 void Rewarded::HideWithResult(bool grant) {

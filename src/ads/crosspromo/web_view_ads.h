@@ -2,6 +2,7 @@
 
 #include "ads/crosspromo/ad_data.h"
 #include "ads/crosspromo/ad_queue.h"
+#include "ads/crosspromo/web_view_ad.h"
 #include "engine/reflect/type_builder.h"
 
 #include <map>
@@ -29,37 +30,23 @@ bool ReadEventBool(std::string_view data);
 std::string FullscreenContentMap(const std::string& localContentAssetUrl, const std::string& appName = {});
 
 /// A full-screen page of a promotion, shown by the web view. Its outcome comes through the unit's controller.
-class Interstitial : public IAd, public ISplitAd, public std::enable_shared_from_this<Interstitial> {
+class Interstitial : public WebViewAd, public ISplitAd, public std::enable_shared_from_this<Interstitial> {
 public:
-    Interstitial(std::string identifier, std::string localHostAssetUrl, std::string localContentAssetUrl,
-                 std::shared_ptr<CrossPromo::DisplayedAdInfo> info);
+    using WebViewAd::Impress;
+    using WebViewAd::WebViewAd;
 
-    std::shared_ptr<IAdInfo> DisplayedAdInfo() const override;
     void Show() override;
     void Click() override;
     void Click(const std::string& appId, std::vector<std::string> clickEndpoints) override;
     void Hide() override;
     void Destroy() override { isDestroyed = true; }
-    void Impress() override;
     void Impress(const std::string& appId, std::vector<std::string> impressionEndpoints) override;
-    void AddTrackingParam(const std::string& key, const std::string& value) override;
     void OnAdExecuted(bool success);
     bool CanBeUsed() const;
 
-    const std::string& Identifier() const { return identifier; }
-    bool IsDestroyed() const { return isDestroyed; }
-    const std::shared_ptr<CrossPromo::DisplayedAdInfo>& Snapshot() const { return info; }
-
 protected:
-    virtual AdUnit Unit() const { return AdUnit::Interstitial; }
+    AdUnit Unit() const override { return AdUnit::Interstitial; }
     virtual std::string_view Kind() const { return "interstitial"; }
-
-    bool isDestroyed = false;
-    bool impressionTracked = false;
-    std::string identifier;
-    std::string localHostAssetUrl;
-    std::string localContentAssetUrl;
-    std::shared_ptr<CrossPromo::DisplayedAdInfo> info;
 };
 
 /// A full-screen page that rewards the player when the page says it was watched to the end.

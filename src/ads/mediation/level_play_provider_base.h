@@ -49,6 +49,14 @@ protected:
     static holdvane::platform::IAdMediation& Sdk();
     /// Keeps the revenue that an ad info carries.
     void TakeRevenue(const holdvane::platform::MediationAdInfo& adInfo);
+    /// One SDK callback of a provider: `handler` of `self` on `event` while `on`, else taken off it.
+    template <class Self, class Event, class Handler>
+    static void Hook(bool on, Event& event, Self* self, Handler handler) {
+        if (on)
+            event.Add(self, handler);
+        else
+            event.RemoveAll(self);
+    }
 
     std::string currentPlacement;
     mutable std::shared_ptr<T> currentResult;

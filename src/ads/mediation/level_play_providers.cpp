@@ -35,14 +35,6 @@ bool LevelPlayInterstitialProvider::IsCapped(const std::string& placement) const
     return Sdk().IsInterstitialPlacementCapped(placement);
 }
 
-std::shared_ptr<LevelPlayInterstitialAdResult> LevelPlayInterstitialProvider::ResultAsLevelPlay() const {
-    return std::dynamic_pointer_cast<LevelPlayInterstitialAdResult>(CurrentResult());
-}
-
-std::shared_ptr<IInterstitialAdResult> LevelPlayInterstitialProvider::CreateResult(const std::string& placement) const {
-    return std::make_shared<LevelPlayInterstitialAdResult>(placement);
-}
-
 void LevelPlayInterstitialProvider::PrepareInternal(const std::string& /*placement*/) {
     Sdk().LoadInterstitial();
     if (IsReady())
@@ -56,31 +48,16 @@ void LevelPlayInterstitialProvider::ShowInternal(const std::string& placement) {
     Sdk().ShowInterstitial(placement);
 }
 
-void LevelPlayInterstitialProvider::BindEvents() {
+void LevelPlayInterstitialProvider::Wire(bool on) {
+    using P = LevelPlayInterstitialProvider;
     auto& events = Sdk().Interstitial;
-    events.Ready.Add(this, &LevelPlayInterstitialProvider::OnInterstitialAdReadyEvent);
-    events.LoadFailed.Add(this, &LevelPlayInterstitialProvider::OnInterstitialAdLoadFailedEvent);
-    events.ShowSucceeded.Add(this, &LevelPlayInterstitialProvider::OnInterstitialAdShowSucceededEvent);
-    events.ShowFailed.Add(this, &LevelPlayInterstitialProvider::OnInterstitialAdShowFailedEvent);
-    events.Clicked.Add(this, &LevelPlayInterstitialProvider::OnInterstitialAdClickedEvent);
-    events.Opened.Add(this, &LevelPlayInterstitialProvider::OnInterstitialAdOpenedEvent);
-    events.Closed.Add(this, &LevelPlayInterstitialProvider::OnInterstitialAdClosedEvent);
-}
-
-void LevelPlayInterstitialProvider::UnbindEvents() {
-    auto& events = Sdk().Interstitial;
-    events.Ready.RemoveAll(this);
-    events.LoadFailed.RemoveAll(this);
-    events.ShowSucceeded.RemoveAll(this);
-    events.ShowFailed.RemoveAll(this);
-    events.Clicked.RemoveAll(this);
-    events.Opened.RemoveAll(this);
-    events.Closed.RemoveAll(this);
-}
-
-void LevelPlayInterstitialProvider::SetAdInto(const std::optional<MediationAdInfo>& adInfo) {
-    if (const auto result = ResultAsLevelPlay())
-        result->adInfo = adInfo;
+    Hook(on, events.Ready, this, &P::OnInterstitialAdReadyEvent);
+    Hook(on, events.LoadFailed, this, &P::OnInterstitialAdLoadFailedEvent);
+    Hook(on, events.ShowSucceeded, this, &P::OnInterstitialAdShowSucceededEvent);
+    Hook(on, events.ShowFailed, this, &P::OnInterstitialAdShowFailedEvent);
+    Hook(on, events.Clicked, this, &P::OnInterstitialAdClickedEvent);
+    Hook(on, events.Opened, this, &P::OnInterstitialAdOpenedEvent);
+    Hook(on, events.Closed, this, &P::OnInterstitialAdClosedEvent);
 }
 
 void LevelPlayInterstitialProvider::OnInterstitialAdReadyEvent(const MediationAdInfo& adInfo) {
@@ -158,14 +135,6 @@ bool LevelPlayRewardedProvider::IsCapped(const std::string& placement) const {
     return Sdk().IsRewardedVideoPlacementCapped(placement);
 }
 
-std::shared_ptr<LevelPlayRewardedAdResult> LevelPlayRewardedProvider::ResultAsLevelPlay() const {
-    return std::dynamic_pointer_cast<LevelPlayRewardedAdResult>(CurrentResult());
-}
-
-std::shared_ptr<IRewardedAdResult> LevelPlayRewardedProvider::CreateResult(const std::string& placement) const {
-    return std::make_shared<LevelPlayRewardedAdResult>(placement);
-}
-
 void LevelPlayRewardedProvider::PrepareInternal(const std::string& placement) {
     currentPlacement = placement;
     if (IsReady()) {
@@ -184,31 +153,16 @@ void LevelPlayRewardedProvider::ShowInternal(const std::string& placement) {
     Sdk().ShowRewardedVideo(placement);
 }
 
-void LevelPlayRewardedProvider::BindEvents() {
+void LevelPlayRewardedProvider::Wire(bool on) {
+    using P = LevelPlayRewardedProvider;
     auto& events = Sdk().Rewarded;
-    events.Opened.Add(this, &LevelPlayRewardedProvider::OnRewardedVideoAdOpenedEvent);
-    events.Closed.Add(this, &LevelPlayRewardedProvider::OnRewardedVideoAdClosedEvent);
-    events.Ready.Add(this, &LevelPlayRewardedProvider::OnRewardedReadyEvent);
-    events.Available.Add(this, &LevelPlayRewardedProvider::OnRewardedVideoAvailabilityChangedEvent);
-    events.Rewarded.Add(this, &LevelPlayRewardedProvider::OnRewardedVideoAdRewardedEvent);
-    events.ShowFailed.Add(this, &LevelPlayRewardedProvider::OnRewardedVideoAdShowFailedEvent);
-    events.Clicked.Add(this, &LevelPlayRewardedProvider::OnRewardedVideoAdClickedEvent);
-}
-
-void LevelPlayRewardedProvider::UnbindEvents() {
-    auto& events = Sdk().Rewarded;
-    events.Opened.RemoveAll(this);
-    events.Closed.RemoveAll(this);
-    events.Ready.RemoveAll(this);
-    events.Available.RemoveAll(this);
-    events.Rewarded.RemoveAll(this);
-    events.ShowFailed.RemoveAll(this);
-    events.Clicked.RemoveAll(this);
-}
-
-void LevelPlayRewardedProvider::SetAdInto(const std::optional<MediationAdInfo>& adInfo) {
-    if (const auto result = ResultAsLevelPlay())
-        result->adInfo = adInfo;
+    Hook(on, events.Opened, this, &P::OnRewardedVideoAdOpenedEvent);
+    Hook(on, events.Closed, this, &P::OnRewardedVideoAdClosedEvent);
+    Hook(on, events.Ready, this, &P::OnRewardedReadyEvent);
+    Hook(on, events.Available, this, &P::OnRewardedVideoAvailabilityChangedEvent);
+    Hook(on, events.Rewarded, this, &P::OnRewardedVideoAdRewardedEvent);
+    Hook(on, events.ShowFailed, this, &P::OnRewardedVideoAdShowFailedEvent);
+    Hook(on, events.Clicked, this, &P::OnRewardedVideoAdClickedEvent);
 }
 
 void LevelPlayRewardedProvider::OnRewardedVideoAdOpenedEvent(const MediationAdInfo& adInfo) {
@@ -337,24 +291,15 @@ void LevelPlayBannerProvider::Destroy() {
     SetState(AdState::Hidden);
 }
 
-void LevelPlayBannerProvider::BindEvents() {
+void LevelPlayBannerProvider::Wire(bool on) {
+    using P = LevelPlayBannerProvider;
     auto& events = Sdk().Banner;
-    events.Loaded.Add(this, &LevelPlayBannerProvider::OnBannerAdLoaded);
-    events.LoadFailed.Add(this, &LevelPlayBannerProvider::OnBannerAdLoadFailed);
-    events.Clicked.Add(this, &LevelPlayBannerProvider::OnBannerAdClicked);
-    events.ScreenPresented.Add(this, &LevelPlayBannerProvider::OnBannerAdScreenPresented);
-    events.ScreenDismissed.Add(this, &LevelPlayBannerProvider::OnBannerAdScreenDismissed);
-    events.LeftApplication.Add(this, &LevelPlayBannerProvider::OnBannerAdLeftApplication);
-}
-
-void LevelPlayBannerProvider::UnbindEvents() {
-    auto& events = Sdk().Banner;
-    events.Loaded.RemoveAll(this);
-    events.LoadFailed.RemoveAll(this);
-    events.Clicked.RemoveAll(this);
-    events.ScreenPresented.RemoveAll(this);
-    events.ScreenDismissed.RemoveAll(this);
-    events.LeftApplication.RemoveAll(this);
+    Hook(on, events.Loaded, this, &P::OnBannerAdLoaded);
+    Hook(on, events.LoadFailed, this, &P::OnBannerAdLoadFailed);
+    Hook(on, events.Clicked, this, &P::OnBannerAdClicked);
+    Hook(on, events.ScreenPresented, this, &P::OnBannerAdScreenPresented);
+    Hook(on, events.ScreenDismissed, this, &P::OnBannerAdScreenDismissed);
+    Hook(on, events.LeftApplication, this, &P::OnBannerAdLeftApplication);
 }
 
 void LevelPlayBannerProvider::OnBannerAdLoaded(const MediationAdInfo& adInfo) {

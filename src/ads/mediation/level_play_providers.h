@@ -5,45 +5,66 @@
 
 namespace Velmoran::Advertisements {
 
-/// An interstitial result with the SDK's record of the shown ad.
-class LevelPlayInterstitialAdResult : public InterstitialAdResult {
+namespace detail {
+inline constexpr char InterstitialResultName[] = "LevelPlayInterstitialAdResult";
+inline constexpr char RewardedResultName[] = "LevelPlayRewardedAdResult";
+} // namespace detail
+
+/// A full-screen result with the SDK's record of the shown ad; `Name` is its printed type.
+template <class Base, const char* Name>
+class LevelPlayAdResult : public Base {
 public:
-    using InterstitialAdResult::InterstitialAdResult;
+    using Base::Base;
     std::optional<holdvane::platform::MediationAdInfo> adInfo;
 
 protected:
-    std::string_view TypeName() const override { return "LevelPlayInterstitialAdResult"; }
+    std::string_view TypeName() const override { return Name; }
 };
 
-/// A rewarded result with the SDK's record of the shown ad.
-class LevelPlayRewardedAdResult : public RewardedAdResult {
+using LevelPlayInterstitialAdResult = LevelPlayAdResult<InterstitialAdResult, detail::InterstitialResultName>;
+using LevelPlayRewardedAdResult = LevelPlayAdResult<RewardedAdResult, detail::RewardedResultName>;
+
+/// What the interstitial and rewarded providers share: their results carry the record of the shown ad, each SDK
+/// callback may store it there, and the SDK answers whether a placement is capped. Each subclass names its SDK
+/// events and handlers once, in `Wire`, which both binds and unbinds them.
+template <class T, class Result>
+class LevelPlayFullscreenProvider : public LevelPlayProviderBase<T>, public IPlacementCap {
 public:
-    using RewardedAdResult::RewardedAdResult;
-    std::optional<holdvane::platform::MediationAdInfo> adInfo;
+    std::shared_ptr<Result> ResultAsLevelPlay() const {
+        return std::dynamic_pointer_cast<Result>(this->CurrentResult());
+    }
 
 protected:
-    std::string_view TypeName() const override { return "LevelPlayRewardedAdResult"; }
+    std::shared_ptr<T> CreateResult(const std::string& placement) const override {
+        return std::make_shared<Result>(placement);
+    }
+    void BindEvents() override { Wire(true); }
+    void UnbindEvents() override { Wire(false); }
+    /// Subscribes (`on`) or unsubscribes every SDK callback of the provider, each through `this->Hook`.
+    virtual void Wire(bool on) = 0;
+
+    void SetAdInto(const std::optional<holdvane::platform::MediationAdInfo>& adInfo) {
+        if (const auto result = ResultAsLevelPlay())
+            result->adInfo = adInfo;
+    }
 };
 
 /// Interstitials from the ad-mediation SDK.
-class LevelPlayInterstitialProvider : public LevelPlayProviderBase<IInterstitialAdResult>, public IPlacementCap {
+class LevelPlayInterstitialProvider
+    : public LevelPlayFullscreenProvider<IInterstitialAdResult, LevelPlayInterstitialAdResult> {
 public:
     bool IsReady() const override;
     bool IsCapped(const std::string& placement) const override;
     std::string TypeName() const override { return "LevelPlayInterstitialProvider"; }
-    std::shared_ptr<LevelPlayInterstitialAdResult> ResultAsLevelPlay() const;
 
     static void Describe(engine::TypeBuilder<LevelPlayInterstitialProvider>& type);
 
 protected:
-    std::shared_ptr<IInterstitialAdResult> CreateResult(const std::string& placement) const override;
     void PrepareInternal(const std::string& placement) override;
     void ShowInternal(const std::string& placement) override;
-    void BindEvents() override;
-    void UnbindEvents() override;
+    void Wire(bool on) override;
 
 private:
-    void SetAdInto(const std::optional<holdvane::platform::MediationAdInfo>& adInfo);
     void OnInterstitialAdReadyEvent(const holdvane::platform::MediationAdInfo& adInfo);
     void OnInterstitialAdLoadFailedEvent(const holdvane::platform::MediationError& error);
     void OnInterstitialAdShowSucceededEvent(const holdvane::platform::MediationAdInfo& adInfo);
@@ -56,7 +77,7 @@ private:
 
 /// Rewarded videos from the ad-mediation SDK. The SDK may tell of the reward before or after the close, so a closed
 /// video finishes only once its reward is heard, or when none came within `RewardWaitSeconds` of the close.
-class LevelPlayRewardedProvider : public LevelPlayProviderBase<IRewardedAdResult>, public IPlacementCap {
+class LevelPlayRewardedProvider : public LevelPlayFullscreenProvider<IRewardedAdResult, LevelPlayRewardedAdResult> {
 public:
     /// How long after the close a late reward still counts (unscaled s).
     static constexpr float RewardWaitSeconds = 2.f;
@@ -64,19 +85,15 @@ public:
     bool IsReady() const override;
     bool IsCapped(const std::string& placement) const override;
     std::string TypeName() const override { return "LevelPlayRewardedProvider"; }
-    std::shared_ptr<LevelPlayRewardedAdResult> ResultAsLevelPlay() const;
 
     static void Describe(engine::TypeBuilder<LevelPlayRewardedProvider>& type);
 
 protected:
-    std::shared_ptr<IRewardedAdResult> CreateResult(const std::string& placement) const override;
     void PrepareInternal(const std::string& placement) override;
     void ShowInternal(const std::string& placement) override;
-    void BindEvents() override;
-    void UnbindEvents() override;
+    void Wire(bool on) override;
 
 private:
-    void SetAdInto(const std::optional<holdvane::platform::MediationAdInfo>& adInfo);
     void OnRewardedVideoAdOpenedEvent(const holdvane::platform::MediationAdInfo& adInfo);
     void OnRewardedVideoAdClosedEvent(const holdvane::platform::MediationAdInfo& adInfo);
     void OnRewardedReadyEvent(const holdvane::platform::MediationAdInfo& adInfo);
@@ -116,10 +133,12 @@ protected:
     std::shared_ptr<IBannerAdResult> CreateResult(const std::string& placement) const override;
     void PrepareInternal(const std::string& placement) override;
     void ShowInternal(const std::string& placement) override;
-    void BindEvents() override;
-    void UnbindEvents() override;
+    void BindEvents() override { Wire(true); }
+    void UnbindEvents() override { Wire(false); }
 
 private:
+    /// Subscribes (`on`) or unsubscribes the six banner callbacks.
+    void Wire(bool on);
     void OnBannerAdLoaded(const holdvane::platform::MediationAdInfo& adInfo);
     void OnBannerAdLoadFailed(const holdvane::platform::MediationError& error);
     void OnBannerAdClicked(const holdvane::platform::MediationAdInfo& adInfo);

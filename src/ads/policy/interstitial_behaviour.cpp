@@ -42,7 +42,6 @@ namespace {
 constexpr std::string_view PreGameCounterKey = "PreGameInterstitialCooldown";
 constexpr std::string_view BackToMainMenuRateMeKey = "BackToMainMenuRateMe";
 constexpr std::string_view RateMeShowCountKey = "RateMeShowCount";
-constexpr std::string_view TotalLevelsPlayedKey = "TotalLevelsPlayed";
 constexpr std::string_view RateMeWindowKey = "RateMeWindow";
 
 double Now() {
@@ -196,12 +195,11 @@ void InterstitialBehaviour::HandleBackToMainMenu() {
 bool InterstitialBehaviour::ShouldShowRateMe() {
     if (!RemoteParametersUtility::RateMeEnabled())
         return false;
-    const auto played = Stored<std::int32_t>(TotalLevelsPlayedKey, 0);
     const auto returns = Stored<std::int32_t>(BackToMainMenuRateMeKey, 0);
     const auto shown = Stored<std::int32_t>(RateMeShowCountKey, 0);
-    if (!played || !returns || !shown)
+    if (!returns || !shown)
         return false;
-    return played->Value() >= RemoteParametersUtility::RateMeMinGames() && !SocialAgent::RateThisAppRewardReceived() &&
+    return RemoteParametersUtility::RateMeGamesInterval() && !SocialAgent::RateThisAppRewardReceived() &&
            returns->Value() >= RemoteParametersUtility::RateMeMenuInterval() &&
            shown->Value() < RemoteParametersUtility::RateMeMaxShowCount();
 }

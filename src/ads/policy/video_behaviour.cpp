@@ -123,23 +123,24 @@ void VideoBehaviour::ShowWithFailInfo(const std::string& key, Callback callback,
     Show(
         key,
         [callback = std::move(callback)](const std::string& shownKey, Result result) {
-            const auto tell = [](std::string_view window) {
-                const auto& ui = Velmoran::Core::UI;
-                if (ui && ui->GetWindow(window))
-                    ui->ShowWindow(window);
-            };
-            if (result == Result::Canceled)
-                tell("VideoAdCanceled");
             // The countdown popup answers the requester itself: as watched when the player waits it out.
-            else if (result == Result::Failed && RemoteParametersUtility::RVUnavailableCountdownEnabled() &&
-                     VideoUnavailablePopup::TryShow(shownKey, callback))
+            if (result == Result::Failed && RemoteParametersUtility::RVUnavailableCountdownEnabled() &&
+                VideoUnavailablePopup::TryShow(shownKey, callback))
                 return;
-            else if (result == Result::Failed)
-                tell("VideoAdNotAvailableMenu");
+            TellPlayer(result);
             if (callback)
                 callback(shownKey, result);
         },
         std::nullopt);
+}
+
+void VideoBehaviour::TellPlayer(Result result) {
+    if (result == Result::Finished)
+        return;
+    const std::string_view window = result == Result::Canceled ? "VideoAdCanceled" : "VideoAdNotAvailableMenu";
+    const auto& ui = Velmoran::Core::UI;
+    if (ui && ui->GetWindow(window))
+        ui->ShowWindow(window);
 }
 
 void VideoBehaviour::Reset() {

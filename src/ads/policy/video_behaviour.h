@@ -53,6 +53,9 @@ public:
     /// cooldown after success is always the remote default.
     static void ShowWithFailInfo(const std::string& key, Callback callback,
                                  std::optional<float> interstitialCooldown = {});
+    /// Tells the player why a video paid nothing: a cancelled one through the window "VideoAdCanceled", one that
+    /// could not be shown through "VideoAdNotAvailableMenu". A finished video shows nothing.
+    static void TellPlayer(Result result);
 
     /// Raised with an empty key when availability may have changed.
     static inline engine::Event<const std::string&, bool> AvailabilityChanged;

@@ -159,6 +159,7 @@ void LevelPlayOnlySelector<T>::Describe(engine::TypeBuilder<LevelPlayOnlySelecto
 HOLDVANE_SELECTORS(IInterstitialAdResult)
 HOLDVANE_SELECTORS(IRewardedAdResult)
 HOLDVANE_SELECTORS(IBannerAdResult)
+HOLDVANE_SELECTORS(IMoreGamesAdResult)
 #undef HOLDVANE_SELECTORS
 
 } // namespace Velmoran::Advertisements

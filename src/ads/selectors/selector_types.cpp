@@ -12,10 +12,15 @@ namespace Velmoran::Advertisements {
 namespace {
 
 template <class T>
-void RegisterFor() {
+void RegisterFirstReadyFamily() {
     engine::TypeRegistry::Add<ISelector<T>, Selectors::FirstReadySelector<T>, Selectors::CrossPromoFirstSelector<T>,
-                              Selectors::CrossPromoLastSelector<T>, LevelPlayOnlySelector<T>,
-                              Selectors::JvsdkSelector<T>>();
+                              Selectors::CrossPromoLastSelector<T>, LevelPlayOnlySelector<T>>();
+}
+
+template <class T>
+void RegisterFor() {
+    RegisterFirstReadyFamily<T>();
+    engine::TypeRegistry::Add<Selectors::JvsdkSelector<T>>();
 }
 
 } // namespace
@@ -31,6 +36,11 @@ const engine::TypeInfo& SelectorTypes::Contract<IRewardedAdResult>() {
 template <>
 const engine::TypeInfo& SelectorTypes::Contract<IBannerAdResult>() {
     return engine::TypeOf<ISelector<IBannerAdResult>>();
+}
+
+template <>
+const engine::TypeInfo& SelectorTypes::Contract<IMoreGamesAdResult>() {
+    return engine::TypeOf<ISelector<IMoreGamesAdResult>>();
 }
 
 bool SelectorTypes::Knows(std::string_view storedName) {
@@ -61,6 +71,8 @@ void SelectorTypes::Register() {
     RegisterFor<IInterstitialAdResult>();
     RegisterFor<IRewardedAdResult>();
     RegisterFor<IBannerAdResult>();
+    // The more-games page has no mediation behind it, so it has no waterfall to choose from.
+    RegisterFirstReadyFamily<IMoreGamesAdResult>();
 }
 
 } // namespace Velmoran::Advertisements

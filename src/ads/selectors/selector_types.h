@@ -56,4 +56,6 @@ template <>
 const engine::TypeInfo& SelectorTypes::Contract<IRewardedAdResult>();
 template <>
 const engine::TypeInfo& SelectorTypes::Contract<IBannerAdResult>();
+template <>
+const engine::TypeInfo& SelectorTypes::Contract<IMoreGamesAdResult>();
 } // namespace Velmoran::Advertisements

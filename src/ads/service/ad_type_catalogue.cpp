@@ -34,8 +34,8 @@ std::string_view KnownUnitName(std::string_view resultName) {
         return IInterstitialAdResult::AdUnitName;
     if (resultName == IRewardedAdResult::ResultName)
         return IRewardedAdResult::AdUnitName;
-    if (resultName == "IMoreGamesAdResult")
-        return "CrossPromoMoreGames";
+    if (resultName == IMoreGamesAdResult::ResultName)
+        return IMoreGamesAdResult::AdUnitName;
     return {};
 }
 } // namespace

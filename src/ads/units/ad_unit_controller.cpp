@@ -478,5 +478,7 @@ template class AdUnitControllerBase<IRewardedAdResult>;
 template class AdUnitController<IBannerAdResult>;
 template class AdUnitController<IInterstitialAdResult>;
 template class AdUnitController<IRewardedAdResult>;
+template class AdUnitControllerBase<IMoreGamesAdResult>;
+template class AdUnitController<IMoreGamesAdResult>;
 
 } // namespace Velmoran::Advertisements

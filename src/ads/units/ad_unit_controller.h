@@ -145,5 +145,7 @@ extern template class AdUnitControllerBase<IRewardedAdResult>;
 extern template class AdUnitController<IBannerAdResult>;
 extern template class AdUnitController<IInterstitialAdResult>;
 extern template class AdUnitController<IRewardedAdResult>;
+extern template class AdUnitControllerBase<IMoreGamesAdResult>;
+extern template class AdUnitController<IMoreGamesAdResult>;
 
 } // namespace Velmoran::Advertisements

@@ -7,6 +7,7 @@
 #include "async/ghosts/server_connect.h"
 #include "engine/core/log.h"
 #include "engine/engine.h"
+#include "engine/io/files.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/resources/asset.h"
 #include "engine/resources/resources.h"
@@ -24,6 +25,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 namespace holdvane {
@@ -42,6 +45,29 @@ std::string FileNamePart(std::string text) {
 constexpr std::string_view resourceFolder = "Ghosts/GhostsFiles/";
 
 } // namespace
+
+void GhostManager::SweepStrayFiles(const std::string& folder) {
+    static std::mutex guard;
+    static std::set<std::string> swept;
+    {
+        const std::lock_guard lock(guard);
+        if (!swept.insert(folder).second)
+            return;
+    }
+    // A save that was stopped half way leaves its unfinished file beside the ghosts: the ".part" of older builds
+    // and the atomic writer's ".partial", which no ghost is ever read from.
+    int removed = engine::RemoveStalePartialFiles(folder);
+    std::error_code error;
+    for (auto entry = std::filesystem::directory_iterator(folder, error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        std::error_code ignored;
+        if (entry->path().extension() == ".part" && entry->is_regular_file(ignored) &&
+            std::filesystem::remove(entry->path(), ignored))
+            ++removed;
+    }
+    if (removed > 0)
+        engine::LogInfo("Removed {} unfinished ghost file(s) from {}", removed, folder);
+}
 
 engine::Ref<GhostManager> GhostManager::Instance() {
     if (!instance)
@@ -72,24 +98,11 @@ bool GhostManager::Save(const std::vector<std::uint8_t>& dataToSave, const std::
     const std::string folder = docsPath();
     const std::string path = folder + filename() + fileExtension;
     engine::LogInfo("{}", path);
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    // Written beside the old file and then put in its place, so that a failed write keeps the previous ghost.
-    const std::string partial = path + ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(dataToSave.data()), static_cast<std::streamsize>(dataToSave.size()));
-        out.close();
-        if (!out) {
-            engine::LogWarning("The ghost could not be written to {}", partial);
-            std::filesystem::remove(partial, error);
-            return false;
-        }
-    }
-    std::filesystem::rename(partial, path, error);
-    if (error) {
-        engine::LogWarning("The ghost could not be written to {}: {}", path, error.message());
-        std::filesystem::remove(partial, error);
+    SweepStrayFiles(folder);
+    // Written beside the old file, flushed to the disk and then put in its place, so that a failed write or a
+    // stopped game keeps the previous ghost.
+    if (const std::error_code failed = engine::WriteFileAtomically(path, dataToSave)) {
+        engine::LogWarning("The ghost could not be written to {}: {}", path, failed.message());
         return false;
     }
     if (saveOnServer) {
@@ -126,6 +139,7 @@ std::optional<std::vector<std::uint8_t>> GhostManager::LoadFromFile(const std::s
         }
         return std::vector<std::uint8_t>(asset->contents.begin(), asset->contents.end());
     }
+    SweepStrayFiles(docsPath());
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         engine::LogInfo("File: {} not exist!", path);
@@ -139,6 +153,8 @@ std::shared_ptr<GhostRecordsTable> GhostManager::GetRecordedGhost() const {
 }
 
 void GhostManager::OnStart() {
+    // The first ghost race of a run clears what a save stopped half way left, even when it saves nothing.
+    SweepStrayFiles(docsPath());
     session = GameManager::Instance();
     if (!session)
         return;

@@ -78,6 +78,9 @@ public:
     bool playOnStart = false;
     bool saveOnGameFinish = false;
     bool loadGhostAssetOnStart = false;
+    /// Removes, once a run for each ghost folder, the unfinished files that a save stopped half way left in it.
+    static void SweepStrayFiles(const std::string& folder);
+
     /// The file name holds the difficulty and the car, so that each car keeps its own ghost per level.
     bool includeLvlSpecificData = true;
     /// A saved ghost also goes to the file-collecting server, when the game was given one.

@@ -84,12 +84,15 @@ void AdvertisementsFoldout::FillContent(TesterGUI::IElementFactory& factory) {
             AddUnit<IInterstitialAdResult>(factory);
         else if (kind.resultName == IRewardedAdResult::ResultName)
             AddUnit<IRewardedAdResult>(factory);
+        else if (kind.resultName == IMoreGamesAdResult::ResultName)
+            AddUnit<IMoreGamesAdResult>(factory);
     }
     AddMoreGames(factory);
 }
 
 void AdvertisementsFoldout::AddMoreGames(TesterGUI::IElementFactory& factory) {
-    // The more-games page has no provider among the advertisements: it comes straight from cross-promotion.
+    // Straight from cross-promotion, past the advertisements service, so that it is there also while advertising is
+    // off.
     const auto section = factory.AddSubFactory("MoreGames");
     section->SetIsExpanded(false);
     const std::shared_ptr<TesterGUI::ILogFoldout> lines = section->GetLogFoldout("Logs");

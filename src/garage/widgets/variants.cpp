@@ -1,5 +1,6 @@
 #include "garage/widgets/variants.h"
 
+#include "ads/policy/video_behaviour.h"
 #include "engine/io/preferences.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
@@ -245,6 +246,8 @@ void VariantsVideoForCoins::OnClick() {
     Variants::OnClick();
     engine::Ref<VariantsVideoForCoins> self(this);
     VideoForCurrency::Show(wideoKey, [self](VideoPlaybackResult result) {
+        // A press that brings no coins says why, rather than leaving the player to wonder.
+        VideoBehaviour::TellPlayer(static_cast<VideoBehaviour::Result>(static_cast<int>(result)));
         if (!self || result != VideoPlaybackResult::Finished || self->audioKey.empty() || !Core::Audio)
             return;
         if (const auto source = Core::Audio->Play(self->audioKey))

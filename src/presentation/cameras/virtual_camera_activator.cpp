@@ -28,6 +28,8 @@
 #include "vehicle/gameplay_value_cache.h"
 #include "vehicle/vehicle.h"
 
+#include <utility>
+
 namespace holdvane {
 
 using engine::Quaternion;
@@ -157,6 +159,10 @@ engine::Routine VirtualCameraActivator::Fade() {
     while (fadeWindow->IsShowing())
         co_await engine::NextFrame();
     fadeWindow->Shown.RemoveAll(this);
+    // A switch asked for once the cover was up, or while the window was still going from the last fade and so never
+    // showed, happens now: left pending, it would wait for a fade that nothing starts.
+    if (auto run = std::exchange(pendingFadeAction, {}))
+        run();
     fadeWindow->Hide();
     fadeRunning = false;
 }
@@ -253,6 +259,8 @@ void VirtualCameraActivator::OnGameReady() {
     gameReady = true;
     if (waitingForOtherPlayers)
         waitingForOtherPlayers->SetActive(false);
+    // A switch to the spectator view that the wait asked for, still behind its fade, is no longer wanted.
+    pendingFadeAction = {};
     // The player's car was named while the others were still loading; the view takes it up now, and leaves the
     // spectator view that the wait may have switched to.
     if (const auto match = GameManager::Instance(); match && match->Vehicle()) {

@@ -1,21 +1,29 @@
 #include "services/analytics/exponea_wrapper.h"
 
+#include "async/client/player_profile.h"
 #include "data/service/data_service_interface.h"
 #include "devtools/testplugins/social_plugins.h"
+#include "devtools/testplugins/store_native.h"
 #include "engine/core/time.h"
+#include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "framework/util/smart_property.h"
 #include "garage/cars/vehicle_info.h"
+#include "match/difficulty.h"
+#include "match/game_config.h"
 #include "match/level_loader.h"
 #include "platform/device_identity.h"
 #include "presentation/performance/device_performance.h"
 #include "progression/items/randomized_item_data.h"
 #include "progression/items/randomized_item_data_base.h"
+#include "progression/live/battle_loop_handler.h"
 #include "progression/live/level_sequences_handler.h"
 #include "progression/live/special_offer_module.h"
+#include "progression/records/level_score_data_manager.h"
+#include "progression/records/mission_counters.h"
 #include "services/analytics/exponea_in_game_tracker.h"
 #include "services/remoteconfig/plugin_manager_util.h"
 #include "services/remoteconfig/remote_parameters.h"
@@ -433,6 +441,70 @@ void ExponeaWrapper::Core_Plugins_Social_Facebook_LoginSuccess(const Velmoran::T
     const auto* facebook = SocialNetwork();
     ExponeaCall("facebook_connect", {{"fb_id", facebook ? facebook->GetUserId() : std::string()},
                                      {"device_id", holdvane::platform::DeviceUniqueIdentifier()}});
+}
+
+void ExponeaWrapper::Store_PurchaseSucceeded(const std::string& itemID,
+                                             const Velmoran::TestPlugins::Store::TestPurchaseArgs& args) {
+    HandleInappBought(itemID, &args);
+}
+
+void ExponeaWrapper::HandleInappBought(const std::string& itemID,
+                                       const Velmoran::TestPlugins::Store::TestPurchaseArgs* args) {
+    const std::string baseCost = args && args->BaseCost ? *args->BaseCost : std::string();
+    // A restore gives back what was paid for before: it is no new spending.
+    if (args && !args->Restored)
+        if (const std::optional<float> cost = engine::ParseFloat(baseCost))
+            RegisterCashSpent(*cost);
+    Log::Error("##### HandleInappBought " + itemID);
+    const bool coins = Contains(itemID, "coin");
+    const auto* product = args ? args->ProductInfo.get() : nullptr;
+    ExponeaCall("payment", {{"productId", coins ? GetCoinValue(itemID) : itemID},
+                            {"type", std::string(coins ? "coinOffer" : "storeOffer")},
+                            {"base_cost", baseCost},
+                            {"gross_amount", product && product->Price ? *product->Price : std::string()},
+                            {"currency", product && product->CurrencyCode ? *product->CurrencyCode : std::string()}});
+}
+
+void ExponeaWrapper::Core_Plugins_PushNotification_NotificationReceived(const std::string& type, const std::string&,
+                                                                        const std::string& message) {
+    ExponeaCall("notification_send", {{"type", type}, {"message", message}});
+}
+
+void ExponeaWrapper::Core_Plugins_PushNotification_LaunchAfterNotificationWithParams(const std::string&) {
+    ExponeaCall("notification_open");
+}
+
+void ExponeaWrapper::Exponea_UpdateExponeaParametersEvent() {
+    CrmProperties attributes;
+    UpdatePriorityOne(attributes);
+    UpdatePriorityTwo(attributes);
+    UpdateDefaultParameters();
+}
+
+void ExponeaWrapper::UpdatePriorityOne(CrmProperties& properties) {
+    const auto maxLevel = CloudProperty<std::int32_t>("lastUnlockedGroupIndex", 0);
+    const auto balance = [](const char* currency) -> std::int64_t {
+        return Core::Store ? Core::Store->GetCurrencyCount(currency) : 0;
+    };
+    const holdvane::BattleLoopHandler* league = holdvane::BattleLoopHandler::Instance();
+    properties.emplace_back("max_level", maxLevel ? maxLevel->Value() : 0);
+    properties.emplace_back("coins_balance", balance("Coins"));
+    properties.emplace_back("gems_balance", balance("Stars"));
+    properties.emplace_back("challenge_currency_balance", balance("ChallengeProgress"));
+    properties.emplace_back("league_number", league ? league->GetCurrentLeague() + 1 : 1);
+    properties.emplace_back("league_score", league ? league->GetLeagueCombinedScore() : 0);
+    properties.emplace_back("league_elo", league ? league->GetLeagueELOScore() : 0);
+    properties.emplace_back("car_balance", static_cast<std::int32_t>(carCount));
+    properties.emplace_back("player_uid", QORVX::PlayerProfile::generatedName());
+}
+
+int ExponeaWrapper::GetDoneLevelCount() const {
+    int done = 0;
+    for (const auto& [mode, config] : holdvane::GameConfigDataManager::Instance().Config().ModeConfigs)
+        for (const std::string& difficulty : holdvane::Difficulties::GetAllIDs())
+            done += holdvane::PassedLevels(holdvane::Scoring::LevelScoreDataManager::Instance().LoadModeScores(
+                mode, difficulty, config ? config->VehicleType : std::string()));
+    return done;
 }
 
 void ExponeaWrapper::Describe(engine::TypeBuilder<ExponeaWrapper>& type) {

@@ -14,7 +14,10 @@ template <class T>
 class SmartProperty;
 namespace TestPlugins {
 struct FacebookLoginResult;
+namespace Store {
+struct TestPurchaseArgs;
 }
+} // namespace TestPlugins
 } // namespace Velmoran
 
 namespace holdvane {
@@ -215,6 +218,23 @@ public:
     void Store_CurrencyCountChangedFrom(const std::string& currencyID, std::int64_t newCount, std::int64_t oldCount);
     /// "facebook_connect" with the player's id there and this device's; the login's own result is not read.
     void Core_Plugins_Social_Facebook_LoginSuccess(const Velmoran::TestPlugins::FacebookLoginResult& result);
+
+    // Handlers that nothing in the game is subscribed to: the store's real-money purchase, and the push
+    // notifications' arrival and the start that one of them brought.
+    void Store_PurchaseSucceeded(const std::string& itemID, const Velmoran::TestPlugins::Store::TestPurchaseArgs& args);
+    /// A real-money purchase: the cash spent grows by its base cost (not for a restore) and "payment" is reported.
+    void HandleInappBought(const std::string& itemID, const Velmoran::TestPlugins::Store::TestPurchaseArgs* args);
+    void Core_Plugins_PushNotification_NotificationReceived(const std::string& type, const std::string& title,
+                                                            const std::string& message);
+    void Core_Plugins_PushNotification_LaunchAfterNotificationWithParams(const std::string& parameters);
+    /// Asks for the customer attributes again; they go nowhere, as nothing receives them.
+    void Exponea_UpdateExponeaParametersEvent();
+    /// The player's customer attributes: progress, balances, league and name.
+    void UpdatePriorityOne(CrmProperties& properties);
+    void UpdatePriorityTwo(CrmProperties&) {}
+    void UpdateDefaultParameters() {}
+    /// Levels of every mode and difficulty that are open and have at least one star.
+    int GetDoneLevelCount() const;
 
     static inline std::string interstitialProvider;
     static inline std::string videoProvider;

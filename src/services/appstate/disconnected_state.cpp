@@ -14,8 +14,11 @@ using Velmoran::Core;
 
 void DisconnectedState::BecameActive(Velmoran::States::State* previousActiveState) {
     State::BecameActive(previousActiveState);
-    if (Core::UI)
-        Core::UI->DropWindowsFromGroup(std::string(MenuState::CommonWindowGroup));
+    if (!Core::UI)
+        return;
+    Core::UI->DropWindowsFromGroup(std::string(MenuState::CommonWindowGroup));
+    // Nothing else is on the screen here: the player tries again or closes the game from this window.
+    Core::UI->ShowWindow(WindowKey);
 }
 
 void DisconnectedState::HandleOnReconnected() {
@@ -31,6 +34,8 @@ void DisconnectedState::CheckConnectionAndLoadMenu() {
             Core::Audio->Play(FailedSound);
         return;
     }
+    if (Core::UI)
+        Core::UI->HideWindow(WindowKey);
     InitState::LoadMenu();
     disconnected = false;
 }

@@ -18,6 +18,8 @@ namespace holdvane {
 class DisconnectedState : public Velmoran::States::State {
 public:
     static constexpr std::string_view FailedSound = "OptionFailed";
+    /// The window of this state, with its retry and quit buttons.
+    static constexpr std::string_view WindowKey = "NoConnection";
 
     /// Run once, in the order added, when the menu next becomes active.
     static inline std::vector<std::function<void()>> OnReconnected;

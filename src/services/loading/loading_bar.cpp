@@ -5,6 +5,7 @@
 #include "engine/canvas/text.h"
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "services/loading/loading_utility.h"
 #include "services/services_types.h"
@@ -122,8 +123,16 @@ void LoadingHandler::Describe(engine::TypeBuilder<LoadingHandler>& type) {
     type.Field("disparity", &LoadingHandler::disparity);
 }
 
+void SetSceneAsActive::OnStart() {
+    engine::Scenes::SetActive(Object().GetScene());
+}
+
+void SetSceneAsActive::Describe(engine::TypeBuilder<SetSceneAsActive>& type) {
+    type.Base<engine::Component>();
+}
+
 void RegisterLoadingTypes() {
-    engine::TypeRegistry::Add<LoadingBar, LoadingFragment, LoadingHandler>();
+    engine::TypeRegistry::Add<LoadingBar, LoadingFragment, LoadingHandler, SetSceneAsActive>();
 }
 
 } // namespace holdvane

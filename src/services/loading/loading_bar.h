@@ -74,4 +74,14 @@ private:
     float direction = 1;
 };
 
+/// Makes the scene that holds its object the one new objects go to, once the object starts: a scene loaded beside
+/// others marks itself as the one in charge.
+class SetSceneAsActive : public engine::Component {
+public:
+    static void Describe(engine::TypeBuilder<SetSceneAsActive>& type);
+
+protected:
+    void OnStart() override;
+};
+
 } // namespace holdvane

@@ -96,6 +96,17 @@ bool RemoteParametersUtility::DefaultOnFlag(std::string_view key) {
     return ParseBool(GetParameter(key, "TRUE")).value_or(true);
 }
 
+bool RemoteParametersUtility::ShouldShowHT() {
+    return TutorialHandler::TutorialCompleted() && HTEnabled();
+}
+
+bool RemoteParametersUtility::RateMeGamesInterval() {
+    const auto& data = Velmoran::Core::Data;
+    const auto played =
+        data ? data->GetProperty<std::int32_t>("TotalLevelsPlayed", 0, data->CloudOrDefaultContainer()) : nullptr;
+    return (played ? played->Value() : 0) >= RateMeMinGames();
+}
+
 bool RemoteParametersUtility::ShouldShowDrenna() {
     return TutorialHandler::TutorialCompleted() && DefaultOffFlag(RemoteParameters::DrennaEnabled);
 }

@@ -146,6 +146,10 @@ public:
     static std::int32_t RateMeMenuInterval() { return Int(RemoteParameters::RateMeMenuInterval, 6); }
     static std::int32_t RateMeMaxShowCount() { return Int(RemoteParameters::RateMeMaxShowCount, 6); }
     static bool HTEnabled() { return DefaultOffFlag(RemoteParameters::HTEnabled); }
+    /// Only once the first-run tutorial is done.
+    static bool ShouldShowHT();
+    /// The player has finished at least the matches that the rate prompt waits for.
+    static bool RateMeGamesInterval();
     static bool PreGameOfferEnabled() { return DefaultOnFlag(RemoteParameters::PreGameOfferEnabled); }
     static std::int32_t PreGameOfferDelay() { return Int(RemoteParameters::PreGameOfferDelay, 2); }
     static std::int32_t PreGameOfferInterval() { return Int(RemoteParameters::PreGameOfferInterval, 4); }

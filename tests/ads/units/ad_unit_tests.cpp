@@ -4,6 +4,7 @@
 #include "ads/service/advertisements_service.h"
 #include "ads/units/banner_controller.h"
 #include "ads/units/fullscreen_controllers.h"
+#include "ads/units/more_games_unit.h"
 #include "engine/io/crypto.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/config/config.h"
@@ -90,6 +91,7 @@ protected:
 using Interstitials = UnitProvider<IInterstitialAdResult, InterstitialAdResult>;
 using Banners = UnitProvider<IBannerAdResult, BannerAdResult>;
 using Videos = UnitProvider<IRewardedAdResult, RewardedAdResult>;
+using Pages = UnitProvider<IMoreGamesAdResult, MoreGamesResult>;
 
 constexpr std::string_view TestSelector = "Tests.FirstSelector`1";
 
@@ -121,10 +123,11 @@ class AdUnitTest : public engine::EngineTest {
 protected:
     void Start(std::string_view settings = "", bool autoPrepare = false) {
         holdvane::RegisterGameTypes();
-        engine::TypeRegistry::Add<Interstitials, Banners, Videos, FirstSelector<IInterstitialAdResult>,
-                                  FirstSelector<IBannerAdResult>, FirstSelector<IRewardedAdResult>>();
+        engine::TypeRegistry::Add<Interstitials, Banners, Videos, Pages, FirstSelector<IInterstitialAdResult>,
+                                  FirstSelector<IBannerAdResult>, FirstSelector<IRewardedAdResult>,
+                                  FirstSelector<IMoreGamesAdResult>>();
         std::string units;
-        for (const char* kind : {"IBannerAdResult", "IInterstitialAdResult", "IRewardedAdResult"})
+        for (const char* kind : {"IBannerAdResult", "IInterstitialAdResult", "IRewardedAdResult", "IMoreGamesAdResult"})
             units += fmt::format(R"({}{{"adUnitResultType": "{}", "selectorType": "{}", "autoPrepare": {}}})",
                                  units.empty() ? "" : ",", kind, TestSelector, autoPrepare);
         const std::string config = fmt::format(
@@ -149,8 +152,9 @@ protected:
         interstitial.reset();
         banner.reset();
         service.reset();
-        engine::TypeRegistry::Remove<Interstitials, Banners, Videos, FirstSelector<IInterstitialAdResult>,
-                                     FirstSelector<IBannerAdResult>, FirstSelector<IRewardedAdResult>>();
+        engine::TypeRegistry::Remove<Interstitials, Banners, Videos, Pages, FirstSelector<IInterstitialAdResult>,
+                                     FirstSelector<IBannerAdResult>, FirstSelector<IRewardedAdResult>,
+                                     FirstSelector<IMoreGamesAdResult>>();
         Core::Reset();
         Config::ConfigTools::ResetConfigCache();
         EngineTest::TearDown();
@@ -300,6 +304,35 @@ TEST_F(AdUnitTest, ABannerRefreshesAndGivesWayToAFullscreenAd) {
     InterstitialProvider().FinishShow(true);
     RunSeconds(2.5f);
     EXPECT_EQ(strip.shows, 3) << "a banner the game hid stays hidden after a fullscreen ad";
+}
+
+TEST_F(AdUnitTest, TheMoreGamesPageGivesWayToAFullscreenAdAndComesBackAfterIt) {
+    Start();
+    const auto moreGames =
+        CrossPromo::AdvertisementsProvider::MoreGames::GetCrossPromoMoreGamesController(service.get());
+    ASSERT_TRUE(moreGames);
+    moreGames->Show("menu");
+    RunFrames(3);
+    Pages& page = *Pages::made.front();
+    ASSERT_EQ(page.shows, 1);
+
+    interstitial->Show();
+    RunFrames(3);
+    EXPECT_EQ(page.hides, 1) << "the page gives way";
+    page.FinishShow(true);
+    InterstitialProvider().FinishShow(true);
+    RunFrames(3);
+    EXPECT_EQ(page.shows, 2) << "back once the fullscreen ad is over";
+    EXPECT_EQ(page.CurrentResult()->Placement(), "menu");
+
+    page.FinishShow(true);
+    RunFrames(3);
+    interstitial->Show();
+    RunFrames(3);
+    InterstitialProvider().FinishShow(true);
+    RunFrames(3);
+    EXPECT_EQ(page.hides, 1);
+    EXPECT_EQ(page.shows, 2) << "a page the player had closed stays closed";
 }
 
 TEST_F(AdUnitTest, OnlyABannerThatWasUpComesBackWithTheFocus) {

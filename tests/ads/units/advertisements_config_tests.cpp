@@ -48,10 +48,13 @@ TEST_F(AdConfigTest, ReadingTheNodeCompletesItsUnitsOnce) {
         {"adUnitName": "Videos", "adUnitResultType": "IRewardedAdResult",
          "selectorType": "Velmoran.Advertisements.FirstReadySelector`1", "autoPrepare": false}]})");
     // The given entry keeps its name and setting, under the first-ready selector's present name; the kinds
-    // missing from the list follow, in the order of their controllers, under the mediation waterfall.
-    EXPECT_THAT(Kinds(*node), testing::ElementsAre(fmt::format("IRewardedAdResult Videos {}", FirstReady),
-                                                   fmt::format("IBannerAdResult Banner {}", Jvsdk),
-                                                   fmt::format("IInterstitialAdResult Interstitial {}", Jvsdk)));
+    // missing from the list follow, in the order of their controllers, under the mediation waterfall; the more-games
+    // page, which has no mediation, under the first-ready selector.
+    EXPECT_THAT(Kinds(*node),
+                testing::ElementsAre(fmt::format("IRewardedAdResult Videos {}", FirstReady),
+                                     fmt::format("IBannerAdResult Banner {}", Jvsdk),
+                                     fmt::format("IInterstitialAdResult Interstitial {}", Jvsdk),
+                                     fmt::format("IMoreGamesAdResult CrossPromoMoreGames {}", FirstReady)));
     EXPECT_FALSE(node->GetConfigForAdUnit<IRewardedAdResult>().autoPrepare);
     node->adUnitConfigs.clear();
     node->InitializeTypes();
@@ -69,8 +72,8 @@ TEST_F(AdConfigTest, UnitsAreFoundByTheirExactNameAndAnUnknownSelectorFallsBack)
     // The lower-case entry names no kind: the banner got one of its own when the node was read.
     EXPECT_EQ(node->GetConfigForAdUnit("IBannerAdResult").adUnitName, "Banner");
     EXPECT_THROW(node->GetSelectorTypeForAdUnit("IRewardedAdResult"), std::runtime_error);
-    EXPECT_THROW(node->GetSelectorTypeForAdUnit("IMoreGamesAdResult"), std::runtime_error);
-    EXPECT_TRUE(node->GetConfigForAdUnit("IMoreGamesAdResult").autoPrepare) << "a default entry";
+    EXPECT_THROW(node->GetSelectorTypeForAdUnit("IEmbeddedSquareAdResult"), std::runtime_error);
+    EXPECT_TRUE(node->GetConfigForAdUnit("IEmbeddedSquareAdResult").autoPrepare) << "a default entry";
 }
 
 TEST_F(AdConfigTest, SwitchedOffTheServiceMakesNoUnitAndSaysSoOnce) {

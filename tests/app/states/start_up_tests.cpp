@@ -1,5 +1,6 @@
 #include "app/launch.h"
 #include "app/launched_game_test.h"
+#include "engine/canvas/controls.h"
 #include "engine/core/time.h"
 #include "engine/io/files.h"
 #include "engine/reflect/type_builder.h"
@@ -192,10 +193,15 @@ TEST_F(StartUpTest, ReconnectActionsRunOnceWhenTheMenuIsNextActive) {
     auto states = Velmoran::Core::GetService<Velmoran::States::StateService>();
     states->SwitchState("disconnected");
     ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "disconnected"; }, 10));
-    // The retry finds the connection (checks pass while none is required) and goes on towards the menu.
-    DisconnectedState::CheckConnectionAndLoadMenu();
+    // The state's window is all there is on the screen; its retry finds the connection (checks pass while none is
+    // required) and goes on towards the menu.
+    ASSERT_TRUE(RunUntil([&] { return Visible(DisconnectedState::WindowKey); }, 3));
+    const auto retry = Window(DisconnectedState::WindowKey)->Object().GetTransform().Find("Window/Answers/Confirm");
+    ASSERT_TRUE(retry && retry->Object().GetComponent<engine::Button>());
+    retry->Object().GetComponent<engine::Button>()->Press();
     EXPECT_FALSE(DisconnectedState::Disconnected());
     ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 10)) << "still in " << ActiveKey();
+    EXPECT_TRUE(RunUntil([&] { return !Visible(DisconnectedState::WindowKey); }, 3));
     EXPECT_THAT(ran, ::testing::ElementsAre(1, 2));
     states->SwitchState("empty");
     ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "empty"; }, 10));

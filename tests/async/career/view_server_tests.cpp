@@ -1,8 +1,7 @@
-#include "async-server/async_server.h"
 #include "async/client/qorvx_requests.h"
-#include "async/client/test_server.h"
 #include "async/screens/career/career_window_view.h"
 #include "async/screens/career/challenge_ranking_panel.h"
+#include "async/support/local_server.h"
 #include "career_test.h"
 #include "engine/canvas/image.h"
 #include "platform/social_sharing.h"
@@ -32,17 +31,11 @@ protected:
     void SetUp() override {
         CareerTest::SetUp();
         MultiplayerState::isInitialized = false;
-        asyncserver::ServerOptions options;
-        options.port = 0;
-        options.settings = Settings();
-        options.log = [this](std::string_view line) {
+        server = StartLocalServer(Settings(), [this](std::string_view line) {
             std::lock_guard lock(mutex);
             serverLines.emplace_back(line);
-        };
-        server = std::make_unique<asyncserver::AsyncServer>(std::move(options));
-        std::string whyNot;
-        ASSERT_TRUE(server->Open(&whyNot)) << whyNot;
-        server->Start();
+        });
+        ASSERT_TRUE(server);
         const auto settings = Settings();
         UseTestServer(server->Port(), settings.applicationId, settings.applicationCode, settings.sessionSalt,
                       settings.rewardCode);

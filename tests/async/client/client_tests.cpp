@@ -11,6 +11,7 @@
 #include "async/modes/betting_statistics.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
+#include "async/support/scripted_server.h"
 #include "devtools/testplugins/social_plugins.h"
 #include "devtools/testplugins/test_plugins_service.h"
 #include "engine/io/crypto.h"
@@ -55,24 +56,12 @@ protected:
         };
         server.Get(R"(/.*multibotsnicks/nicks\.txt)", bots);
         server.Post(R"(/.*multibotsnicks/nicks\.txt)", bots);
-        // One exchange per connection, so that stopping the server waits for no idle connection.
-        server.set_keep_alive_max_count(1);
-        port = server.bind_to_any_port("127.0.0.1");
+        port = ServeOnLoopback(server, serving);
         ASSERT_GT(port, 0);
-        serving = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void TearDown() override {
-        Client::Destroy();
-        QORVXHandler::Reset();
-        server.stop();
-        serving.join();
-        Configuration::Reset();
-        MultiplayerSettings::Reset();
-        MultiplayerState::Reset();
-        MultiplayerState::isInitialized = false;
-        MultiplayerState::pluginsInitialized = false;
+        ForgetClientRun();
+        StopServing(server, serving);
         holdvane::StoreTest::TearDown();
         PlayerProfile::Reset();
         Betting::Reset();

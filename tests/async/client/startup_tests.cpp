@@ -1,13 +1,4 @@
-#include "async-server/async_server.h"
-#include "async/async_types.h"
-#include "async/client/client.h"
-#include "async/client/configuration.h"
-#include "async/client/multiplayer_state.h"
-#include "async/client/player_profile.h"
-#include "async/client/qorvx_handler.h"
-#include "async/client/test_server.h"
-#include "async/modes/qorvx_config.h"
-#include "store/store_test.h"
+#include "async/support/server_game_test.h"
 
 #include <gmock/gmock.h>
 
@@ -18,46 +9,22 @@ namespace {
 
 /// The game's client started as the game starts it, against the game's own server in this process on a free
 /// loopback port.
-class StartupTest : public holdvane::StoreTest {
+class StartupTest : public ServerGameTest {
 protected:
     StartupTest() {
-        nodes = holdvane::FeatureSet() + R"(
-            "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
-            "QORVX": {"dataContainerKey": "Local", "categories": ["open"]})";
-    }
-    void SetUp() override {
-        RegisterAsyncTypes();
-        holdvane::StoreTest::SetUp();
+        settings = {};
         settings.applicationId = "7";
         settings.applicationCode = "startup-code";
         settings.sessionSalt = "a:0123456789abcdefghijklmnopqrstu:";
         settings.rewardCode = "startup-reward";
-        asyncserver::ServerOptions options;
-        options.port = 0;
-        options.settings = settings;
-        options.log = [this](std::string_view line) {
+        serverLog = [this](std::string_view line) {
             std::lock_guard guard(mutex);
             serverLines.emplace_back(line);
         };
-        server = std::make_unique<asyncserver::AsyncServer>(std::move(options));
-        std::string whyNot;
-        ASSERT_TRUE(server->Open(&whyNot)) << whyNot;
-        server->Start();
-        QORVXHandler::Initialized.Add(&listener, [this] { ++initialized; });
     }
-    void TearDown() override {
-        Client::Destroy();
-        if (server)
-            server->Stop();
-        QORVXHandler::Reset();
-        Configuration::Reset();
-        MultiplayerSettings::Reset();
-        MultiplayerState::Reset();
-        MultiplayerState::isInitialized = false;
-        MultiplayerState::pluginsInitialized = false;
-        holdvane::StoreTest::TearDown();
-        PlayerProfile::Reset();
-        Betting::Reset();
+    void SetUp() override {
+        ServerGameTest::SetUp();
+        QORVXHandler::Initialized.Add(&listener, [this] { ++initialized; });
     }
 
     /// As `--async-server` and the shared settings file set the client up.
@@ -80,8 +47,6 @@ protected:
         return attempts += count;
     }
 
-    asyncserver::ServerSettings settings;
-    std::unique_ptr<asyncserver::AsyncServer> server;
     std::mutex mutex;
     std::vector<std::string> serverLines;
     int initialized = 0;

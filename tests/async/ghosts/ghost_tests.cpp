@@ -15,6 +15,7 @@
 #include "support/engine_test.h"
 
 #include <glm/gtc/quaternion.hpp>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -266,6 +267,37 @@ TEST_F(GhostTest, ARecordingIsSavedOnceAsTheGhostFile) {
     ASSERT_TRUE(ghost.LoadGhostDataFile());
     EXPECT_EQ(ghost.SampleCount(), kept->Count);
     EXPECT_EQ(ghost.LoadedGhostData()->Data.back()->BodyPosition().x, 19);
+}
+
+/// A save stopped half way leaves no file behind for good: the first read of the ghost folder sweeps the unfinished
+/// files, and the ghost itself, and a file a running writer still holds, stay.
+TEST_F(GhostTest, TheFirstReadSweepsUnfinishedGhostFiles) {
+    GhostManager& manager = Manager();
+    const std::filesystem::path ghost = GhostFile(manager);
+    const std::vector<std::uint8_t> bytes = BytesOf(Table({0.1f, 0.2f, 0.3f}, 0.3f));
+    WriteFile(ghost, bytes);
+    const std::filesystem::path folder = ghost.parent_path();
+    const std::filesystem::path stray[] = {folder / (ghost.filename().string() + ".part"),
+                                           folder / (ghost.filename().string() + ".999999999-1.partial")};
+    const std::filesystem::path held =
+        folder / (ghost.filename().string() + "." + std::to_string(::getpid()) + "-7.partial");
+    for (const auto& file : stray)
+        WriteFile(file, {1, 2, 3});
+    WriteFile(held, {1, 2, 3});
+
+    const auto read = manager.LoadFromFile(".bin");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(*read, bytes);
+    for (const auto& file : stray)
+        EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    EXPECT_TRUE(std::filesystem::exists(held)) << "a file its writer still writes";
+
+    // A save replaces the ghost whole, through the durable writer, leaving nothing beside it.
+    const std::vector<std::uint8_t> newer = BytesOf(Table({0.1f, 0.2f}, 0.2f));
+    ASSERT_TRUE(manager.Save(newer, ".bin", false));
+    EXPECT_EQ(manager.LoadFromFile(".bin"), newer);
+    std::filesystem::remove(held);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
 }
 
 /// Every car has its see-through ghost, which nothing collides with, and both races' tables of it are good runs.

@@ -1,22 +1,9 @@
-#include "async-server/async_server.h"
-#include "async/async_types.h"
-#include "async/client/client.h"
-#include "async/client/configuration.h"
 #include "async/client/message_manager.h"
-#include "async/client/multiplayer_state.h"
-#include "async/client/player_profile.h"
-#include "async/client/qorvx_handler.h"
-#include "async/client/reward_manager.h"
-#include "async/client/server_message_box.h"
-#include "async/client/test_server.h"
-#include "async/modes/levelling_manager.h"
-#include "async/modes/qorvx_config.h"
 #include "async/screens/gifts/gifts_window.h"
-#include "engine/core/time.h"
+#include "async/support/server_game_test.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
-#include "store/store_test.h"
 #include "tools/async-server/server_client.h"
 #include "ui/controls/label.h"
 
@@ -30,56 +17,31 @@ using asyncserver::testing::Json;
 
 /// The game's client on the game's server in this process, and Bea, who talks to the server as a game does. The one
 /// game process plays Ann, or, started again, Bea.
-class GiftRoundTripTest : public holdvane::StoreTest {
+class GiftRoundTripTest : public ServerGameTest {
 protected:
-    GiftRoundTripTest() {
-        nodes = holdvane::FeatureSet() + R"(
-            "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
-            "QORVX": {"dataContainerKey": "Local", "categories": ["open"]})";
-    }
+    GiftRoundTripTest() { settings = asyncserver::testing::TestSettings(); }
+    void RegisterTypes() override { holdvane::RegisterGameTypes(); }
     void SetUp() override {
-        holdvane::RegisterGameTypes();
-        holdvane::StoreTest::SetUp();
+        ServerGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
         MessageManager::firebaseManager = std::make_shared<ServerMessageBox>();
-        asyncserver::ServerOptions options;
-        options.port = 0;
-        options.settings = asyncserver::testing::TestSettings();
-        server = std::make_unique<asyncserver::AsyncServer>(std::move(options));
-        std::string whyNot;
-        ASSERT_TRUE(server->Open(&whyNot)) << whyNot;
-        server->Start();
-        bea = std::make_unique<GameClient>(server->Port(), asyncserver::testing::TestSettings());
+        bea = std::make_unique<GameClient>(server->Port(), settings);
         bea->SignUp("Bea");
         GiftsWindowControl::friends.clear();
     }
-    void TearDown() override {
-        ForgetTheRun();
+    void LetGo() override {
         MessageManager::firebaseManager.reset();
         bea.reset();
-        server->Stop();
         GiftsWindowControl::friends.clear();
-        holdvane::StoreTest::TearDown();
-        PlayerProfile::Reset();
     }
 
-    void ForgetTheRun() {
-        Client::Destroy();
-        QORVXHandler::Reset();
-        Configuration::Reset();
-        MultiplayerSettings::Reset();
-        MultiplayerState::Reset();
-        MultiplayerState::isInitialized = false;
-        MultiplayerState::pluginsInitialized = false;
-        Betting::Reset();
-        LeagueCalculator::Reset();
+    void ForgetTheRun() override {
+        ServerGameTest::ForgetTheRun();
         GiftsWindowControl::friends.clear();
     }
     void StartGame() {
-        const auto settings = asyncserver::testing::TestSettings();
-        UseTestServer(server->Port(), settings.applicationId, settings.applicationCode, settings.sessionSalt,
-                      settings.rewardCode);
-        QORVXHandler::StartQORVXManager();
-        Client& client = *Client::Instance();
+        Client& client = StartClient();
         ASSERT_TRUE(RunUntilReally([&] { return client.playerDataSet && client.requestQueue.IsEmpty(); }, 20));
     }
     /// The game closes, its stored data is saved, and it starts again as the player with that id.
@@ -91,18 +53,8 @@ protected:
         StartGame();
         ASSERT_EQ(Configuration::PlayerId, id);
     }
-    std::string Own() const { return Configuration::PlayerId.value_or(""); }
     void Settle() {
         ASSERT_TRUE(RunUntilReally([] { return Client::Instance()->requestQueue.IsEmpty(); }, 20));
-    }
-    void Deliver() {
-        const double from = engine::Time::PreciseUnscaledNow();
-        ASSERT_TRUE(RunUntilReally(
-            [&] {
-                return engine::Time::PreciseUnscaledNow() - from > 2 * ServerMessageBox::idlePollInterval &&
-                       Client::Instance()->requestQueue.IsEmpty();
-            },
-            20));
     }
     /// The shipped window, shown on a page, once the server's friend list has come.
     GiftsWindowControl& OpenWindow(GiftsWindowControl::State page) {
@@ -124,7 +76,6 @@ protected:
         return rows;
     }
 
-    std::unique_ptr<asyncserver::AsyncServer> server;
     std::unique_ptr<GameClient> bea;
 };
 

@@ -1,22 +1,8 @@
-#include "async-server/async_server.h"
-#include "async/async_types.h"
-#include "async/client/client.h"
-#include "async/client/configuration.h"
 #include "async/client/matchmaking.h"
-#include "async/client/matchmaking_manager.h"
 #include "async/client/message_manager.h"
-#include "async/client/multiplayer_state.h"
-#include "async/client/player_profile.h"
-#include "async/client/qorvx_handler.h"
-#include "async/client/server_message_box.h"
-#include "async/client/test_server.h"
 #include "async/invitations/friend.h"
-#include "async/modes/levelling_manager.h"
-#include "async/modes/qorvx_config.h"
-#include "engine/core/time.h"
+#include "async/support/server_game_test.h"
 #include "engine/io/crypto.h"
-#include "store/store_test.h"
-#include "tools/async-server/server_client.h"
 
 #include <gmock/gmock.h>
 
@@ -42,54 +28,26 @@ struct Heard {
 };
 
 /// The game's client on the real game server in this process, with friends who talk to it as other games do.
-class HandshakeTest : public holdvane::StoreTest {
+class HandshakeTest : public ServerGameTest {
 protected:
-    HandshakeTest() {
-        nodes = holdvane::FeatureSet() + R"(
-            "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
-            "QORVX": {"dataContainerKey": "Local", "categories": ["open"]})";
-    }
+    HandshakeTest() { settings = asyncserver::testing::TestSettings(); }
     void SetUp() override {
-        RegisterAsyncTypes();
-        holdvane::StoreTest::SetUp();
+        ServerGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
         MessageManager::firebaseManager = std::make_shared<ServerMessageBox>();
-        asyncserver::ServerOptions options;
-        options.port = 0;
-        options.settings = asyncserver::testing::TestSettings();
-        server = std::make_unique<asyncserver::AsyncServer>(std::move(options));
-        std::string whyNot;
-        ASSERT_TRUE(server->Open(&whyNot)) << whyNot;
-        server->Start();
         bea = std::make_unique<FriendsGame>(server->Port(), "Bea");
         cai = std::make_unique<FriendsGame>(server->Port(), "Cai");
         heard.Listen(listener);
     }
-    void TearDown() override {
-        Client::Destroy();
-        QORVXHandler::Reset();
-        Configuration::Reset();
-        MultiplayerSettings::Reset();
-        MultiplayerState::Reset();
-        MultiplayerState::isInitialized = false;
-        MultiplayerState::pluginsInitialized = false;
-        MatchmakingManager::Reset();
+    void LetGo() override {
         MessageManager::firebaseManager.reset();
         bea.reset();
         cai.reset();
-        holdvane::StoreTest::TearDown();
-        server->Stop();
-        PlayerProfile::Reset();
-        LeagueCalculator::Reset();
-        Betting::Reset();
     }
 
     Matchmaking& StartGame() {
-        const auto settings = asyncserver::testing::TestSettings();
-        UseTestServer(server->Port(), settings.applicationId, settings.applicationCode, settings.sessionSalt,
-                      settings.rewardCode);
-        QORVXHandler::StartQORVXManager();
-        Client& client = *Client::Instance();
-        EXPECT_TRUE(RunUntilReally([&] { return client.playerDataSet && client.requestQueue.IsEmpty(); }, 20));
+        StartWithPlayerData();
         EXPECT_TRUE(Matchmaking::Instance());
         return *Matchmaking::Instance();
     }
@@ -102,19 +60,6 @@ protected:
                                         float seconds) { return RunUntilReally(condition, seconds); },
                                  count);
     }
-    /// Lets the game read whatever the server holds for it by now.
-    void Deliver() {
-        const double from = engine::Time::PreciseUnscaledNow();
-        ASSERT_TRUE(RunUntilReally(
-            [&] {
-                return engine::Time::PreciseUnscaledNow() - from > 2 * ServerMessageBox::idlePollInterval &&
-                       Client::Instance()->requestQueue.IsEmpty();
-            },
-            20));
-    }
-    std::string Own() const { return Configuration::PlayerId.value_or(""); }
-
-    std::unique_ptr<asyncserver::AsyncServer> server;
     std::unique_ptr<FriendsGame> bea, cai;
     engine::Tracked listener;
     Heard heard;

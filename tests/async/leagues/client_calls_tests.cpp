@@ -8,6 +8,7 @@
 #include "async/client/test_server.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
+#include "async/support/scripted_server.h"
 #include "engine/io/crypto.h"
 #include "engine/io/preferences.h"
 #include "store/store_test.h"
@@ -57,23 +58,12 @@ protected:
             else
                 response.status = 404;
         });
-        server.set_keep_alive_max_count(1);
-        port = server.bind_to_any_port("127.0.0.1");
+        port = ServeOnLoopback(server, serving);
         ASSERT_GT(port, 0);
-        serving = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void TearDown() override {
-        Client::Destroy();
-        QORVXHandler::Reset();
-        server.stop();
-        serving.join();
-        Configuration::Reset();
-        MultiplayerSettings::Reset();
-        MultiplayerState::Reset();
-        MultiplayerState::isInitialized = false;
-        MultiplayerState::pluginsInitialized = false;
+        ForgetClientRun();
+        StopServing(server, serving);
         holdvane::StoreTest::TearDown();
         PlayerProfile::Reset();
         LeagueCalculator::Reset();

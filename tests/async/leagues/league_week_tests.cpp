@@ -1,16 +1,5 @@
-#include "async-server/async_server.h"
-#include "async/async_types.h"
-#include "async/client/client.h"
-#include "async/client/configuration.h"
-#include "async/client/multiplayer_state.h"
-#include "async/client/player_profile.h"
-#include "async/client/qorvx_handler.h"
 #include "async/client/qorvx_requests.h"
-#include "async/client/reward_manager.h"
-#include "async/client/test_server.h"
-#include "async/modes/levelling_manager.h"
-#include "async/modes/qorvx_config.h"
-#include "store/store_test.h"
+#include "async/support/server_game_test.h"
 
 #define CPPHTTPLIB_OPENSSL_SUPPORT
 #include <gmock/gmock.h>
@@ -36,9 +25,10 @@ asyncserver::ServerSettings Settings() {
 
 /// The game's framework with its data container, and the real game server on a free loopback port of this process.
 /// The game manages its league itself: last week's first place moves up one league.
-class LeagueWeekTest : public holdvane::StoreTest {
+class LeagueWeekTest : public ServerGameTest {
 protected:
     LeagueWeekTest() {
+        settings = Settings();
         nodes = holdvane::FeatureSet() + R"(
             "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
             "QORVX": {"dataContainerKey": "Local", "leagueManagedByClient": true, "categories": ["open"],
@@ -47,57 +37,19 @@ protected:
                         "leagues": [{"promotionRanges": [{"from": 1, "to": 1, "promotion": 1}]}]})";
     }
     void SetUp() override {
-        RegisterAsyncTypes();
-        holdvane::StoreTest::SetUp();
-        asyncserver::ServerOptions options;
-        options.port = 0;
-        options.settings = Settings();
-        server = std::make_unique<asyncserver::AsyncServer>(std::move(options));
-        std::string whyNot;
-        ASSERT_TRUE(server->Open(&whyNot)) << whyNot;
-        server->Start();
+        ServerGameTest::SetUp();
         Betting::PromotedToLeagueWeek.Add(
             &listener, [this](const PromotedToLeagueEventArgs& args) { promotions.push_back(args); });
-    }
-    void TearDown() override {
-        ForgetTheRun();
-        server->Stop();
-        holdvane::StoreTest::TearDown();
-        PlayerProfile::Reset();
-    }
-
-    /// What a process ends with: only what was stored stays.
-    void ForgetTheRun() {
-        Client::Destroy();
-        QORVXHandler::Reset();
-        Configuration::Reset();
-        MultiplayerSettings::Reset();
-        MultiplayerState::Reset();
-        MultiplayerState::isInitialized = false;
-        MultiplayerState::pluginsInitialized = false;
-        PlayerProfile::isAssignedToLeague = false;
-        Betting::Reset();
-        LeagueCalculator::Reset();
-    }
-
-    /// The server and the secrets, as `--async-server` and the shared settings file give them.
-    void Configure(const std::string& rewardCode) {
-        const auto settings = Settings();
-        UseTestServer(server->Port(), settings.applicationId, settings.applicationCode, settings.sessionSalt,
-                      rewardCode);
     }
 
     /// Starts the game's client on the server, with the secrets of the settings both share, and waits until the
     /// player's data, his league and the reward check are done.
     Client& StartGame(std::string rewardCode = Settings().rewardCode) {
-        Configure(rewardCode);
-        QORVXHandler::StartQORVXManager();
-        Client& client = *Client::Instance();
+        Client& client = StartClient(rewardCode);
         EXPECT_TRUE(RunUntilReally(
             [&] { return MultiplayerState::isInitialized && PlayerProfile::isAssignedToLeague && Idle(client); }, 20));
         return client;
     }
-    bool Idle(Client& client) { return client.requestQueue.IsEmpty() && !client.blockRewardCheck; }
 
     /// Plays a room of one and reports the player's score, as a finished battle does.
     void Score(Client& client, float score) {
@@ -124,7 +76,6 @@ protected:
         ASSERT_EQ(answer->status, 200) << answer->body;
     }
 
-    std::unique_ptr<asyncserver::AsyncServer> server;
     std::vector<PromotedToLeagueEventArgs> promotions;
 };
 

@@ -1,19 +1,11 @@
-#include "async-server/async_server.h"
 #include "async/async_types.h"
-#include "async/client/client.h"
-#include "async/client/configuration.h"
 #include "async/client/matchmaking_manager.h"
-#include "async/client/multiplayer_state.h"
 #include "async/client/name_generator.h"
-#include "async/client/player_profile.h"
-#include "async/client/qorvx_handler.h"
 #include "async/client/qorvx_requests.h"
-#include "async/client/test_server.h"
 #include "async/modes/levelling_manager.h"
-#include "async/modes/qorvx_config.h"
+#include "async/support/server_game_test.h"
 #include "engine/io/crypto.h"
 #include "platform/social_sharing.h"
-#include "store/store_test.h"
 
 #define CPPHTTPLIB_OPENSSL_SUPPORT
 #include <gmock/gmock.h>
@@ -93,56 +85,28 @@ public:
 
 /// The game's client with its framework and data container, on the real game server on a free loopback port of this
 /// process, with the internet reachable.
-class MatchmakingTest : public holdvane::StoreTest {
+class MatchmakingTest : public ServerGameTest {
 protected:
     MatchmakingTest() {
+        settings = Settings();
         nodes = holdvane::FeatureSet() + R"(
             "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
             "QORVX": {"dataContainerKey": "Local", "categories": ["open"],
                       "leagues": [{"leagueName": "Bronze"}, {"leagueName": "Silver"}]})";
     }
     void SetUp() override {
-        RegisterAsyncTypes();
-        holdvane::StoreTest::SetUp();
+        ServerGameTest::SetUp();
         engine::Engine::System<holdvane::platform::DesktopSocialSharing>().SimulateReachability(true);
-        asyncserver::ServerOptions options;
-        options.port = 0;
-        options.settings = Settings();
-        server = std::make_unique<asyncserver::AsyncServer>(std::move(options));
-        std::string whyNot;
-        ASSERT_TRUE(server->Open(&whyNot)) << whyNot;
-        server->Start();
         MatchmakingManager::OpponentFound.Add(&listener, [this] { ++opponentsFound; });
-    }
-    void TearDown() override {
-        Client::Destroy();
-        QORVXHandler::Reset();
-        Configuration::Reset();
-        MultiplayerSettings::Reset();
-        MultiplayerState::Reset();
-        MultiplayerState::isInitialized = false;
-        MultiplayerState::pluginsInitialized = false;
-        MatchmakingManager::Reset();
-        // The engine goes first: it closes the connections that it keeps open, which the server would wait for.
-        holdvane::StoreTest::TearDown();
-        server->Stop();
-        PlayerProfile::Reset();
-        LeagueCalculator::Reset();
-        Betting::Reset();
     }
 
     /// Starts the game's client and waits until the server has confirmed the player's data.
     Client& StartGame() {
-        const auto settings = Settings();
-        UseTestServer(server->Port(), settings.applicationId, settings.applicationCode, settings.sessionSalt,
-                      settings.rewardCode);
-        QORVXHandler::StartQORVXManager();
-        Client& client = *Client::Instance();
+        Client& client = StartClient();
         EXPECT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && Idle(client); }, 20));
         MatchmakingManager::MatchmakingHandler = &hooks;
         return client;
     }
-    bool Idle(Client& client) { return client.requestQueue.IsEmpty() && !client.blockRewardCheck; }
     bool Settle(Client& client) {
         return RunUntilReally([&] { return Idle(client); }, 20);
     }
@@ -164,7 +128,6 @@ protected:
             seconds);
     }
 
-    std::unique_ptr<asyncserver::AsyncServer> server;
     engine::Tracked listener;
     Hooks hooks;
     int opponentsFound = 0;

@@ -1,18 +1,5 @@
-#include "async-server/async_server.h"
-#include "async/async_types.h"
-#include "async/client/client.h"
-#include "async/client/configuration.h"
 #include "async/client/message_manager.h"
-#include "async/client/multiplayer_state.h"
-#include "async/client/player_profile.h"
-#include "async/client/qorvx_handler.h"
-#include "async/client/reward_manager.h"
-#include "async/client/server_message_box.h"
-#include "async/client/test_server.h"
-#include "async/modes/levelling_manager.h"
-#include "async/modes/qorvx_config.h"
-#include "engine/core/time.h"
-#include "store/store_test.h"
+#include "async/support/server_game_test.h"
 #include "tools/async-server/server_client.h"
 
 #include <gmock/gmock.h>
@@ -68,67 +55,32 @@ struct Text {
 
 /// The game's client on the real game server, in this process on a free loopback port, and another player, Bea,
 /// who talks to the server as a game does.
-class MessageChannelTest : public holdvane::StoreTest {
+class MessageChannelTest : public ServerGameTest {
 protected:
-    MessageChannelTest() {
-        nodes = holdvane::FeatureSet() + R"(
-            "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
-            "QORVX": {"dataContainerKey": "Local", "categories": ["open"]})";
-    }
+    MessageChannelTest() { settings = asyncserver::testing::TestSettings(); }
     void SetUp() override {
-        RegisterAsyncTypes();
-        holdvane::StoreTest::SetUp();
+        ServerGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
         MessageManager::firebaseManager = std::make_shared<ServerMessageBox>();
-        asyncserver::ServerOptions options;
-        options.port = 0;
-        options.settings = asyncserver::testing::TestSettings();
-        server = std::make_unique<asyncserver::AsyncServer>(std::move(options));
-        std::string whyNot;
-        ASSERT_TRUE(server->Open(&whyNot)) << whyNot;
-        server->Start();
-        bea = std::make_unique<GameClient>(server->Port(), asyncserver::testing::TestSettings());
+        bea = std::make_unique<GameClient>(server->Port(), settings);
         bea->SignUp("Bea");
         MessageManager::TextMessageReceived.Add(&listener, [this](const std::string& key, const std::string& category,
                                                                   const std::string& name, const std::string& id) {
             texts.push_back({key, category, name, id});
         });
     }
-    void TearDown() override {
-        ForgetTheRun();
+    void LetGo() override {
         MessageManager::firebaseManager.reset();
-        // A connection kept open would hold the server's stop for its keep-alive time.
         bea.reset();
-        server->Stop();
-        holdvane::StoreTest::TearDown();
-        PlayerProfile::Reset();
-    }
-
-    /// What a process ends with: only what was stored stays.
-    void ForgetTheRun() {
-        Client::Destroy();
-        QORVXHandler::Reset();
-        Configuration::Reset();
-        MultiplayerSettings::Reset();
-        MultiplayerState::Reset();
-        MultiplayerState::isInitialized = false;
-        MultiplayerState::pluginsInitialized = false;
-        Betting::Reset();
-        LeagueCalculator::Reset();
     }
 
     /// Starts the game's client and waits until the server has confirmed the player's data.
     MessageManager& StartGame() {
-        const auto settings = asyncserver::testing::TestSettings();
-        UseTestServer(server->Port(), settings.applicationId, settings.applicationCode, settings.sessionSalt,
-                      settings.rewardCode);
-        QORVXHandler::StartQORVXManager();
-        Client& client = *Client::Instance();
-        EXPECT_TRUE(RunUntilReally([&] { return client.playerDataSet && client.requestQueue.IsEmpty(); }, 20));
+        StartWithPlayerData();
         EXPECT_TRUE(MessageManager::Instance());
         return *MessageManager::Instance();
     }
-
-    std::string Own() const { return Configuration::PlayerId.value_or(""); }
 
     /// Bea sends the message text to the game's player; the server's answer.
     Json BeaSends(const std::string& message, const std::string& to = {}) {
@@ -137,18 +89,6 @@ protected:
     /// What waits in Bea's box, which the question empties.
     Json BeasInbox() { return bea->Call("GetMessages")["Data"]["Msgs"]; }
 
-    /// Lets the game's inbox ask the server often enough to have everything that was sent by now.
-    void Deliver() {
-        const double from = engine::Time::PreciseUnscaledNow();
-        ASSERT_TRUE(RunUntilReally(
-            [&] {
-                return engine::Time::PreciseUnscaledNow() - from > 2 * ServerMessageBox::idlePollInterval &&
-                       Client::Instance()->requestQueue.IsEmpty();
-            },
-            20));
-    }
-
-    std::unique_ptr<asyncserver::AsyncServer> server;
     std::unique_ptr<GameClient> bea;
     std::vector<Text> texts;
     engine::Tracked listener;

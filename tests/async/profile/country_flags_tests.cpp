@@ -5,6 +5,7 @@
 #include "async/client/test_server.h"
 #include "async/screens/profile/country_flag_manager.h"
 #include "async/screens/profile/flag_panel.h"
+#include "async/support/scripted_server.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/sprite.h"
 #include "engine/render/texture.h"
@@ -118,23 +119,12 @@ protected:
         };
         server.Get(R"(/.*multibotsnicks/nicks\.txt)", bots);
         server.Post(R"(/.*multibotsnicks/nicks\.txt)", bots);
-        server.set_keep_alive_max_count(1);
-        port = server.bind_to_any_port("127.0.0.1");
+        port = ServeOnLoopback(server, serving);
         ASSERT_GT(port, 0);
-        serving = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     void TearDown() override {
-        Client::Destroy();
-        QORVXHandler::Reset();
-        server.stop();
-        serving.join();
-        Configuration::Reset();
-        MultiplayerSettings::Reset();
-        MultiplayerState::Reset();
-        MultiplayerState::isInitialized = false;
-        MultiplayerState::pluginsInitialized = false;
+        ForgetClientRun();
+        StopServing(server, serving);
         ProfileTest::TearDown();
     }
     std::vector<std::string> Countries() {

@@ -55,8 +55,14 @@ TEST(StatisticsLinesTest, EachLineReadsItsCountsAndTheShareIsCutTowardsZero) {
     }
 }
 
+/// With levelling, so that the player's own profile shows his experience on its bar.
 class ProfileWindowTest : public ProfileTest {
 protected:
+    ProfileWindowTest() {
+        nodes = holdvane::FeatureSet() + R"(
+            "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
+            "QORVX": {"dataContainerKey": "Local", "isLevellingEnabled": true})";
+    }
     PlayerProfileWindowControl& Window() { return Open<PlayerProfileWindowControl>("UI/Rankings/ProfileWindow"); }
     static std::string FlagShown(const PlayerProfileWindowControl& window) {
         const auto sprite = window.flag->Sprite();
@@ -67,7 +73,7 @@ protected:
     }
 };
 
-TEST_F(ProfileWindowTest, ARowsPlayerShowsBesideThePlayersOwnExperienceAndMissingPartsReadZero) {
+TEST_F(ProfileWindowTest, ARowsPlayerShowsWithoutTheExperienceBarAndMissingPartsReadZero) {
     PlayerProfile::SetMyNickname("Me");
     BettingStatistics::Win();
     PlayerProfileWindowControl& window = Window();
@@ -76,6 +82,12 @@ TEST_F(ProfileWindowTest, ARowsPlayerShowsBesideThePlayersOwnExperienceAndMissin
     EXPECT_EQ(Said(window.nameText), "Me");
     EXPECT_EQ(Lines(window)[0], "1 / 1");
     const std::string ownExperience = Said(window.experienceProgressText);
+    const auto barShown = [&] {
+        return window.progressBarParent->Object().ActiveInHierarchy() &&
+               window.experienceProgressText->Object().ActiveInHierarchy();
+    };
+    ASSERT_TRUE(window.progressBarParent);
+    EXPECT_TRUE(barShown());
     EXPECT_EQ(FlagShown(window), "GB") << "the player's country is \"en\" until chosen";
 
     // A row with a level, a country in the server's lower case, statistics and an avatar of a group the settings do
@@ -97,7 +109,7 @@ TEST_F(ProfileWindowTest, ARowsPlayerShowsBesideThePlayersOwnExperienceAndMissin
     ASSERT_TRUE(window.defaultPicture);
     EXPECT_EQ(FlagShown(window), "FR");
     EXPECT_THAT(Lines(window), ElementsAre("7 / 9", "2 (BestText: 4)", "77%", "0"));
-    EXPECT_EQ(Said(window.experienceProgressText), ownExperience) << "the bar stays the player's own";
+    EXPECT_FALSE(barShown()) << "the player's own experience under another's name";
     EXPECT_TRUE(window.IsUserPlayerProfile());
     ASSERT_TRUE(window.statisticsList);
     EXPECT_EQ(window.statisticsList->EntryCount(), 4);
@@ -130,6 +142,17 @@ TEST_F(ProfileWindowTest, ARowsPlayerShowsBesideThePlayersOwnExperienceAndMissin
     EXPECT_EQ(Said(window.nameText), "Me");
     EXPECT_EQ(Said(window.nextLevelText), std::to_string(PlayerProfile::level()));
     EXPECT_EQ(Lines(window)[0], "1 / 1");
+    EXPECT_TRUE(barShown());
+    EXPECT_EQ(Said(window.experienceProgressText), ownExperience);
+}
+
+TEST_F(ProfileTest, WithoutLevellingTheProfileShowsNoExperienceBar) {
+    auto& window = Open<PlayerProfileWindowControl>("UI/Rankings/ProfileWindow");
+    window.Show();
+    RunFrames(1);
+    ASSERT_TRUE(window.progressBarParent && window.experienceProgressText);
+    EXPECT_FALSE(window.progressBarParent->Object().ActiveInHierarchy());
+    EXPECT_FALSE(window.experienceProgressText->Object().ActiveInHierarchy());
 }
 
 TEST_F(ProfileWindowTest, TheExperienceButtonChangesNothingOutsideTheTestEnvironment) {

@@ -1,17 +1,6 @@
-#include "async-server/async_server.h"
-#include "async/async_types.h"
-#include "async/client/client.h"
-#include "async/client/configuration.h"
-#include "async/client/multiplayer_state.h"
-#include "async/client/player_profile.h"
-#include "async/client/qorvx_handler.h"
 #include "async/client/qorvx_requests.h"
-#include "async/client/reward_manager.h"
-#include "async/client/test_server.h"
 #include "async/modes/betting_statistics.h"
-#include "async/modes/levelling_manager.h"
-#include "async/modes/qorvx_config.h"
-#include "store/store_test.h"
+#include "async/support/server_game_test.h"
 
 #include <gmock/gmock.h>
 
@@ -40,9 +29,10 @@ asyncserver::ServerSettings Settings() {
 
 /// The game's client started as the game starts it, against the game's own server in this process on a free
 /// loopback port; the game manages its league and keeps its statistics on the server.
-class RankingCallsTest : public holdvane::StoreTest {
+class RankingCallsTest : public ServerGameTest {
 protected:
     RankingCallsTest() {
+        settings = Settings();
         nodes = holdvane::FeatureSet() + R"(
             "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
             "QORVX": {"dataContainerKey": "Local", "leagueManagedByClient": true, "saveStatsOnServer": true,
@@ -51,52 +41,17 @@ protected:
             "Leagues": {"useTheSamePromotionRangesForAllLeagues": true,
                         "leagues": [{"promotionRanges": [{"from": 1, "to": 1, "promotion": 1}]}]})";
     }
-    void SetUp() override {
-        RegisterAsyncTypes();
-        holdvane::StoreTest::SetUp();
-        asyncserver::ServerOptions options;
-        options.port = 0;
-        options.settings = Settings();
-        server = std::make_unique<asyncserver::AsyncServer>(std::move(options));
-        std::string whyNot;
-        ASSERT_TRUE(server->Open(&whyNot)) << whyNot;
-        server->Start();
-    }
-    void TearDown() override {
-        ForgetTheRun();
-        // The engine's connections close with it; a server stopped before would wait for them to time out.
-        holdvane::StoreTest::TearDown();
-        server->Stop();
-        PlayerProfile::Reset();
-    }
-
-    /// What a process ends with: only what was stored stays.
-    void ForgetTheRun() {
-        Client::Destroy();
-        QORVXHandler::Reset();
-        Configuration::Reset();
-        MultiplayerSettings::Reset();
-        MultiplayerState::Reset();
-        MultiplayerState::isInitialized = false;
-        MultiplayerState::pluginsInitialized = false;
-        PlayerProfile::isAssignedToLeague = false;
-        Betting::Reset();
-        LeagueCalculator::Reset();
-    }
 
     /// Waits until the player's data, his league and the reward check are done.
     Client& StartGame() {
-        const auto settings = Settings();
-        UseTestServer(server->Port(), settings.applicationId, settings.applicationCode, settings.sessionSalt,
-                      settings.rewardCode);
-        QORVXHandler::StartQORVXManager();
-        client = Client::Instance();
+        client = &StartClient();
         EXPECT_TRUE(RunUntilReally(
             [&] { return MultiplayerState::isInitialized && PlayerProfile::isAssignedToLeague && Idle(); }, 20));
         me = PlayerProfile::playerId();
         return *client;
     }
-    bool Idle() { return client->requestQueue.IsEmpty() && !client->blockRewardCheck; }
+    using ServerGameTest::Idle;
+    bool Idle() { return Idle(*client); }
 
     /// Sends a call of the catalogue through the client's queue and gives its record, or none with `error` set to
     /// the server's code.
@@ -172,7 +127,6 @@ protected:
         return ranks;
     }
 
-    std::unique_ptr<asyncserver::AsyncServer> server;
     Client* client = nullptr;
     std::string me;
     std::string error;

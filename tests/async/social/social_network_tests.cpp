@@ -1,18 +1,8 @@
-#include "async-server/async_server.h"
-#include "async/async_types.h"
-#include "async/client/client.h"
-#include "async/client/configuration.h"
 #include "async/client/facebook_client.h"
-#include "async/client/multiplayer_state.h"
-#include "async/client/player_profile.h"
-#include "async/client/qorvx_handler.h"
-#include "async/client/reward_manager.h"
-#include "async/client/test_server.h"
 #include "async/modes/betting_manager.h"
-#include "async/modes/levelling_manager.h"
-#include "async/modes/qorvx_config.h"
 #include "async/screens/social/challenge_friends_window.h"
 #include "async/screens/social/fb_prompt_popup.h"
+#include "async/support/server_game_test.h"
 #include "devtools/testplugins/social_plugins.h"
 #include "devtools/testplugins/test_plugins_service.h"
 #include "engine/canvas/image.h"
@@ -20,7 +10,6 @@
 #include "engine/io/preferences.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
-#include "store/store_test.h"
 #include "tools/async-server/server_client.h"
 
 #include <gmock/gmock.h>
@@ -55,58 +44,35 @@ TEST(SocialSelectorAnswer, GivesTheSameIdsAsTextOrAsList) {
 
 /// The game's client on the real game server, in this process on a free loopback port, logged in to the desktop
 /// social network, whose graph the same server answers; and three other players, of whom Bea and Dana are friends.
-class SocialNetworkTest : public holdvane::StoreTest {
+class SocialNetworkTest : public ServerGameTest {
 protected:
-    SocialNetworkTest() {
-        nodes = holdvane::FeatureSet() + R"(
-            "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
-            "QORVX": {"dataContainerKey": "Local", "categories": ["open"]})";
-    }
+    SocialNetworkTest() { settings = asyncserver::testing::TestSettings(); }
     void SetUp() override {
-        RegisterAsyncTypes();
-        holdvane::StoreTest::SetUp();
-        asyncserver::ServerOptions options;
-        options.port = 0;
-        options.settings = asyncserver::testing::TestSettings();
-        server = std::make_unique<asyncserver::AsyncServer>(std::move(options));
-        std::string whyNot;
-        ASSERT_TRUE(server->Open(&whyNot)) << whyNot;
-        server->Start();
+        ServerGameTest::SetUp();
+        if (HasFatalFailure())
+            return;
         for (const char* name : {"Bea Stone", "Carl", "Dana"}) {
-            others.push_back(std::make_unique<GameClient>(server->Port(), asyncserver::testing::TestSettings()));
+            others.push_back(std::make_unique<GameClient>(server->Port(), settings));
             others.back()->SignUp(name);
         }
         plugins = Velmoran::Core::GetService<Velmoran::TestPlugins::TestPluginsService>();
         ASSERT_TRUE(plugins && plugins->Node());
         plugins->Node()->social.facebook.isLoggedIn = true;
     }
-    void TearDown() override {
-        plugins->Node()->social.facebook.isLoggedIn = false;
-        Client::Destroy();
-        QORVXHandler::Reset();
-        Configuration::Reset();
-        MultiplayerSettings::Reset();
-        MultiplayerState::Reset();
-        MultiplayerState::isInitialized = false;
-        MultiplayerState::pluginsInitialized = false;
-        Betting::Reset();
-        LeagueCalculator::Reset();
+    void LetGo() override {
+        if (plugins && plugins->Node())
+            plugins->Node()->social.facebook.isLoggedIn = false;
         others.clear();
-        server->Stop();
-        holdvane::StoreTest::TearDown();
-        PlayerProfile::Reset();
+    }
+    void TearDown() override {
+        ServerGameTest::TearDown();
         FacebookClient::selectedFriendsCount = 0;
     }
 
     /// Starts the game's client, waits until the server has confirmed the player's data and the log-in's calls are
     /// through, and makes Bea and Dana his friends.
     FacebookClient& StartGame() {
-        const auto settings = asyncserver::testing::TestSettings();
-        UseTestServer(server->Port(), settings.applicationId, settings.applicationCode, settings.sessionSalt,
-                      settings.rewardCode);
-        QORVXHandler::StartQORVXManager();
-        Client& client = *Client::Instance();
-        EXPECT_TRUE(RunUntilReally([&] { return client.playerDataSet && client.requestQueue.IsEmpty(); }, 20));
+        StartWithPlayerData();
         for (const GameClient* other : {Bea(), Dana()})
             server->Admin("Befriend", "P=" + Own() + "&F=" + other->player);
         return *FacebookClient::Instance();
@@ -118,12 +84,10 @@ protected:
         ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
     }
 
-    std::string Own() const { return Configuration::PlayerId.value_or(""); }
     GameClient* Bea() { return others[0].get(); }
     GameClient* Carl() { return others[1].get(); }
     GameClient* Dana() { return others[2].get(); }
 
-    std::unique_ptr<asyncserver::AsyncServer> server;
     std::vector<std::unique_ptr<GameClient>> others;
     std::shared_ptr<Velmoran::TestPlugins::TestPluginsService> plugins;
     engine::Tracked listener;

@@ -1,5 +1,6 @@
 #include "data/service/data_service_interface.h"
 #include "devtools/testplugins/social_plugins.h"
+#include "devtools/testplugins/store_native.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "garage/cars/car_sequence.h"
@@ -155,6 +156,50 @@ TEST_F(CrmAnalyticsTest, BuyingACarRecountsTheCarsAndSomePurchasesReportNothing)
     EXPECT_THAT(log.Take(engine::LogLevel::Error),
                 testing::Contains("SKIPPING SENDING EVENT, UNLOCKING THINGS FROM DELUXE MODE"));
     EXPECT_EQ(crm.GetCarCount(), 1);
+}
+
+TEST_F(CrmAnalyticsTest, ARealMoneyPurchaseAddsItsBaseCostUnlessRestoredAndAttributesReadTheBalances) {
+    ExponeaWrapper& crm = *ExponeaWrapper::Instance();
+    using Velmoran::TestPlugins::Store::TestProductInfo;
+    using Velmoran::TestPlugins::Store::TestPurchaseArgs;
+    TestPurchaseArgs bought;
+    bought.ProductInfo = std::make_shared<TestProductInfo>();
+    bought.ProductInfo->Price = "4,99 €";
+    bought.ProductInfo->CurrencyCode = "EUR";
+    bought.BaseCost = "4.99";
+    crm.Store_PurchaseSucceeded("coinPack2", bought);
+    TestPurchaseArgs restored = bought;
+    restored.Restored = true;
+    crm.Store_PurchaseSucceeded("starterBundle", restored);
+    TestPurchaseArgs unpriced;
+    unpriced.BaseCost = "free";
+    crm.Store_PurchaseSucceeded("starterBundle", unpriced);
+    crm.HandleInappBought("starterBundle", nullptr);
+
+    EXPECT_FLOAT_EQ(ExponeaWrapper::GetCashSpent(), 4.99f) << "only the first purchase was new money";
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[0]["productId"], "") << "a coin pack is reported by its pack name, which only gem packs have";
+    EXPECT_EQ(sent[0]["type"], "coinOffer");
+    EXPECT_EQ(sent[0]["gross_amount"], "4,99 €");
+    EXPECT_EQ(sent[0]["currency"], "EUR");
+    EXPECT_EQ(sent[1]["productId"], "starterBundle");
+    EXPECT_EQ(sent[1]["type"], "storeOffer");
+    EXPECT_EQ(sent[3]["base_cost"], "");
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), testing::Contains("##### HandleInappBought coinPack2"));
+
+    sent.clear();
+    crm.Core_Plugins_PushNotification_NotificationReceived("daily", "Title", "Come back");
+    crm.Core_Plugins_PushNotification_LaunchAfterNotificationWithParams("{}");
+    ASSERT_EQ(Names(), (std::vector<std::string>{"notification_send", "notification_open"}));
+    EXPECT_EQ(sent[0]["message"], "Come back");
+
+    CrmProperties attributes;
+    crm.UpdatePriorityOne(attributes);
+    Sent customer{"", attributes};
+    EXPECT_EQ(customer["coins_balance"], "500");
+    EXPECT_EQ(customer["gems_balance"], "0");
+    EXPECT_EQ(customer["car_balance"], "0");
+    EXPECT_EQ(customer["league_number"], "1");
 }
 
 TEST_F(CrmAnalyticsTest, GrantedItemsAreWheelsOrModifiersAndCarSlotsAreSilent) {

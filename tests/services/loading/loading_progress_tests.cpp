@@ -1,4 +1,5 @@
 #include "engine/canvas/image.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "services/loading/loading_bar.h"
@@ -18,6 +19,18 @@ protected:
         LoadingUtility::Reset();
     }
 };
+
+TEST_F(LoadingTest, AnObjectMarkedSoMakesItsSceneTheActiveOneWhenItStarts) {
+    engine::Scene& menu = engine::Scenes::Create("menu_first");
+    engine::Scene& arena = engine::Scenes::Create("arena_beside");
+    engine::Scenes::SetActive(menu);
+    engine::SceneObject& marker = engine::SceneObject::Create("Marker");
+    engine::Scenes::Move(marker, arena);
+    marker.AddComponent<SetSceneAsActive>();
+    ASSERT_NE(&engine::Scenes::Active(), &arena);
+    RunFrames(2);
+    EXPECT_EQ(&engine::Scenes::Active(), &arena);
+}
 
 TEST_F(LoadingTest, TheValueOnlyRisesAndRaisesOnChange) {
     std::vector<int> seen;

@@ -303,11 +303,13 @@ engine::Routine InteractiveIconsUiOverlay::Prepare() {
         co_await engine::NextFrame();
     }
     // An element for which no game is left stays hidden.
-    for (std::size_t i = 0; i < ads.size(); ++i) {
-        ads[i] = TakeIcon();
-        if (ads[i])
-            ads[i]->Show();
-    }
+    CrossPromoService* service = CrossPromoService::Current();
+    const int count = static_cast<int>(ads.size());
+    ads = service ? service->GetAdsInBulk<InteractiveIcons::InteractiveIcon>(AdUnit::InteractiveIcon, count)
+                  : decltype(ads)(ads.size());
+    for (const auto& icon : ads)
+        if (icon)
+            icon->Show();
     co_await ShowWhenReady();
 }
 

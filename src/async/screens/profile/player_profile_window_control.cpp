@@ -6,6 +6,7 @@
 #include "async/client/player_profile.h"
 #include "async/modes/betting_statistics.h"
 #include "async/modes/levelling_manager.h"
+#include "async/modes/qorvx_config.h"
 #include "async/modes/resources_manager.h"
 #include "async/modes/vanity_item.h"
 #include "async/modes/vanity_items_manager.h"
@@ -127,7 +128,14 @@ void PlayerProfileWindowControl::SetProgressText(const std::string& text) {
         experienceProgressText->SetTextDirectly(text);
 }
 
-void PlayerProfileWindowControl::RefreshExperienceProgress(bool /*isUserPlayerProfile*/) {
+void PlayerProfileWindowControl::RefreshExperienceProgress(bool isUserPlayerProfile) {
+    // Nobody's experience but the player's own is known here: another player's profile shows no bar rather than
+    // the player's own under that player's name, and without levelling there is no experience to show at all.
+    const bool shown = isUserPlayerProfile && Betting::Config().isLevellingEnabled;
+    if (progressBarParent)
+        progressBarParent->Object().SetActive(shown);
+    if (experienceProgressText)
+        experienceProgressText->Object().SetActive(shown);
     if (progressBar) {
         const engine::Vector2 anchor = progressBar->AnchorMax();
         progressBar->SetAnchorMax({LevellingManager::currentLevelProgress(), anchor.y});

@@ -2,7 +2,6 @@
 #include "app/launched_game_test.h"
 #include "app/states/gameplay_state.h"
 #include "app/states/menu_state.h"
-#include "async-server/async_server.h"
 #include "async/client/client.h"
 #include "async/client/configuration.h"
 #include "async/client/matchmaking.h"
@@ -10,12 +9,12 @@
 #include "async/client/multiplayer_state.h"
 #include "async/client/player_profile.h"
 #include "async/client/qorvx_handler.h"
-#include "async/client/test_server.h"
 #include "async/invitations/friend.h"
 #include "async/modes/betting_coins_manager.h"
 #include "async/modes/betting_manager.h"
 #include "async/screens/profile/accept_invitation_window_control.h"
 #include "async/screens/social/challenge_friends_window.h"
+#include "async/support/local_server.h"
 #include "engine/canvas/controls.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -43,13 +42,8 @@ class ChallengeLobbyTest : public LaunchedGameTest {
 protected:
     void SetUp() override {
         LaunchedGameTest::SetUp();
-        asyncserver::ServerOptions serverOptions;
-        serverOptions.port = 0;
-        serverOptions.settings = asyncserver::testing::TestSettings();
-        server = std::make_unique<asyncserver::AsyncServer>(std::move(serverOptions));
-        std::string whyNot;
-        ASSERT_TRUE(server->Open(&whyNot)) << whyNot;
-        server->Start();
+        server = QORVX::StartLocalServer(asyncserver::testing::TestSettings());
+        ASSERT_TRUE(server);
         SessionLauncher::SetRelays({{"local", "127.0.0.1", relay.port}});
         bea = std::make_unique<QORVX::FriendsGame>(server->Port(), "Bea");
     }
