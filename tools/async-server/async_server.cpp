@@ -157,7 +157,7 @@ bool AsyncServer::Open(std::string* whyNot) {
                [this](const httplib::Request& request, httplib::Response& response) {
                    GraphAnswer answer = Uploaded(std::stoll(request.matches[1].str()));
                    response.status = answer.status;
-                   response.set_content(std::move(answer.body), answer.contentType);
+                   response.set_content(answer.body, answer.contentType);
                });
     server.Post(R"(/admin/([A-Za-z]{1,32}))", [this](const httplib::Request& request, httplib::Response& response) {
         if (!IsLoopback(request.remote_addr)) {
@@ -170,7 +170,7 @@ bool AsyncServer::Open(std::string* whyNot) {
     const auto graph = [this](const httplib::Request& request, httplib::Response& response) {
         auto answer = Graph(request.matches[1].str(), request.matches[2].str());
         response.status = answer.status;
-        response.set_content(std::move(answer.body), answer.contentType);
+        response.set_content(answer.body, answer.contentType);
     };
     server.Get(R"(/graph/([A-Za-z0-9_]{1,64})/([A-Za-z0-9_/]{1,160}))", graph);
     server.Post(R"(/graph/([A-Za-z0-9_]{1,64})/([A-Za-z0-9_/]{1,160}))", graph);
