@@ -27,7 +27,8 @@ namespace asyncserver {
 namespace {
 
 /// A form bigger than this is refused before it is read.
-constexpr std::size_t largestForm = 64 * 1024;
+constexpr std::size_t largestForm = std::size_t{64} * 1024;
+constexpr std::size_t longestPath = 1024;
 /// How long an answer is kept for a call that its client sends again.
 constexpr std::int64_t answerLifetime = 3600;
 
@@ -117,11 +118,19 @@ bool AsyncServer::Open(std::string* whyNot) {
     }
     httplib::Server& server = http->server;
     // Uploads may be larger than a call's form, which the calls refuse themselves.
-    server.set_payload_max_length(largestUpload + 64 * 1024);
+    server.set_payload_max_length(largestUpload + largestForm);
     // Answers are small and go at once; waiting to fill a segment would cost every call tens of milliseconds.
     server.set_tcp_nodelay(true);
     // An idle connection holds up a stop for this long; a game that talks to the server calls again within seconds.
     server.set_keep_alive_timeout(1);
+    // Routes are matched by regular expressions, which take stack in proportion to the path: a path longer than
+    // any of the server's is refused before matching, so that odd requests cannot grow every thread's stack.
+    server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+        if (request.path.size() <= longestPath)
+            return httplib::Server::HandlerResponse::Unhandled;
+        response.status = 414;
+        return httplib::Server::HandlerResponse::Handled;
+    });
     server.Post(R"(/api/([A-Za-z0-9_]{1,64}))", [this](const httplib::Request& request, httplib::Response& response) {
         if (request.body.size() > largestForm) {
             response.status = 413;
@@ -142,13 +151,13 @@ bool AsyncServer::Open(std::string* whyNot) {
             request.has_header("Host") ? request.get_header_value("Host") : fmt::format("{}:{}", options.bind, port);
         UploadAnswer answer = Upload(action ? &*action : nullptr, file ? &*file : nullptr, host);
         response.status = answer.status;
-        response.set_content(std::move(answer.text), "text/plain");
+        response.set_content(answer.text, "text/plain");
     });
     server.Get(R"(/uploads/([0-9]{1,18})(/[A-Za-z0-9._-]{0,128})?)",
                [this](const httplib::Request& request, httplib::Response& response) {
                    GraphAnswer answer = Uploaded(std::stoll(request.matches[1].str()));
                    response.status = answer.status;
-                   response.set_content(std::move(answer.body), answer.contentType);
+                   response.set_content(answer.body, answer.contentType);
                });
     server.Post(R"(/admin/([A-Za-z]{1,32}))", [this](const httplib::Request& request, httplib::Response& response) {
         if (!IsLoopback(request.remote_addr)) {
@@ -161,15 +170,15 @@ bool AsyncServer::Open(std::string* whyNot) {
     const auto graph = [this](const httplib::Request& request, httplib::Response& response) {
         auto answer = Graph(request.matches[1].str(), request.matches[2].str());
         response.status = answer.status;
-        response.set_content(std::move(answer.body), answer.contentType);
+        response.set_content(answer.body, answer.contentType);
     };
     server.Get(R"(/graph/([A-Za-z0-9_]{1,64})/([A-Za-z0-9_/]{1,160}))", graph);
     server.Post(R"(/graph/([A-Za-z0-9_]{1,64})/([A-Za-z0-9_/]{1,160}))", graph);
     const auto nicknames = [](const httplib::Request&, httplib::Response& response) {
         response.set_content(std::string(botNicknames), "text/plain");
     };
-    server.Get(R"(/(.*/)?multibotsnicks/nicks\.txt)", nicknames);
-    server.Post(R"(/(.*/)?multibotsnicks/nicks\.txt)", nicknames);
+    server.Get(R"((/[A-Za-z0-9._~-]{1,64}){0,8}/multibotsnicks/nicks\.txt)", nicknames);
+    server.Post(R"((/[A-Za-z0-9._~-]{1,64}){0,8}/multibotsnicks/nicks\.txt)", nicknames);
 
     if (options.port == 0) {
         port = server.bind_to_any_port(options.bind);

@@ -324,7 +324,7 @@ std::shared_ptr<Request> Client::ReportBossFightResultV2(std::optional<std::stri
 
 std::shared_ptr<Request> Client::MergePlayerRequest(const std::string& oldId, const std::string& newId,
                                                     std::optional<std::string> nickname) {
-    engine::LogInfo("merging: {}  {}", oldId, newId);
+    engine::LogInfo("merging the player into another account");
     const bool guest = newId.starts_with("g_");
     auto request = QORVXRequests::MergePlayer(
         [newId, guest] {

@@ -360,8 +360,8 @@ struct EloConnectionData : BaseClanConnectionData {
 struct Invitation {
     enum class State { None = 0, Sent = 1, Received = 2, Accepted = 3 };
 
-    Invitation(GameConnectionData data, bool isSender, State state)
-        : state(state), data(std::move(data)), isSender(isSender) {}
+    Invitation(const GameConnectionData& data, bool isSender, State state)
+        : state(state), data(data), isSender(isSender) {}
 
     State state = State::None;
     GameConnectionData data;

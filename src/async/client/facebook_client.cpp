@@ -323,7 +323,6 @@ void FacebookClient::FriendsSelectedSuccessful(const std::vector<std::string>& s
             invited += "&" + id;
             ++selectedFriendsCount;
         }
-        engine::LogInfo("selectedOpponentsIds[{}] = {}", i, id);
     }
     prefs.SetString(std::string(invitedPrefsKey), invited);
     currentOpponentIds = selectedOpponentsIds;
@@ -337,6 +336,7 @@ std::shared_ptr<Request> FacebookClient::GetFriendsNamesRequest(const std::vecto
         return nullptr;
     auto names = std::make_shared<std::vector<std::string>>();
     std::vector<std::shared_ptr<Request>> calls;
+    calls.reserve(opponentIds.size());
     for (const std::string& id : opponentIds)
         calls.push_back(
             FBRequests::GetFriendName(id, [names](const std::string& friendName) { names->push_back(friendName); }));
@@ -374,7 +374,7 @@ void FacebookClient::InviteOnFacebook(const std::optional<std::string>& opponent
     if (!plugin || !plugin->IsLoggedIn())
         return;
     engine::LogInfo("fb invite {}", inviting ? "True" : "False");
-    engine::LogInfo("{}", opponentId ? *opponentId : std::string("NULL"));
+    engine::LogInfo("{}", opponentId ? "an opponent" : "NULL");
     std::vector<std::string> recipients;
     if (inviting) {
         recipients = currentOpponentIds;

@@ -114,7 +114,7 @@ void Matchmaking::SendInvitation(const std::string& opponentId, const std::strin
         return;
     Client* client = Client::Instance();
     if (!client) {
-        engine::LogWarning("invitation: no server client, so {} cannot be invited", opponentId);
+        engine::LogWarning("invitation: no server client, so nobody can be invited");
         return;
     }
     const std::string roomId = MessageManager::GetRoomId(opponentId, category);
@@ -133,7 +133,7 @@ void Matchmaking::SendInvitation(const std::string& opponentId, const std::strin
             data.receiver = opponentId;
             data.opponentData().id = opponentId;
             self->pendingInvitations.insert(self->pendingInvitations.begin(),
-                                            Invitation(std::move(data), true, Invitation::State::Sent));
+                                            Invitation(data, true, Invitation::State::Sent));
         },
         opponentId, roomId, category);
     client->requestQueue.Add(request);

@@ -76,8 +76,8 @@ bool Contains(const std::optional<std::string>& text, std::string_view part) {
 
 std::string EntriesText(std::string text, const MessageDictionary& message) {
     for (const auto& [key, value] : message)
-        text += "\n" + key + " " + value.Text();
-    return text;
+        text += "\n" + key + " " + (IsPrivateField(key) ? std::string("***") : value.Text());
+    return MaskSecrets(text);
 }
 
 std::string OwnId() {
@@ -126,13 +126,13 @@ void MessageManager::SetFirebaseListener() {
     firebaseNode = firebaseManager->Connect(Directory(), applicationId, playerId, true);
     if (firebaseNode)
         firebaseNode->MessageReceived.Add(this, &MessageManager::OnFirebaseMessageReceived);
-    Velmoran::Log::Info("firebase listener set for " + Directory() + "/" + applicationId + "/" + playerId);
+    Velmoran::Log::Info("firebase listener set for " + Directory() + "/" + applicationId + "/***");
 }
 
 void MessageManager::SendFirebaseMessage(const std::string& receiver, const MessageDictionary& message) {
     if (!firebaseManager)
         firebaseManager = std::make_shared<DummyFirebaseManager>();
-    Velmoran::Log::Info(EntriesText("firebase message sent to " + receiver, message));
+    Velmoran::Log::Info(EntriesText("firebase message sent", message));
     firebaseManager->Send(Directory(), ApplicationId(), receiver, message);
 }
 
@@ -262,7 +262,7 @@ void MessageManager::OnFrame() {
 void MessageManager::PushReceivedWithParam(const std::string& message, const std::string& param,
                                            const std::string& type) {
     Velmoran::Log::Info("PUSH RECEIVED");
-    Velmoran::Log::Info("message: " + message + "; param: " + param + "; type: " + type);
+    Velmoran::Log::Info(MaskSecrets("message: " + message + "; param: " + param + "; type: " + type));
     const auto parsed = JsonText::Parse("{" + param + "}");
     if (!parsed || !parsed->IsObject())
         return;
@@ -273,7 +273,7 @@ void MessageManager::PushReceivedWithParam(const std::string& message, const std
         const auto opponent = OptionalText(push, "O"), category = OptionalText(push, "C");
         const auto kind = OptionalText(push, "type");
         if (opponent && kind)
-            Velmoran::Log::Info("opponentId: " + *opponent + ", pushType: " + *kind);
+            Velmoran::Log::Info("pushType: " + *kind);
         if (!kind)
             return;
         if (type == "QORVX_BACKGROUND" || type == "QORVX_START") {
@@ -326,8 +326,7 @@ bool MessageManager::TakeStampedSender(MessageDictionary& message) {
     }
     const std::string sender = stamped->AsString();
     if (const JsonValue* claimed = FindEntry(message, "id"); claimed && claimed->Text() != sender) {
-        Velmoran::Log::Warning("a message from " + sender + " that claims to come from " + claimed->Text() +
-                               " is refused");
+        Velmoran::Log::Warning("a message that claims to come from another player than its sender is refused");
         return false;
     }
     SetEntry(message, "id", sender);

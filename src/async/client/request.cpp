@@ -8,6 +8,8 @@
 #include "framework/services/web_request.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <utility>
 
 namespace QORVX {
@@ -79,10 +81,43 @@ std::string_view ErrorTypeName(ErrorType type) {
     return "Unknown";
 }
 
+namespace {
+
+/// Fields and entries whose values are secrets or the ids of players, in forms, answers and messages.
+constexpr std::array privateFields{
+    std::string_view("sessid"), std::string_view("auth"),     std::string_view("P"),      std::string_view("OP"),
+    std::string_view("O"),      std::string_view("To"),       std::string_view("F"),      std::string_view("Fs"),
+    std::string_view("FId"),    std::string_view("GId"),      std::string_view("Id"),     std::string_view("id"),
+    std::string_view("from"),   std::string_view("receiver"), std::string_view("sender"), std::string_view("opponent")};
+
+bool IdChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+/// Guest ids stand in lists and plain lines too: "g_" that starts a word, and the rest of that word.
+void MaskGuestIds(std::string& text) {
+    for (std::size_t at = text.find("g_"); at != std::string::npos; at = text.find("g_", at + 2)) {
+        if (at > 0 && IdChar(text[at - 1]))
+            continue;
+        std::size_t end = at + 2;
+        while (end < text.size() && IdChar(text[end]))
+            ++end;
+        if (end > at + 2)
+            text.replace(at + 2, end - at - 2, "***");
+    }
+}
+
+} // namespace
+
+bool IsPrivateField(std::string_view name) {
+    return std::ranges::find(privateFields, name) != privateFields.end();
+}
+
 std::string MaskSecrets(std::string_view text) {
     std::string masked(text);
-    MaskValue(masked, "sessid");
-    MaskValue(masked, "auth");
+    for (std::string_view name : privateFields)
+        MaskValue(masked, name);
+    MaskGuestIds(masked);
     return masked;
 }
 

@@ -38,8 +38,12 @@ class Request;
 /// "no response", "qorvx server unavailable", "parse", or the HTTP layer's text) and the request.
 using ErrorHandler = std::function<void(ErrorType, const std::string&, Request&)>;
 
-/// The session id and signature of a logged text (a form or an answer) replaced by "***".
+/// A logged text (a form, an answer, a message) with its secrets and the ids of players replaced by "***": the
+/// session, the signature, every field that names a player, and any guest id ("g_...") wherever it stands.
 std::string MaskSecrets(std::string_view text);
+
+/// Whether a form field or message entry of this name holds a secret or names a player, so that no log shows it.
+bool IsPrivateField(std::string_view name);
 
 /// One exchange with the server, or any other work that takes its turn in the queue. It may be sent more than once;
 /// a cancelled request stays ignored.

@@ -115,7 +115,7 @@ void ServerMessageBox::Send(const std::string&, const std::string&, const std::s
                             const MessageDictionary& message) {
     Client* client = ConnectedClient();
     if (!client) {
-        Velmoran::Log::Warning("a message to " + playerId + " is dropped: the server does not know the player yet");
+        Velmoran::Log::Warning("a message is dropped: the server does not know the player yet");
         return;
     }
     SignedForm form;

@@ -103,10 +103,11 @@ void DailyChallengeLoopHandler::Deinitialize() {
 }
 
 void DailyChallengeLoopHandler::Subscribe() {
-    Log::Error("QORVX.MultiplayerState.weeklyMode: " + QORVX::MultiplayerState::dayMode);
     QORVX::Client* client = QORVX::Client::Instance();
     if (!client || subscribedClient.Get() == client)
         return;
+    // The server naming today's level is how a day begins, not a fault: a note, once per client.
+    Log::Info("the daily challenge hears the server's rewards; today's level: " + QORVX::MultiplayerState::dayMode);
     subscribedClient = client;
     client->RewardReceived.Add(this, [this](const std::vector<QORVX::Reward>& rewards) { OnRewardsReceived(rewards); });
 }

@@ -203,13 +203,21 @@ TEST_F(Forms, StampsSignAndCountInOneSequence) {
     EXPECT_THROW(form.AddField("N", 13), std::logic_error);
 }
 
-TEST(Requests, TheStampIsReadBackAndSecretsAreMasked) {
+TEST(Requests, TheStampIsReadBackAndSecretsAndPlayersAreMasked) {
     EXPECT_EQ(QORVXRequest::GetR("r=0123456789abcdef&auth=x"), "0123456789abcdef");
     EXPECT_FALSE(QORVXRequest::GetR("Ap=7&r=1"));
-    EXPECT_EQ(MaskSecrets("r=1&auth=abc&Ap=7&sessid=s-9&P=g_1"), "r=1&auth=***&Ap=7&sessid=***&P=g_1");
-    EXPECT_EQ(MaskSecrets("http://h/api/X\nr=1\nauth=abc\nsessid=s-9"), "http://h/api/X\nr=1\nauth=***\nsessid=***");
-    EXPECT_EQ(MaskSecrets(R"({"Ss":true,"Data":{"sessid":"s-9","x":"oauth=1"}})"),
-              R"({"Ss":true,"Data":{"sessid":"***","x":"oauth=1"}})");
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"r=1&auth=abc&Ap=7&sessid=s-9&P=g_1", "r=1&auth=***&Ap=7&sessid=***&P=***"},
+        {"http://h/api/X\nr=1\nauth=abc\nsessid=s-9\nOP=fb-77\nO=fb-8\nTo=x\nC=open",
+         "http://h/api/X\nr=1\nauth=***\nsessid=***\nOP=***\nO=***\nTo=***\nC=open"},
+        {R"({"Ss":true,"Data":{"sessid":"s-9","x":"oauth=1","GId":"g_5","N":"Ana"}})",
+         R"({"Ss":true,"Data":{"sessid":"***","x":"oauth=1","GId":"***","N":"Ana"}})"},
+        // Guest ids in lists and plain text, but not words that merely hold "g_".
+        {"Fs=g_a1,g_b2\nmerging g_c3 into g_d4; msg_x", "Fs=***\nmerging g_*** into g_***; msg_x"},
+        {"Hs=[{\"P\":\"fb-1\",\"Nnam\":\"g_\"}]", "Hs=[{\"P\":\"***\",\"Nnam\":\"g_\"}]"},
+    };
+    for (const auto& [text, masked] : cases)
+        EXPECT_EQ(MaskSecrets(text), masked) << text;
 }
 
 TEST(Requests, ErrorCodesHaveNames) {

@@ -85,6 +85,22 @@ TEST_F(StartupTest, TheServerMakesANewPlayerItsGuestAndAReturningOneKeepsHisId) 
     EXPECT_EQ(initialized, 2);
 }
 
+TEST_F(StartupTest, TheLogNamesNeitherThePlayerNorHisSession) {
+    Client& client = Start(server->Port());
+    ASSERT_TRUE(RunUntilReally([&] { return client.playerDataSet && client.requestQueue.IsEmpty(); }, 20));
+    const std::string id = PlayerProfile::playerId(), session = Configuration::SessionId.value_or("");
+    ASSERT_THAT(id, ::testing::StartsWith("g_"));
+    ASSERT_FALSE(session.empty());
+    int lines = 0;
+    for (engine::LogLevel level : {engine::LogLevel::Info, engine::LogLevel::Warning, engine::LogLevel::Error})
+        for (const std::string& line : log.Take(level)) {
+            ++lines;
+            EXPECT_EQ(line.find(id), std::string::npos) << line;
+            EXPECT_EQ(line.find(session), std::string::npos) << line;
+        }
+    EXPECT_GT(lines, 5); // the requests and answers were logged, masked
+}
+
 TEST_F(StartupTest, WithTheServerDownTheStartIsTriedEveryTenSecondsAndTheGameGoesOn) {
     const int port = server->Port();
     server->Stop();

@@ -110,8 +110,9 @@ TEST_F(MessageChannelTest, AMessageComesFromWhomTheServerStampedAndABodyThatClai
 
     EXPECT_EQ(texts, (std::vector<Text>{{"hi", "", "Bea", bea->player}, {"again", "", "Bea", bea->player}}));
     EXPECT_TRUE(GiftManager::gifts().empty());
-    EXPECT_THAT(log.Take(engine::LogLevel::Warning),
-                ::testing::Contains(::testing::HasSubstr("that claims to come from " + carl.player + " is refused")));
+    const auto warnings = log.Take(engine::LogLevel::Warning);
+    EXPECT_THAT(warnings, ::testing::Contains(::testing::HasSubstr("claims to come from another player")));
+    EXPECT_THAT(warnings, ::testing::Each(::testing::Not(::testing::HasSubstr(carl.player))));
 }
 
 TEST_F(MessageChannelTest, AHandlerThatPostsAndSendsFromInsideTheDispatchIsHeardOnTheNextFrame) {

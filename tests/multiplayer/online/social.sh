@@ -70,7 +70,7 @@ curl -sf -d "P=$aId&F=$bId" "http://127.0.0.1:$serverPort/admin/Befriend" | grep
     fail "the players could not be made friends"
 touch "$output/a/befriended"
 
-await "firebase message sent to $bId" "$output/a.log" 1 || fail "the challenger sent no gift"
+await "firebase message sent" "$output/a.log" 1 || fail "the challenger sent no gift"
 touch "$output/b/gift"
 await 'DisplayItemCount.count gave' "$output/b.log" 3 || fail "the challenged player did not collect the gift"
 touch "$output/a/challenge1"

@@ -142,7 +142,7 @@ protected:
     /// Today's level as the server's clock says.
     std::string ServersDay() { return (server->Now() / 86400) % 2 == 0 ? First : Second; }
 
-    engine::LogRecorder log; // the module logs the server's daily id, and a day it cannot play, at error severity
+    engine::LogRecorder log; // the module logs a day it cannot play at error severity
     std::unique_ptr<asyncserver::AsyncServer> server;
 };
 
@@ -228,6 +228,9 @@ TEST_F(DailyChallengeTest, TodaysRunIsReportedOnceUnderItsLevelItsRankComesBackA
     ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
     const std::string today = ServersDay();
     const std::string other = today == First ? Second : First;
+    // The server naming today's level is no error.
+    for (const std::string& line : log.Take(engine::LogLevel::Error))
+        EXPECT_EQ(line.find(today), std::string::npos) << line;
     ASSERT_EQ(DailyChallengeLoopHandler::TryGetDailyChallengeID(), today);
     EXPECT_GT(DailyChallengeLoopHandler::TryGetDailyTimeLeft(), 0);
 

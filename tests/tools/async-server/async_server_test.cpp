@@ -337,6 +337,20 @@ TEST_F(AsyncServerTest, HostileGarbageIsAnsweredWithAnErrorAndHarmsNothing) {
     EXPECT_EQ(table["Tot"], 1);
 }
 
+TEST_F(AsyncServerTest, APathLongerThanAnyRouteIsRefusedBeforeItIsMatched) {
+    GameClient client = Player();
+    // Matching such a path against the routes took the answering thread megabytes of stack, which it then kept.
+    std::string longPath = "/";
+    for (int i = 0; i < 1200; ++i)
+        longPath += "../";
+    EXPECT_EQ(client.PostRaw(longPath + "multibotsnicks/nicks.txt", ""), "HTTP 414");
+    EXPECT_EQ(client.PostRaw("/api/" + std::string(2000, 'A'), "r=1"), "HTTP 414");
+    // The bots' names are still found below the folders that the game puts before them.
+    for (const char* path : {"/multibotsnicks/nicks.txt", "/content/multibotsnicks/nicks.txt"})
+        EXPECT_NE(client.PostRaw(path, "").find(";;;;"), std::string::npos) << path;
+    EXPECT_EQ(client.PostRaw("/content/x/../multibotsnicks/nick.txt", ""), "HTTP 404");
+}
+
 TEST_F(AsyncServerTest, ARestartedServerKeepsPlayersLeaguesScoresAndItsClock) {
     engine::TemporaryFolder folder;
     const std::string file = (folder.Path() / "async.db").string();
