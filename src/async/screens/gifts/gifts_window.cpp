@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/scene_object_utility.h"
 #include "engine/scene/transform.h"
 #include "framework/core/core.h"
 #include "store/store_service_interface.h"
@@ -24,11 +25,6 @@
 namespace QORVX {
 
 namespace {
-
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
-    if (object)
-        object->SetActive(active);
-}
 
 void SetInteractable(const engine::Ref<engine::Button>& button, bool interactable) {
     if (button)
