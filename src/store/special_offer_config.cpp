@@ -1,6 +1,7 @@
 #include "store/special_offer_config.h"
 
 #include "data/service/data_service_interface.h"
+#include "data/service/stored_property.h"
 #include "engine/reflect/type_builder.h"
 #include "foundation/util/object_serializer.h"
 #include "framework/core/core.h"
@@ -19,13 +20,6 @@ namespace holdvane {
 using namespace Velmoran;
 
 namespace {
-
-template <class T>
-std::shared_ptr<SmartProperty<T>> CloudProperty(const std::string& key, T defaultValue) {
-    if (!Core::Data)
-        return nullptr;
-    return Core::Data->GetProperty<T>(key, std::move(defaultValue), Core::Data->CloudOrDefaultContainer());
-}
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
