@@ -337,6 +337,7 @@ std::shared_ptr<Request> FacebookClient::GetFriendsNamesRequest(const std::vecto
         return nullptr;
     auto names = std::make_shared<std::vector<std::string>>();
     std::vector<std::shared_ptr<Request>> calls;
+    calls.reserve(opponentIds.size());
     for (const std::string& id : opponentIds)
         calls.push_back(
             FBRequests::GetFriendName(id, [names](const std::string& friendName) { names->push_back(friendName); }));

@@ -232,7 +232,7 @@ void MatchmakingManager::SetUserStatus(UserStatus status, std::optional<std::str
 
 std::string MatchmakingManager::CreateCategoryString(const std::optional<std::string>& levelId,
                                                      const std::optional<std::string>& gameMode) {
-    const std::string level = levelId.value_or("");
+    std::string level = levelId.value_or("");
     const std::string version = Betting::Config().gameVersion.value_or("");
     const std::string mode = gameMode.value_or("");
     if (mode.empty() && version.empty())
