@@ -173,7 +173,9 @@ bool SpecialOfferConfigNode::TryPickOffer(std::shared_ptr<SpecialOfferData>& off
             const auto found = candidate->tierPriorities.find(tier);
             return found == candidate->tierPriorities.end() ? 9999 : found->second;
         };
-        const int lowest = std::ranges::min(candidates | std::views::transform(priorityOf));
+        int lowest = priorityOf(candidates.front());
+        for (const auto& candidate : candidates)
+            lowest = std::min(lowest, priorityOf(candidate));
         std::erase_if(candidates, [&](const auto& candidate) { return priorityOf(candidate) != lowest; });
     }
     if (candidates.empty())
