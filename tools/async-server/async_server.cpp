@@ -27,7 +27,7 @@ namespace asyncserver {
 namespace {
 
 /// A form bigger than this is refused before it is read.
-constexpr std::size_t largestForm = 64 * 1024;
+constexpr std::size_t largestForm = std::size_t{64} * 1024;
 /// How long an answer is kept for a call that its client sends again.
 constexpr std::int64_t answerLifetime = 3600;
 
@@ -117,7 +117,7 @@ bool AsyncServer::Open(std::string* whyNot) {
     }
     httplib::Server& server = http->server;
     // Uploads may be larger than a call's form, which the calls refuse themselves.
-    server.set_payload_max_length(largestUpload + 64 * 1024);
+    server.set_payload_max_length(largestUpload + std::size_t{64} * 1024);
     // Answers are small and go at once; waiting to fill a segment would cost every call tens of milliseconds.
     server.set_tcp_nodelay(true);
     // An idle connection holds up a stop for this long; a game that talks to the server calls again within seconds.
@@ -142,13 +142,13 @@ bool AsyncServer::Open(std::string* whyNot) {
             request.has_header("Host") ? request.get_header_value("Host") : fmt::format("{}:{}", options.bind, port);
         UploadAnswer answer = Upload(action ? &*action : nullptr, file ? &*file : nullptr, host);
         response.status = answer.status;
-        response.set_content(std::move(answer.text), "text/plain");
+        response.set_content(answer.text, "text/plain");
     });
     server.Get(R"(/uploads/([0-9]{1,18})(/[A-Za-z0-9._-]{0,128})?)",
                [this](const httplib::Request& request, httplib::Response& response) {
                    GraphAnswer answer = Uploaded(std::stoll(request.matches[1].str()));
                    response.status = answer.status;
-                   response.set_content(std::move(answer.body), answer.contentType);
+                   response.set_content(answer.body, answer.contentType);
                });
     server.Post(R"(/admin/([A-Za-z]{1,32}))", [this](const httplib::Request& request, httplib::Response& response) {
         if (!IsLoopback(request.remote_addr)) {
@@ -161,7 +161,7 @@ bool AsyncServer::Open(std::string* whyNot) {
     const auto graph = [this](const httplib::Request& request, httplib::Response& response) {
         auto answer = Graph(request.matches[1].str(), request.matches[2].str());
         response.status = answer.status;
-        response.set_content(std::move(answer.body), answer.contentType);
+        response.set_content(answer.body, answer.contentType);
     };
     server.Get(R"(/graph/([A-Za-z0-9_]{1,64})/([A-Za-z0-9_/]{1,160}))", graph);
     server.Post(R"(/graph/([A-Za-z0-9_]{1,64})/([A-Za-z0-9_/]{1,160}))", graph);

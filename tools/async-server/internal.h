@@ -16,9 +16,9 @@
 
 namespace asyncserver {
 
-inline constexpr std::int64_t weekSeconds = 7 * 86400;
+inline constexpr std::int64_t weekSeconds = std::int64_t{7} * 86400;
 /// Weeks begin on Mondays at midnight of the server's clock: 1970-01-05 was one.
-inline constexpr std::int64_t firstMonday = 4 * 86400;
+inline constexpr std::int64_t firstMonday = std::int64_t{4} * 86400;
 
 /// The players' states, as the game names them.
 inline constexpr std::string_view statuses[] = {"busy", "active", "offline", "playing", "waiting"};

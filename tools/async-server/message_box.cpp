@@ -16,7 +16,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 /// The text of one message's body, as the sender wrote it; the form that carries it is smaller than 8 kB.
-constexpr std::size_t largestMessage = 4 * 1024;
+constexpr std::size_t largestMessage = std::size_t{4} * 1024;
 constexpr std::size_t longestKey = 64;
 /// Messages waiting for one player; more are refused until he fetches them.
 constexpr std::int64_t largestInbox = 200;
