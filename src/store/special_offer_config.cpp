@@ -181,6 +181,7 @@ bool SpecialOfferConfigNode::TryPickOffer(std::shared_ptr<SpecialOfferData>& off
     if (candidates.empty())
         return false;
     std::vector<float> weights;
+    weights.reserve(candidates.size());
     for (const auto& candidate : candidates)
         weights.push_back(candidate->priority);
     const int index = CustomRandom::IndexWithWeights(weights);
