@@ -170,7 +170,7 @@ void GameRulesManager::UploadRules() {
 std::shared_ptr<GameRules> GameRulesManager::RulesOfNextMatch() {
     if (const auto manager = Instance(); manager && manager->CurrentRules)
         return manager->CurrentRules;
-    const std::shared_ptr<GameRules> rules = GameRules::GetDefault();
+    std::shared_ptr<GameRules> rules = GameRules::GetDefault();
     rules->ApplyLevelOverrides(GameplaySettings::LevelGroup.Value(), GameplaySettings::LevelName.Value());
     return rules;
 }

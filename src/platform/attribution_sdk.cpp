@@ -2,6 +2,8 @@
 
 #include "engine/resources/json_value.h"
 
+#include <fmt/format.h>
+
 #include <random>
 
 namespace holdvane::platform {

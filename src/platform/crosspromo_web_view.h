@@ -55,7 +55,7 @@ public:
 class DesktopCrossPromoWebView : public StandIn, public ICrossPromoWebView {
 public:
     /// Bytes of a host page read for its ids.
-    static constexpr std::size_t ScanLimit = 64 * 1024;
+    static constexpr std::size_t ScanLimit = std::size_t{64} * 1024;
     static constexpr std::size_t MaxPlatformIds = 16;
 
     enum class Button { Click, Close, WatchedToTheEnd, Failed };

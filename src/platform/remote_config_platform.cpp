@@ -3,6 +3,8 @@
 #include "engine/io/files.h"
 #include "engine/resources/json_value.h"
 
+#include <fmt/format.h>
+
 #include <system_error>
 
 namespace holdvane::platform {

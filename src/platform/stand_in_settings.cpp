@@ -4,6 +4,8 @@
 #include "engine/resources/json_value.h"
 #include "platform/stand_in.h"
 
+#include <fmt/format.h>
+
 namespace holdvane::platform {
 
 void StandInSettings::ApplyTo(StandIn& standIn, std::string_view where) const {

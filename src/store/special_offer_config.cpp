@@ -1,6 +1,7 @@
 #include "store/special_offer_config.h"
 
 #include "data/service/data_service_interface.h"
+#include "data/service/stored_property.h"
 #include "engine/reflect/type_builder.h"
 #include "foundation/util/object_serializer.h"
 #include "framework/core/core.h"
@@ -19,13 +20,6 @@ namespace holdvane {
 using namespace Velmoran;
 
 namespace {
-
-template <class T>
-std::shared_ptr<SmartProperty<T>> CloudProperty(const std::string& key, T defaultValue) {
-    if (!Core::Data)
-        return nullptr;
-    return Core::Data->GetProperty<T>(key, std::move(defaultValue), Core::Data->CloudOrDefaultContainer());
-}
 
 bool Contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
@@ -179,12 +173,15 @@ bool SpecialOfferConfigNode::TryPickOffer(std::shared_ptr<SpecialOfferData>& off
             const auto found = candidate->tierPriorities.find(tier);
             return found == candidate->tierPriorities.end() ? 9999 : found->second;
         };
-        const int lowest = std::ranges::min(candidates | std::views::transform(priorityOf));
+        int lowest = priorityOf(candidates.front());
+        for (const auto& candidate : candidates)
+            lowest = std::min(lowest, priorityOf(candidate));
         std::erase_if(candidates, [&](const auto& candidate) { return priorityOf(candidate) != lowest; });
     }
     if (candidates.empty())
         return false;
     std::vector<float> weights;
+    weights.reserve(candidates.size());
     for (const auto& candidate : candidates)
         weights.push_back(candidate->priority);
     const int index = CustomRandom::IndexWithWeights(weights);

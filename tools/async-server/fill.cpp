@@ -78,7 +78,7 @@ std::string AsyncServer::Fill(const Form& form) {
         }
         // Now and then a name as long as a player may choose, to show where a row cuts it.
         if (i % 37 == 36)
-            name = (first + "TheUnstoppable").append(second);
+            name = fmt::format("{}TheUnstoppable{}", first, second);
         const std::string country = i % 25 == 24 ? std::string() : std::string(countries[Draw(countries.size())]);
         const std::int64_t level = Draw(40);
         const std::int64_t avatar = i % 6 == 5 ? -1 : Draw(8);

@@ -80,29 +80,33 @@ std::string BodyMesh(const holdvane::ShapeModel& model) {
         const int u = (axis + 1) % 3, v = (axis + 2) % 3;
         for (int side = -1; side <= 1; side += 2) {
             for (int layer = 0; layer < size[axis]; ++layer) {
-                std::vector<char> face(static_cast<std::size_t>(size[u] * size[v]), 0);
+                std::vector<char> face(static_cast<std::size_t>(size[u]) * static_cast<std::size_t>(size[v]), 0);
+                // A face of the layer by its row and column, counted in the index type.
+                const auto cell = [&](int row, int column) -> char& {
+                    return face[static_cast<std::size_t>(row) * static_cast<std::size_t>(size[v]) +
+                                static_cast<std::size_t>(column)];
+                };
                 for (int a = 0; a < size[u]; ++a)
                     for (int b = 0; b < size[v]; ++b) {
                         int at[3], next[3];
                         at[axis] = layer, at[u] = a, at[v] = b;
                         next[axis] = layer + side, next[u] = a, next[v] = b;
-                        face[static_cast<std::size_t>(a * size[v] + b)] =
-                            solid(at[0], at[1], at[2]) && !solid(next[0], next[1], next[2]);
+                        cell(a, b) = solid(at[0], at[1], at[2]) && !solid(next[0], next[1], next[2]);
                     }
                 for (int a = 0; a < size[u]; ++a)
                     for (int b = 0; b < size[v]; ++b) {
-                        if (!face[static_cast<std::size_t>(a * size[v] + b)])
+                        if (!cell(a, b))
                             continue;
                         int height = 1;
-                        while (b + height < size[v] && face[static_cast<std::size_t>(a * size[v] + b + height)])
+                        while (b + height < size[v] && cell(a, b + height))
                             ++height;
                         int width = 1;
                         for (bool grows = true; grows && a + width < size[u]; width += grows ? 1 : 0)
                             for (int k = 0; k < height && grows; ++k)
-                                grows = face[static_cast<std::size_t>((a + width) * size[v] + b + k)] != 0;
+                                grows = cell(a + width, b + k) != 0;
                         for (int i = 0; i < width; ++i)
                             for (int k = 0; k < height; ++k)
-                                face[static_cast<std::size_t>((a + i) * size[v] + b + k)] = 0;
+                                cell(a + i, b + k) = 0;
                         const float plane = static_cast<float>(side > 0 ? layer + 1 : layer);
                         const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
                         for (const auto& corner : corners) {

@@ -301,7 +301,7 @@ private:
                 for (const std::string& id : Texts(member))
                     CheckSprite(where(name), {}, id);
             }
-            Walk(file, member, path.empty() ? name : path + "." + name);
+            Walk(file, member, path.empty() ? name : fmt::format("{}.{}", path, name));
         }
         // A button's call that shows or hides a window by its key.
         if (const JsonValue* command = value.Find("command"); command && command->IsText()) {

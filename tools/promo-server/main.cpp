@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <exception>
 
 namespace {
 
@@ -71,5 +72,11 @@ int Run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    return Run(argc, argv);
+    // Whatever fails, even while the options are being set up, ends the server with its reason.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "holdvane-promo-server: %s\n", error.what());
+        return 1;
+    }
 }

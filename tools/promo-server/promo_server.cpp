@@ -11,6 +11,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace promoserver {
@@ -260,7 +261,7 @@ bool PromoServer::Open(std::string* whyNot) {
         Log(fmt::format("POST {} -> {}", request.path, status));
         response.status = status;
         if (status != 204)
-            response.set_content(std::move(body), contentType);
+            response.set_content(body, contentType);
     };
     server.Post("/api/runtime/queue", queueCall);
     server.Post("/api/runtime/MoreGamesQueue", queueCall);

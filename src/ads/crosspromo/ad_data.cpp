@@ -165,9 +165,11 @@ TrackingEvents::TrackingEvents(std::shared_ptr<AdData> ad) : adData(std::move(ad
     clickUrlsRaw = adData->clickUrlsRaw;
     impressionUrlsRaw = adData->impressionUrlsRaw;
     const Content* content = adData->CurrentContent();
+    // A derived table is not made yet while this runs, so the asset parameters go into this one's own.
     if (const auto video = content ? content->VideoAsset() : nullptr) {
-        AddParameter(std::string(AssetIdParam), video->Info ? video->Info->assetId : std::string());
-        AddParameter(std::string(AssetUnitFormatParam), video->Info ? video->Info->originalName : std::string());
+        TrackingEvents::AddParameter(std::string(AssetIdParam), video->Info ? video->Info->assetId : std::string());
+        TrackingEvents::AddParameter(std::string(AssetUnitFormatParam),
+                                     video->Info ? video->Info->originalName : std::string());
     }
 }
 
@@ -176,8 +178,8 @@ std::shared_ptr<TrackingEvents> TrackingEvents::GetPlatformTrackingEventsInstanc
 }
 
 TrackingEvents::TrackingEvents(std::string assetId, std::string originalName) {
-    AddParameter(std::string(AssetIdParam), std::move(assetId));
-    AddParameter(std::string(AssetUnitFormatParam), std::move(originalName));
+    TrackingEvents::AddParameter(std::string(AssetIdParam), std::move(assetId));
+    TrackingEvents::AddParameter(std::string(AssetUnitFormatParam), std::move(originalName));
 }
 
 void TrackingEvents::AddParameter(std::string key, std::string value) {

@@ -32,6 +32,7 @@ std::shared_ptr<CrossPromoWaterfallSourceConfigNode> ReadConfigNode() {
 
 std::vector<std::string> Uris(const std::vector<CrossPromoAnalyticsItem>& items) {
     std::vector<std::string> uris;
+    uris.reserve(items.size());
     for (const auto& item : items)
         uris.push_back(item.uri);
     return uris;

@@ -7,6 +7,7 @@
 #include "app/agents/social_agent.h"
 #include "app/states/menu_state.h"
 #include "data/service/data_service_interface.h"
+#include "data/service/stored_property.h"
 #include "engine/core/log.h"
 #include "engine/core/routine.h"
 #include "engine/core/time.h"
@@ -51,17 +52,9 @@ double Now() {
 /// The sub-state that covers the game while an ad or another activity runs.
 constexpr std::string_view ActivityStateKey = "activity";
 
-/// A value of the player's default cloud container; null without the data service.
-template <class T>
-std::shared_ptr<Velmoran::SmartProperty<T>> Stored(std::string_view key, T defaultValue) {
-    const auto& data = Velmoran::Core::Data;
-    if (!data)
-        return nullptr;
-    return data->GetProperty<T>(std::string(key), defaultValue, data->CloudOrDefaultContainer());
-}
-
 std::shared_ptr<Velmoran::SmartProperty<std::int32_t>> PreGameCounter() {
-    return Stored<std::int32_t>(PreGameCounterKey, RemoteParametersUtility::PreGameInterstitialDelay());
+    return Velmoran::CloudProperty<std::int32_t>(PreGameCounterKey,
+                                                 RemoteParametersUtility::PreGameInterstitialDelay());
 }
 } // namespace
 
@@ -178,7 +171,7 @@ void InterstitialBehaviour::StateChanged(Velmoran::States::State* previous, Velm
 }
 
 void InterstitialBehaviour::HandleBackToMainMenu() {
-    if (auto returns = Stored<std::int32_t>(BackToMainMenuRateMeKey, 0)) {
+    if (auto returns = Velmoran::CloudProperty<std::int32_t>(BackToMainMenuRateMeKey, 0)) {
         returns->SetValue(engine::WrappingAdd(returns->Value(), 1));
         Velmoran::Core::Data->SaveProperty(std::string(BackToMainMenuRateMeKey));
     }
@@ -195,8 +188,8 @@ void InterstitialBehaviour::HandleBackToMainMenu() {
 bool InterstitialBehaviour::ShouldShowRateMe() {
     if (!RemoteParametersUtility::RateMeEnabled())
         return false;
-    const auto returns = Stored<std::int32_t>(BackToMainMenuRateMeKey, 0);
-    const auto shown = Stored<std::int32_t>(RateMeShowCountKey, 0);
+    const auto returns = Velmoran::CloudProperty<std::int32_t>(BackToMainMenuRateMeKey, 0);
+    const auto shown = Velmoran::CloudProperty<std::int32_t>(RateMeShowCountKey, 0);
     if (!returns || !shown)
         return false;
     return RemoteParametersUtility::RateMeGamesInterval() && !SocialAgent::RateThisAppRewardReceived() &&
@@ -205,11 +198,11 @@ bool InterstitialBehaviour::ShouldShowRateMe() {
 }
 
 void InterstitialBehaviour::ShowRateMe() {
-    if (auto returns = Stored<std::int32_t>(BackToMainMenuRateMeKey, 0)) {
+    if (auto returns = Velmoran::CloudProperty<std::int32_t>(BackToMainMenuRateMeKey, 0)) {
         returns->SetValue(0);
         Velmoran::Core::Data->SaveProperty(std::string(BackToMainMenuRateMeKey));
     }
-    if (auto shown = Stored<std::int32_t>(RateMeShowCountKey, 0)) {
+    if (auto shown = Velmoran::CloudProperty<std::int32_t>(RateMeShowCountKey, 0)) {
         shown->SetValue(engine::WrappingAdd(shown->Value(), 1));
         Velmoran::Core::Data->SaveProperty(std::string(RateMeShowCountKey));
     }

@@ -150,7 +150,7 @@ std::vector<AdTypeCatalogue::Kind> AdvertisementsService::GetAdResultTypes() {
 }
 
 std::string AdvertisementsService::GetTypeLabel(std::string_view typeName, std::span<const std::string> arguments) {
-    const std::string bare = std::regex_replace(std::string(typeName), std::regex("`.+"), "");
+    std::string bare = std::regex_replace(std::string(typeName), std::regex("`.+"), "");
     if (arguments.empty())
         return bare;
     std::string label = bare + "<";

@@ -24,6 +24,7 @@
 #include "store/store_service_interface.h"
 #include "ui/core/hierarchy.h"
 #include "ui/core/window.h"
+#include "ui/service/current_hierarchy.h"
 #include "ui/service/ui_service.h"
 
 #include <fmt/format.h>
@@ -37,11 +38,6 @@ namespace holdvane {
 using Velmoran::Core;
 
 namespace {
-
-Velmoran::UI::Hierarchy* WindowHierarchy() {
-    Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
-    return ui ? ui->GetHierarchy() : nullptr;
-}
 
 /// A plain popup, not one of its kinds.
 bool IsPlainModal(const Velmoran::UI::Window& window) {
@@ -125,7 +121,7 @@ void DisableBroadcaster::RaiseDisabled() {
 void ShowElementOnMenu::OnStart() {
     if (!effectAnimation)
         effectAnimation = GetComponent<Velmoran::Effects::Effect>();
-    Velmoran::UI::Hierarchy* hierarchy = WindowHierarchy();
+    Velmoran::UI::Hierarchy* hierarchy = Velmoran::UI::CurrentHierarchy();
     if (hierarchy) {
         hierarchy->WindowWillShow.Add(this, &ShowElementOnMenu::OnWindowWillShow);
         hierarchy->WindowWillHide.Add(this, &ShowElementOnMenu::OnWindowWillHide);
@@ -140,7 +136,7 @@ void ShowElementOnMenu::OnStart() {
 }
 
 void ShowElementOnMenu::OnDestroy() {
-    if (Velmoran::UI::Hierarchy* hierarchy = WindowHierarchy()) {
+    if (Velmoran::UI::Hierarchy* hierarchy = Velmoran::UI::CurrentHierarchy()) {
         hierarchy->WindowWillShow.RemoveAll(this);
         hierarchy->WindowWillHide.RemoveAll(this);
     }

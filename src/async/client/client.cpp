@@ -207,12 +207,12 @@ bool Client::OnPluginsInitialized(const RemoteParameters& remote) {
     } else if (config.enviroment == QORVXConfig::Enviroment::Local) {
         // The node names the local server; an address and the secrets given at start-up (from the settings file
         // that the server shares) take its place.
-        const auto givenOr = [](std::optional<std::string> given, const std::string& fallback) {
+        const auto orElse = [](std::optional<std::string> given, const std::string& fallback) {
             return given ? given : (fallback.empty() ? std::nullopt : std::optional<std::string>(fallback));
         };
-        url = givenOr(parameter("QORVX_SERVER"), config.localhost);
-        id = givenOr(parameter("QORVX_id"), config.localApplicationId);
-        code = givenOr(parameter("QORVX_code"), config.localApplicationCode);
+        url = orElse(parameter("QORVX_SERVER"), config.localhost);
+        id = orElse(parameter("QORVX_id"), config.localApplicationId);
+        code = orElse(parameter("QORVX_code"), config.localApplicationCode);
     } else {
         // The framework's own hosted servers are not ours: only a local server, or one named by the remote
         // parameters, is ever reached.

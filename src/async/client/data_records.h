@@ -292,6 +292,12 @@ enum class ConnectionState { Wait = 0, Play = 1, Bot = 2 };
 
 /// A matchmaking connection between the player and an opponent.
 struct GameConnectionData {
+    // The destructor is declared, so the moves must be asked for: without them every move of a connection copies it.
+    GameConnectionData() = default;
+    GameConnectionData(const GameConnectionData&) = default;
+    GameConnectionData(GameConnectionData&&) = default;
+    GameConnectionData& operator=(const GameConnectionData&) = default;
+    GameConnectionData& operator=(GameConnectionData&&) = default;
     virtual ~GameConnectionData() = default;
 
     ConnectionState state = ConnectionState::Wait; ///< "A"

@@ -19,6 +19,7 @@
 #include "framework/core/core.h"
 #include "framework/core/service_interfaces.h"
 #include "framework/localization/localized_text.h"
+#include "framework/util/text_utility.h"
 #include "ui/core/window.h"
 #include "ui/pools/predefined_windows.h"
 #include "ui/service/ui_service.h"
@@ -408,17 +409,15 @@ void BettingManager::UpdateLeagueThresholds(const std::optional<std::vector<int>
 }
 
 void BettingManager::UpdateStakes(const std::string& updatedStakes) {
-    for (const auto part : std::views::split(updatedStakes, ';')) {
-        std::vector<std::string> fields;
-        for (const auto field : std::views::split(part, ','))
-            fields.emplace_back(field.begin(), field.end());
+    for (const std::string_view part : Velmoran::Split(updatedStakes, ';')) {
+        const std::vector<std::string_view> fields = Velmoran::Split(part, ',');
         if (fields.size() < 2)
             continue;
-        const auto level = GetStakeLevelWithID(fields[0]);
+        const auto level = GetStakeLevelWithID(std::string(fields[0]));
         if (!level)
             continue;
         std::int32_t amount = 0;
-        const std::string& text = fields[1];
+        const std::string_view text = fields[1];
         if (std::from_chars(text.data(), text.data() + text.size(), amount).ptr != text.data() + text.size())
             amount = 0;
         if (amount != 0)

@@ -12,6 +12,7 @@
 #include "framework/serialization/binary_serializer.h"
 #include "framework/states/state.h"
 #include "framework/states/state_service.h"
+#include "framework/util/text_utility.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/vehicles_info.h"
 #include "match/difficulty.h"
@@ -28,18 +29,9 @@
 
 namespace holdvane {
 
-namespace {
+using Velmoran::Split;
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    for (std::size_t start = 0;;) {
-        const std::size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos)
-            return parts;
-        start = end + 1;
-    }
-}
+namespace {
 
 bool IsKnownVehicle(const std::string& id) {
     const VehiclesInfoConfigNode* vehicles = VehiclesInfo::Config();

@@ -116,10 +116,8 @@ void VanityItemsManager::UnlockVanityItem(const std::string& groupId, int itemId
 
 void VanityItemsManager::DiscoverVanityItem(const std::string& groupId, int itemId) {
     VanityKeyList list = ReadVanityList(newItemsKey);
-    const auto removed = std::ranges::remove(list, ItemKey(groupId, itemId));
-    if (removed.empty())
+    if (std::erase(list, ItemKey(groupId, itemId)) == 0)
         return;
-    list.erase(removed.begin(), removed.end());
     WriteVanityList(newItemsKey, std::move(list));
 }
 
@@ -184,7 +182,7 @@ std::shared_ptr<VanityItem> VanityItemsManager::GetCurrentlySavedPlayerAvatarVan
     }
     if (!avatarId)
         return nullptr;
-    const auto avatar = FindVanityItem(*group, *avatarId);
+    auto avatar = FindVanityItem(*group, *avatarId);
     if (!avatar)
         return nullptr;
     SaveCurrentVanityItem(group->groupId, *avatar);

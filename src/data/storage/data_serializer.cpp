@@ -155,8 +155,8 @@ void BinaryDataSerializer::SerializeOnThread(const PropertyMap& group,
 PropertyMap BinaryDataSerializer::DeserializeReadable(const std::string& text,
                                                       std::vector<UnreadableRecord>& unreadable) const {
     PropertyMap group;
-    for (const auto& [key, stored] : BinarySerializer::Deserialize<StoredGroup>(std::string_view(text)))
-        RestoreInto(group, unreadable, key, [&] { return Restore(key, stored); });
+    for (const auto& entry : BinarySerializer::Deserialize<StoredGroup>(std::string_view(text)))
+        RestoreInto(group, unreadable, entry.first, [&] { return Restore(entry.first, entry.second); });
     return group;
 }
 
@@ -181,8 +181,8 @@ PropertyMap JsonDataSerializer::DeserializeReadable(const std::string& text,
     if (!stored)
         throw InvalidJsonFormatException("The stored properties cannot be read.");
     PropertyMap group;
-    for (const auto& [key, record] : *stored)
-        RestoreInto(group, unreadable, key, [&] { return RestoreJson(key, record); });
+    for (const auto& entry : *stored)
+        RestoreInto(group, unreadable, entry.first, [&] { return RestoreJson(entry.first, entry.second); });
     return group;
 }
 

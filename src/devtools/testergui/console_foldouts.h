@@ -14,7 +14,7 @@ struct ConsoleLineHandlerConfiguration;
 class OutputPanel;
 
 /// A small log section that panels show their own events in.
-class LogFoldout : public ILogFoldout {
+class LogFoldout final : public ILogFoldout {
 public:
     static constexpr float MinimumLogOpacity = 0.7f;
     static constexpr float LogFadeSpeed = 0.6f;

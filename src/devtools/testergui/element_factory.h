@@ -103,7 +103,7 @@ public:
 /// element; the Add operations also place it in the content.
 class IElementFactory : public engine::Tracked {
 public:
-    virtual ~IElementFactory() = default;
+    ~IElementFactory() override = default;
 
     virtual std::string Text() const = 0;
     virtual void SetText(std::string text) = 0;
@@ -276,7 +276,7 @@ public:
     std::shared_ptr<Label> label;
 };
 
-class BoolStatusDisplay : public Element, public IBoolStatusDisplay {
+class BoolStatusDisplay final : public Element, public IBoolStatusDisplay {
 public:
     BoolStatusDisplay(std::string name, bool value);
     bool Value() const override { return value; }
@@ -287,7 +287,7 @@ private:
     bool value = false;
 };
 
-class ProgressBar : public Element, public IProgressBar {
+class ProgressBar final : public Element, public IProgressBar {
 public:
     static constexpr engine::Color fill{0, 0.65f, 0, 0.65f};
     static constexpr engine::Color track{0, 0.3f, 0, 0.3f};

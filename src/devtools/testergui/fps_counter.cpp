@@ -33,6 +33,11 @@ struct Bound {
 };
 constexpr Bound bounds[4]{{"fpsXStart", 0.02f}, {"fpsXEnd", 0.98f}, {"fpsYStart", 0.86f}, {"fpsYEnd", 0.95f}};
 
+/// The place of a pixel in a texture's rows, counted in the index type so that a large texture cannot overflow it.
+std::size_t PixelIndex(int x, int y, int width) {
+    return static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+}
+
 } // namespace
 
 std::pair<float, float> FrameTimeBuffer::GetMinMaxFromRange() const {
@@ -99,9 +104,7 @@ void FpsGraphDisplayer::PrepareTexture() {
     timeToPixelRatio = static_cast<float>(height) / maxFrameTime;
     plotColor = ScaledAlpha(settings.plotColor, settings.opacity);
     markerColor = ScaledAlpha(settings.markerColor, settings.opacity);
-    const auto at = [&](int x, int y) -> engine::Color32& {
-        return mPixelsBg[static_cast<std::size_t>(x + y * width)];
-    };
+    const auto at = [&](int x, int y) -> engine::Color32& { return mPixelsBg[PixelIndex(x, y, width)]; };
     std::fill(mPixelsBg.begin(), mPixelsBg.end(), ScaledAlpha(settings.bgColor, settings.opacity));
     const int step = std::max(1, width / 16);
     for (int x = 0; x < width; x += step)
@@ -149,7 +152,7 @@ void FpsGraphDisplayer::RedrawTexture(bool force) {
         const float value = buffer[x];
         if (value == specialMarkerValue) {
             for (int y = 0; y <= height - 2; ++y)
-                mPixels[static_cast<std::size_t>(x + y * width)] = markerColor;
+                mPixels[PixelIndex(x, y, width)] = markerColor;
             continue;
         }
         if (value == 0)
@@ -158,7 +161,7 @@ void FpsGraphDisplayer::RedrawTexture(bool force) {
         if (h > height - 3)
             h = height - 2;
         for (int y = 0; y <= h + 1 && y < height; ++y)
-            mPixels[static_cast<std::size_t>(x + y * width)] = plotColor;
+            mPixels[PixelIndex(x, y, width)] = plotColor;
     }
     lastRefresh = now;
 }
@@ -176,9 +179,9 @@ void FpsGraphDisplayer::DrawGraph() {
     for (int x = 0; x < width; ++x) {
         int start = 0;
         for (int y = 1; y <= height; ++y) {
-            const auto& first = mPixels[static_cast<std::size_t>(x + start * width)];
+            const auto& first = mPixels[PixelIndex(x, start, width)];
             if (y < height) {
-                const auto& here = mPixels[static_cast<std::size_t>(x + y * width)];
+                const auto& here = mPixels[PixelIndex(x, y, width)];
                 if (here.r == first.r && here.g == first.g && here.b == first.b && here.a == first.a)
                     continue;
             }

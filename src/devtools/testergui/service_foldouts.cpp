@@ -55,7 +55,7 @@ void FirebaseRemoteConfigFoldout::FillContent(IElementFactory& factory) {
             [](const holdvane::RemoteValues& values) {
                 std::string text = "FirebaseRemoteConfigFoldout :: Config Received :\n";
                 for (const auto& [key, value] : values)
-                    text += "FirebaseRemoteConfigFoldout :: " + key + "=" + value + "\n";
+                    text += fmt::format("FirebaseRemoteConfigFoldout :: {}={}\n", key, value);
                 Log::Info(text);
             },
             [] { Log::Info("FirebaseRemoteConfigFoldout :: Fetch failed"); });

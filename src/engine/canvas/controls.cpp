@@ -38,7 +38,7 @@ bool OnScreen(const Selectable& selectable) {
     const std::optional<Vector2> centre = selectable.WindowCentre();
     if (!centre)
         return true;
-    const Vector2 point = *centre;
+    const Vector2& point = *centre;
     const Vector2 window(Engine::System<Window>().Size());
     return point.x >= 0 && point.y >= 0 && point.x <= window.x && point.y <= window.y;
 }

@@ -357,7 +357,7 @@ bool EventSystem::Usable(const Selectable& control) const {
     const std::optional<Vector2> middle = control.WindowCentre();
     if (!middle)
         return true;
-    const Vector2 centre = *middle;
+    const Vector2& centre = *middle;
     const Vector2 window = Screen::Size();
     if (centre.x < 0 || centre.y < 0 || centre.x > window.x || centre.y > window.y)
         return false;

@@ -264,7 +264,7 @@ void Preferences::LimitLog() {
 std::optional<std::filesystem::path> Preferences::CloseAndMoveAside() {
     sqlite3_close(database);
     database = nullptr;
-    const auto aside = engine::MoveBrokenFileAside(file);
+    auto aside = engine::MoveBrokenFileAside(file);
     if (!aside)
         return std::nullopt;
     for (const char* companion : {"-wal", "-shm"}) {

@@ -58,7 +58,7 @@ public:
     ~Preferences() override;
 
     /// Bytes of write-ahead log after which a write folds it into the file and cuts it back to nothing.
-    static constexpr std::uintmax_t LogLimit = 256 * 1024;
+    static constexpr std::uintmax_t LogLimit = std::uintmax_t{256} * 1024;
 
     bool Has(std::string_view key) const;
     /// Whether the key holds a text, as against a number or nothing.

@@ -24,7 +24,7 @@ private:
     std::size_t columns;
     int rounds;
     /// Round keys, column by column, (rounds + 1) blocks of them.
-    std::array<std::uint8_t, 15 * 32> schedule{};
+    std::array<std::uint8_t, std::size_t{15} * 32> schedule{};
 };
 
 /// Rijndael with a 32-byte block in CBC mode with PKCS #7 padding; the initialisation vector is one block. Wrong

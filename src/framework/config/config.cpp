@@ -291,6 +291,13 @@ std::optional<std::string> Misfit(const StringProperty* leaf, const TypeInfo& ty
     return Described(*leaf) + ", which its field (of type " + value.name + ") cannot hold";
 }
 
+/// The path of a field below `path`, as the refusals name it.
+std::string Below(const std::string& path, const std::string& key) {
+    std::string below;
+    below.reserve(path.size() + 1 + key.size());
+    return below.append(path).append("/").append(key);
+}
+
 std::shared_ptr<PropertyTree> Fitting(const PropertyTree& patch, const TypeInfo& type, const std::string& path,
                                       std::vector<std::string>& refused);
 
@@ -346,14 +353,14 @@ std::shared_ptr<PropertyTree> Fitting(const PropertyTree& patch, const TypeInfo&
         const TypeInfo* field = typeOf(key);
         if (!field)
             kept->AddProperty(key, leaf);
-        else if (auto fits = FittingValue(leaf, *field, path + "/" + key, refused))
+        else if (auto fits = FittingValue(leaf, *field, Below(path, key), refused))
             kept->AddProperty(key, std::move(fits));
     }
     for (const auto& [key, tree] : patch.GetPropertyTrees()) {
         const TypeInfo* field = typeOf(key);
         if (!field)
             kept->AddPropertyTree(key, tree);
-        else if (auto fits = FittingValue(tree, *field, path + "/" + key, refused))
+        else if (auto fits = FittingValue(tree, *field, Below(path, key), refused))
             kept->AddPropertyTree(key, std::move(fits));
     }
     return kept;

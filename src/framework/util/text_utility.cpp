@@ -66,6 +66,17 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
 std::string TextUtility::ToUpper(std::string_view text) {
     return MapCodePoints(text, Upper);
 }

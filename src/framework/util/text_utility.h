@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Velmoran {
 
@@ -16,6 +17,10 @@ enum class TextCaseFormat : std::int32_t {
 
 /// Appends one code point to a UTF-8 text.
 void AppendUtf8(std::string& text, char32_t codePoint);
+
+/// The pieces between the separators, empty ones included: "a,,b" gives "a", "" and "b", and "" one empty piece.
+/// They point into `text`.
+std::vector<std::string_view> Split(std::string_view text, char separator);
 
 /// Casing of UTF-8 texts by Unicode's rules, and right-to-left detection.
 class TextUtility {

@@ -22,6 +22,7 @@
 #include "progression/items/wheels_handler.h"
 #include "ui/core/hierarchy.h"
 #include "ui/core/window.h"
+#include "ui/service/current_hierarchy.h"
 #include "ui/service/ui_service.h"
 
 namespace holdvane {
@@ -32,11 +33,6 @@ namespace {
 
 constexpr std::string_view GarageWindowKey = "PlayGarage";
 constexpr std::string_view MainMenuWindowKey = "MainMenu";
-
-Velmoran::UI::Hierarchy* WindowHierarchy() {
-    Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
-    return ui ? ui->GetHierarchy() : nullptr;
-}
 
 } // namespace
 
@@ -93,7 +89,7 @@ void GarageManager::OnGarageVehicleChanged(GarageVehicle* garageVehicle) {
 
 void GarageManager::OnCreate() {
     instance = *this;
-    if (Velmoran::UI::Hierarchy* hierarchy = WindowHierarchy()) {
+    if (Velmoran::UI::Hierarchy* hierarchy = Velmoran::UI::CurrentHierarchy()) {
         hierarchy->WindowWillShow.Add(this, &GarageManager::OnWindowWillShow);
         hierarchy->WindowWillHide.Add(this, &GarageManager::OnWindowWillHide);
     }
@@ -135,7 +131,7 @@ void GarageManager::Initialized() {
 }
 
 void GarageManager::OnDestroy() {
-    if (Velmoran::UI::Hierarchy* hierarchy = WindowHierarchy()) {
+    if (Velmoran::UI::Hierarchy* hierarchy = Velmoran::UI::CurrentHierarchy()) {
         hierarchy->WindowWillShow.RemoveAll(this);
         hierarchy->WindowWillHide.RemoveAll(this);
     }

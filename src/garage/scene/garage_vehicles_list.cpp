@@ -16,6 +16,7 @@
 #include "match/level_loader.h"
 #include "ui/core/hierarchy.h"
 #include "ui/core/window.h"
+#include "ui/service/current_hierarchy.h"
 #include "ui/service/ui_service.h"
 
 #include <algorithm>
@@ -28,11 +29,6 @@ namespace {
 
 constexpr std::string_view GarageWindowKey = "PlayGarage";
 constexpr std::string_view MainMenuWindowKey = "MainMenu";
-
-Velmoran::UI::Hierarchy* WindowHierarchy() {
-    Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
-    return ui ? ui->GetHierarchy() : nullptr;
-}
 
 /// A live copy of the car's template, or null when there is no template or no display car on it.
 Ref<GarageVehicle> CreateFromTemplate(const std::string& vehicleType) {
@@ -63,7 +59,7 @@ void GarageVehiclesList::InitParams() {
         return;
     initialized = true;
     garageVehicles.clear();
-    if (Velmoran::UI::Hierarchy* hierarchy = WindowHierarchy())
+    if (Velmoran::UI::Hierarchy* hierarchy = Velmoran::UI::CurrentHierarchy())
         hierarchy->WindowShown.Add(this, &GarageVehiclesList::OnWindowShown);
     CarUpgradeUI::OnWheelView.Add(this, &GarageVehiclesList::OnWheelView);
     CarUpgradeUI::OnCarView.Add(this, &GarageVehiclesList::OnCarView);
@@ -76,7 +72,7 @@ void GarageVehiclesList::OnCreate() {
 }
 
 void GarageVehiclesList::OnDestroy() {
-    if (Velmoran::UI::Hierarchy* hierarchy = WindowHierarchy())
+    if (Velmoran::UI::Hierarchy* hierarchy = Velmoran::UI::CurrentHierarchy())
         hierarchy->WindowShown.RemoveAll(this);
     CarUpgradeUI::OnWheelView.RemoveAll(this);
     CarUpgradeUI::OnCarView.RemoveAll(this);

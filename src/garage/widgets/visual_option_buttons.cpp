@@ -3,6 +3,7 @@
 #include "engine/canvas/image.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/scene_object_utility.h"
 #include "framework/core/core.h"
 #include "framework/util/smart_property.h"
 #include "garage/widgets/store_item_displays.h"
@@ -21,11 +22,6 @@ namespace {
 
 const GameplayVisualsConfigNode* Visuals() {
     return GameplayVisualSettings::ConfigNode().get();
-}
-
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
-    if (object)
-        object->SetActive(active);
 }
 
 /// Each channel moved 15 % of the way to white.

@@ -23,6 +23,7 @@
 #include "multiplayer/network_player.h"
 #include "multiplayer/player_entity.h"
 #include "ui/controls/label.h"
+#include "ui/controls/label_utility.h"
 #include "vehicle/damage/car_damage.h"
 
 #include <algorithm>
@@ -39,11 +40,6 @@ const engine::Color DarkIcon{0.1f, 0.1f, 0.1f, 1};
 
 constexpr float ShrinkStep = 15;   ///< px per frame
 constexpr float ShrunkWidth = 100; ///< px
-
-void SetText(const engine::Ref<Velmoran::UI::Label>& label, std::string text) {
-    if (label)
-        label->SetTextDirectly(std::move(text));
-}
 
 void Show(const engine::Ref<engine::SceneObject>& object, bool shown) {
     if (object)

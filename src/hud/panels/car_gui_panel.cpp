@@ -12,8 +12,8 @@
 #include "engine/render/camera.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
-#include "framework/core/core.h"
 #include "framework/effects/effect.h"
+#include "hud/minimal_ui.h"
 #include "hud/placement.h"
 #include "hud/powerups/power_up_icon.h"
 #include "hud/start_lights.h"
@@ -24,7 +24,6 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/player_entity.h"
 #include "presentation/cameras/camera_settings_manager.h"
-#include "progression/live/features.h"
 #include "ui/controls/label.h"
 #include "vehicle/abilities/base_car_abilities.h"
 #include "vehicle/car_proximity_sensor.h"
@@ -37,13 +36,6 @@
 namespace holdvane {
 
 namespace {
-
-bool MinimalUI() {
-    if (!Velmoran::Core::IsInitialized())
-        return false;
-    const auto feature = Features::MinimalUI();
-    return feature && feature->Enabled();
-}
 
 bool NearlyEqual(float a, float b) {
     const float scale = std::max(std::fabs(a), std::fabs(b));

@@ -8,7 +8,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_object.h"
-#include "framework/core/core.h"
+#include "hud/minimal_ui.h"
 #include "hud/minimap/minimap.h"
 #include "match/game_manager.h"
 #include "match/game_mode_type.h"
@@ -22,7 +22,6 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_player.h"
 #include "multiplayer/player_entity.h"
-#include "progression/live/features.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,13 +36,6 @@ constexpr float TrailLift = 5;      ///< world units the trail floats above the 
 constexpr float TurnRate = 0.075f;  ///< share of the turn towards the target per frame
 constexpr std::string_view EnemyPrefix = "Enemy_";
 constexpr std::string_view WaypointID = "CurrentWaypoint";
-
-bool MinimalUI() {
-    if (!Velmoran::Core::IsInitialized())
-        return false;
-    const auto feature = Features::MinimalUI();
-    return feature && feature->Enabled();
-}
 
 bool TracksEnemies(GameModeType mode) {
     return mode == GameModeType::LastManStanding || mode == GameModeType::DeathMatch;

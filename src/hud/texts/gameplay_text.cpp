@@ -9,8 +9,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/util/text_utils.h"
-#include "framework/core/core.h"
-#include "progression/live/features.h"
+#include "hud/minimal_ui.h"
 #include "progression/loot/custom_random.h"
 #include "ui/controls/label.h"
 
@@ -33,13 +32,6 @@ void Park(engine::SceneObject& text) {
 }
 constexpr float FirstWindow = 0.05f; ///< s in which hits sum into the first text
 constexpr float NextWindow = 0.6f;   ///< s between two texts of one sum
-
-bool MinimalUI() {
-    if (!Velmoran::Core::IsInitialized())
-        return false;
-    const auto feature = Features::MinimalUI();
-    return feature && feature->Enabled();
-}
 
 bool ShownByShowtext(Type type) {
     return type == Type::DamageTakenText || type == Type::Healing || type == Type::DamageDealerText;

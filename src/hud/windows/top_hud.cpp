@@ -11,6 +11,7 @@
 #include "match/gameplay_settings.h"
 #include "progression/records/experience_module.h"
 #include "ui/core/hierarchy.h"
+#include "ui/service/current_hierarchy.h"
 #include "ui/service/ui_service.h"
 
 namespace holdvane {
@@ -19,11 +20,6 @@ namespace {
 
 /// The end screen of a tutorial level before this one leaves the video button out.
 constexpr int FirstTutorialLevelWithVideo = 4;
-
-Velmoran::UI::Hierarchy* WindowHierarchy() {
-    Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
-    return ui ? ui->GetHierarchy() : nullptr;
-}
 
 bool IsSubState(const Velmoran::States::State* state) {
     return dynamic_cast<const Velmoran::States::SubState*>(state) != nullptr;
@@ -49,7 +45,7 @@ void TopHUD::Initialize() {
         experienceModule->StartExperienceBarAnimation.Add(this, &TopHUD::PlayGainExperience);
         experienceModule->EndExperienceBarAnimation.Add(this, &TopHUD::StopExperience);
     }
-    if (Velmoran::UI::Hierarchy* hierarchy = WindowHierarchy()) {
+    if (Velmoran::UI::Hierarchy* hierarchy = Velmoran::UI::CurrentHierarchy()) {
         hierarchy->WindowWillShow.Add(this, &TopHUD::OnWindowWillShow);
         hierarchy->WindowWillHide.Add(this, &TopHUD::OnWindowWillHide);
         hierarchy->TransitionWillStart().Add(
@@ -77,7 +73,7 @@ void TopHUD::Unsubscribe() {
         experienceModule->EndExperienceBarAnimation.RemoveAll(this);
     }
     experienceModule = nullptr;
-    if (Velmoran::UI::Hierarchy* hierarchy = WindowHierarchy()) {
+    if (Velmoran::UI::Hierarchy* hierarchy = Velmoran::UI::CurrentHierarchy()) {
         hierarchy->WindowWillShow.RemoveAll(this);
         hierarchy->WindowWillHide.RemoveAll(this);
         hierarchy->TransitionWillStart().RemoveAll(this);

@@ -10,6 +10,7 @@
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "framework/serialization/binary_serializer.h"
+#include "framework/util/text_utility.h"
 #include "level/scripting/custom_point.h"
 #include "level/scripting/preset_custom_object_config_node.h"
 #include "level/scripting/triggers/local_callback_trigger.h"
@@ -19,6 +20,8 @@
 #include <charconv>
 
 namespace holdvane {
+
+using Velmoran::Split;
 
 namespace {
 
@@ -34,18 +37,6 @@ std::string IdStem(const std::string& name) {
     if (const auto at = name.find('('); at != std::string::npos)
         return name.substr(0, at);
     return name;
-}
-
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t at = text.find(separator, start);
-        parts.push_back(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-        if (at == std::string_view::npos)
-            return parts;
-        start = at + 1;
-    }
 }
 
 template <class List>

@@ -2,6 +2,7 @@
 
 #include "app/states/gameplay_state.h"
 #include "data/service/data_service_interface.h"
+#include "data/service/stored_property.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
@@ -61,19 +62,6 @@ void ReadStored(const std::string& text, T& target, std::string_view what) {
     } catch (const std::exception& reason) {
         engine::LogWarning("The stored {} of the gameplay visuals do not read ({})", what, reason.what());
     }
-}
-
-template <class T>
-std::shared_ptr<Velmoran::SmartProperty<T>> Option(std::string_view key, T defaultValue) {
-    if (!Core::Data)
-        return nullptr;
-    return Core::Data->GetProperty<T>(std::string(key), std::move(defaultValue), Core::Data->CloudOrDefaultContainer());
-}
-
-/// A chosen look is kept at once, so that it survives the game being closed.
-void SaveOption(std::string_view key) {
-    if (Core::Data)
-        Core::Data->SaveProperty(std::string(key));
 }
 
 engine::Ref<engine::Camera> GameplayCamera() {
@@ -219,12 +207,13 @@ void GameplayVisualSettings::Deinitialize() {
 // The player's options.
 
 void GameplayVisualSettings::CreateStoredOptions() {
-    meshTypeOption = Option<std::int32_t>(MeshTypeKey, 0);
-    colorTypeOption = Option<std::int32_t>(ColorTypeKey, 0);
-    environmentOption = Option<std::string>(EnvironmentTypeKey, "");
-    materialOption = Option<std::string>(EnvironmentMaterialKey, configNode ? configNode->DefaultMaterial : "");
-    instancingMaterialOption =
-        Option<std::string>(EnvironmentInstancingMaterialKey, configNode ? configNode->DefaultInstancingMaterial : "");
+    meshTypeOption = Velmoran::CloudProperty<std::int32_t>(MeshTypeKey, 0);
+    colorTypeOption = Velmoran::CloudProperty<std::int32_t>(ColorTypeKey, 0);
+    environmentOption = Velmoran::CloudProperty<std::string>(EnvironmentTypeKey, "");
+    materialOption =
+        Velmoran::CloudProperty<std::string>(EnvironmentMaterialKey, configNode ? configNode->DefaultMaterial : "");
+    instancingMaterialOption = Velmoran::CloudProperty<std::string>(
+        EnvironmentInstancingMaterialKey, configNode ? configNode->DefaultInstancingMaterial : "");
     if (environmentOption) {
         environmentOption->ValueChanged.Add(&optionsListener, [](const std::string& id) {
             AssignSetting(GameplayVisualSettingTiers::PlayersChoiceTier, id);
@@ -253,7 +242,7 @@ void GameplayVisualSettings::SetMeshType(MeshTypeOverride type) {
     if (!meshTypeOption)
         return;
     meshTypeOption->SetValue(static_cast<std::int32_t>(type));
-    SaveOption(MeshTypeKey);
+    Velmoran::SaveStoredProperty(MeshTypeKey);
 }
 
 ColorTypeOverride GameplayVisualSettings::ColorType() {
@@ -264,7 +253,7 @@ void GameplayVisualSettings::SetColorType(ColorTypeOverride type) {
     if (!colorTypeOption)
         return;
     colorTypeOption->SetValue(static_cast<std::int32_t>(type));
-    SaveOption(ColorTypeKey);
+    Velmoran::SaveStoredProperty(ColorTypeKey);
 }
 
 std::string GameplayVisualSettings::EnvironmentSettings() {
@@ -275,7 +264,7 @@ void GameplayVisualSettings::SetEnvironmentSettings(std::string id) {
     if (!environmentOption)
         return;
     environmentOption->SetValue(std::move(id));
-    SaveOption(EnvironmentTypeKey);
+    Velmoran::SaveStoredProperty(EnvironmentTypeKey);
 }
 
 std::string GameplayVisualSettings::EnvironmentMaterialSettings() {
@@ -286,7 +275,7 @@ void GameplayVisualSettings::SetEnvironmentMaterialSettings(std::string id) {
     if (!materialOption)
         return;
     materialOption->SetValue(std::move(id));
-    SaveOption(EnvironmentMaterialKey);
+    Velmoran::SaveStoredProperty(EnvironmentMaterialKey);
 }
 
 std::string GameplayVisualSettings::EnvironmentInstancingMaterialSettings() {

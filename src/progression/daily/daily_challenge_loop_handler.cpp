@@ -8,6 +8,7 @@
 #include "async/client/qorvx_requests.h"
 #include "data/properties/value_codecs.h"
 #include "data/service/data_service_interface.h"
+#include "data/service/stored_property.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
@@ -30,8 +31,10 @@
 
 namespace holdvane {
 
+using Velmoran::CloudProperty;
 using Velmoran::Core;
 using Velmoran::Log;
+using Velmoran::SaveStoredProperty;
 
 namespace {
 
@@ -40,18 +43,6 @@ constexpr std::string_view ReportedKey = "DailyChallengeScoreReported";
 constexpr std::string_view LastPlayedKey = "LastDailyPlayed";
 constexpr std::string_view WorldAnnouncementKey = "AnnounceWorldReward";
 constexpr std::string_view CountryAnnouncementKey = "AnnounceCountryReward";
-
-template <class T>
-std::shared_ptr<Velmoran::SmartProperty<T>> Fetch(std::string_view key, T defaultValue) {
-    if (!Core::Data)
-        return nullptr;
-    return Core::Data->GetProperty<T>(std::string(key), std::move(defaultValue), Core::Data->CloudOrDefaultContainer());
-}
-
-void Save(std::string_view key) {
-    if (Core::Data)
-        Core::Data->SaveProperty(std::string(key));
-}
 
 /// The last reason a refresh found no challenge. The menu asks every second, so one reason is logged once in a row.
 std::string& LastRefreshProblem() {
@@ -83,11 +74,11 @@ void DailyChallengeLoopHandler::Initialize() {
                  : nullptr;
     current = nullptr;
     LastRefreshProblem().clear();
-    announceWorldReward = Fetch<std::shared_ptr<RewardData>>(WorldAnnouncementKey, nullptr);
-    announceCountryReward = Fetch<std::shared_ptr<RewardData>>(CountryAnnouncementKey, nullptr);
-    dailyCurrency = Fetch<float>(CurrencyKey, 0.f);
-    dailyScoreReported = Fetch<float>(ReportedKey, 0.f);
-    lastDailyPlayed = Fetch<std::string>(LastPlayedKey, {});
+    announceWorldReward = CloudProperty<std::shared_ptr<RewardData>>(WorldAnnouncementKey, nullptr);
+    announceCountryReward = CloudProperty<std::shared_ptr<RewardData>>(CountryAnnouncementKey, nullptr);
+    dailyCurrency = CloudProperty<float>(CurrencyKey, 0.f);
+    dailyScoreReported = CloudProperty<float>(ReportedKey, 0.f);
+    lastDailyPlayed = CloudProperty<std::string>(LastPlayedKey, {});
     // A client started anew later is listened to as well; the same one only once.
     QORVX::Client::Initialized.Add(this, &DailyChallengeLoopHandler::Subscribe);
     if (QORVX::MultiplayerState::isInitialized)
@@ -150,9 +141,9 @@ void DailyChallengeLoopHandler::RefreshDailyChallenge() {
         if (dailyScoreReported)
             dailyScoreReported->SetValue(0);
         lastDailyPlayed->SetValue(day);
-        Save(CurrencyKey);
-        Save(ReportedKey);
-        Save(LastPlayedKey);
+        SaveStoredProperty(CurrencyKey);
+        SaveStoredProperty(ReportedKey);
+        SaveStoredProperty(LastPlayedKey);
     }
 }
 
@@ -229,7 +220,7 @@ void DailyChallengeLoopHandler::ReportDailyScore(float value, const std::string&
     }
     client->ReportScore(value, std::string(), current->ID(), false);
     dailyScoreReported->SetValue(value);
-    Save(ReportedKey);
+    SaveStoredProperty(ReportedKey);
 }
 
 void DailyChallengeLoopHandler::GetDailyRankDisplayValue(std::function<void(const std::string&)> callback, bool world) {
@@ -315,7 +306,7 @@ void DailyChallengeLoopHandler::Announce(bool world, std::int32_t rank, std::siz
     if (!announcement)
         return;
     announcement->SetValue(std::make_shared<RewardData>(RewardData{world, rank, static_cast<std::int32_t>(tier)}));
-    Save(world ? WorldAnnouncementKey : CountryAnnouncementKey);
+    SaveStoredProperty(world ? WorldAnnouncementKey : CountryAnnouncementKey);
     Log::Info(std::string(world ? "ADDED WORLD REWARD: rank " : "ADDED COUNTRY REWARD: rank ") + std::to_string(rank) +
               " / tier " + std::to_string(tier));
 }
@@ -345,7 +336,7 @@ void DailyChallengeLoopHandler::HandleDailyReward() {
             popup->Hidden.Add(this, &DailyChallengeLoopHandler::OnPopupHidden);
         }
         announcement->SetValue(nullptr);
-        Save(world ? WorldAnnouncementKey : CountryAnnouncementKey);
+        SaveStoredProperty(world ? WorldAnnouncementKey : CountryAnnouncementKey);
         if (popup)
             return;
     }

@@ -4,6 +4,7 @@
 #include "engine/canvas/image.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/scene_object_utility.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "progression/daily/daily_challenge_config.h"
@@ -24,11 +25,6 @@ namespace {
 constexpr std::string_view BackgroundWindow = "Background";
 constexpr std::string_view SoftCurrency = "Coins";
 constexpr std::string_view HardCurrency = "Stars";
-
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
-    if (object)
-        object->SetActive(active);
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/math/number_text.h"
 #include "engine/reflect/type_of.h"
+#include "framework/util/text_utility.h"
 #include "garage/widgets/wheel_data.h"
 #include "garage/widgets/wheel_upgrades_settings.h"
 #include "progression/items/player_gameplay_properties.h"
@@ -14,19 +15,9 @@
 
 namespace holdvane {
 
-namespace {
+using Velmoran::Split;
 
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos)
-            return parts;
-        start = end + 1;
-    }
-}
+namespace {
 
 int IntOr(std::string_view text, int fallback) {
     return engine::ParseInt(text).value_or(fallback);

@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/scene_object_utility.h"
 #include "foundation/util/text_utils.h"
 #include "framework/core/core.h"
 #include "framework/effects/effect.h"
@@ -27,11 +28,6 @@
 namespace holdvane {
 
 namespace {
-
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
-    if (object)
-        object->SetActive(active);
-}
 
 /// A crate that the configuration does not have leaves the icon as it is.
 void ShowCrate(const engine::Ref<engine::Image>& icon, const std::string& crateID) {

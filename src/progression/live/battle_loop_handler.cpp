@@ -55,11 +55,6 @@ int OwnedCars() {
     return GameModeProgression::OwnedCarCount();
 }
 
-void Save(std::string_view key) {
-    if (Core::Data)
-        Core::Data->SaveProperty(std::string(key));
-}
-
 /// One line per participant of the match, in the registry's order: its server id, its final place and the value
 /// that it was ranked by (a large negative one for a player who left early).
 std::vector<QORVX::ReportRoomScoreParams::Result> RoomResults(GameplayMonitor& referee) {
@@ -262,7 +257,7 @@ void BattleLoopHandler::SerializeEvent() {
     if (!CurrentEvent || !EventProperty)
         return;
     EventProperty->SetValue(ObjectSerializer::Serialize(*CurrentEvent));
-    Save(ActiveEventKey);
+    SaveStoredProperty(ActiveEventKey);
 }
 
 std::int64_t BattleLoopHandler::GetEventProgressValue() const {
@@ -436,7 +431,7 @@ void BattleLoopHandler::SetLeagueScore(std::int32_t value) {
     if (!CurrentLeagueScore)
         return;
     CurrentLeagueScore->SetValue(value);
-    Save(LeagueScoreKey);
+    SaveStoredProperty(LeagueScoreKey);
 }
 
 bool BattleLoopHandler::HasWonLastLeagueGame() const {
@@ -462,7 +457,7 @@ void BattleLoopHandler::CachePlayersELO() {
         [](const QORVX::GetRankingsArgs& answer) {
             if (BattleLoopHandler* battles = Instance(); battles && battles->LastKnownELO && answer.userRanking) {
                 battles->LastKnownELO->SetValue(answer.userRanking->score);
-                Save(LastKnownEloKey);
+                SaveStoredProperty(LastKnownEloKey);
             }
         },
         category, "0", "0", false, false));
@@ -486,8 +481,8 @@ void BattleLoopHandler::ChangeLeague(int newLeague, int oldLeague) {
         earlyPromotionCall = promotion;
     if (LeagueTierCache)
         LeagueTierCache->SetValue(newLeague);
-    Save(LeaguePromotionKey);
-    Save(LeagueTierCacheKey);
+    SaveStoredProperty(LeaguePromotionKey);
+    SaveStoredProperty(LeagueTierCacheKey);
     if (MenuState::MenuLoaded())
         HandleLeaguePromotion();
 }

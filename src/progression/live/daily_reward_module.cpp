@@ -3,6 +3,7 @@
 #include "app/states/menu_state.h"
 #include "data/properties/value_codecs.h"
 #include "data/service/data_service_interface.h"
+#include "data/service/stored_property.h"
 #include "engine/reflect/type_builder.h"
 #include "foundation/util/text_utils.h"
 #include "framework/config/config.h"
@@ -25,25 +26,15 @@
 
 namespace holdvane {
 
+using Velmoran::CloudProperty;
 using Velmoran::Core;
 using Velmoran::Log;
+using Velmoran::SaveStoredProperty;
 
 namespace {
 
 const char* TrueFalse(bool value) {
     return value ? "True" : "False";
-}
-
-template <class T>
-std::shared_ptr<Velmoran::SmartProperty<T>> Fetch(const std::string& key, T defaultValue) {
-    if (!Core::Data)
-        return nullptr;
-    return Core::Data->GetProperty<T>(key, std::move(defaultValue), Core::Data->CloudOrDefaultContainer());
-}
-
-void SaveProperty(const std::string& key) {
-    if (Core::Data)
-        Core::Data->SaveProperty(key);
 }
 
 } // namespace
@@ -163,16 +154,17 @@ void DailyRewardModule::CacheProperties() {
     if (Core::Config)
         config = Core::Config->GetConfigNode<DailyRewardConfigNode>(DailyRewardConfigNode::ConfigKey);
     dailyDelay = engine::TimeSpan::FromMinutes(RemoteParametersUtility::DailyRewardInterval());
-    streak = Fetch<std::int32_t>("DailyRewardStreak", -1);
-    grantedRewards = Fetch<std::map<std::int32_t, std::string>>("GrantedDailyRewardsCache", {});
+    streak = CloudProperty<std::int32_t>("DailyRewardStreak", -1);
+    grantedRewards = CloudProperty<std::map<std::int32_t, std::string>>("GrantedDailyRewardsCache", {});
     ServerTimeHandler::RequestServerTime(*this, [this](engine::DateTime now) {
-        nextWelcomeRewardDate = Fetch<engine::DateTime>("NextWelcomeRewardDate", now + dailyDelay);
-        lastWelcomeRewardDateClaimed = Fetch<engine::DateTime>("LastWelcomeRewardDateClaimed", engine::DateTime{});
+        nextWelcomeRewardDate = CloudProperty<engine::DateTime>("NextWelcomeRewardDate", now + dailyDelay);
+        lastWelcomeRewardDateClaimed =
+            CloudProperty<engine::DateTime>("LastWelcomeRewardDateClaimed", engine::DateTime{});
     });
-    lastDayClaimed = Fetch<std::int32_t>("LastDayClaimed", -1);
-    lastDayAdClaimed = Fetch<std::int32_t>("LastDayAdClaimed", -1);
-    adStreak = Fetch<std::int32_t>("DailyAdStreak", -1);
-    announcement = Fetch<std::shared_ptr<DailyLoginRewardData>>("AnnounceDailyLoginReward", nullptr);
+    lastDayClaimed = CloudProperty<std::int32_t>("LastDayClaimed", -1);
+    lastDayAdClaimed = CloudProperty<std::int32_t>("LastDayAdClaimed", -1);
+    adStreak = CloudProperty<std::int32_t>("DailyAdStreak", -1);
+    announcement = CloudProperty<std::shared_ptr<DailyLoginRewardData>>("AnnounceDailyLoginReward", nullptr);
 }
 
 void DailyRewardModule::OnApplicationPause(bool paused) {
@@ -201,8 +193,8 @@ void DailyRewardModule::OnWelcomeTime(engine::DateTime now) {
         lastDayClaimed->SetValue(now.Day());
     lastWelcomeRewardDateClaimed->SetValue(now);
     nextWelcomeRewardDate->SetValue(now + dailyDelay);
-    SaveProperty("LastWelcomeRewardDateClaimed");
-    SaveProperty("NextWelcomeRewardDate");
+    SaveStoredProperty("LastWelcomeRewardDateClaimed");
+    SaveStoredProperty("NextWelcomeRewardDate");
     if (announcement)
         announcement->SetValue(std::make_shared<DailyLoginRewardData>());
     HandleDailyReward();
@@ -222,7 +214,7 @@ bool DailyRewardModule::CheckDatesForDailyInterval(engine::DateTime last, engine
         streak->SetValue(0);
         ClearRewardsCache();
     }
-    SaveProperty("DailyRewardStreak");
+    SaveStoredProperty("DailyRewardStreak");
     return true;
 }
 
@@ -246,7 +238,7 @@ void DailyRewardModule::HandleDailyReward() {
             window->Show();
             // Stored at once: the screen gives the day's reward, which must not be given again after a restart.
             announcement->SetValue(nullptr);
-            SaveProperty("AnnounceDailyLoginReward");
+            SaveStoredProperty("AnnounceDailyLoginReward");
         } else {
             // The reward stays waiting for a menu that has the screen.
             Log::Info("HandleDailyReward failed, window null");
@@ -275,7 +267,7 @@ bool DailyRewardModule::SetupNextWelcomeReward(engine::TimeSpan& targetTime) {
                 return;
             if (nextWelcomeRewardDate->Value() < now) {
                 nextWelcomeRewardDate->SetValue(now + dailyDelay);
-                SaveProperty("NextWelcomeRewardDate");
+                SaveStoredProperty("NextWelcomeRewardDate");
             }
             span = nextWelcomeRewardDate->Value() - now;
         },
@@ -312,13 +304,13 @@ void DailyRewardModule::IncreaseAdStreakValue() {
 
 std::map<std::int32_t, std::string>& DailyRewardModule::GetGrantedRewardsCache() {
     if (!grantedRewards)
-        grantedRewards = Fetch<std::map<std::int32_t, std::string>>("GrantedDailyRewardsCache", {});
+        grantedRewards = CloudProperty<std::map<std::int32_t, std::string>>("GrantedDailyRewardsCache", {});
     static std::map<std::int32_t, std::string> none;
     return grantedRewards ? grantedRewards->EditableValue() : none;
 }
 
 void DailyRewardModule::SaveGrantedRewardsCache() {
-    SaveProperty("GrantedDailyRewardsCache");
+    SaveStoredProperty("GrantedDailyRewardsCache");
 }
 
 void DailyRewardModule::ClearRewardsCache() {

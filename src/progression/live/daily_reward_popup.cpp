@@ -4,6 +4,7 @@
 #include "engine/canvas/image.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/scene_object_utility.h"
 #include "foundation/util/object_serializer.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
@@ -20,11 +21,6 @@ using namespace Velmoran;
 namespace {
 
 constexpr std::string_view BackgroundWindow = "Background";
-
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
-    if (object)
-        object->SetActive(active);
-}
 
 } // namespace
 

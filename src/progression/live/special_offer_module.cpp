@@ -2,6 +2,7 @@
 
 #include "data/properties/value_codecs.h"
 #include "data/service/data_service_interface.h"
+#include "data/service/stored_property.h"
 #include "engine/core/routine.h"
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
@@ -26,18 +27,6 @@ namespace holdvane {
 using namespace Velmoran;
 
 namespace {
-
-template <class T>
-std::shared_ptr<SmartProperty<T>> Fetch(const std::string& key, T defaultValue) {
-    if (!Core::Data)
-        return nullptr;
-    return Core::Data->GetProperty<T>(key, std::move(defaultValue), Core::Data->CloudOrDefaultContainer());
-}
-
-void Save(const std::string& key) {
-    if (Core::Data)
-        Core::Data->SaveProperty(key);
-}
 
 SpecialOfferPopup* Popup() {
     UI::UIService* ui = UI::UIService::Current();
@@ -105,12 +94,12 @@ void SpecialOfferModule::Deinitialize() {
 
 void SpecialOfferModule::CacheProperties() {
     dailyDelay = engine::TimeSpan::FromMinutes(RemoteParametersUtility::DailyRewardInterval());
-    nextOfferAvailability = Fetch<std::map<std::string, engine::DateTime>>("NextOfferAvailability", {});
-    activeOffer = Fetch<std::shared_ptr<ActiveSpecialOffer>>("ActiveSpecialOffer", nullptr);
-    welcomeOfferDone = Fetch<bool>("WelcomeOfferDone", false);
+    nextOfferAvailability = CloudProperty<std::map<std::string, engine::DateTime>>("NextOfferAvailability", {});
+    activeOffer = CloudProperty<std::shared_ptr<ActiveSpecialOffer>>("ActiveSpecialOffer", nullptr);
+    welcomeOfferDone = CloudProperty<bool>("WelcomeOfferDone", false);
     ServerTimeHandler::RequestServerTime(*this, [this](engine::DateTime now) {
-        nextSpecialOfferDate = Fetch<engine::DateTime>("NextSpecialOfferDate", now + dailyDelay);
-        lastSpecialRewardDate = Fetch<engine::DateTime>("LastSpecialOfferDate", engine::DateTime{});
+        nextSpecialOfferDate = CloudProperty<engine::DateTime>("NextSpecialOfferDate", now + dailyDelay);
+        lastSpecialRewardDate = CloudProperty<engine::DateTime>("LastSpecialOfferDate", engine::DateTime{});
     });
 }
 
@@ -128,7 +117,7 @@ std::shared_ptr<SpecialOfferData> SpecialOfferModule::GetOfferData() const {
 }
 
 void SpecialOfferModule::SaveOffer() {
-    Save("ActiveSpecialOffer");
+    SaveStoredProperty("ActiveSpecialOffer");
 }
 
 void SpecialOfferModule::CheckSpecialOffer() {
@@ -175,10 +164,10 @@ void SpecialOfferModule::OnCheckTime(engine::DateTime now) {
     StartTimer(now);
     if (welcomeOfferDone && !welcomeOfferDone->Value()) {
         welcomeOfferDone->SetValue(true);
-        Save("WelcomeOfferDone");
+        SaveStoredProperty("WelcomeOfferDone");
     }
     SaveOffer();
-    Save("NextOfferAvailability");
+    SaveStoredProperty("NextOfferAvailability");
     NewOfferStarted.Raise(started);
 }
 
@@ -246,7 +235,7 @@ void SpecialOfferModule::ClearOffer() {
     timer.reset();
     if (lastSpecialRewardDate) {
         lastSpecialRewardDate->SetValue(offer->TimeOutTarget);
-        Save("LastSpecialOfferDate");
+        SaveStoredProperty("LastSpecialOfferDate");
     }
     activeOffer->SetValue(nullptr);
     SaveOffer();

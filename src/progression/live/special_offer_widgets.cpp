@@ -2,6 +2,7 @@
 
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/scene_object_utility.h"
 #include "foundation/util/text_utils.h"
 #include "framework/effects/effect.h"
 #include "framework/logging/log.h"
@@ -19,15 +20,6 @@ namespace holdvane {
 
 using namespace Velmoran;
 using Velmoran::Effects::Effect;
-
-namespace {
-
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
-    if (object)
-        object->SetActive(active);
-}
-
-} // namespace
 
 // The offer button.
 

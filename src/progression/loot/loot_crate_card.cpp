@@ -10,15 +10,11 @@
 #include "framework/logging/log.h"
 #include "progression/loot/loot_crate_window.h"
 #include "ui/controls/label.h"
+#include "ui/controls/label_utility.h"
 
 namespace holdvane {
 
 namespace {
-
-void SetText(const engine::Ref<Velmoran::UI::Label>& label, const std::string& text) {
-    if (label)
-        label->SetTextDirectly(text);
-}
 
 engine::Ref<engine::Transform> TransformOf(const engine::Ref<engine::RectTransform>& rect) {
     return rect ? engine::Ref<engine::Transform>(&rect->GetTransform()) : engine::Ref<engine::Transform>{};

@@ -3,6 +3,7 @@
 #include "app/persistence/sprite_handler.h"
 #include "engine/canvas/sprite.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_object.h"
 #include "foundation/util/smart_bool_array.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/voxel_model_divider_data.h"

@@ -5,6 +5,7 @@
 #include "engine/math/scalar.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/scene_object_utility.h"
 #include "engine/scene/transform.h"
 #include "framework/core/core.h"
 #include "framework/effects/effect.h"
@@ -31,11 +32,6 @@ namespace {
 constexpr float EmptyAlpha = 0.3f;
 constexpr float ShineDelay = 1.5f;   ///< s before the first shine
 constexpr float ShineInterval = 3.f; ///< s between shines
-
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
-    if (object)
-        object->SetActive(active);
-}
 
 void SetAlpha(const engine::Ref<engine::Image>& image, float alpha) {
     if (!image)

@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/scene_object_utility.h"
 #include "engine/scene/transform.h"
 #include "framework/core/core.h"
 #include "garage/cars/vehicle_info.h"
@@ -55,11 +56,6 @@ void FollowMatches(Counter& counter) {
             manager.GameFinished.RemoveAll(&counter);
             manager.GameFinished.Add(&counter, [&counter] { counter.Refresh(); });
         });
-}
-
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
-    if (object)
-        object->SetActive(active);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "async/client/player_profile.h"
 #include "data/service/data_service_interface.h"
+#include "data/service/stored_property.h"
 #include "devtools/testplugins/social_plugins.h"
 #include "devtools/testplugins/store_native.h"
 #include "engine/core/time.h"
@@ -35,6 +36,7 @@
 
 namespace ExponeaImplementation {
 
+using Velmoran::CloudProperty;
 using Velmoran::Core;
 using Velmoran::Log;
 
@@ -43,13 +45,6 @@ namespace {
 Velmoran::TestPlugins::Facebook* SocialNetwork() {
     const auto plugins = Core::GetService<Velmoran::TestPlugins::TestPluginsService>();
     return plugins ? &plugins->Social().facebook : nullptr;
-}
-
-template <class T>
-std::shared_ptr<Velmoran::SmartProperty<T>> CloudProperty(const std::string& key, T defaultValue) {
-    if (!Core::Data)
-        return nullptr;
-    return Core::Data->GetProperty<T>(key, std::move(defaultValue), Core::Data->CloudOrDefaultContainer());
 }
 
 bool Contains(std::string_view text, std::string_view part) {

@@ -231,10 +231,12 @@ engine::Task<ConsentViewResult> ConsentService::AskForConsentAsync(ConsentType c
         }
     }
     ApplyConsentChange(collected);
-    if (errors.empty())
-        co_return ConsentViewResult(std::move(collected));
-    co_return ConsentViewResult(std::move(collected), "Error while showing consents in at least one consent view.",
-                                std::move(errors));
+    // An empty error is a success, and the errors are empty then.
+    std::string error = errors.empty() ? std::string() : "Error while showing consents in at least one consent view.";
+    // This release of the analyser reads the value of a co_return twice and takes the second read for a use after
+    // the move.
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.Move)
+    co_return ConsentViewResult(std::move(collected), std::move(error), std::move(errors));
 }
 
 engine::Task<ConsentViewResult> ConsentService::OpenConsentManagementAsync() {

@@ -140,7 +140,7 @@ public:
     const std::shared_ptr<FirebaseAsyncFetchOperation>& CurrentOperation() const { return operation; }
     /// For tests: the consent consumer to wait for, in place of the analytics service.
     void UseConsentConsumer(std::shared_ptr<Velmoran::Privacy::IConsentConsumer> consumer) {
-        consentConsumer = std::move(consumer);
+        consentConsumer = consumer;
         consumerGiven = true;
     }
 

@@ -342,8 +342,8 @@ void StatsTrackingController::OnGameFinished() {
 }
 
 void StatsTrackingController::OnLevelLoaded() {
-    const std::string name = GameplaySettings::LevelName.Value();
-    const std::string mode = GameplaySettings::LevelGroup.Value();
+    const std::string& name = GameplaySettings::LevelName.Value();
+    const std::string& mode = GameplaySettings::LevelGroup.Value();
     if (currentLevelData) {
         if (currentLevelData->levelName == name && currentLevelData->gameMode == mode)
             return;

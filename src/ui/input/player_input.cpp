@@ -1,6 +1,7 @@
 #include "ui/input/player_input.h"
 
 #include "data/service/data_service_interface.h"
+#include "data/service/stored_property.h"
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
@@ -56,18 +57,6 @@ void PlayerInput::Reset() {
         holdvane::GameManager::InstanceInit.RemoveAll(instance.get());
     instance.reset();
 }
-
-namespace {
-
-/// The stored property in the default cloud container; null without a data service.
-template <class T>
-std::shared_ptr<SmartProperty<T>> CloudProperty(const std::string& key, T defaultValue) {
-    if (!Core::Data)
-        return nullptr;
-    return Core::Data->GetProperty<T>(key, std::move(defaultValue), Core::Data->CloudOrDefaultContainer());
-}
-
-} // namespace
 
 void PlayerInput::Initialize() {
     // Multi-touch is always on in the engine's touch screen, so there is nothing to switch here.

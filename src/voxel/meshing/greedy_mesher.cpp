@@ -781,6 +781,8 @@ template <int A>
             do {
                 const int i = std::countr_zero(left);
                 const int w = 1 + std::countr_one(continues >> i >> 1);
+                // The word counted for w has its top i + 1 bits clear, so w <= 64 - i and the shift is at least 0.
+                // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult)
                 const std::uint64_t run = (~std::uint64_t{0} >> (64 - w)) << i;
                 left &= ~run;
                 // Rows above need no bound: a face of the run there cannot have been taken by an earlier rectangle,

@@ -48,8 +48,8 @@ MeshBuilder::MeshBuilder() {
     colors.reserve(initialCapacity);
     trianglesLists.resize(1);
     buckets.resize(1000);
-    cornerBytes.resize(256 * cornerCodes);
-    cornerBuild.assign(256 * cornerCodes, 0);
+    cornerBytes.resize(std::size_t{256} * cornerCodes);
+    cornerBuild.assign(std::size_t{256} * cornerCodes, 0);
 }
 
 MeshBuilder::~MeshBuilder() {

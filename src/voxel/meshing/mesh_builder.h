@@ -47,7 +47,7 @@ struct UnclearedAllocator : std::allocator<T> {
     static_assert(std::is_standard_layout_v<T> && std::is_trivially_destructible_v<T>);
     using value_type = T;
     template <typename U>
-    struct rebind {
+    struct rebind { // NOLINT(readability-identifier-naming): the name that containers ask an allocator for
         using other = UnclearedAllocator<U>;
     };
     UnclearedAllocator() = default;

@@ -6,6 +6,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/scene_object_utility.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "framework/util/smart_property.h"
@@ -41,11 +42,6 @@ std::optional<std::int32_t> ParseReward(const std::string& text, const std::stri
 int CrateRewardValue() {
     const engine::Ref<GameplayMonitor> monitor = GameplayMonitor::Instance();
     return monitor ? monitor->GetCrateRewardValue() : 0;
-}
-
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
-    if (object)
-        object->SetActive(active);
 }
 
 } // namespace

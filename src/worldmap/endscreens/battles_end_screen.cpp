@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/scene_object_utility.h"
 #include "foundation/util/text_utils.h"
 #include "framework/core/core.h"
 #include "framework/effects/effect.h"
@@ -58,11 +59,6 @@ int ModeIndex(GameModeType mode) {
     case GameModeType::FreeDrive: return 0;
     default: return 3;
     }
-}
-
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
-    if (object)
-        object->SetActive(active);
 }
 
 void ShowNumber(const engine::Ref<Velmoran::UI::Label>& label, std::int64_t value) {

@@ -10,6 +10,7 @@
 #include "engine/math/scalar.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/scene_object_utility.h"
 #include "engine/scene/transform.h"
 #include "framework/core/core.h"
 #include "framework/effects/effect.h"
@@ -48,11 +49,6 @@ using VoxelLevel::WorldHandler;
 namespace {
 
 const engine::Color black{0, 0, 0, 1};
-
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
-    if (object)
-        object->SetActive(active);
-}
 
 void SetColor(const engine::Ref<engine::Image>& image, const engine::Color& colour) {
     if (image)

@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/scene_object_utility.h"
 #include "framework/core/core.h"
 #include "framework/effects/effect.h"
 #include "framework/logging/log.h"
@@ -59,11 +60,6 @@ Velmoran::UI::Window* FindWindow(std::string_view key) {
 void SetLabel(const engine::Ref<Velmoran::UI::Label>& label, int value) {
     if (label)
         label->SetTextDirectly(std::to_string(value));
-}
-
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
-    if (object)
-        object->SetActive(active);
 }
 
 void PlaySound(std::string_view key) {

@@ -6,27 +6,19 @@
 #include "engine/math/color.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/scene_object_utility.h"
 #include "garage/cars/currency_helper.h"
 #include "match/collections_manager.h"
 #include "match/rules/game_mode_result.h"
 #include "multiplayer/player_entity.h"
 #include "progression/live/battle_loop_handler.h"
 #include "ui/controls/label.h"
+#include "ui/controls/label_utility.h"
 #include "worldmap/endscreens/battles_end_screen.h"
 
 namespace holdvane {
 
 namespace {
-
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
-    if (object)
-        object->SetActive(active);
-}
-
-void SetText(const engine::Ref<Velmoran::UI::Label>& label, const std::string& text) {
-    if (label)
-        label->SetTextDirectly(text);
-}
 
 constexpr int KillMultiplierLevels = 5;
 

@@ -10,6 +10,7 @@
 #include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/scene_object_utility.h"
 #include "engine/scene/transform.h"
 #include "foundation/util/text_utils.h"
 #include "framework/core/core.h"
@@ -33,6 +34,7 @@
 #include "services/remoteconfig/remote_parameters.h"
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
+#include "ui/controls/label_utility.h"
 #include "ui/service/ui_service.h"
 #include "worldmap/endscreens/add_currency_reward_at_end_of_game.h"
 #include "worldmap/endscreens/end_game_animation.h"
@@ -75,16 +77,6 @@ void ShowNow(std::string_view key) {
 void HideNow(std::string_view key) {
     if (Velmoran::UI::Window* window = FindWindow(key))
         window->HideWithoutTransition();
-}
-
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
-    if (object)
-        object->SetActive(active);
-}
-
-void SetText(const engine::Ref<Velmoran::UI::Label>& label, const std::string& text) {
-    if (label)
-        label->SetTextDirectly(text);
 }
 
 bool Purchased(const std::string& item) {

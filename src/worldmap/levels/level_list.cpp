@@ -10,6 +10,7 @@
 #include "engine/math/scalar.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/scene_object_utility.h"
 #include "engine/scene/transform.h"
 #include "foundation/util/text_utils.h"
 #include "framework/core/core.h"
@@ -40,11 +41,6 @@ using Scoring::LevelState;
 using Velmoran::Core;
 
 namespace {
-
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
-    if (object)
-        object->SetActive(active);
-}
 
 void SetShown(const engine::Ref<engine::Image>& image, bool shown) {
     if (image)

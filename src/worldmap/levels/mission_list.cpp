@@ -5,6 +5,7 @@
 #include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/scene_object_utility.h"
 #include "engine/scene/transform.h"
 #include "foundation/util/text_utils.h"
 #include "framework/core/core.h"
@@ -44,11 +45,6 @@ using Scoring::LevelState;
 using Velmoran::Core;
 
 namespace {
-
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
-    if (object)
-        object->SetActive(active);
-}
 
 void SetLabelShown(const engine::Ref<Velmoran::UI::Label>& label, bool shown) {
     if (label)

@@ -43,7 +43,7 @@ public:
     /// Starts loading at once; `shown` gets whether a picture could be read.
     IconDisplay(std::shared_ptr<IEngineHostService> host, std::string id, std::string assetPath,
                 std::function<void(bool)> shown);
-    ~IconDisplay();
+    ~IconDisplay() override;
     IconDisplay(const IconDisplay&) = delete;
     IconDisplay& operator=(const IconDisplay&) = delete;
 

@@ -6,6 +6,7 @@
 #include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/scene_object_utility.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "framework/effects/effect.h"
@@ -16,6 +17,7 @@
 #include "progression/daily/daily_challenge_config.h"
 #include "progression/daily/daily_challenge_loop_handler.h"
 #include "ui/controls/label.h"
+#include "ui/controls/label_utility.h"
 #include "ui/pools/predefined_windows.h"
 #include "ui/service/ui_service.h"
 #include "worldmap/endscreens/end_screen.h"
@@ -29,16 +31,6 @@
 namespace QORVX {
 
 namespace {
-
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
-    if (object)
-        object->SetActive(active);
-}
-
-void SetText(const engine::Ref<Velmoran::UI::Label>& label, std::string text) {
-    if (label)
-        label->SetTextDirectly(std::move(text));
-}
 
 /// Shows `object` with the amount of the tier's last reward in that currency; hides it when the tier pays none.
 void ShowCurrency(const holdvane::ChallengeEventReward& tier, std::string_view currency,

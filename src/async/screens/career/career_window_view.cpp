@@ -136,7 +136,7 @@ void CareerWindowView::Initialize() {
     }};
     for (const auto& [tab, tabFilter] : tabs)
         if (*tab)
-            (*tab)->Init([this, tabFilter] { SetActiveRanking(tabFilter); });
+            (*tab)->Init([this, filter = tabFilter] { SetActiveRanking(filter); });
     isInitialized = true;
     if (top3 && rankingMode == ChallengeModeScreenControl::RankingMode::FullList)
         rankingMode = ChallengeModeScreenControl::RankingMode::Top3;

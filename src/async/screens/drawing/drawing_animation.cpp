@@ -3,6 +3,7 @@
 #include "engine/canvas/rect_transform.h"
 #include "engine/math/random.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/scene_object.h"
 #include "framework/logging/log.h"
 
 namespace QORVX {

@@ -9,9 +9,11 @@
 #include "async/screens/common/sound_manager.h"
 #include "engine/canvas/controls.h"
 #include "engine/canvas/image.h"
+#include "engine/canvas/sprite.h"
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/scene_object_utility.h"
 #include "engine/scene/transform.h"
 #include "framework/core/core.h"
 #include "store/store_service_interface.h"
@@ -24,11 +26,6 @@
 namespace QORVX {
 
 namespace {
-
-void SetActive(const engine::Ref<engine::SceneObject>& object, bool active) {
-    if (object)
-        object->SetActive(active);
-}
 
 void SetInteractable(const engine::Ref<engine::Button>& button, bool interactable) {
     if (button)
@@ -63,6 +60,14 @@ GiftsWindowControl* WindowOf(const engine::Component& row) {
     return ui ? ui->GetWindow<GiftsWindowControl>() : nullptr;
 }
 
+/// One entry of the friends' list for each friend, in order.
+std::vector<Velmoran::UI::ListEntryPtr> FriendEntries(const std::vector<Friend>& list) {
+    std::vector<Velmoran::UI::ListEntryPtr> entries;
+    entries.reserve(list.size());
+    for (const Friend& value : list)
+        entries.push_back(std::make_shared<FriendEntry>(value));
+    return entries;
+}
 } // namespace
 
 void Describe(engine::TypeBuilder<GiftsWindowControl::State>& type) {
@@ -147,10 +152,7 @@ void GiftsWindowControl::SendMoney() {
     currentState = State::SendingGifts;
     RefreshState();
     if (friendsList) {
-        std::vector<Velmoran::UI::ListEntryPtr> entries;
-        for (const Friend& value : friends)
-            entries.push_back(std::make_shared<FriendEntry>(value));
-        friendsList->SetValue(std::move(entries));
+        friendsList->SetValue(FriendEntries(friends));
     }
 }
 
@@ -159,10 +161,7 @@ void GiftsWindowControl::SendMoneyRequest() {
     currentState = State::RequestingGifts;
     RefreshState();
     if (friendsList) {
-        std::vector<Velmoran::UI::ListEntryPtr> entries;
-        for (const Friend& value : friends)
-            entries.push_back(std::make_shared<FriendEntry>(value));
-        friendsList->SetValue(std::move(entries));
+        friendsList->SetValue(FriendEntries(friends));
     }
 }
 

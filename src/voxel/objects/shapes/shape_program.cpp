@@ -398,8 +398,8 @@ JsonValue Resolved(std::string_view json, const ShapeProgram::Reader& read, int 
             JsonValue::Members names = member(key)->AsObject();
             for (const auto& [name, entry] : value.AsObject()) {
                 // A name means one thing in both, or the base's shapes would change under it.
-                if (std::ranges::any_of(names, [&](const auto& named) { return named.first == name; }))
-                    Fail(key + "." + name, "the program that this one extends names it already");
+                if (std::ranges::find(names, name, &JsonValue::Members::value_type::first) != names.end())
+                    Fail(fmt::format("{}.{}", key, name), "the program that this one extends names it already");
                 names.emplace_back(name, entry);
             }
             *member(key) = JsonValue(std::move(names));
