@@ -21,6 +21,8 @@ protected:
                     "spanish": {"play": "Jugar", "quit": "Salir"}}},
             // the tier marks of the achievements
             "holdvane_achievements": {"tiers": ["tier0", "tier9"]},
+            // a car's icon is the sprite of its id
+            "holdvane_vehiclesInfo": {"items": [{"id": "tier0"}, {"id": "Hotrod"}]},
             "audio": {"soundsData": [{"key": "click"}]}})");
         source.Write("sprites/MainAtlas.json", R"({"sprites": {"tier0": {"file": "a.svg"}}})");
         source.Write("sprites/PowerUps.json", R"({"sprites": {"m_Heal": {"file": "h.svg"}}})");
@@ -58,6 +60,8 @@ TEST_F(NamesCheckTest, EveryNamedTextSpriteSoundAndWindowMustExistInEverySupport
             "content/config/Core/config.json: the text key \"late\" has no spanish text",
             "content/config/Core/config.json: holdvane_achievements.tiers: the sprite atlas \"MainAtlas\" has no "
             "sprite \"tier9\"",
+            "content/config/Core/config.json: holdvane_vehiclesInfo.items[1].id: the sprite atlas \"MainAtlas\" has no "
+            "sprite \"Hotrod\"",
             "content/templates/UI/Menu.json: children[2].components.Velmoran.UI.Label.localizedStringKey: the text "
             "key \"late\" has no spanish text",
             "content/templates/UI/Menu.json: children[3].components.Velmoran.UI.Label.localizedStringKey: there is "

@@ -290,6 +290,10 @@ private:
                 for (const std::string& key : Texts(member))
                     if (!key.empty() && !known.windows.contains(key))
                         Fault(where(name), fmt::format("there is no window \"{}\"", key));
+            } else if (name == "id" && member.IsText() && file == configFile &&
+                       path.starts_with("holdvane_vehiclesInfo.items[")) {
+                // The garage, the line-up and the HUD show a car by the main atlas's sprite of its id.
+                CheckSprite(where(name), {}, member.AsText());
             } else if (name == "spriteID" && member.IsText() && !IsPowerUpIcon(value)) {
                 const JsonValue* atlas = value.Find("atlasID");
                 CheckSprite(where(name), atlas && atlas->IsText() ? atlas->AsText() : std::string(), member.AsText());
