@@ -18,6 +18,8 @@ struct Window::Context {
     SDL_GLContext sdlContext = nullptr;
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext eglContext = EGL_NO_CONTEXT;
+    /// Passed by the device once the last offscreen frame is drawn.
+    GLsync lastFrameDrawn = nullptr;
 };
 
 Window::Window() : context(std::make_unique<Context>()) {
@@ -179,6 +181,10 @@ void Window::SetScreenSleepAllowed(bool allowed) {
 }
 
 void Window::Close() {
+    if (context->lastFrameDrawn) {
+        glDeleteSync(context->lastFrameDrawn);
+        context->lastFrameDrawn = nullptr;
+    }
     detail::SetWindowPicture(nullptr);
     drawsIntoWindow = false;
     frame.reset();
@@ -273,8 +279,12 @@ void Window::MakeCurrent() {
 }
 
 void Window::EndFrame() {
-    if (!context->window || !frame)
+    if (!frame)
         return;
+    if (!context->window) {
+        EndOffscreenFrame();
+        return;
+    }
     if (drawsIntoWindow) {
         SDL_GL_SwapWindow(context->window);
         detail::PassClock::FrameShown();
@@ -287,6 +297,21 @@ void Window::EndFrame() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     SDL_GL_SwapWindow(context->window);
     detail::PassClock::FrameShown();
+}
+
+void Window::EndOffscreenFrame() {
+    // Showing a window's frame hands the device all that was asked of it, and waits while frames pile up. An
+    // offscreen frame is shown to nobody, so without this the driver keeps queuing every frame's commands, with the
+    // buffers and copies they hold, until something is read back: hundreds of megabytes a minute of a menu. The frame
+    // is sent on, and the one before it is waited for, so that no more than one frame waits behind the one drawn.
+    const GLsync drawn = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    if (context->lastFrameDrawn) {
+        constexpr GLuint64 patience = 10'000'000'000; // nanoseconds; a frame that takes longer is not waited for
+        glClientWaitSync(context->lastFrameDrawn, 0, patience);
+        glDeleteSync(context->lastFrameDrawn);
+    }
+    context->lastFrameDrawn = drawn;
 }
 
 namespace detail {

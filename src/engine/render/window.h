@@ -85,6 +85,8 @@ private:
     void Open();
     void Close();
     bool KeepsShownPicture() const;
+    /// Hands an offscreen frame to the device, as showing a window's does.
+    void EndOffscreenFrame();
 
     std::unique_ptr<Context> context;
     std::unique_ptr<RenderTexture> frame;

@@ -1,3 +1,4 @@
+#include "engine/core/resident_memory.h"
 #include "engine/render/camera.h"
 #include "engine/render/debug_draw.h"
 #include "engine/render/flare.h"
@@ -290,6 +291,45 @@ TEST_F(DrawTest, TheOverlayDrawsAfterTheCamerasInOrderWithinItsClip) {
     Graphics::DrawOverlay({.vertices = red, .indices = indices, .order = 1});
     Draw();
     EXPECT_THAT(PixelAt(290, 90), IsColor(Color32(255, 0, 0)));
+}
+
+TEST_F(DrawTest, OffscreenFramesThatNobodyReadsBackHoldNoMoreMemoryThanTheFirstFew) {
+    // A menu's overlay, drawn frame after frame with nothing read back: quads under clips and textures of their own.
+    MakeCamera(Color::black);
+    std::vector<std::shared_ptr<Texture2D>> textures;
+    for (int i = 0; i < 8; ++i) {
+        textures.push_back(std::make_shared<Texture2D>(8, 8));
+        const auto grey = static_cast<std::uint8_t>(255 - i * 16);
+        textures.back()->SetPixels32(std::vector<Color32>(64, Color32(grey, grey, grey)));
+        textures.back()->Apply();
+    }
+    const std::uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+    const auto drawMenu = [&] {
+        for (int i = 0; i < 96; ++i) {
+            const auto x = static_cast<float>(i % 12 * 26), y = static_cast<float>(i / 12 * 22);
+            const Color32 color(static_cast<std::uint8_t>(i * 2), 200, 255);
+            const std::array<OverlayVertex, 4> quad{
+                OverlayVertex{{x, y}, {0, 0}, color}, OverlayVertex{{x, y + 20}, {0, 1}, color},
+                OverlayVertex{{x + 24, y + 20}, {1, 1}, color}, OverlayVertex{{x + 24, y}, {1, 0}, color}};
+            Graphics::DrawOverlay({.vertices = quad,
+                                   .indices = indices,
+                                   .texture = textures[static_cast<std::size_t>(i) % textures.size()],
+                                   .clip = PixelRect{static_cast<int>(x) + 1, static_cast<int>(y) + 1, 22, 18}});
+        }
+        RunFrames(1);
+    };
+    for (int i = 0; i < 20; ++i)
+        drawMenu();
+    const std::optional<double> before = HeapInUseMegabytes();
+    if (!before)
+        GTEST_SKIP() << "the heap in use cannot be read here";
+    for (int i = 0; i < 400; ++i)
+        drawMenu();
+    const std::optional<double> after = HeapInUseMegabytes();
+    ASSERT_TRUE(after);
+    EXPECT_LT(*after - *before, 4.0) << "the driver kept " << *after - *before << " MB of frames that were drawn";
+    frame = Engine::System<Window>().ReadFrame();
+    EXPECT_THAT(PixelAt(12, 10), IsColor(Color32(0, 200, 255))) << "the overlay was drawn";
 }
 
 /// Turns the picture upside down in colour, through a material of its own.
