@@ -8,6 +8,7 @@
 #include "framework/config/config_node.h"
 #include "framework/core/core_service.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -77,6 +78,7 @@ public:
     template <class T>
     std::vector<std::shared_ptr<T>> GetAdsInBulk(AdUnit unit, int count) {
         std::vector<std::shared_ptr<T>> ads;
+        ads.reserve(static_cast<std::size_t>(std::max(count, 0)));
         for (int i = 0; i < count; ++i)
             ads.push_back(std::dynamic_pointer_cast<T>(GetAd(unit)));
         return ads;
