@@ -11,10 +11,13 @@
 #include "engine/scene/transform.h"
 #include "foundation/util/text_utils.h"
 #include "framework/effects/effect.h"
+#include "garage/scene/garage_vehicle.h"
+#include "garage/scene/garage_vehicles_list.h"
 #include "level/props/voxel_collision_effect.h"
 #include "progression/items/randomized_item_data.h"
 #include "progression/items/randomized_item_data_base.h"
 #include "progression/live/features.h"
+#include "progression/loot/car_chunk_handler.h"
 #include "progression/loot/crate_opening_sequence.h"
 #include "progression/loot/crate_windows.h"
 #include "progression/loot/grid3d.h"
@@ -139,6 +142,63 @@ TEST_F(CrateOpeningTest, AReadyCrateOpensInItsWindowAndEachRewardIsGrantedOnce) 
     EXPECT_FALSE(LootCrateUI::canvas);
     EXPECT_TRUE(LootCrateCard3D::AllCards().empty());
     EXPECT_FLOAT_EQ(engine::Time::Scale(), 1);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(CrateOpeningTest, ChunksOfOneCarBringTheCarOntoTheStageOnceAndParkItAfterwards) {
+    ASSERT_FALSE(CarChunkHandler::ObtainableCars().empty());
+    const std::string car = CarChunkHandler::ObtainableCars().front();
+    const engine::Ref<GarageVehicle> vehicle = GarageVehiclesList::GetGarageVehicle(car);
+    ASSERT_TRUE(vehicle);
+    const engine::Ref<engine::Transform> home = vehicle->GetTransform().Parent();
+    const bool wasActive = vehicle->Object().ActiveSelf();
+    auto crate = LootHandler::GetLootCrate("NormalCrate", 1, 1);
+    ASSERT_TRUE(crate);
+    std::vector<std::shared_ptr<LootCrateItemCarChunk>> chunks;
+    crate->items.clear();
+    for (int i = 0; i < 2; ++i) {
+        auto chunk = std::make_shared<LootCrateItemCarChunk>();
+        chunk->specificCars = {car};
+        chunk->GrantReward();
+        ASSERT_TRUE(chunk->SelectedChunk());
+        chunks.push_back(chunk);
+        crate->items.push_back(chunk);
+    }
+    ASSERT_TRUE(LootCrateWindow::TryOpen(crate));
+
+    // Counts the car's arrivals on the stage, and watches each chunk land in its place on the car.
+    int arrivals = 0;
+    bool onStage = false, chunkShown = false;
+    bool finished = false;
+    engine::Tracked listener;
+    LootCrateUI::LootSequenceFinished.Add(&listener, [&] { finished = true; });
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            const bool large = vehicle && vehicle->Object().ActiveInHierarchy() &&
+                               vehicle->GetTransform().LocalScale().x > 1.5f && !vehicle->GetTransform().Parent();
+            arrivals += large && !onStage;
+            onStage = large;
+            for (const auto& chunk : chunks)
+                if (const auto piece = chunk->GetVisualInstance(); piece && piece->ActiveInHierarchy() && large)
+                    chunkShown = true;
+            return finished;
+        },
+        60));
+    LootCrateUI::LootSequenceFinished.RemoveAll(&listener);
+    EXPECT_EQ(arrivals, 1) << "the second chunk of the car finds it still there";
+    EXPECT_TRUE(chunkShown);
+    ASSERT_TRUE(vehicle);
+    EXPECT_EQ(vehicle->GetTransform().Parent(), home) << "the car is back on its platform";
+    EXPECT_FLOAT_EQ(vehicle->GetTransform().LocalScale().x, 1);
+    EXPECT_EQ(vehicle->Object().ActiveSelf(), wasActive);
+    for (const auto& chunk : chunks) {
+        EXPECT_FALSE(chunk->CurrentVehicle());
+        const auto piece = chunk->GetVisualInstance();
+        ASSERT_TRUE(piece);
+        EXPECT_EQ(piece->GetTransform().LocalPosition(), engine::Vector3(0)) << "in its place on the car";
+    }
+    ui->HideWindow("LootCrateWindow");
+    ASSERT_TRUE(RunUntil([&] { return Hidden("LootCrateWindow"); }, 3));
     log.Take(engine::LogLevel::Error);
 }
 
