@@ -173,10 +173,13 @@ engine::Routine LootCrateItemCarChunk::DriveIn(LootCrateController& controller, 
     }
     EnableVelocityRotation(*vehicle, true);
     // The car comes from the left and behind, turning towards the camera as it pulls up beside the card.
+    // Wheels just above the stage's floor, which is level with the stage's own origin.
+    const engine::Ref<engine::Transform> stage = showPoint.Parent();
+    const float ground = (stage ? stage->Position().y : 0.f) + 0.1f;
     engine::Vector3 target = showPoint.Position() + engine::Vector3(3, 0, 7);
-    target.y = 0.1f;
+    target.y = ground;
     engine::Vector3 start = target + 13.f * engine::Axis::left + 5.f * engine::Axis::back;
-    start.y = 0.1f;
+    start.y = ground;
     constexpr float startYaw = 160.f, turn = 40.f;
     body.SetPose(start, engine::FromEuler(0, startYaw, 0));
     co_yield 0.f;
