@@ -22,6 +22,7 @@
 #include "vehicle/visuals/car_visual_parts.h"
 
 #include <exception>
+#include <utility>
 
 namespace holdvane {
 
@@ -141,16 +142,15 @@ void LootCrateItemCarChunk::ClearVisual() {
     LootCrateItem::ClearVisual();
     if (!selectedChunk)
         return;
-    if (!currentVehicle)
-        currentVehicle = GarageVehiclesList::GetGarageVehicle(selectedChunk->carID);
     StopEngine();
+    // Only a car that this chunk brought onto the stage is put back; any other stays as the garage left it.
     if (!currentVehicle) {
         ReleaseChunk();
         return;
     }
     ParkVehicle();
     currentVehicle->SetOnPlatform();
-    currentVehicle->Object().SetActive(false);
+    currentVehicle->Object().SetActive(carWasEnabled);
     currentVehicle = {};
 }
 
@@ -258,7 +258,8 @@ engine::Routine LootCrateItemCarChunk::PlayShow(std::shared_ptr<LootCrateControl
 
     std::shared_ptr<LootCrateItem> previous;
     const bool sameCar = controller->TryGetPreviousItem(previous) && SameCarAs(previous.get());
-    currentVehicle = GarageVehiclesList::GetGarageVehicle(selectedChunk->carID);
+    if (!currentVehicle)
+        currentVehicle = GarageVehiclesList::GetGarageVehicle(selectedChunk->carID);
     if (!currentVehicle && sameCar)
         engine::LogError("Current vehicle was null");
     // The card arrives while the car pulls up; a car still on the stage for the chunk before waits for this one.
@@ -301,10 +302,11 @@ engine::Routine LootCrateItemCarChunk::PlayHide(std::shared_ptr<LootCrateControl
             co_yield 0.f;
     }
     if (carStays) {
-        // The next chunk of this car takes the car over; its presentation parks it.
-        if (next)
-            static_cast<LootCrateItemCarChunk&>(*next).carWasEnabled = carWasEnabled;
-        currentVehicle = {};
+        // The next chunk of this car takes the car over, with its engine running; it parks the car when done.
+        auto& following = static_cast<LootCrateItemCarChunk&>(*next);
+        following.currentVehicle = std::exchange(currentVehicle, {});
+        following.carWasEnabled = carWasEnabled;
+        following.engineLoop = std::exchange(engineLoop, nullptr);
         ReleaseChunk();
         co_return;
     }

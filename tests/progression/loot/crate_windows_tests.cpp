@@ -145,41 +145,67 @@ TEST_F(CrateOpeningTest, AReadyCrateOpensInItsWindowAndEachRewardIsGrantedOnce) 
     log.Take(engine::LogLevel::Error);
 }
 
-TEST_F(CrateOpeningTest, ChunksOfOneCarBringTheCarOntoTheStageOnceAndParkItAfterwards) {
-    ASSERT_FALSE(CarChunkHandler::ObtainableCars().empty());
-    const std::string car = CarChunkHandler::ObtainableCars().front();
-    const engine::Ref<GarageVehicle> vehicle = GarageVehiclesList::GetGarageVehicle(car);
-    ASSERT_TRUE(vehicle);
-    const engine::Ref<engine::Transform> home = vehicle->GetTransform().Parent();
-    const bool wasActive = vehicle->Object().ActiveSelf();
-    auto crate = LootHandler::GetLootCrate("NormalCrate", 1, 1);
-    ASSERT_TRUE(crate);
-    std::vector<std::shared_ptr<LootCrateItemCarChunk>> chunks;
-    crate->items.clear();
-    for (int i = 0; i < 2; ++i) {
-        auto chunk = std::make_shared<LootCrateItemCarChunk>();
-        chunk->specificCars = {car};
-        chunk->GrantReward();
-        ASSERT_TRUE(chunk->SelectedChunk());
-        chunks.push_back(chunk);
-        crate->items.push_back(chunk);
+/// A crate of two chunks of one car not owned yet, opened on the stage.
+class CarChunkCrateTest : public CrateOpeningTest {
+protected:
+    void SetUp() override {
+        CrateOpeningTest::SetUp();
+        ASSERT_FALSE(CarChunkHandler::ObtainableCars().empty());
+        const std::string car = CarChunkHandler::ObtainableCars().front();
+        vehicle = GarageVehiclesList::GetGarageVehicle(car);
+        ASSERT_TRUE(vehicle);
+        home = vehicle->GetTransform().Parent();
+        wasActive = vehicle->Object().ActiveSelf();
+        crate = LootHandler::GetLootCrate("NormalCrate", 1, 1);
+        ASSERT_TRUE(crate);
+        crate->items.clear();
+        for (int i = 0; i < 2; ++i) {
+            auto chunk = std::make_shared<LootCrateItemCarChunk>();
+            chunk->specificCars = {car};
+            chunk->GrantReward();
+            ASSERT_TRUE(chunk->SelectedChunk());
+            chunks.push_back(chunk);
+            crate->items.push_back(chunk);
+        }
+        ASSERT_TRUE(LootCrateWindow::TryOpen(crate));
     }
-    ASSERT_TRUE(LootCrateWindow::TryOpen(crate));
+    /// The car drives on the stage: detached from its platform and shown larger.
+    bool OnStage() const {
+        return vehicle && vehicle->Object().ActiveInHierarchy() && vehicle->GetTransform().LocalScale().x > 1.5f &&
+               !vehicle->GetTransform().Parent();
+    }
+    void ExpectParked() {
+        ASSERT_TRUE(vehicle);
+        EXPECT_EQ(vehicle->GetTransform().Parent(), home) << "the car is back on its platform";
+        EXPECT_FLOAT_EQ(vehicle->GetTransform().LocalScale().x, 1);
+        EXPECT_EQ(vehicle->Object().ActiveSelf(), wasActive);
+        for (const auto& chunk : chunks) {
+            EXPECT_FALSE(chunk->CurrentVehicle());
+            const auto piece = chunk->GetVisualInstance();
+            ASSERT_TRUE(piece);
+            EXPECT_EQ(piece->GetTransform().LocalPosition(), engine::Vector3(0)) << "in its place on the car";
+        }
+    }
 
-    // Counts the car's arrivals on the stage, and watches each chunk land in its place on the car.
+    engine::Ref<GarageVehicle> vehicle;
+    engine::Ref<engine::Transform> home;
+    bool wasActive = false;
+    std::shared_ptr<LootCrate> crate;
+    std::vector<std::shared_ptr<LootCrateItemCarChunk>> chunks;
+};
+
+TEST_F(CarChunkCrateTest, ChunksOfOneCarBringTheCarOntoTheStageOnceAndParkItAfterwards) {
     int arrivals = 0;
-    bool onStage = false, chunkShown = false;
-    bool finished = false;
+    bool onStage = false, chunkShown = false, finished = false;
     engine::Tracked listener;
     LootCrateUI::LootSequenceFinished.Add(&listener, [&] { finished = true; });
     ASSERT_TRUE(RunUntil(
         [&] {
-            const bool large = vehicle && vehicle->Object().ActiveInHierarchy() &&
-                               vehicle->GetTransform().LocalScale().x > 1.5f && !vehicle->GetTransform().Parent();
-            arrivals += large && !onStage;
-            onStage = large;
+            const bool now = OnStage();
+            arrivals += now && !onStage;
+            onStage = now;
             for (const auto& chunk : chunks)
-                if (const auto piece = chunk->GetVisualInstance(); piece && piece->ActiveInHierarchy() && large)
+                if (const auto piece = chunk->GetVisualInstance(); piece && piece->ActiveInHierarchy() && now)
                     chunkShown = true;
             return finished;
         },
@@ -187,18 +213,17 @@ TEST_F(CrateOpeningTest, ChunksOfOneCarBringTheCarOntoTheStageOnceAndParkItAfter
     LootCrateUI::LootSequenceFinished.RemoveAll(&listener);
     EXPECT_EQ(arrivals, 1) << "the second chunk of the car finds it still there";
     EXPECT_TRUE(chunkShown);
-    ASSERT_TRUE(vehicle);
-    EXPECT_EQ(vehicle->GetTransform().Parent(), home) << "the car is back on its platform";
-    EXPECT_FLOAT_EQ(vehicle->GetTransform().LocalScale().x, 1);
-    EXPECT_EQ(vehicle->Object().ActiveSelf(), wasActive);
-    for (const auto& chunk : chunks) {
-        EXPECT_FALSE(chunk->CurrentVehicle());
-        const auto piece = chunk->GetVisualInstance();
-        ASSERT_TRUE(piece);
-        EXPECT_EQ(piece->GetTransform().LocalPosition(), engine::Vector3(0)) << "in its place on the car";
-    }
+    ExpectParked();
     ui->HideWindow("LootCrateWindow");
     ASSERT_TRUE(RunUntil([&] { return Hidden("LootCrateWindow"); }, 3));
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(CarChunkCrateTest, AnOpeningCutShortWhileTheCarIsOnTheStageParksIt) {
+    ASSERT_TRUE(RunUntil([&] { return OnStage(); }, 30));
+    LootCrateUI::Instance->FinishCurrentCrateOpeningSequence();
+    RunFrames(2);
+    ExpectParked();
     log.Take(engine::LogLevel::Error);
 }
 
