@@ -10,6 +10,8 @@
 #include "foundation/util/smart_bool_array.h"
 #include "framework/core/core.h"
 #include "framework/core/service_interfaces.h"
+#include "garage/cars/car_settings_handler.h"
+#include "garage/cars/car_settings_state.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/voxel_model_divider_data.h"
 #include "garage/scene/garage_vehicle.h"
@@ -107,6 +109,11 @@ void LootCrateItemCarChunk::ReleaseChunk() const {
 engine::Ref<engine::SceneObject> LootCrateItemCarChunk::GetVisualInstance() const {
     const VoxelModelChunk* chunk = ChunkRecord(false);
     return chunk ? chunk->gameObject : engine::Ref<engine::SceneObject>{};
+}
+
+std::shared_ptr<RandomizedItemData> LootCrateItemCarChunk::CarModsItem() const {
+    const CarSettingsState* car = selectedChunk ? CarSettingsHandler::GetState(selectedChunk->carID) : nullptr;
+    return car ? car->GetCarModsItem() : nullptr;
 }
 
 bool LootCrateItemCarChunk::SameCarAs(const LootCrateItem* other) const {

@@ -16,6 +16,7 @@ class ICoreAudioSource;
 namespace holdvane {
 
 class GarageVehicle;
+class RandomizedItemData;
 struct VoxelModelChunk;
 
 /// A crate reward of one chunk of a car not owned yet. The chunk is drawn when the crate is rolled, which takes it
@@ -73,6 +74,8 @@ public:
     engine::Routine PlayHide(std::shared_ptr<LootCrateController> controller, LootCrateDisplayPoints points,
                              engine::Ref<engine::SceneObject> card) override;
 
+    /// The modifier slots that the chunk's car wears, whose tier its card shows; null without a draw or a car.
+    std::shared_ptr<RandomizedItemData> CarModsItem() const;
     /// The car on the stage for this chunk; null while it is not there.
     engine::Ref<GarageVehicle> CurrentVehicle() const { return currentVehicle; }
 

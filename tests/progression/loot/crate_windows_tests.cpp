@@ -3,6 +3,7 @@
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/controls.h"
 #include "engine/canvas/event_system.h"
+#include "engine/canvas/image.h"
 #include "engine/canvas/layout.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/core/time.h"
@@ -14,6 +15,7 @@
 #include "garage/scene/garage_vehicle.h"
 #include "garage/scene/garage_vehicles_list.h"
 #include "level/props/voxel_collision_effect.h"
+#include "progression/items/enchantment_manager.h"
 #include "progression/items/randomized_item_data.h"
 #include "progression/items/randomized_item_data_base.h"
 #include "progression/live/features.h"
@@ -214,6 +216,17 @@ TEST_F(CarChunkCrateTest, ChunksOfOneCarBringTheCarOntoTheStageOnceAndParkItAfte
     EXPECT_EQ(arrivals, 1) << "the second chunk of the car finds it still there";
     EXPECT_TRUE(chunkShown);
     ExpectParked();
+    // The car's card shows the tier of the modifiers the car wears.
+    const auto mods = chunks.front()->CarModsItem();
+    ASSERT_TRUE(mods) << "every car wears its modifier slots";
+    const auto cards = LootCrateCard3D::AllCards();
+    const auto card = std::find_if(cards.begin(), cards.end(), [](const auto& c) {
+        return c && dynamic_cast<const LootCrateItemCarChunk*>(c->Item().get());
+    });
+    ASSERT_NE(card, cards.end());
+    ASSERT_TRUE((*card)->tier);
+    EXPECT_TRUE((*card)->tier->Object().ActiveSelf());
+    EXPECT_EQ((*card)->tier->Sprite(), EnchantmentManager::GetTierICon(mods->Tier));
     ui->HideWindow("LootCrateWindow");
     ASSERT_TRUE(RunUntil([&] { return Hidden("LootCrateWindow"); }, 3));
     log.Take(engine::LogLevel::Error);
