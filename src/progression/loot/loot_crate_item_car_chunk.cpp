@@ -111,6 +111,12 @@ engine::Ref<engine::SceneObject> LootCrateItemCarChunk::GetVisualInstance() cons
     return chunk ? chunk->gameObject : engine::Ref<engine::SceneObject>{};
 }
 
+engine::Ref<VoxelModelDividerController> LootCrateItemCarChunk::GetCarController() const {
+    const auto entry = selectedChunk ? Entry(selectedChunk->carID) : nullptr;
+    const engine::Ref<engine::SceneObject> model = entry ? entry->GetInstance(false) : nullptr;
+    return model ? model->GetComponent<VoxelModelDividerController>() : engine::Ref<VoxelModelDividerController>{};
+}
+
 std::shared_ptr<RandomizedItemData> LootCrateItemCarChunk::CarModsItem() const {
     const CarSettingsState* car = selectedChunk ? CarSettingsHandler::GetState(selectedChunk->carID) : nullptr;
     return car ? car->GetCarModsItem() : nullptr;
@@ -269,6 +275,10 @@ engine::Routine LootCrateItemCarChunk::PlayShow(std::shared_ptr<LootCrateControl
         currentVehicle = GarageVehiclesList::GetGarageVehicle(selectedChunk->carID);
     if (!currentVehicle && sameCar)
         engine::LogError("Current vehicle was null");
+    // The card that the car's chunks share now counts this one too.
+    if (const engine::Ref<LootCrateCard3D> face = card ? card->GetComponent<LootCrateCard3D>() : nullptr;
+        face && sameCar)
+        face->ShowCard(DisplayReward(), {}, GetVisual2DInstance());
     // The card arrives while the car pulls up; a car still on the stage for the chunk before waits for this one.
     engine::Routine cardIn = LootCrateItem::PlayShow(controller, points, card);
     engine::Routine carIn =

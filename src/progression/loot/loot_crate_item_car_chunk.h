@@ -17,6 +17,7 @@ namespace holdvane {
 
 class GarageVehicle;
 class RandomizedItemData;
+class VoxelModelDividerController;
 struct VoxelModelChunk;
 
 /// A crate reward of one chunk of a car not owned yet. The chunk is drawn when the crate is rolled, which takes it
@@ -48,6 +49,8 @@ public:
     std::shared_ptr<engine::Sprite> GetVisual2DInstance() const override;
 
     bool UseRandomCars() const { return specificCars.empty(); }
+    /// The divided model that the drawn chunk belongs to; null without a draw or a model.
+    engine::Ref<VoxelModelDividerController> GetCarController() const;
     const std::optional<ObtainableChunkInfo>& SelectedChunk() const { return selectedChunk; }
 
     /// Biases the draw along the obtainable list (cars by unlock order, chunks by number); none draws evenly.
