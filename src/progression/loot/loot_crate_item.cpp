@@ -18,6 +18,7 @@
 #include "progression/items/wheels_handler.h"
 #include "progression/loot/custom_random.h"
 #include "progression/loot/loot_crate_item_car_chunk.h"
+#include "progression/loot/loot_system_config_node.h"
 #include "store/store_service_interface.h"
 
 #include <algorithm>
@@ -270,7 +271,7 @@ void LootCrateItem::Describe(engine::TypeBuilder<LootCrateItem>& type) {
     type.Field("guaranteedDrop", &LootCrateItem::guaranteedDrop);
     type.Field("chance", &LootCrateItem::chance);
     type.Field("uniqueCategory", &LootCrateItem::uniqueCategory);
-    type.Field("visual", &LootCrateItem::visual);
+    type.Field("visual", &LootCrateItem::visual).With(LootCardSelector{});
     type.Field("visual2D", &LootCrateItem::visual2D);
     type.Field("spriteRef", &LootCrateItem::spriteRef);
     type.Field("multipleAllowed", &LootCrateItem::multipleAllowed);

@@ -35,10 +35,15 @@ engine::Routine LootCrateItem::GetDisplayingMethod(std::shared_ptr<LootCrateItem
         card = LootCrateCard3D::Latest();
     // Chunks of one car share the card that the first of them prepared; any other reward gets a card of its own.
     if (!chunk || !card || !card->Item() || !dynamic_cast<LootCrateItemCarChunk*>(card->Item().get())) {
+        // A generated item's card shows its tier; a car chunk's, that of the modifiers the car wears.
         const auto* randomized = dynamic_cast<LootCrateItemRandomized*>(item.get());
+        const auto* carChunk = dynamic_cast<LootCrateItemCarChunk*>(item.get());
         card = LootCrateCard3D::PrepareCard(item->DisplayReward(), item->DisplayAmount(), "",
                                             item->GetVisual2DInstance(), LootCrateCard3D::GetType(*item),
-                                            randomized ? randomized->Data() : nullptr, item);
+                                            randomized ? randomized->Data()
+                                            : carChunk ? carChunk->CarModsItem()
+                                                       : nullptr,
+                                            item);
     }
     const engine::Ref<engine::SceneObject> cardObject = card ? &card->Object() : nullptr;
 

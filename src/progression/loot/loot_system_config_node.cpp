@@ -5,6 +5,8 @@
 #include "engine/reflect/type_builder.h"
 #include "foundation/util/object_serializer.h"
 #include "foundation/util/text_utils.h"
+#include "framework/config/config.h"
+#include "framework/core/core.h"
 #include "progression/loot/loot_crate_item.h"
 #include "progression/loot/loot_handler.h"
 
@@ -26,6 +28,16 @@ void ReadStored(std::optional<std::string>& text, T& target, std::string_view er
 }
 
 } // namespace
+
+std::vector<std::string> LootCardSelector::Elements() const {
+    const auto config =
+        Velmoran::Core::Config
+            ? Velmoran::Core::Config->GetConfigNode<LootSystemConfigNode>(LootSystemConfigNode::ConfigKey)
+            : nullptr;
+    if (!config)
+        return {"Empty"};
+    return config->itemVisuals.GetObjectIDs();
+}
 
 const LootCrateConfig* LootSystemConfigNode::GetCrateData(const std::string& id) const {
     for (const LootCrateConfig& crate : configs)

@@ -22,6 +22,12 @@ struct LootIconSelector : Velmoran::SelectorAttribute {
     std::vector<std::string> Elements() const { return {}; }
 };
 
+/// Marks a field that names a reward card template, for the authoring tools: the ids of the loot configuration's
+/// card templates, or the single entry "Empty" while no configuration is at hand.
+struct LootCardSelector : Velmoran::SelectorAttribute {
+    std::vector<std::string> Elements() const;
+};
+
 /// The loot configuration: every crate by id, their models and the number of crate slots.
 ///
 /// The crate list and the two model lists may also arrive as stored object texts (`...Serialized`), as a remote

@@ -8,6 +8,7 @@
 #include "engine/reflect/type_builder.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
+#include "framework/core/service_interfaces.h"
 #include "framework/util/smart_property.h"
 #include "presentation/audio/core_audio_source.h"
 #include "store/store_service_interface.h"
@@ -100,6 +101,12 @@ int ExperienceModule::AddExperience(float value) {
 
 int ExperienceModule::GiveExperienceForEndGame(float stars, int completedLevelNumber, float modifier) {
     return AddExperience(GetExperienceForLevelCompleated(stars, completedLevelNumber) * modifier);
+}
+
+void ExperienceModule::AddExperienceAnimated(float value) {
+    const int ranks = AddExperience(value);
+    if (Velmoran::Core::EngineHost)
+        Velmoran::Core::EngineHost->StartRoutine(ExperienceAnimation(ranks, 0.5f));
 }
 
 void ExperienceModule::UpdateExpDisplayValues() {
@@ -240,6 +247,7 @@ void ExperienceModule::Describe(engine::TypeBuilder<ExperienceModule>& type) {
     type.Base<Velmoran::DelayedCoreModule>();
     type.Attribute(Velmoran::InitializeAfterServices{{"OstivStore.StoreService", "Velmoran.Data.DataService"}});
     type.Command("AddExperience", &ExperienceModule::AddExperience);
+    type.Command("AddExperienceAnimated", &ExperienceModule::AddExperienceAnimated);
     type.Command("GetCurrentLevel", &ExperienceModule::GetCurrentLevel);
 }
 

@@ -56,6 +56,9 @@ public:
     /// The ranks gained.
     int AddExperience(float value);
     int GiveExperienceForEndGame(float stars, int completedLevelNumber, float modifier);
+    /// Adds experience and plays the bar filling up to it, through each rank gained, half a second a bar; the
+    /// animation runs on the game's host, so it goes on whatever screen is shown.
+    void AddExperienceAnimated(float value);
     /// The shown rank and fill become the true ones.
     void UpdateExpDisplayValues();
     /// Fills the shown bar up to the true fill, through each rank gained, on unscaled time; `animationLevelTime`

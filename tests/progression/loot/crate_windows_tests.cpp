@@ -3,6 +3,7 @@
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/controls.h"
 #include "engine/canvas/event_system.h"
+#include "engine/canvas/image.h"
 #include "engine/canvas/layout.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/core/time.h"
@@ -11,10 +12,14 @@
 #include "engine/scene/transform.h"
 #include "foundation/util/text_utils.h"
 #include "framework/effects/effect.h"
+#include "garage/scene/garage_vehicle.h"
+#include "garage/scene/garage_vehicles_list.h"
 #include "level/props/voxel_collision_effect.h"
+#include "progression/items/enchantment_manager.h"
 #include "progression/items/randomized_item_data.h"
 #include "progression/items/randomized_item_data_base.h"
 #include "progression/live/features.h"
+#include "progression/loot/car_chunk_handler.h"
 #include "progression/loot/crate_opening_sequence.h"
 #include "progression/loot/crate_windows.h"
 #include "progression/loot/grid3d.h"
@@ -139,6 +144,99 @@ TEST_F(CrateOpeningTest, AReadyCrateOpensInItsWindowAndEachRewardIsGrantedOnce) 
     EXPECT_FALSE(LootCrateUI::canvas);
     EXPECT_TRUE(LootCrateCard3D::AllCards().empty());
     EXPECT_FLOAT_EQ(engine::Time::Scale(), 1);
+    log.Take(engine::LogLevel::Error);
+}
+
+/// A crate of two chunks of one car not owned yet, opened on the stage.
+class CarChunkCrateTest : public CrateOpeningTest {
+protected:
+    void SetUp() override {
+        CrateOpeningTest::SetUp();
+        ASSERT_FALSE(CarChunkHandler::ObtainableCars().empty());
+        const std::string car = CarChunkHandler::ObtainableCars().front();
+        vehicle = GarageVehiclesList::GetGarageVehicle(car);
+        ASSERT_TRUE(vehicle);
+        home = vehicle->GetTransform().Parent();
+        wasActive = vehicle->Object().ActiveSelf();
+        crate = LootHandler::GetLootCrate("NormalCrate", 1, 1);
+        ASSERT_TRUE(crate);
+        crate->items.clear();
+        for (int i = 0; i < 2; ++i) {
+            auto chunk = std::make_shared<LootCrateItemCarChunk>();
+            chunk->specificCars = {car};
+            chunk->GrantReward();
+            ASSERT_TRUE(chunk->SelectedChunk());
+            chunks.push_back(chunk);
+            crate->items.push_back(chunk);
+        }
+        ASSERT_TRUE(LootCrateWindow::TryOpen(crate));
+    }
+    /// The car drives on the stage: detached from its platform and shown larger.
+    bool OnStage() const {
+        return vehicle && vehicle->Object().ActiveInHierarchy() && vehicle->GetTransform().LocalScale().x > 1.5f &&
+               !vehicle->GetTransform().Parent();
+    }
+    void ExpectParked() {
+        ASSERT_TRUE(vehicle);
+        EXPECT_EQ(vehicle->GetTransform().Parent(), home) << "the car is back on its platform";
+        EXPECT_FLOAT_EQ(vehicle->GetTransform().LocalScale().x, 1);
+        EXPECT_EQ(vehicle->Object().ActiveSelf(), wasActive);
+        for (const auto& chunk : chunks) {
+            EXPECT_FALSE(chunk->CurrentVehicle());
+            const auto piece = chunk->GetVisualInstance();
+            ASSERT_TRUE(piece);
+            EXPECT_EQ(piece->GetTransform().LocalPosition(), engine::Vector3(0)) << "in its place on the car";
+        }
+    }
+
+    engine::Ref<GarageVehicle> vehicle;
+    engine::Ref<engine::Transform> home;
+    bool wasActive = false;
+    std::shared_ptr<LootCrate> crate;
+    std::vector<std::shared_ptr<LootCrateItemCarChunk>> chunks;
+};
+
+TEST_F(CarChunkCrateTest, ChunksOfOneCarBringTheCarOntoTheStageOnceAndParkItAfterwards) {
+    int arrivals = 0;
+    bool onStage = false, chunkShown = false, finished = false;
+    engine::Tracked listener;
+    LootCrateUI::LootSequenceFinished.Add(&listener, [&] { finished = true; });
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            const bool now = OnStage();
+            arrivals += now && !onStage;
+            onStage = now;
+            for (const auto& chunk : chunks)
+                if (const auto piece = chunk->GetVisualInstance(); piece && piece->ActiveInHierarchy() && now)
+                    chunkShown = true;
+            return finished;
+        },
+        60));
+    LootCrateUI::LootSequenceFinished.RemoveAll(&listener);
+    EXPECT_EQ(arrivals, 1) << "the second chunk of the car finds it still there";
+    EXPECT_TRUE(chunkShown);
+    ExpectParked();
+    // The car's card shows the tier of the modifiers the car wears.
+    const auto mods = chunks.front()->CarModsItem();
+    ASSERT_TRUE(mods) << "every car wears its modifier slots";
+    const auto cards = LootCrateCard3D::AllCards();
+    const auto card = std::find_if(cards.begin(), cards.end(), [](const auto& c) {
+        return c && dynamic_cast<const LootCrateItemCarChunk*>(c->Item().get());
+    });
+    ASSERT_NE(card, cards.end());
+    ASSERT_TRUE((*card)->tier);
+    EXPECT_TRUE((*card)->tier->Object().ActiveSelf());
+    EXPECT_EQ((*card)->tier->Sprite(), EnchantmentManager::GetTierICon(mods->Tier));
+    ui->HideWindow("LootCrateWindow");
+    ASSERT_TRUE(RunUntil([&] { return Hidden("LootCrateWindow"); }, 3));
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(CarChunkCrateTest, AnOpeningCutShortWhileTheCarIsOnTheStageParksIt) {
+    ASSERT_TRUE(RunUntil([&] { return OnStage(); }, 30));
+    LootCrateUI::Instance->FinishCurrentCrateOpeningSequence();
+    RunFrames(2);
+    ExpectParked();
     log.Take(engine::LogLevel::Error);
 }
 

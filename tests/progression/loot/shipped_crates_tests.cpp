@@ -2,6 +2,7 @@
 #include "app/launched_game_test.h"
 #include "app/persistence/sprite_handler.h"
 #include "progression/loot/loot_crate.h"
+#include "progression/loot/loot_crate_card_3d.h"
 #include "progression/loot/loot_crate_item.h"
 #include "progression/loot/loot_handler.h"
 #include "progression/loot/loot_system_config_node.h"
@@ -37,6 +38,17 @@ TEST_F(ShippedCratesTest, EveryShippedCrateRollsRewardsOfItsConfiguredKinds) {
         }
     }
     EXPECT_THAT(log.Take(engine::LogLevel::Error), testing::IsEmpty());
+}
+
+TEST_F(ShippedCratesTest, TheCardTemplateListOffersATemplateForEveryCardType) {
+    EXPECT_THAT(LootCardSelector{}.Elements(), testing::ElementsAre("Empty"));
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 10)) << "still in " << ActiveKey();
+    const std::vector<std::string> ids = LootCardSelector{}.Elements();
+    for (int type = 0; type <= static_cast<int>(LootCrateCard3D::CardType::Card_Randomized_Wheel); ++type) {
+        const std::string name(LootCrateCard3D::TypeName(static_cast<LootCrateCard3D::CardType>(type)));
+        EXPECT_THAT(ids, testing::Contains(name));
+    }
 }
 
 TEST_F(ShippedCratesTest, ACurrencyRewardShowsTheIconOfItsCurrency) {

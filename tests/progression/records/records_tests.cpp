@@ -84,6 +84,16 @@ TEST_F(ExperienceTest, TheBarAnimationFillsThroughEachRankAndEndsAlsoWhenItWould
     EXPECT_FLOAT_EQ(Experience().ShownFill(), 0.06f);
 }
 
+TEST_F(ExperienceTest, ExperienceAddedFromTheMenuFillsTheShownBarThroughItsRank) {
+    int rankUps = 0;
+    Experience().NewLevelVisible.Add(&listener, [&] { ++rankUps; });
+    Experience().AddExperienceAnimated(180);
+    EXPECT_EQ(ExperienceModule::GetCurrentLevel(), 1);
+    ASSERT_TRUE(RunUntil([&] { return Experience().ShownRank() == 1 && Experience().ShownFill() >= 0.06f; }, 5));
+    EXPECT_EQ(rankUps, 1);
+    EXPECT_FLOAT_EQ(Experience().ShownFill(), 0.06f);
+}
+
 TEST_F(ExperienceTest, ProgressIsTheBestPurchasedCarAndNamesComeFromTheLists) {
     ASSERT_TRUE(Store().TryItemPurchaseForCurrency("vehicle03"));
     ASSERT_TRUE(Store().TryItemPurchaseForCurrency("vehicle12"));
