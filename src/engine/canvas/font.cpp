@@ -211,10 +211,12 @@ public:
         return &glyphs.emplace(key, made).first->second;
     }
 
+    /// Once a frame, after the texts have been laid out.
     void Apply() {
         if (dirty && texture)
             texture->Apply();
         dirty = false;
+        ++framesSinceReset;
     }
 
     /// A new texture, so that none outlives the device it was made for.
@@ -236,6 +238,7 @@ private:
         shelfX = shelfY = shelfHeight = padding;
         ++generation;
         dirty = true;
+        framesSinceReset = 0;
     }
 
     bool Rasterise(Font::Face& face, unsigned glyph, int pixels, AtlasGlyph& out) {
@@ -263,8 +266,11 @@ private:
             shelfHeight = 0;
         }
         if (shelfY + out.height + padding > size) {
-            // Full: start again, larger up to a limit, and have every text lay itself out anew.
-            Reset(std::min(size * 2, 4096));
+            // Full: start again and have every text lay itself out anew. What fills the atlas over time is mostly
+            // sizes that were shown for a moment (a text scaling in or out), so it starts again at the same size; only
+            // when the texts of the frames since the last start did not fit does it grow, up to a limit.
+            const bool tooSmall = framesSinceReset < framesToRefill;
+            Reset(tooSmall ? std::min(size * 2, 4096) : size);
             return Rasterise(face, glyph, pixels, out);
         }
         std::vector<Color32> block(std::size_t(out.width) * std::size_t(out.height));
@@ -286,7 +292,10 @@ private:
     }
 
     static constexpr int padding = 2;
+    /// After a fresh start, the texts on show lay themselves out again within this many frames.
+    static constexpr int framesToRefill = 3;
     std::unordered_map<GlyphKey, AtlasGlyph, GlyphKeyHash> glyphs;
+    int framesSinceReset = 0;
     int shelfX = padding, shelfY = padding, shelfHeight = 0;
     bool dirty = true;
 };

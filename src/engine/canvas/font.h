@@ -98,7 +98,8 @@ struct TextLayout {
 /// then lines broken at spaces, or within a word too long for a line.
 TextLayout LayoutText(std::string_view text, const TextLayoutSettings& settings);
 
-/// The texture of all rasterised glyphs, which is one alpha texture for every font so that texts batch.
+/// The texture of all rasterised glyphs, which is one alpha texture for every font so that texts batch. When it is
+/// full it is cleared; it grows only when the glyphs of the last few frames do not fit.
 std::shared_ptr<Texture2D> GlyphAtlasTexture();
 /// Grows when the atlas was cleared, after which every text lays itself out again.
 std::uint32_t GlyphAtlasGeneration();

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -68,7 +69,7 @@ struct Span {
     std::uint32_t used;
     std::uint32_t capacity; // 0 while the span belongs to no class
     std::uint32_t blockBytes;
-    std::uint32_t hint; // the word where the last block was found
+    std::uint32_t hint; // no word below this one has a free block
     std::uint8_t sizeClass;
     bool listed;
 };
@@ -199,6 +200,7 @@ void FreeBlock(void* block) {
     const std::lock_guard lock(owner.mutex);
     const auto slot = static_cast<std::uint32_t>((offset & (SpanBytes - 1)) / span.blockBytes);
     span.taken[slot / 64] &= ~(std::uint64_t{1} << (slot % 64));
+    span.hint = std::min(span.hint, slot / 64);
     const bool wasFull = span.used == span.capacity;
     --span.used;
     bytesInUse.fetch_sub(span.blockBytes, std::memory_order_relaxed);
@@ -296,7 +298,9 @@ void MatchMemory::Trim() {
         const std::lock_guard lock(spanPoolMutex);
         for (SizeClass& sizeClass : classes)
             sizeClass.current = sizeClass.partial = None;
-        for (std::uint32_t index = 0; index < freshSpans; ++index) {
+        // Walked from the top, so that each class's list starts at its lowest span: with the lowest free block of
+        // the lowest span taken first, what a match leaves behind stays packed on few pages.
+        for (std::uint32_t index = freshSpans; index-- > 0;) {
             Span& span = spans[index];
             if (span.capacity == 0)
                 continue;

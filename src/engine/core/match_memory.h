@@ -7,7 +7,8 @@ namespace engine {
 /// Memory of its own for what a match allocates. The program's small blocks (those of `new` up to 64 kB, and the
 /// physics library's) come from a reserved address range while a match runs (`Route`), and always on the worker
 /// threads (`KeepThisThreadInside`), whose work is nearly all for a match or the garage and is let go soon; the rest
-/// come from the common heap. The range is cut into spans of 256 kB that each hold blocks of one size.
+/// come from the common heap. The range is cut into spans of 256 kB that each hold blocks of one size; a block is
+/// taken from the lowest free place of the lowest span with room, so that what stays lies on few pages.
 ///
 /// A match's objects are thus kept apart from what outlives it: once the match is gone its spans are empty, and
 /// `Trim` gives their pages back to the system, instead of leaving the common heap a little more scattered after

@@ -454,6 +454,11 @@ void World::ReleaseStepLists() {
     std::vector<ContactPoint>().swap(pointsOfA);
     std::vector<ContactPoint>().swap(pointsOfB);
     previousPairs.shrink_to_fit();
+    // The solver's pools of constraints only ever grow, to the most contacts that one step has had; a fresh solver
+    // starts empty. It keeps nothing from one step to the next: what carries over lies in the contact manifolds.
+    auto fresh = std::make_unique<btSequentialImpulseConstraintSolver>();
+    dynamics->setConstraintSolver(fresh.get());
+    solver = std::move(fresh);
 }
 
 } // namespace engine::physics_detail

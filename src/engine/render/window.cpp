@@ -76,7 +76,10 @@ bool ShowMessageWindow(const std::string& title, const std::string& text) {
         return false;
     }
     // The window works before SDL is started and whether or not a game window is open.
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0;
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0)
+        return true;
+    LogWarning("Could not show the message window \"{}\": {}", title, SDL_GetError());
+    return false;
 }
 
 void Window::Open() {

@@ -31,7 +31,8 @@ expect_window() { # case name, what standard error must say
         sleep 0.1
     done
     if [[ -z $window ]]; then
-        printf '%s: no window told the player why the game did not start\n' "$name" >&2
+        printf '%s: no window told the player why the game did not start; the game said:\n' "$name" >&2
+        sed 's/^/    /' "$work/$name/err.txt" >&2
         status=1
         kill "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null

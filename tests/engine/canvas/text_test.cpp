@@ -124,5 +124,31 @@ TEST_F(TextTest, GlyphsAreRasterisedAtTheSizeTheyAreSeen) {
     EXPECT_NEAR(large.glyphs[0].uv.height * texels, small.glyphs[0].uv.height * texels * 3, 3);
 }
 
+TEST_F(TextTest, AFullGlyphAtlasStartsAgainAtItsSizeAndGrowsOnlyForWhatOneFrameShows) {
+    ResetGlyphAtlas();
+    const int start = GlyphAtlasTexture()->Width();
+    const std::uint32_t generation = GlyphAtlasGeneration();
+    TextLayoutSettings settings;
+    // A title scaling in: a new size every frame, each seen once. The atlas fills many times over and stays small.
+    for (int size = 40; size <= 400; size += 2) {
+        settings.size = float(size);
+        ASSERT_EQ(Lay("HW", settings).glyphs.size(), 2u);
+        ApplyGlyphAtlas();
+    }
+    EXPECT_EQ(GlyphAtlasTexture()->Width(), start);
+    EXPECT_GT(GlyphAtlasGeneration(), generation + 2);
+    // More sizes in one frame than the atlas holds: it grows, and the last glyphs lie within it.
+    TextLayout last;
+    for (int size = 100; size <= 200; size += 2) {
+        settings.size = float(size);
+        last = Lay("HW", settings);
+    }
+    EXPECT_EQ(GlyphAtlasTexture()->Width(), start * 2);
+    ASSERT_EQ(last.glyphs.size(), 2u);
+    EXPECT_LE(last.glyphs[1].uv.Max().y, 1.f);
+    EXPECT_GT(last.glyphs[1].uv.height * float(start * 2), 100.f);
+    ResetGlyphAtlas();
+}
+
 } // namespace
 } // namespace engine

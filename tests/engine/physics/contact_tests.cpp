@@ -67,7 +67,7 @@ TEST_F(ContactTest, ALandingReportsBothSidesWithItsImpulseAndClosingSpeed) {
     EXPECT_EQ(onFloor.Count("collision exit Crate"), 1);
 }
 
-TEST_F(ContactTest, AContactGoesOnUnbrokenWhenTheStepsGiveBackTheirMemory) {
+TEST_F(ContactTest, AContactGoesOnUnbrokenAndBodiesStayHeldWhenTheStepsGiveBackTheirMemory) {
     Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
     SceneObject& crate = Box("Crate", {0, 0.5f, 0});
     Rigidbody& body = Body(crate, 2);
@@ -80,6 +80,8 @@ TEST_F(ContactTest, AContactGoesOnUnbrokenWhenTheStepsGiveBackTheirMemory) {
     RunSeconds(0.3f);
     EXPECT_EQ(onCrate.Count("collision enter"), 1) << "still the same contact";
     EXPECT_GT(onCrate.Count("collision stay Floor"), stays + 5);
+    // The solver that the steps were given anew still holds the crate up.
+    EXPECT_NEAR(body.Position().y, 0.5f, 0.05f);
     World().ReleaseStepMemory();
     body.SetPosition({0, 3, 0});
     RunSeconds(0.1f);

@@ -18,18 +18,32 @@
 namespace holdvane {
 namespace {
 
-/// The shipped free-drive level with its match HUD, at the screen sizes of a desktop and of a wide phone.
-class CustomHUDMessageTest : public LaunchedGameTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+/// The shipped first free-drive level, loaded from the menu with its match HUD.
+class FreeDriveLevelTest : public LaunchedGameTest {
 protected:
-    CustomHUDMessageTest() {
-        options.width = GetParam().first;
-        options.height = GetParam().second;
-    }
     void TearDown() override {
         GameRules::SetGameModeType(GameModeType::DeathMatch);
         GameplayState::ResetForRestart();
         MenuState::ResetForRestart();
         LaunchedGameTest::TearDown();
+    }
+    void StartFreeDriveLevel() {
+        LaunchGame();
+        ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+        GameRules::SetGameModeType(GameModeType::FreeDrive);
+        GameplayCommands::UseLevel("Freedrive/level01");
+        Velmoran::Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
+        ASSERT_TRUE(
+            RunUntil([&] { return GameManager::Instance() && GameManager::Instance()->IsLevelLoaded(); }, 40));
+    }
+};
+
+/// At the screen sizes of a desktop and of a wide phone.
+class CustomHUDMessageTest : public FreeDriveLevelTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+protected:
+    CustomHUDMessageTest() {
+        options.width = GetParam().first;
+        options.height = GetParam().second;
     }
     static engine::Rect RectOf(engine::Transform& in, std::string_view path) {
         const engine::Ref<engine::Transform> found = in.Find(path);
@@ -39,12 +53,7 @@ protected:
 };
 
 TEST_P(CustomHUDMessageTest, AMessageKeepsClearOfTheMatchTimerWhileItPopsInStaysAndGoes) {
-    LaunchGame();
-    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
-    GameRules::SetGameModeType(GameModeType::FreeDrive);
-    GameplayCommands::UseLevel("Freedrive/level01");
-    Velmoran::Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
-    ASSERT_TRUE(RunUntil([&] { return GameManager::Instance() && GameManager::Instance()->IsLevelLoaded(); }, 40));
+    ASSERT_NO_FATAL_FAILURE(StartFreeDriveLevel());
     GameManager::Instance()->SetState(GameState::Playing);
     auto* message = Velmoran::UI::UIService::Current()->GetWindow<CustomHUDMessage>();
     ASSERT_TRUE(message);
@@ -75,23 +84,10 @@ TEST_P(CustomHUDMessageTest, AMessageKeepsClearOfTheMatchTimerWhileItPopsInStays
 INSTANTIATE_TEST_SUITE_P(Screens, CustomHUDMessageTest,
                          ::testing::Values(std::pair(1280, 720), std::pair(2400, 1080), std::pair(1024, 768)));
 
-class TutorialTextMessageTest : public LaunchedGameTest {
-protected:
-    void TearDown() override {
-        GameRules::SetGameModeType(GameModeType::DeathMatch);
-        GameplayState::ResetForRestart();
-        MenuState::ResetForRestart();
-        LaunchedGameTest::TearDown();
-    }
-};
+using TutorialTextMessageTest = FreeDriveLevelTest;
 
 TEST_F(TutorialTextMessageTest, ATextMessageGoesToTheTutorialsLineInTurnAndLeavesTheWindowHidden) {
-    LaunchGame();
-    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
-    GameRules::SetGameModeType(GameModeType::FreeDrive);
-    GameplayCommands::UseLevel("Freedrive/level01");
-    Velmoran::Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
-    ASSERT_TRUE(RunUntil([&] { return GameManager::Instance() && GameManager::Instance()->IsLevelLoaded(); }, 40));
+    ASSERT_NO_FATAL_FAILURE(StartFreeDriveLevel());
     auto* message = Velmoran::UI::UIService::Current()->GetWindow<CustomHUDMessage>();
     ASSERT_TRUE(message);
     RunSeconds(8); // past the level's own greeting
