@@ -33,8 +33,7 @@ protected:
         GameRules::SetGameModeType(GameModeType::FreeDrive);
         GameplayCommands::UseLevel("Freedrive/level01");
         Velmoran::Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
-        ASSERT_TRUE(
-            RunUntil([&] { return GameManager::Instance() && GameManager::Instance()->IsLevelLoaded(); }, 40));
+        ASSERT_TRUE(RunUntil([&] { return GameManager::Instance() && GameManager::Instance()->IsLevelLoaded(); }, 40));
     }
 };
 
