@@ -10,7 +10,9 @@
 #include "match/game_manager.h"
 #include "match/game_rules_manager.h"
 #include "match/gameplay_commands.h"
+#include "presentation/cameras/virtual_camera_activator.h"
 #include "tutorial/tutorial_v2.h"
+#include "ui/core/window.h"
 #include "ui/service/ui_service.h"
 
 #include <fmt/format.h>
@@ -103,6 +105,33 @@ TEST_F(TutorialTextMessageTest, ATextMessageGoesToTheTutorialsLineInTurnAndLeave
     message->ShowMessage("", "Left behind", 0, 5, true);
     message->ClearQueue();
     EXPECT_EQ(TutorialV2::MessageMain(), "") << "clearing the queue empties the line";
+    log.Take(engine::LogLevel::Error);
+}
+
+/// The match's view switches behind the full-screen fade window.
+using CameraFadeTest = FreeDriveLevelTest;
+using CameraType = VirtualCameraActivator::CameraType;
+
+TEST_F(CameraFadeTest, ASwitchAskedForOnceTheCoverIsUpIsMadeBeforeItGoes) {
+    ASSERT_NO_FATAL_FAILURE(StartFreeDriveLevel());
+    const engine::Ref<VirtualCameraActivator> switcher = VirtualCameraActivator::Instance();
+    ASSERT_TRUE(switcher);
+    Velmoran::UI::Window* fade = Velmoran::UI::UIService::Current()->GetWindow(VirtualCameraActivator::fadeWindowName);
+    ASSERT_TRUE(fade);
+    GameManager::Instance()->SetState(GameState::Playing);
+    ASSERT_TRUE(RunUntil(
+        [&] { return switcher->CurrentCamera() == CameraType::Cabin && !fade->IsVisible() && !fade->IsInTransition(); },
+        8))
+        << "the car's view, after the level's own fade";
+
+    VirtualCameraActivator::SetCameraType(CameraType::Spectator, {}, {}, true);
+    EXPECT_EQ(switcher->CurrentCamera(), CameraType::Cabin) << "not before the screen is covered";
+    ASSERT_TRUE(RunUntil([&] { return switcher->CurrentCamera() == CameraType::Spectator; }, 3));
+    // The way back, asked for in the frame that the cover came up in: the fade that runs is past its showing.
+    VirtualCameraActivator::SetCameraType(CameraType::Cabin, {}, {}, true);
+    EXPECT_TRUE(RunUntil([&] { return switcher->CurrentCamera() == CameraType::Cabin; }, 3))
+        << "the switch waited for a fade that nobody started";
+    EXPECT_TRUE(RunUntil([&] { return !fade->IsVisible() && !fade->IsInTransition(); }, 3)) << "the cover goes";
     log.Take(engine::LogLevel::Error);
 }
 
