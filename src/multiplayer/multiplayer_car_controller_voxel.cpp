@@ -225,6 +225,7 @@ bool MultiplayerCarControllerVoxel::TakeNetworkIdentity() {
         // health it is registered with.
         collision->ApplyStatModifiers();
         collision->RegisterHealth();
+        collision->FitHubs();
     }
     carRecordTaken = true;
     return true;

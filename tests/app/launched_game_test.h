@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/states/gameplay_state.h"
 #include "app/states/init_state.h"
+#include "app/states/menu_state.h"
 #include "data/service/data_service_interface.h"
 #include "engine/math/date_time.h"
 #include "foundation/modules/delayed_core_module.h"
@@ -9,6 +11,7 @@
 #include "framework/serialization/binary_serializer.h"
 #include "framework/states/state_service.h"
 #include "game_types.h"
+#include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/level_data.h"
 #include "services/remoteconfig/firebase_remote_config.h"
@@ -59,6 +62,17 @@ protected:
     std::string ActiveKey() const {
         auto states = Velmoran::Core::GetService<Velmoran::States::StateService>();
         return states && states->Active() ? states->Active()->Identifier : "none";
+    }
+};
+
+/// A launched game that goes into a match: the mode and the states' own memory are a fresh launch's again after it.
+class LaunchedMatchTest : public LaunchedGameTest {
+protected:
+    void TearDown() override {
+        GameRules::SetGameModeType(GameModeType::DeathMatch);
+        GameplayState::ResetForRestart();
+        MenuState::ResetForRestart();
+        LaunchedGameTest::TearDown();
     }
 };
 

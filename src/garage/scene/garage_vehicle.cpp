@@ -524,15 +524,7 @@ void GarageVehicle::SwapHubs() {
                 continue;
             }
             engine::Transform& holder = wheel->Child(0).Child(static_cast<int>(row));
-            engine::SceneObject& made = engine::SceneObject::Create(hub->GetID(), holder);
-            engine::MeshRenderer& renderer = made.AddComponent<engine::MeshRenderer>();
-            renderer.SetMesh(hub->GetMesh());
-            if (const std::shared_ptr<engine::Material> material = hub->GetMaterial())
-                renderer.SetSharedMaterials({material});
-            made.GetTransform().SetLocalPosition({-offset, 0, 0});
-            made.GetTransform().SetLocalRotation(engine::Quaternion());
-            made.GetTransform().SetLocalScale(scale);
-            hubs[row].push_back(renderer);
+            hubs[row].push_back(HangHub(*hub, holder, offset, scale.x));
         }
 }
 

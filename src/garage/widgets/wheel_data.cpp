@@ -3,7 +3,10 @@
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/resources/resources.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "voxel/objects/palette/asset_util.h"
 
 #include <algorithm>
@@ -122,6 +125,18 @@ void WheelHubsData::Describe(engine::TypeBuilder<WheelHubsData>& type) {
     type.Base<engine::Asset>();
     type.Field("WheelHubsMaterial", &WheelHubsData::WheelHubsMaterial);
     type.Field("hubConfigs", &WheelHubsData::hubConfigs);
+}
+
+engine::MeshRenderer& HangHub(ItemData& hub, engine::Transform& holder, float offset, float scale) {
+    engine::SceneObject& made = engine::SceneObject::Create(hub.GetID(), holder);
+    engine::MeshRenderer& renderer = made.AddComponent<engine::MeshRenderer>();
+    renderer.SetMesh(hub.GetMesh());
+    if (const std::shared_ptr<engine::Material> material = hub.GetMaterial())
+        renderer.SetSharedMaterials({material});
+    made.GetTransform().SetLocalPosition({-offset, 0, 0});
+    made.GetTransform().SetLocalRotation(engine::Quaternion());
+    made.GetTransform().SetLocalScale(engine::Vector3(scale));
+    return renderer;
 }
 
 } // namespace holdvane

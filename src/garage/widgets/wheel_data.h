@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class MeshRenderer;
+class Transform;
+} // namespace engine
+
 namespace holdvane {
 
 /// One wheel model with its dimensions.
@@ -124,5 +129,9 @@ public:
 
     static void Describe(engine::TypeBuilder<WheelHubsData>& type);
 };
+
+/// Hangs a hub model under `holder`, the tyre of a wheel, at minus `offset` on its local x axis, unturned, at a
+/// uniform `scale`, and names it after the hub: as the garage's cars and the match's wear it.
+engine::MeshRenderer& HangHub(ItemData& hub, engine::Transform& holder, float offset, float scale);
 
 } // namespace holdvane

@@ -32,6 +32,7 @@ class PlayerGameplayProperties;
 struct VehicleInfo;
 class Wheel;
 class WheelData;
+class WheelResourceData;
 class Volume;
 
 /// Turns a car's collisions into destruction: what it hits loses voxels (the arena, props, falling pieces, or the
@@ -61,6 +62,10 @@ public:
     /// A bot's stat modifiers, each named "UpgradeValue", for the player's `league`: nothing below league 1, then
     /// stronger with each league.
     static void ApplyLeagueScaling(PlayerGameplayProperties& properties, int league);
+
+    /// Hangs the worn hub on every wheel's tyre, in place of any hung before, placed and sized by the fitted wheel
+    /// model (none: the defaults). Again when the owner's record of the car arrives.
+    void FitHubs();
 
     /// Puts the car's stat modifiers on its match controller's properties: the upgrade stages of a player's car, the
     /// league scaling of a bot's, and the item modifiers of the car's record. Again when the owner's record of the
@@ -117,6 +122,8 @@ public:
     /// For each wheel, the nearest sibling "WheelCollider" of the first wheel's parent.
     void MapWheelColliders();
     void SwapWheels(const std::shared_ptr<WheelData>& wheelData);
+    /// The hub item the car wears, from the record its owner sent (this player's own car: as worn in the garage).
+    std::string WornHubsID() const;
     /// The worn wheel's bought heal and jump stages on the player's car.
     void ApplyWheelUpgrades(const WheelData& wheelData) const;
     /// The reset platform's size: 3.5 times the widest and longest wheel position, 5 high.
@@ -158,6 +165,9 @@ public:
     std::vector<engine::Ref<Wheel>> wheels;
     std::vector<engine::Ref<engine::Transform>> wheelColliders, wheelsTrans, wheelMeshTrans;
     std::vector<engine::Ref<engine::SceneObject>> poppedWheels;
+    /// The hubs hung on the wheels, one a wheel, and the wheel model they were placed by.
+    std::vector<engine::Ref<engine::SceneObject>> fittedHubs;
+    std::shared_ptr<WheelResourceData> fittedWheelModel;
     /// The body's own copies of its materials; null where the body has no such material.
     std::shared_ptr<engine::Material> CarMaterial, BrakeMaterial, ThrottleMaterial, NitroMaterial;
     /// Keeps the nitro look alive.

@@ -170,6 +170,41 @@ void CarVoxelCollision::ApplyWheelUpgrades(const WheelData& wheelData) const {
     properties.JumpStrength.ApplyModifier(BaseUpgradeModifier, PropertyModifierApproach::Additive, jump);
 }
 
+std::string CarVoxelCollision::WornHubsID() const {
+    const auto car = GetComponent<MultiplayerCarControllerVoxel>();
+    if (!car)
+        return {};
+    // The hubs that the car's owner sent; a car that came with no record is this player's own, as worn.
+    if (const CarGameplaySetup& sent = car->GetCarSetup(); !sent.CarName.empty() || !car->IsLocalPlayersCar)
+        return sent.WheelHubsID;
+    const CarSettingsState* state = CarSettingsHandler::GetState(car->vehicleType);
+    return state ? state->GetCarGameplaySetup().WheelHubsID : std::string();
+}
+
+void CarVoxelCollision::FitHubs() {
+    // The car may be prepared again, as when its record arrives: the new hubs replace those fitted before.
+    for (const engine::Ref<engine::SceneObject>& fitted : fittedHubs)
+        if (fitted)
+            engine::DestroyImmediately(fitted);
+    fittedHubs.clear();
+    const std::string id = WornHubsID();
+    if (id.empty())
+        return;
+    const std::shared_ptr<WheelHubResourceData> hub =
+        WheelsHandler::WheelHubsContainer().GetFirstItemWithIDFromAnyContainer(id);
+    if (!hub)
+        return;
+    const float offset = fittedWheelModel ? fittedWheelModel->hubOffset : 1.11f;
+    const float scale = fittedWheelModel ? fittedWheelModel->hubScale : 1.f;
+    for (const auto& wheel : wheels) {
+        // Under the tyre, the first child of the wheel's model, which the right-hand wheels carry turned about, so
+        // that the hub stands on the outer face on either side.
+        if (!wheel->model || wheel->model->GetTransform().ChildCount() == 0)
+            continue;
+        fittedHubs.emplace_back(HangHub(*hub, wheel->model->GetTransform().Child(0), offset, scale).Object());
+    }
+}
+
 void CarVoxelCollision::SwapWheels(const std::shared_ptr<WheelData>& wheelData) {
     const std::shared_ptr<WheelResourceData> model = wheelData ? wheelData->modelData : nullptr;
     if (!model) {
@@ -177,6 +212,8 @@ void CarVoxelCollision::SwapWheels(const std::shared_ptr<WheelData>& wheelData) 
             wheel->initRadius = wheel->radius;
             wheel->initRimRadius = wheel->rimRadius;
         }
+        fittedWheelModel = nullptr;
+        FitHubs();
         return;
     }
     ApplyWheelUpgrades(*wheelData);
@@ -219,6 +256,8 @@ void CarVoxelCollision::SwapWheels(const std::shared_ptr<WheelData>& wheelData) 
         const auto car = GetComponent<MultiplayerCarControllerVoxel>();
         drift->SetWheelGrip(*wheelData, car ? car->GetPlayerProperties() : PlayerGameplayProperties());
     }
+    fittedWheelModel = model;
+    FitHubs();
 }
 
 void CarVoxelCollision::EstimatePlatformSize() {

@@ -3,8 +3,15 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "garage/cars/car_settings_handler.h"
+#include "garage/cars/car_settings_state.h"
 #include "garage/scene/garage_vehicle.h"
 #include "garage/scene/garage_vehicles_list.h"
+#include "match/game_manager.h"
+#include "match/gameplay_commands.h"
+#include "vehicle/damage/car_voxel_collision.h"
+#include "vehicle/vehicle.h"
+#include "vehicle/wheels/wheel.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +66,45 @@ TEST_F(DisplayCarTest, EveryHubStandsOnTheOutsideOfItsWheel) {
             }
         }
     }
+}
+
+using MatchCarHubsTest = LaunchedMatchTest;
+
+// The hub that the car wears in the garage goes with it into a match, on the outer face of every wheel.
+TEST_F(MatchCarHubsTest, TheWornHubShowsOnTheOutsideOfEveryWheelInAMatch) {
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    const CarSettingsState* worn = CarSettingsHandler::CurrentCar();
+    ASSERT_TRUE(worn);
+    const std::string hub = worn->GetCarGameplaySetup().WheelHubsID;
+    ASSERT_FALSE(hub.empty()) << "a new player's car wears the default hub";
+    GameRules::SetGameModeType(GameModeType::FreeDrive);
+    GameplayCommands::UseLevel("Freedrive/level01");
+    Velmoran::Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
+    ASSERT_TRUE(RunUntil([&] { return GameManager::Instance() && GameManager::Instance()->IsLevelLoaded(); }, 40));
+    const engine::Ref<Vehicle> car = GameManager::Instance()->Vehicle();
+    ASSERT_TRUE(car);
+    const engine::Ref<CarVoxelCollision> collision = car->GetComponent<CarVoxelCollision>();
+    ASSERT_TRUE(collision);
+    ASSERT_EQ(collision->WheelCount(), 4);
+    const engine::Transform& body = car->GetTransform();
+    for (const auto& wheel : collision->wheels) {
+        ASSERT_TRUE(wheel->model && wheel->model->GetTransform().ChildCount() > 0);
+        const engine::Transform& tyre = wheel->model->GetTransform().Child(0);
+        const float wheelSide = body.InverseTransformPoint(tyre.Position()).x;
+        int hubs = 0;
+        for (int child = 0; child < tyre.ChildCount(); ++child) {
+            const engine::Transform& each = tyre.Child(child);
+            if (each.Object().Name() != hub || !each.Object().GetComponent<engine::MeshRenderer>())
+                continue;
+            ++hubs;
+            const float hubSide = body.InverseTransformPoint(each.Position()).x;
+            EXPECT_GT(std::abs(hubSide), std::abs(wheelSide) + 0.05f) << wheel->Object().Name();
+            EXPECT_GT(hubSide * wheelSide, 0.f) << wheel->Object().Name();
+        }
+        EXPECT_EQ(hubs, 1) << wheel->Object().Name();
+    }
+    log.Take(engine::LogLevel::Error);
 }
 
 } // namespace

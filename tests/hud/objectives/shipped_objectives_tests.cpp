@@ -23,14 +23,8 @@ namespace {
 using ::testing::UnorderedElementsAre;
 
 /// The shipped game brought into one of its challenges, with its HUD.
-class ShippedObjectivesTest : public LaunchedGameTest {
+class ShippedObjectivesTest : public LaunchedMatchTest {
 protected:
-    void TearDown() override {
-        GameRules::SetGameModeType(GameModeType::DeathMatch);
-        GameplayState::ResetForRestart();
-        MenuState::ResetForRestart();
-        LaunchedGameTest::TearDown();
-    }
     void Reach(const std::string& level) {
         LaunchGame();
         ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();

@@ -21,14 +21,8 @@ namespace holdvane {
 namespace {
 
 /// The shipped first free-drive level, loaded from the menu with its match HUD.
-class FreeDriveLevelTest : public LaunchedGameTest {
+class FreeDriveLevelTest : public LaunchedMatchTest {
 protected:
-    void TearDown() override {
-        GameRules::SetGameModeType(GameModeType::DeathMatch);
-        GameplayState::ResetForRestart();
-        MenuState::ResetForRestart();
-        LaunchedGameTest::TearDown();
-    }
     void StartFreeDriveLevel() {
         LaunchGame();
         ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();

@@ -16,13 +16,10 @@ namespace {
 using Statistics::StatisticsManager;
 
 /// The shipped game, from its menu into a deathmatch.
-class MatchStatisticsTest : public LaunchedGameTest {
+class MatchStatisticsTest : public LaunchedMatchTest {
 protected:
     void TearDown() override {
-        GameRules::SetGameModeType(GameModeType::DeathMatch);
-        GameplayState::ResetForRestart();
-        MenuState::ResetForRestart();
-        LaunchedGameTest::TearDown();
+        LaunchedMatchTest::TearDown();
         Achievements::AchievementManager::Reset();
         StatisticsManager::Reset();
         AchievementsConfigNode::Reset();
