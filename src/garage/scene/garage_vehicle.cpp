@@ -499,11 +499,11 @@ void GarageVehicle::SwapHubs() {
     const auto hub = item ? std::dynamic_pointer_cast<WheelHubData>(item->GetItemData()) : nullptr;
     if (!hub)
         return;
-    Vector3 scale(1);
+    float scale = 1;
     float offset = 1.11f;
     if (const std::shared_ptr<WheelData> wheel = PlayerWheelData(myState->GetPreviewWheelsID());
         wheel && wheel->modelData) {
-        scale = Vector3(wheel->modelData->hubScale);
+        scale = wheel->modelData->hubScale;
         offset = wheel->modelData->hubOffset;
     }
     if (!hubs[0].empty()) {
@@ -524,7 +524,7 @@ void GarageVehicle::SwapHubs() {
                 continue;
             }
             engine::Transform& holder = wheel->Child(0).Child(static_cast<int>(row));
-            hubs[row].push_back(HangHub(*hub, holder, offset, scale.x));
+            hubs[row].push_back(HangHub(*hub, holder, offset, scale));
         }
 }
 

@@ -144,6 +144,18 @@ void CarVoxelCollision::ApplyLeagueScaling(PlayerGameplayProperties& properties,
     properties.NitroPower.ApplyModifier(UpgradeModifier, Multiply, 1 + 0.1f * l);
 }
 
+CarGameplaySetup CarVoxelCollision::WornSetup() const {
+    const auto car = GetComponent<MultiplayerCarControllerVoxel>();
+    if (!car)
+        return {};
+    // What the car's owner sent; a car that came with no record is this player's own, as bought and worn.
+    const CarGameplaySetup& sent = car->GetCarSetup();
+    if (!sent.CarName.empty() || !car->IsLocalPlayersCar)
+        return sent;
+    const CarSettingsState* state = CarSettingsHandler::GetState(car->vehicleType);
+    return state ? state->GetCarGameplaySetup() : sent;
+}
+
 void CarVoxelCollision::ApplyStatModifiers() {
     const auto match = GetComponent<MultiplayerCarControllerVoxel>();
     if (!match)
@@ -164,12 +176,8 @@ void CarVoxelCollision::ApplyStatModifiers() {
         ModifiablePropertyUtility::ApplyAllMods(properties, sent);
         return;
     }
-    const CarSettingsState* state = known->get();
-    // The stages and item modifiers are those the car's owner sent; a car that came with no record is this
-    // player's own, as bought.
-    const CarGameplaySetup& record =
-        sent.CarName.empty() && match->IsLocalPlayersCar ? state->GetCarGameplaySetup() : sent;
-    ApplyUpgradeStages(properties, state->Info(), record);
+    const CarGameplaySetup record = WornSetup();
+    ApplyUpgradeStages(properties, (*known)->Info(), record);
     ModifiablePropertyUtility::ApplyAllMods(properties, record);
 }
 

@@ -67,6 +67,9 @@ public:
     /// model (none: the defaults). Again when the owner's record of the car arrives.
     void FitHubs();
 
+    /// The record of the car's stages, wheels, hubs and modifiers: the one its owner sent; for this player's own car
+    /// that came with none, as bought and worn in the garage. Empty outside a match.
+    CarGameplaySetup WornSetup() const;
     /// Puts the car's stat modifiers on its match controller's properties: the upgrade stages of a player's car, the
     /// league scaling of a bot's, and the item modifiers of the car's record. Again when the owner's record of the
     /// car arrives, they replace the first.
@@ -122,8 +125,6 @@ public:
     /// For each wheel, the nearest sibling "WheelCollider" of the first wheel's parent.
     void MapWheelColliders();
     void SwapWheels(const std::shared_ptr<WheelData>& wheelData);
-    /// The hub item the car wears, from the record its owner sent (this player's own car: as worn in the garage).
-    std::string WornHubsID() const;
     /// The worn wheel's bought heal and jump stages on the player's car.
     void ApplyWheelUpgrades(const WheelData& wheelData) const;
     /// The reset platform's size: 3.5 times the widest and longest wheel position, 5 high.

@@ -170,24 +170,13 @@ void CarVoxelCollision::ApplyWheelUpgrades(const WheelData& wheelData) const {
     properties.JumpStrength.ApplyModifier(BaseUpgradeModifier, PropertyModifierApproach::Additive, jump);
 }
 
-std::string CarVoxelCollision::WornHubsID() const {
-    const auto car = GetComponent<MultiplayerCarControllerVoxel>();
-    if (!car)
-        return {};
-    // The hubs that the car's owner sent; a car that came with no record is this player's own, as worn.
-    if (const CarGameplaySetup& sent = car->GetCarSetup(); !sent.CarName.empty() || !car->IsLocalPlayersCar)
-        return sent.WheelHubsID;
-    const CarSettingsState* state = CarSettingsHandler::GetState(car->vehicleType);
-    return state ? state->GetCarGameplaySetup().WheelHubsID : std::string();
-}
-
 void CarVoxelCollision::FitHubs() {
     // The car may be prepared again, as when its record arrives: the new hubs replace those fitted before.
     for (const engine::Ref<engine::SceneObject>& fitted : fittedHubs)
         if (fitted)
             engine::DestroyImmediately(fitted);
     fittedHubs.clear();
-    const std::string id = WornHubsID();
+    const std::string id = WornSetup().WheelHubsID;
     if (id.empty())
         return;
     const std::shared_ptr<WheelHubResourceData> hub =
