@@ -225,7 +225,7 @@ bool MultiplayerCarControllerVoxel::TakeNetworkIdentity() {
         // health it is registered with.
         collision->ApplyStatModifiers();
         collision->RegisterHealth();
-        collision->FitHubs();
+        collision->FitWornWheels();
     }
     carRecordTaken = true;
     return true;

@@ -66,6 +66,9 @@ public:
     /// Hangs the worn hub on every wheel's tyre, in place of any hung before, placed and sized by the fitted wheel
     /// model (none: the defaults). Again when the owner's record of the car arrives.
     void FitHubs();
+    /// Fits the wheels and the hub that the car's record names, when they are not those already fitted, as when
+    /// another player's record arrives after his car was prepared with the template's wheels.
+    void FitWornWheels();
 
     /// The record of the car's stages, wheels, hubs and modifiers: the one its owner sent; for this player's own car
     /// that came with none, as bought and worn in the garage. Empty outside a match.

@@ -50,15 +50,28 @@ std::shared_ptr<WheelData> CarVoxelCollision::MatchWheelData() const {
     if (std::string level; GameConfigDataManager::TryGetCustomParameterForCurrentLevel("LevelWheels", level) &&
                            !level.empty() && kinds.DoesWheelExist(level))
         return kinds.GetWheelData(level);
-    const auto car = GetComponent<MultiplayerCarControllerVoxel>();
-    if (!car || !car->IsLocalPlayersCar)
-        return nullptr;
-    for (const auto& state : CarSettingsHandler::CarStates())
-        if (state && state->ID() == car->vehicleType) {
-            const std::string worn = state->GetCarGameplaySetup().WheelID;
-            return !worn.empty() && kinds.DoesWheelExist(worn) ? kinds.GetWheelData(worn) : nullptr;
-        }
-    return nullptr;
+    const std::string worn = WornSetup().WheelID;
+    return !worn.empty() && kinds.DoesWheelExist(worn) ? kinds.GetWheelData(worn) : nullptr;
+}
+
+void CarVoxelCollision::FitWornWheels() {
+    const std::shared_ptr<WheelData> wheelData = wheels.empty() ? nullptr : MatchWheelData();
+    if (!wheelData || !wheelData->modelData || wheelData->modelData == fittedWheelModel) {
+        FitHubs();
+        return;
+    }
+    SwapWheels(wheelData);
+    // The loose copies thrown off when a wheel is lost were made from the wheels fitted before.
+    for (std::size_t i = 0; i < poppedWheels.size() && i < wheelMeshTrans.size(); ++i) {
+        const auto mesh = wheelMeshTrans[i] ? wheelMeshTrans[i]->GetComponent<engine::MeshRenderer>() : nullptr;
+        const auto loose = poppedWheels[i] ? poppedWheels[i]->GetComponent<engine::MeshRenderer>() : nullptr;
+        if (!mesh || !loose)
+            continue;
+        loose->SetMesh(mesh->GetMesh());
+        loose->SetSharedMaterials({mesh->SharedMaterials().begin(), mesh->SharedMaterials().end()});
+        if (const auto collider = poppedWheels[i]->GetComponent<engine::MeshCollider>(); collider && mesh->GetMesh())
+            collider->SetMesh(*mesh->GetMesh());
+    }
 }
 
 void CarVoxelCollision::PrepareWheels(const std::shared_ptr<WheelData>& wheelData) {

@@ -5,10 +5,13 @@
 #include "engine/scene/transform.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/car_settings_state.h"
+#include "garage/cars/wheel_data_config_node.h"
 #include "garage/scene/garage_vehicle.h"
 #include "garage/scene/garage_vehicles_list.h"
 #include "match/game_manager.h"
 #include "match/gameplay_commands.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
+#include "progression/items/wheels_handler.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/wheels/wheel.h"
@@ -104,6 +107,60 @@ TEST_F(MatchCarHubsTest, TheWornHubShowsOnTheOutsideOfEveryWheelInAMatch) {
         }
         EXPECT_EQ(hubs, 1) << wheel->Object().Name();
     }
+    log.Take(engine::LogLevel::Error);
+}
+
+// Another player's car is prepared before his record arrives: the record's wheels then replace the template's, on
+// the car and on the loose copies that a lost wheel throws off, and the hub stays one a wheel.
+TEST_F(MatchCarHubsTest, WheelsNamedByARecordThatArrivesLaterReplaceThoseFitted) {
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    GameRules::SetGameModeType(GameModeType::FreeDrive);
+    GameplayCommands::UseLevel("Freedrive/level01");
+    Velmoran::Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
+    ASSERT_TRUE(RunUntil([&] { return GameManager::Instance() && GameManager::Instance()->IsLevelLoaded(); }, 40));
+    const engine::Ref<Vehicle> car = GameManager::Instance()->Vehicle();
+    ASSERT_TRUE(car);
+    const engine::Ref<CarVoxelCollision> collision = car->GetComponent<CarVoxelCollision>();
+    const engine::Ref<MultiplayerCarControllerVoxel> controller = car->GetComponent<MultiplayerCarControllerVoxel>();
+    ASSERT_TRUE(collision && controller);
+    CarGameplaySetup record = collision->WornSetup();
+    std::shared_ptr<WheelData> other;
+    for (const auto& kind : WheelsHandler::WheelConfig().GetAllWheels())
+        if (kind && kind->modelData && kind->GetID() != record.WheelID &&
+            kind->modelData != collision->fittedWheelModel)
+            other = kind;
+    ASSERT_TRUE(other) << "the game has more than one kind of wheel";
+    record.CarName = controller->vehicleType;
+    record.WheelID = other->GetID();
+    controller->carGameplaySetup = record;
+
+    collision->FitWornWheels();
+
+    const engine::Transform& body = car->GetTransform();
+    ASSERT_EQ(collision->WheelCount(), 4);
+    for (std::size_t i = 0; i < collision->wheels.size(); ++i) {
+        const Wheel& wheel = *collision->wheels[i];
+        EXPECT_NEAR(wheel.radius, other->modelData->radius, 1e-4f) << wheel.Object().Name();
+        const auto shown = wheel.GetComponentInChildren<engine::MeshRenderer>(engine::Inactive::Include);
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->GetMesh(), other->modelData->GetMesh()) << wheel.Object().Name();
+        ASSERT_TRUE(collision->poppedWheels[i]);
+        const auto loose = collision->poppedWheels[i]->GetComponent<engine::MeshRenderer>();
+        ASSERT_TRUE(loose);
+        EXPECT_EQ(loose->GetMesh(), other->modelData->GetMesh()) << wheel.Object().Name();
+        // The hub is placed by the new model, on the outside of the wheel.
+        const engine::Transform& tyre = wheel.model->GetTransform().Child(0);
+        int hubs = 0;
+        for (int child = 0; child < tyre.ChildCount(); ++child)
+            if (tyre.Child(child).Object().Name() == record.WheelHubsID) {
+                ++hubs;
+                const float hubSide = body.InverseTransformPoint(tyre.Child(child).Position()).x;
+                EXPECT_GT(hubSide * body.InverseTransformPoint(tyre.Position()).x, 0.f) << wheel.Object().Name();
+            }
+        EXPECT_EQ(hubs, 1) << wheel.Object().Name();
+    }
+    EXPECT_EQ(collision->fittedWheelModel, other->modelData);
     log.Take(engine::LogLevel::Error);
 }
 
