@@ -6,7 +6,9 @@ screen=$1
 shift
 fifo=$(mktemp -u)
 mkfifo "$fifo"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 "$screen" 3>"$fifo" 2>/dev/null &
+# Without -noreset the server starts itself afresh each time its last client leaves, and a program that connects
+# in that moment finds no display: the second of two games run one after the other would then open no window.
+Xvfb -displayfd 3 -nolisten tcp -noreset -screen 0 "$screen" 3>"$fifo" 2>/dev/null &
 server=$!
 trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -f "$fifo"' EXIT
 # The server writes its number once it takes connections.
