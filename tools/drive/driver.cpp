@@ -241,14 +241,9 @@ void Driver::operator()(const WaitForValue& step) {
             return false;
         }
     };
-    // What it was at the start tells a value that never moved from one that moved the other way.
-    const std::string before = Observed(condition.member);
     RunUntil(step.within, holds, [&] {
-        const std::string after = Observed(condition.member);
-        return after == before
-                   ? fmt::format("{} was still {} after {} s", condition.member.ToString(), after, step.within)
-                   : fmt::format("{} was {} after {} s, and {} when the wait began", condition.member.ToString(), after,
-                                 step.within, before);
+        return fmt::format("{} was still {} after {} s", condition.member.ToString(), Observed(condition.member),
+                           step.within);
     });
 }
 
