@@ -11,7 +11,9 @@
 #include "framework/serialization/binary_serializer.h"
 #include "framework/states/state_service.h"
 #include "game_types.h"
+#include "match/game_manager.h"
 #include "match/game_rules_manager.h"
+#include "match/gameplay_commands.h"
 #include "match/gameplay_settings.h"
 #include "match/level_data.h"
 #include "services/remoteconfig/firebase_remote_config.h"
@@ -73,6 +75,15 @@ protected:
         GameplayState::ResetForRestart();
         MenuState::ResetForRestart();
         LaunchedGameTest::TearDown();
+    }
+    /// Launches the game and loads the shipped first free-drive level from the menu, with its match HUD.
+    void StartFreeDriveLevel() {
+        LaunchGame();
+        ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+        GameRules::SetGameModeType(GameModeType::FreeDrive);
+        GameplayCommands::UseLevel("Freedrive/level01");
+        Velmoran::Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
+        ASSERT_TRUE(RunUntil([&] { return GameManager::Instance() && GameManager::Instance()->IsLevelLoaded(); }, 40));
     }
 };
 

@@ -75,16 +75,11 @@ using MatchCarHubsTest = LaunchedMatchTest;
 
 // The hub that the car wears in the garage goes with it into a match, on the outer face of every wheel.
 TEST_F(MatchCarHubsTest, TheWornHubShowsOnTheOutsideOfEveryWheelInAMatch) {
-    LaunchGame();
-    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    ASSERT_NO_FATAL_FAILURE(StartFreeDriveLevel());
     const CarSettingsState* worn = CarSettingsHandler::CurrentCar();
     ASSERT_TRUE(worn);
     const std::string hub = worn->GetCarGameplaySetup().WheelHubsID;
     ASSERT_FALSE(hub.empty()) << "a new player's car wears the default hub";
-    GameRules::SetGameModeType(GameModeType::FreeDrive);
-    GameplayCommands::UseLevel("Freedrive/level01");
-    Velmoran::Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
-    ASSERT_TRUE(RunUntil([&] { return GameManager::Instance() && GameManager::Instance()->IsLevelLoaded(); }, 40));
     const engine::Ref<Vehicle> car = GameManager::Instance()->Vehicle();
     ASSERT_TRUE(car);
     const engine::Ref<CarVoxelCollision> collision = car->GetComponent<CarVoxelCollision>();
@@ -113,12 +108,7 @@ TEST_F(MatchCarHubsTest, TheWornHubShowsOnTheOutsideOfEveryWheelInAMatch) {
 // Another player's car is prepared before his record arrives: the record's wheels then replace the template's, on
 // the car and on the loose copies that a lost wheel throws off, and the hub stays one a wheel.
 TEST_F(MatchCarHubsTest, WheelsNamedByARecordThatArrivesLaterReplaceThoseFitted) {
-    LaunchGame();
-    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
-    GameRules::SetGameModeType(GameModeType::FreeDrive);
-    GameplayCommands::UseLevel("Freedrive/level01");
-    Velmoran::Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
-    ASSERT_TRUE(RunUntil([&] { return GameManager::Instance() && GameManager::Instance()->IsLevelLoaded(); }, 40));
+    ASSERT_NO_FATAL_FAILURE(StartFreeDriveLevel());
     const engine::Ref<Vehicle> car = GameManager::Instance()->Vehicle();
     ASSERT_TRUE(car);
     const engine::Ref<CarVoxelCollision> collision = car->GetComponent<CarVoxelCollision>();

@@ -21,17 +21,7 @@ namespace holdvane {
 namespace {
 
 /// The shipped first free-drive level, loaded from the menu with its match HUD.
-class FreeDriveLevelTest : public LaunchedMatchTest {
-protected:
-    void StartFreeDriveLevel() {
-        LaunchGame();
-        ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
-        GameRules::SetGameModeType(GameModeType::FreeDrive);
-        GameplayCommands::UseLevel("Freedrive/level01");
-        Velmoran::Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
-        ASSERT_TRUE(RunUntil([&] { return GameManager::Instance() && GameManager::Instance()->IsLevelLoaded(); }, 40));
-    }
-};
+using FreeDriveLevelTest = LaunchedMatchTest;
 
 /// At the screen sizes of a desktop and of a wide phone.
 class CustomHUDMessageTest : public FreeDriveLevelTest, public ::testing::WithParamInterface<std::pair<int, int>> {
