@@ -67,7 +67,7 @@ echo "the relay logged $(wc -l <"$output/relay.log") lines"
 # participants, lives and places at its end.
 source "$(dirname "$0")/compare_summaries.sh"
 for log in first second; do
-    grep -o 'MatchSummary gave .*' "$output/$log.log" | head -1 >"$output/$log.during"
+    grep -o 'MatchSummary gave .*' "$output/$log.log" | head -n -1 >"$output/$log.during"
     grep -o 'MatchSummary gave .*' "$output/$log.log" | tail -1 | sed 's/^MatchSummary gave //' | tr ';' '\n' |
         sed '/^$/d' | cut -d' ' -f1-3 >"$output/$log.end"
 done
