@@ -466,7 +466,7 @@ engine::Ref<engine::Transform> MultiplayerInitVoxel::FindUnusedSpawnPoint(Multip
 bool MultiplayerInitVoxel::CarStandsAt(const engine::Vector3& position, const MultiplayerCarControllerVoxel& except) {
     constexpr float near = 4; // m: about a car's length
     for (const auto& other : MultiplayerCarControllerVoxel::AllCars()) {
-        if (!other || other.Get() == &except || !other->IsAlive() || !other->Object().ActiveInHierarchy())
+        if (!other || other.Get() == &except || !other->Object().ActiveInHierarchy())
             continue;
         if (engine::Length(other->GetTransform().Position() - position) < near)
             return true;
@@ -489,6 +489,7 @@ engine::Vector3 MultiplayerInitVoxel::ResetSpot(const engine::Transform& point,
     constexpr float halfLength = 2; // m from a car's middle to its nose and to its tail
     constexpr float lookFrom = 3;   // m above the spot that the ground is looked for from
     constexpr float lookDown = 6;   // m below that
+    constexpr float wayHeight = 1;  // m over the foot that the way to a spot beside the middle is looked along
     const float half = box ? box->Size().x * std::abs(point.LocalScale().x) / 2 - margin : startReach;
     engine::Vector3 across = point.Right();
     across.y = 0;
@@ -537,15 +538,30 @@ engine::Vector3 MultiplayerInitVoxel::ResetSpot(const engine::Transform& point,
         if (found && (!highest || *found > *highest))
             highest = found;
     const float foot = box || !highest ? middle.y : std::min(middle.y, *highest);
+    // A spot beside the point is one that a car could drive to from the middle: one behind a wall or inside it is
+    // none, though a ray from above a wall taller than the look finds the ground under it. The way is looked along at
+    // a car's height over the foot, above a kerb; cars on it are no wall.
+    const auto reachable = [&](const engine::Vector3& spot) {
+        const engine::Vector3 from(middle.x, foot + wayHeight, middle.z);
+        const engine::Vector3 way = engine::Vector3(spot.x, foot + wayHeight, spot.z) - from;
+        const float length = engine::Length(way);
+        if (length <= 0)
+            return true;
+        for (const engine::RaycastHit& hit : engine::Physics::Instance().RaycastAll(
+                 {from, way / length, length, engine::defaultQueryLayers, engine::QueryTriggers::Ignore}))
+            if (!hit.collider || !hit.collider->GetComponentInParent<MultiplayerCarControllerVoxel>())
+                return false;
+        return true;
+    };
     // A level whose points stand over no ground that a ray finds is taken as it is: only cars are kept clear of.
     for (std::size_t i = 0; i < spots.size(); ++i)
-        if (free(spots[i]) && (!highest || (grounds[i] && *grounds[i] >= foot - sunk)))
+        if (free(spots[i]) && (!highest || (grounds[i] && *grounds[i] >= foot - sunk)) && reachable(spots[i]))
             return spots[i];
     // Where every spot is taken or sunk, a gate keeps its car off the cars; a start point, which may stand on a
     // narrow ledge, keeps its own spot, off which the reset pushes a car that stands there.
     if (box)
         for (const engine::Vector3& spot : spots)
-            if (free(spot))
+            if (free(spot) && reachable(spot))
                 return spot;
     return middle;
 }

@@ -177,7 +177,8 @@ public:
     /// Where a reset puts the car: its bound point, else the next dynamic point, else the waypoint before the current
     /// one in a race, else the next spawn point in rotation. Null, logged, without any spawn point.
     static engine::Ref<engine::Transform> FindUnusedSpawnPoint(MultiplayerCarControllerVoxel& car);
-    /// Whether a live car other than `except` stands within a car's length of the position.
+    /// Whether a car other than `except` stands within a car's length of the position: a wrecked one that still lies
+    /// there as well as a live one.
     static bool CarStandsAt(const engine::Vector3& position, const MultiplayerCarControllerVoxel& except);
     /// Where on the reset point the car is put. A race gate is as wide as the road, and every car that passed it
     /// last comes back to it: the car goes to its middle, or else to the nearest spot across its opening where no

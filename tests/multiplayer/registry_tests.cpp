@@ -324,7 +324,7 @@ TEST_F(SpawnPointTest, ResetsPreferTheBoundPointThenDynamicPointsThenTheRotation
     EXPECT_EQ(MultiplayerInitVoxel::FindUnusedSpawnPoint(car).Get(), &b) << "the first again after a clearing";
 }
 
-TEST_F(SpawnPointTest, TheRotationPassesOverAPointWhereAnotherCarStands) {
+TEST_F(SpawnPointTest, TheRotationPassesOverAPointWhereAnotherCarStandsOrLiesWrecked) {
     Point(0, {0, 0, 0});
     Point(1, {10, 0, 0});
     Point(2, {20, 0, 0});
@@ -343,6 +343,11 @@ TEST_F(SpawnPointTest, TheRotationPassesOverAPointWhereAnotherCarStands) {
     MultiplayerInitVoxel::lastPointUsed = 1;
     EXPECT_EQ(MultiplayerInitVoxel::FindUnusedSpawnPoint(car).Get(), listed(0)) << "the taken point is passed over";
     EXPECT_EQ(MultiplayerInitVoxel::FindUnusedSpawnPoint(car).Get(), listed(1)) << "and the turn goes on from there";
+    // A wreck that still lies on a point is as much in the way as a live car.
+    other.isAlive = false;
+    MultiplayerInitVoxel::lastPointUsed = 1;
+    EXPECT_EQ(MultiplayerInitVoxel::FindUnusedSpawnPoint(car).Get(), listed(0)) << "a wreck's point is passed over";
+    other.isAlive = true;
 
     third.GetTransform().SetPosition(listed(1)->Position());
     car.GetTransform().SetPosition(listed(0)->Position());
@@ -534,10 +539,11 @@ TEST_F(DeathTest, ACarPutOnARespawnPointWhereAnotherStandsIsPushedOffBesideItNot
     MultiplayerInitVoxel::ClearDynamicRespawnPoints();
 }
 
-TEST_F(DeathTest, ACarResetOnARaceGateOrAStartPointGoesBesideACarOrAPitThereAndOffTheSpotWhereItStuck) {
+TEST_F(DeathTest, ACarResetOnARaceGateOrAStartPointGoesBesideACarOrAPitThereAndOffTheSpotWhereItStuckNotIntoAWall) {
     // A gate as wide as the road across x, over a lawn whose top is at the gate's foot; and a start point, which
     // has no width of its own, standing a little over the same lawn. A pit can be broken into the lawn under the
-    // middle of either.
+    // middle of either, or a wall stand on the lawn across the spot on one side, taller than the ground is looked
+    // for from, as the walls along a race's road are.
     auto& gate = engine::SceneObject::Create("Gate");
     gate.AddComponent<engine::BoxCollider>([](engine::BoxCollider& box) {
         box.SetSize({20, 8, 2});
@@ -546,7 +552,7 @@ TEST_F(DeathTest, ACarResetOnARaceGateOrAStartPointGoesBesideACarOrAPitThereAndO
     gate.AddComponent<Waypoint>();
     auto& start = Point(0, {0, 1.5f, 0});
     std::vector<engine::Ref<engine::SceneObject>> lawns;
-    enum class Pit { None, Middle, AheadOfTheMiddle };
+    enum class Pit { None, Middle, AheadOfTheMiddle, WallOnTheRight };
     const auto lawn = [&](Pit pit) {
         for (const auto& piece : lawns)
             engine::DestroyImmediately(piece);
@@ -557,8 +563,14 @@ TEST_F(DeathTest, ACarResetOnARaceGateOrAStartPointGoesBesideACarOrAPitThereAndO
             object.AddComponent<engine::BoxCollider>().SetSize({width, 1, depth});
             lawns.emplace_back(&object);
         };
-        if (pit == Pit::None) {
+        if (pit == Pit::None || pit == Pit::WallOnTheRight) {
             piece("Lawn", 0, 40);
+            if (pit == Pit::WallOnTheRight) {
+                auto& wall = engine::SceneObject::Create("Wall");
+                wall.GetTransform().SetPosition({5, 3, 0});
+                wall.AddComponent<engine::BoxCollider>().SetSize({4, 6, 10});
+                lawns.emplace_back(&wall);
+            }
             return;
         }
         piece("Lawn left", -11, 18);
@@ -595,6 +607,16 @@ TEST_F(DeathTest, ACarResetOnARaceGateOrAStartPointGoesBesideACarOrAPitThereAndO
                       {-4, 1.5f, 0},
                       {4, 1.5f, 0},
                       {8, 0, 0}},
+                 Case{"a wall beside a car on the middle: the other side",
+                      Pit::WallOnTheRight,
+                      far,
+                      {0, 1.5f, 0},
+                      {-4, 0, 0}},
+                 Case{"a wall beside a car on the middle, the car stuck on the other side: further out on that side",
+                      Pit::WallOnTheRight,
+                      {-4, 1.5f, 0},
+                      {0, 1.5f, 0},
+                      {-8, 0, 0}},
              }) {
             lawn(c.pit);
             player.GetTransform().SetPosition(c.player);
