@@ -43,6 +43,12 @@ engine::Ref<engine::MeshRenderer> FirstMesh(engine::Component& wheel) {
     return wheel.GetComponentInChildren<engine::MeshRenderer>(engine::Inactive::Include);
 }
 
+/// Shows a wheel's loose copy as the wheel's own mesh shows.
+void ShowAs(engine::MeshRenderer& copy, const engine::MeshRenderer& wheel) {
+    copy.SetMesh(wheel.GetMesh());
+    copy.SetSharedMaterials({wheel.SharedMaterials().begin(), wheel.SharedMaterials().end()});
+}
+
 } // namespace
 
 std::shared_ptr<WheelData> CarVoxelCollision::MatchWheelData() const {
@@ -67,8 +73,7 @@ void CarVoxelCollision::FitWornWheels() {
         const auto loose = poppedWheels[i] ? poppedWheels[i]->GetComponent<engine::MeshRenderer>() : nullptr;
         if (!mesh || !loose)
             continue;
-        loose->SetMesh(mesh->GetMesh());
-        loose->SetSharedMaterials({mesh->SharedMaterials().begin(), mesh->SharedMaterials().end()});
+        ShowAs(*loose, *mesh);
         if (const auto collider = poppedWheels[i]->GetComponent<engine::MeshCollider>(); collider && mesh->GetMesh())
             collider->SetMesh(*mesh->GetMesh());
     }
@@ -92,10 +97,7 @@ void CarVoxelCollision::PrepareWheels(const std::shared_ptr<WheelData>& wheelDat
         wheelMeshTrans[i] = &mesh->GetTransform();
         wheelsTrans[i] = mesh->GetTransform().Parent();
         engine::SceneObject& loose = engine::SceneObject::Create("wheel" + std::to_string(i + 1));
-        loose.AddComponent<engine::MeshRenderer>([&](engine::MeshRenderer& renderer) {
-            renderer.SetMesh(mesh->GetMesh());
-            renderer.SetSharedMaterials({mesh->SharedMaterials().begin(), mesh->SharedMaterials().end()});
-        });
+        loose.AddComponent<engine::MeshRenderer>([&](engine::MeshRenderer& renderer) { ShowAs(renderer, *mesh); });
         if (mesh->GetMesh())
             loose.AddComponent<engine::MeshCollider>([&](engine::MeshCollider& collider) {
                 collider.SetConvex(true);
