@@ -500,13 +500,19 @@ engine::Vector3 MultiplayerInitVoxel::ResetSpot(const engine::Transform& point,
         offset.y = 0;
         return engine::Length(offset) >= apart && !CarStandsAt(spot, car);
     };
-    const auto ground = [&](const engine::Vector3& spot) -> std::optional<float> {
-        // A car is no ground: the ground is what lies under it.
+    // A car is neither ground nor wall: the first thing along a ray that is not a car.
+    const auto pastCars = [](const engine::Vector3& from, const engine::Vector3& direction,
+                             float length) -> std::optional<engine::RaycastHit> {
         for (const engine::RaycastHit& hit : engine::Physics::Instance().RaycastAll(
-                 {spot + engine::Vector3(0, lookFrom, 0), engine::Vector3(0, -1, 0), lookFrom + lookDown,
-                  engine::defaultQueryLayers, engine::QueryTriggers::Ignore}))
+                 {from, direction, length, engine::defaultQueryLayers, engine::QueryTriggers::Ignore}))
             if (!hit.collider || !hit.collider->GetComponentInParent<MultiplayerCarControllerVoxel>())
-                return hit.point.y;
+                return hit;
+        return std::nullopt;
+    };
+    const auto ground = [&](const engine::Vector3& spot) -> std::optional<float> {
+        if (const auto hit =
+                pastCars(spot + engine::Vector3(0, lookFrom, 0), engine::Vector3(0, -1, 0), lookFrom + lookDown))
+            return hit->point.y;
         return std::nullopt;
     };
     // The middle first, then outwards a spot at a time, alternately to either side.
@@ -540,18 +546,12 @@ engine::Vector3 MultiplayerInitVoxel::ResetSpot(const engine::Transform& point,
     const float foot = box || !highest ? middle.y : std::min(middle.y, *highest);
     // A spot beside the point is one that a car could drive to from the middle: one behind a wall or inside it is
     // none, though a ray from above a wall taller than the look finds the ground under it. The way is looked along at
-    // a car's height over the foot, above a kerb; cars on it are no wall.
+    // a car's height over the foot, above a kerb.
     const auto reachable = [&](const engine::Vector3& spot) {
         const engine::Vector3 from(middle.x, foot + wayHeight, middle.z);
         const engine::Vector3 way = engine::Vector3(spot.x, foot + wayHeight, spot.z) - from;
         const float length = engine::Length(way);
-        if (length <= 0)
-            return true;
-        for (const engine::RaycastHit& hit : engine::Physics::Instance().RaycastAll(
-                 {from, way / length, length, engine::defaultQueryLayers, engine::QueryTriggers::Ignore}))
-            if (!hit.collider || !hit.collider->GetComponentInParent<MultiplayerCarControllerVoxel>())
-                return false;
-        return true;
+        return length <= 0 || !pastCars(from, way / length, length);
     };
     // A level whose points stand over no ground that a ray finds is taken as it is: only cars are kept clear of.
     for (std::size_t i = 0; i < spots.size(); ++i)
