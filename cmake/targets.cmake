@@ -70,9 +70,10 @@ endfunction()
 # NEEDS names what must be built before it runs: "content" for the baked content, or other programs. LABEL names the
 # tests' labels, the folder's own first. APART keeps the program's tests in a process each in CI too, as does naming
 # the program in `holdvane_tests_apart` (tests/CMakeLists.txt); SHARDS splits its run in one process into that many
-# runs, for a program long enough to keep a processor busy after the others are done.
+# runs, for a program long enough to keep a processor busy after the others are done. MARK gives further labels to
+# the tests whose names match a pattern, each entry "LABEL=PATTERN" ("attack=^Relay\\.Hostile").
 function(holdvane_tests)
-    cmake_parse_arguments(ARG "APART" "SHARDS" "LABEL;NEEDS;SOURCES;PACKAGES;LIBRARIES;REPAIR;FAULTS" ${ARGN})
+    cmake_parse_arguments(ARG "APART" "SHARDS" "LABEL;NEEDS;SOURCES;PACKAGES;LIBRARIES;REPAIR;FAULTS;MARK" ${ARGN})
     file(RELATIVE_PATH name "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
     string(REPLACE "/" "_" name "${name}_tests")
     set(program)
@@ -129,6 +130,7 @@ function(holdvane_tests)
          "  set(labels [==[${ARG_LABEL}]==])\n"
          "  set(repairs [==[${ARG_REPAIR}]==])\n"
          "  set(faults [==[${ARG_FAULTS}]==])\n"
+         "  set(marks [==[${ARG_MARK}]==])\n"
          "  if(run EQUAL 2)\n"
          "    list(APPEND labels hostile)\n"
          "  endif()\n"
@@ -150,6 +152,15 @@ function(holdvane_tests)
          "    foreach(pattern IN LISTS faults)\n"
          "      if(test MATCHES \"\${pattern}\")\n"
          "        list(APPEND these faults)\n"
+         "      endif()\n"
+         "    endforeach()\n"
+         "    foreach(mark IN LISTS marks)\n"
+         "      string(FIND \"\${mark}\" \"=\" at)\n"
+         "      string(SUBSTRING \"\${mark}\" 0 \${at} markLabel)\n"
+         "      math(EXPR at \"\${at} + 1\")\n"
+         "      string(SUBSTRING \"\${mark}\" \${at} -1 markPattern)\n"
+         "      if(test MATCHES \"\${markPattern}\")\n"
+         "        list(APPEND these \${markLabel})\n"
          "      endif()\n"
          "    endforeach()\n"
          "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"\${these}\")\n"
