@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 
 namespace QORVX {
 
@@ -500,7 +501,8 @@ std::shared_ptr<Request> Client::SetStatus(UserStatus status, std::optional<std:
 }
 
 std::shared_ptr<Request> Client::ReportScore(float score, std::optional<std::string> primaryData,
-                                             std::optional<std::string> category, bool isAdditive) {
+                                             const Bytes& additionalData, std::optional<std::string> category,
+                                             bool isAdditive) {
     const auto& categories = Betting::Config().categories;
     if (!category || !categories || std::find(categories->begin(), categories->end(), *category) == categories->end()) {
         if (category)
@@ -534,6 +536,9 @@ std::shared_ptr<Request> Client::ReportScore(float score, std::optional<std::str
             HighscoreAchieved.Raise(reported, args);
         },
         category, score, std::move(primaryData));
+    if (additionalData)
+        request->RecordReceived.Add(
+            [this, additionalData](const ReportScoreArgs& args) { UploadGhost(args.ghostServerUrl, additionalData); });
     // A report that fails must not leave its score as the local best, or the score could never be sent again.
     request->RequestFailed.Add([key, hadBest, formerBest, score] {
         auto& store = engine::Preferences::Shared();
@@ -545,6 +550,13 @@ std::shared_ptr<Request> Client::ReportScore(float score, std::optional<std::str
             store.Delete(key);
         store.FlushInBackground();
     });
+    openScoreReports.push_back(request);
+    const std::weak_ptr<Request> weak = request;
+    const auto answered = [this, weak] {
+        std::erase_if(openScoreReports, [&](const auto& open) { return open == weak.lock(); });
+    };
+    request->RequestSucceeded.Add(answered);
+    request->RequestFailed.Add(answered);
     requestQueue.Add(request);
     return request;
 }
@@ -627,9 +639,17 @@ void Client::OnError(ErrorType errorType, const std::string& msg, Request& reque
 }
 
 void Client::ResetQueue() {
+    const auto dropped = std::exchange(openScoreReports, {});
     requestQueue.CancelAll();
     // A dropped reward check tells nobody; without this no check would run again in this process.
     blockRewardCheck = false;
+    // Nor does a dropped score report: it fails as an unanswered one does, so that its score is sent again.
+    for (const auto& report : dropped) {
+        if (report->done)
+            continue;
+        report->ignoreResult = true;
+        report->RequestFailed.Raise();
+    }
 }
 
 void Client::TryAgain() {

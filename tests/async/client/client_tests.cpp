@@ -179,23 +179,24 @@ TEST_F(ClientTest, AFailedReportGivesBackTheFormerBestSoTheScoreCanBeSentAgain) 
     ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
     auto& prefs = engine::Preferences::Shared();
 
-    ASSERT_TRUE(client.ReportScore(10, std::nullopt, std::string("daily"), false));
+    ASSERT_TRUE(client.ReportScore(10, std::nullopt, std::nullopt, std::string("daily"), false));
     ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
     EXPECT_EQ(prefs.GetFloat("Highscoredaily"), 10);
-    EXPECT_FALSE(client.ReportScore(10, std::nullopt, std::string("daily"), false)); // not better: nothing sent
+    EXPECT_FALSE(
+        client.ReportScore(10, std::nullopt, std::nullopt, std::string("daily"), false)); // not better: nothing sent
 
     {
         std::lock_guard lock(mutex);
         scriptedAnswers["ReportHighscore"] = R"({"Ss":false,"Err":"100"})";
     }
-    ASSERT_TRUE(client.ReportScore(15, std::nullopt, std::string("daily"), false));
+    ASSERT_TRUE(client.ReportScore(15, std::nullopt, std::nullopt, std::string("daily"), false));
     ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
     EXPECT_EQ(prefs.GetFloat("Highscoredaily"), 10);
     {
         std::lock_guard lock(mutex);
         scriptedAnswers.erase("ReportHighscore");
     }
-    ASSERT_TRUE(client.ReportScore(15, std::nullopt, std::string("daily"), false));
+    ASSERT_TRUE(client.ReportScore(15, std::nullopt, std::nullopt, std::string("daily"), false));
     ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
     EXPECT_EQ(Count("ReportHighscore"), 3);
     EXPECT_EQ(FormField("ReportHighscore", "S"), "15");
@@ -206,7 +207,7 @@ TEST_F(ClientTest, AFailedReportGivesBackTheFormerBestSoTheScoreCanBeSentAgain) 
         std::lock_guard lock(mutex);
         scriptedAnswers["ReportHighscore"] = R"({"Ss":false,"Err":"100"})";
     }
-    ASSERT_TRUE(client.ReportScore(3, std::nullopt, std::string("weekly"), false));
+    ASSERT_TRUE(client.ReportScore(3, std::nullopt, std::nullopt, std::string("weekly"), false));
     ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
     EXPECT_FALSE(prefs.Has("Highscoreopen"));
     log.Take(engine::LogLevel::Error);
