@@ -379,6 +379,7 @@ void DailyChallengeLoopHandler::Describe(engine::TypeBuilder<DailyChallengeLoopH
     type.Base<Velmoran::DelayedCoreModule>();
     type.Command("TryLaunchDailyChallenge", &DailyChallengeLoopHandler::TryLaunchDailyChallenge);
     type.Command("TryGetDailyTimeLeft", &DailyChallengeLoopHandler::TryGetDailyTimeLeft);
+    type.Command("DailyScoreReported", &DailyChallengeLoopHandler::DailyScoreReported);
     type.Command("DebugSetDailyChallenge", &DailyChallengeLoopHandler::DebugSetDailyChallenge);
 }
 
