@@ -675,8 +675,8 @@ void Client::OnError(ErrorType errorType, const std::string& msg, Request& reque
         ResetQueue();
         GetGuestIdRequest(PlayerProfile::myNickname());
     } else if (msg == "340") {
+        ResetQueue();
         requestQueue.Block();
-        blockRewardCheck = false;
         PlayerBanned.Raise();
     }
 }
