@@ -183,7 +183,6 @@ PlayerData Ranking::GetPlayerData() const {
 
 Ranking Ranking::FromJson(const JsonValue& data) {
     RecordReader reader(data, "Ranking");
-    // Keys that the server sends and the record takes without using them.
     reader.Skip("Data");
     reader.Skip("IG");
     Ranking row;
@@ -239,7 +238,6 @@ void TotalRankings::SetCountry(std::optional<std::vector<Ranking>> rows) {
 
 TotalRankings TotalRankings::FromJson(const JsonValue& data) {
     RecordReader reader(data, "TotalRankings");
-    // Keys that the server sends and the record takes without using them.
     reader.Skip("hp");
     TotalRankings total;
     if (const JsonValue* rows = Lookup(data, "global"))
@@ -289,7 +287,6 @@ PlayerData Friend::GetPlayerData() const {
 
 Friend Friend::FromJson(const JsonValue& data) {
     RecordReader reader(data, "Friend");
-    // Keys that the server sends and the record takes without using them.
     reader.Skip("IG");
     Friend person;
     Read(data, "Id", person.id, ToString);

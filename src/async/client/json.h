@@ -112,7 +112,7 @@ public:
     RecordReader(const RecordReader&) = delete;
     RecordReader& operator=(const RecordReader&) = delete;
 
-    /// A key that the record takes and ignores.
+    /// A key that the server sends and the record takes without using its value.
     void Skip(std::string_view key) { keys.emplace_back(key); }
 
     /// Notes a key looked up in `object` for the innermost reader of that object, if any.

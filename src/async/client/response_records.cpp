@@ -53,7 +53,6 @@ StartSessionArgs StartSessionArgs::FromJson(const JsonValue& data) {
 
 GetGuestIdArgs GetGuestIdArgs::FromJson(const JsonValue& data) {
     RecordReader reader(data, "GetGuestIdArgs");
-    // Keys that the server sends and the record takes without using them.
     reader.Skip("SHP");
     reader.Skip("Ulvl");
     reader.Skip("CL");
@@ -171,7 +170,6 @@ AuthRewardArgs AuthRewardArgs::FromJson(const JsonValue& data) {
 
 GetApplicationInfoArgs GetApplicationInfoArgs::FromJson(const JsonValue& data) {
     RecordReader reader(data, "GetApplicationInfoArgs");
-    // Keys that the server sends and the record takes without using them.
     reader.Skip("Config/Id");
     reader.Skip("Config/IPF");
     reader.Skip("Config/RCats");
