@@ -62,6 +62,12 @@ std::string Decode(std::string_view text) {
     return out;
 }
 
+bool IsLoopback(const std::string& address) {
+    return address == "127.0.0.1" || address == "::1" || address.starts_with("127.") || address == "::ffff:127.0.0.1";
+}
+
+} // namespace
+
 std::string RandomHex(int bytes) {
     static thread_local std::mt19937_64 generator{std::random_device{}()};
     std::string out;
@@ -69,12 +75,6 @@ std::string RandomHex(int bytes) {
         out += fmt::format("{:02x}", static_cast<unsigned>(generator() & 0xff));
     return out;
 }
-
-bool IsLoopback(const std::string& address) {
-    return address == "127.0.0.1" || address == "::1" || address.starts_with("127.") || address == "::ffff:127.0.0.1";
-}
-
-} // namespace
 
 std::string Md5(std::string_view text) {
     return engine::Md5Hex(text);
@@ -159,6 +159,14 @@ bool AsyncServer::Open(std::string* whyNot) {
                    response.status = answer.status;
                    response.set_content(answer.body, answer.contentType);
                });
+    // A best score's recorded run goes to the link that the score's answer named, and comes back from it.
+    const auto ghost = [this](const httplib::Request& request, httplib::Response& response) {
+        GraphAnswer answer = Ghost(request.matches[1].str(), request.body, request.method == "POST");
+        response.status = answer.status;
+        response.set_content(answer.body, answer.contentType);
+    };
+    server.Get(R"(/ghosts/([0-9a-f]{32}))", ghost);
+    server.Post(R"(/ghosts/([0-9a-f]{32}))", ghost);
     server.Post(R"(/admin/([A-Za-z]{1,32}))", [this](const httplib::Request& request, httplib::Response& response) {
         if (!IsLoopback(request.remote_addr)) {
             response.status = 403;
@@ -902,6 +910,8 @@ std::string AsyncServer::ReportHighscore(const Form& form, const std::string& pl
         return {global->Int(0) + 1, local->Int(0) + 1};
     };
     const auto was = Ranks();
+    const auto before = store->One("SELECT score FROM scores WHERE player = ? AND category = ? AND period = ?",
+                                   {player, category, period});
     if (additive)
         store->Run("INSERT INTO scores (player, category, period, score) VALUES (?, ?, ?, ?) ON CONFLICT "
                    "(player, category, period) DO UPDATE SET score = score + excluded.score",
@@ -916,7 +926,11 @@ std::string AsyncServer::ReportHighscore(const Form& form, const std::string& pl
     out.BeginObject().Key("HC").BeginObject();
     out.Key("G").BeginObject().Key("is").Integer(is.first).Key("was").Integer(was.first).EndObject();
     out.Key("Co").BeginObject().Key("is").Integer(is.second).Key("was").Integer(was.second).EndObject();
-    out.EndObject().EndObject();
+    out.EndObject();
+    // A new best takes the recorded run of its game, which replaces the run of the best before.
+    if (!additive && (!before || *score > before->Real(0)))
+        out.Key("SAD").Text(GhostSlot(player, category, period));
+    out.EndObject();
     return Succeeded(out.Result());
 }
 

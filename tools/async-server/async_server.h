@@ -131,6 +131,9 @@ public:
     UploadAnswer Upload(const std::string* action, const UploadedFile* file, std::string_view host);
     /// GET /uploads/{id}/{name}: the kept file as it came.
     GraphAnswer Uploaded(std::int64_t id);
+    /// /ghosts/{token}: a POST keeps the recorded run ("AD" of its form, the run's JSON text) of the best score
+    /// whose answer named the link; a GET, or a POST without "AD", hands it back.
+    GraphAnswer Ghost(const std::string& token, std::string_view body, bool post);
     /// The largest file an upload keeps: ten minutes of a recorded run take some 1.3 MB.
     static constexpr std::size_t largestUpload = 4 << 20;
 
@@ -195,6 +198,14 @@ private:
     /// The player's rating, rounded; none before his first rated game.
     std::optional<std::int64_t> EloRating(const std::string& player);
 
+    /// The link to which the recorded run of the player's new best in the category goes; it replaces his former
+    /// run there.
+    std::string GhostSlot(const std::string& player, const std::string& category, std::int64_t period);
+    /// The link that hands the recorded run of the player's best back; empty while there is none.
+    std::string GhostLink(const std::string& player, const std::string& category, std::int64_t period);
+    /// The address by which games on this machine reach the server.
+    std::string OwnAddress() const;
+
     std::string DailyLevel(std::int64_t day) const;
     std::int64_t ScorePeriod(const std::string& category);
     int AssignLeague(const std::string& player, const std::string& category, std::int64_t week, int league);
@@ -205,6 +216,8 @@ private:
         /// The rewards of the row's place, as a JSON object; none when empty.
         std::string rewards;
         bool userData = true;
+        /// The link to the recorded run of the row's score; none when empty.
+        std::string ghost;
     };
     std::string RankingRow(const std::string& player, double score, std::int64_t rank, const std::string& text,
                            const RowExtras& extras);

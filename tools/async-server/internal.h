@@ -45,6 +45,9 @@ inline std::string Failed(std::string_view code) {
     return "{\"Ss\":false,\"Err\":" + CompactJson::Quote(code) + "}";
 }
 
+/// `bytes` random bytes in lowercase hexadecimal digits.
+std::string RandomHex(int bytes);
+
 inline std::optional<std::int64_t> ParseInteger(std::string_view text) {
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -201,6 +201,8 @@ std::string AsyncServer::RankingRow(const std::string& player, double score, std
         out.Key("CL").Integer(*extras.league);
     if (!extras.rewards.empty())
         out.Key("Rwd").Raw(extras.rewards);
+    if (!extras.ghost.empty())
+        out.Key("AD").Text(extras.ghost);
     if (row) {
         out.Key("USt").Text(row->Text(3));
         if (!row->Text(4).empty())
@@ -343,7 +345,11 @@ std::string AsyncServer::Rankings(const Form& form, const std::string& player, b
     const auto total = store->One(table.count, {tableCategory, key, countryOnly, country})->Int(0);
     const auto RowOf = [&](const std::string& id, double score, std::int64_t rank, const std::string& text,
                            std::int64_t inLeague) {
-        return league ? RankingRow(id, score, rank, text, {inLeague}) : RankingRow(id, score, rank, text);
+        if (league)
+            return RankingRow(id, score, rank, text, {inLeague});
+        RowExtras extras;
+        extras.ghost = GhostLink(id, tableCategory, key);
+        return RankingRow(id, score, rank, text, extras);
     };
     CompactJson out;
     out.BeginObject().Key("Hs").BeginArray();
@@ -374,8 +380,13 @@ std::string AsyncServer::FriendsRankings(const Form& form, const std::string& pl
     std::string own;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto rank = static_cast<std::int64_t>(i + 1);
-        const std::string line = league ? RankingRow(rows[i].Text(0), rows[i].Real(1), rank, "", {rows[i].Int(3)})
-                                        : RankingRow(rows[i].Text(0), rows[i].Real(1), rank, rows[i].Text(2));
+        RowExtras extras;
+        if (league)
+            extras.league = rows[i].Int(3);
+        else
+            extras.ghost = GhostLink(rows[i].Text(0), category, period);
+        const std::string line =
+            RankingRow(rows[i].Text(0), rows[i].Real(1), rank, league ? "" : rows[i].Text(2), extras);
         if (rows[i].Text(0) == player)
             own = line;
         out.Raw(line);
@@ -508,6 +519,55 @@ std::string AsyncServer::Friends(const std::string& player) {
     }
     out.EndArray().EndObject();
     return Succeeded(out.Result());
+}
+
+// The recorded runs of best scores.
+
+std::string AsyncServer::OwnAddress() const {
+    const bool anyAddress = options.bind.empty() || options.bind == "0.0.0.0" || options.bind == "::";
+    return fmt::format("http://{}:{}", anyAddress ? std::string("127.0.0.1") : options.bind, port);
+}
+
+std::string AsyncServer::GhostSlot(const std::string& player, const std::string& category, std::int64_t period) {
+    // The token is the link's only secret: nobody else can replace a player's run.
+    const std::string token = RandomHex(16);
+    store->Run(
+        "INSERT INTO ghosts (token, player, category, period, data, at) VALUES (?, ?, ?, ?, NULL, ?) ON "
+        "CONFLICT (player, category, period) DO UPDATE SET token = excluded.token, data = NULL, at = excluded.at",
+        {token, player, category, period, Now()});
+    return OwnAddress() + "/ghosts/" + token;
+}
+
+std::string AsyncServer::GhostLink(const std::string& player, const std::string& category, std::int64_t period) {
+    const auto row = store->One("SELECT token FROM ghosts WHERE player = ? AND category = ? AND period = ? AND data IS "
+                                "NOT NULL",
+                                {player, category, period});
+    return row ? OwnAddress() + "/ghosts/" + row->Text(0) : std::string();
+}
+
+AsyncServer::GraphAnswer AsyncServer::Ghost(const std::string& token, std::string_view body, bool post) {
+    Form form;
+    if (post && !form.Read(body))
+        return {400, "text/plain", "the form cannot be read"};
+    std::lock_guard guard(lock);
+    const auto row = store->One("SELECT data FROM ghosts WHERE token = ?", {token});
+    if (!row)
+        return {404, "text/plain", "no such ghost"};
+    const std::string* data = post ? form.Get("AD") : nullptr;
+    if (!data) {
+        if (std::holds_alternative<std::monostate>(row->columns[0]))
+            return {404, "text/plain", "the ghost has not been sent yet"};
+        return {200, "application/json", row->Text(0)};
+    }
+    // The game's ghost record: its packed run and the format's version.
+    const UserJson ghost = Depth(*data) > 4 ? UserJson() : UserJson::parse(*data, nullptr, false);
+    if (ghost.is_discarded() || !ghost.is_object() || !ghost.contains("AD") || !ghost.at("AD").is_string())
+        return {400, "text/plain", "\"AD\" holds no ghost record"};
+    if (data->size() > largestUpload)
+        return {413, "text/plain", fmt::format("the ghost is larger than {} bytes", largestUpload)};
+    store->Run("UPDATE ghosts SET data = ?, at = ? WHERE token = ?", {*data, Now(), token});
+    Log(fmt::format("Ghost kept: {} bytes", data->size()));
+    return {200, "text/plain", "kept"};
 }
 
 } // namespace asyncserver

@@ -43,6 +43,9 @@ CREATE TABLE IF NOT EXISTS rewards (
 CREATE TABLE IF NOT EXISTS rewardChecks (
     r TEXT PRIMARY KEY, player TEXT NOT NULL, confirmed INTEGER NOT NULL DEFAULT 0);
 CREATE INDEX IF NOT EXISTS playerRewards ON rewards (player, granted);
+CREATE TABLE IF NOT EXISTS ghosts (
+    token TEXT PRIMARY KEY, player TEXT NOT NULL, category TEXT NOT NULL, period INTEGER NOT NULL, data TEXT,
+    at INTEGER NOT NULL, UNIQUE (player, category, period));
 CREATE TABLE IF NOT EXISTS answers (r TEXT PRIMARY KEY, call TEXT NOT NULL, body TEXT NOT NULL, at INTEGER NOT NULL);
 )";
 

@@ -33,7 +33,9 @@
 #include "platform/social_sharing.h"
 
 #include <algorithm>
+#include <cctype>
 #include <random>
+#include <utility>
 
 namespace QORVX {
 
@@ -65,6 +67,51 @@ const char* Bool(bool value) {
 float Uniform(float from, float to) {
     static std::mt19937 random(std::random_device{}());
     return std::uniform_real_distribution<float>(from, to)(random);
+}
+
+/// Headers whose values are secrets: cookies, credentials, and whatever names a token, key or session.
+bool IsSecretHeader(std::string_view name) {
+    std::string lower(name);
+    std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const std::string_view part : {"cookie", "auth", "token", "key", "secret", "session", "signature"})
+        if (lower.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+/// An answer's headers as a JSON object, in the order they came, with the values of secret ones masked; a name that
+/// comes twice keeps its first place and its last value.
+std::string HeadersJson(const std::vector<std::pair<std::string, std::string>>& headers) {
+    JsonObject object;
+    for (const auto& [name, value] : headers) {
+        JsonValue shown = IsSecretHeader(name) ? std::string("***") : value;
+        const auto same = std::ranges::find(object, name, &std::pair<std::string, JsonValue>::first);
+        if (same != object.end())
+            same->second = std::move(shown);
+        else
+            object.emplace_back(name, std::move(shown));
+    }
+    return JsonText::Write(JsonValue(std::move(object)));
+}
+
+/// The line that a failed call leaves in the log: the error, its code's name, the request and, for a web request,
+/// the answer's body and headers. Nothing secret shows.
+std::string FailedRequestText(ErrorType errorType, const std::string& msg, const Request& request) {
+    std::string text = "QORVX Request Failed:\nerror: " + msg;
+    if (errorType == ErrorType::QORVX)
+        text += " " + std::string(ErrorCodes::GetErrorMessage(msg));
+    text += " , errorType: " + std::string(ErrorTypeName(errorType)) + "\n" + request.ToString();
+    if (const auto* web = dynamic_cast<const WebFormRequest*>(&request))
+        text += "\n" + web->response + "\n" + HeadersJson(web->responseHeaders);
+    return MaskSecrets(text);
+}
+
+/// The player's custom data as the server keeps it, with the statistics when the settings keep them there.
+UserData CurrentUserData() {
+    UserData userData = PlayerProfile::GetUserData();
+    if (Betting::Config().saveStatsOnServer)
+        userData.stats = BettingStatistics::ToJson(*BettingStatistics::GetStats());
+    return userData;
 }
 
 } // namespace
@@ -367,7 +414,8 @@ void Client::OnLoginToFacebookSuccessful() {
     if (!PlayerProfile::isUserRegistered() || !connectedToServer || !loggedIn)
         return;
     PlayerProfile::SetFacebookId(plugins->Social().facebook.GetUserId());
-    // His name and friends there, then the player data with the friends, so that the server knows them.
+    // His name and friends there, then the player data with the friends, so that the server knows them: one entry
+    // of the queue, which stops at a step that fails, so that a failed friends call sends no update without them.
     if (auto* social = FacebookClient::Instance()) {
         auto name = social->GetMyNameRequest();
         if (auto typed = std::dynamic_pointer_cast<FacebookGraphRequest>(name))
@@ -376,12 +424,16 @@ void Client::OnLoginToFacebookSuccessful() {
                 if (!PlayerProfile::IsNameManualySet() && !social->shortName.empty())
                     PlayerProfile::SetMyNickname(social->shortName);
             });
-        requestQueue.Add(name);
-        requestQueue.Add(social->GetFriends());
-        requestQueue.Add([this, social] {
+        auto update = std::make_shared<RequestFunc>([this, social] {
             return BuildSetPlayerData(PlayerProfile::myNickname(), social->friendsArray, std::nullopt);
         });
+        requestQueue.Add(std::make_shared<RequestSequence>(
+            std::vector<std::shared_ptr<Request>>{std::move(name), social->GetFriends(), std::move(update)}));
     }
+    // His picture there becomes his social-network avatar; without it the avatar stays as it was.
+    if (const auto link = QORVXUtil::GetPictureURL(PlayerProfile::facebookId()))
+        PicturesCache::GetPicture(
+            *link, [](const PicturesCache::Result& picture) { PlayerProfile::SetUserFacebookAvatar(picture.sprite); });
     if (Betting::Config().setFbPhotoAsAvatarAutomaticaly)
         SetAvatar(-1);
     FBLoggedIn.Raise();
@@ -441,7 +493,7 @@ std::shared_ptr<Request> Client::GetGuestIdRequest(const std::string& nickname) 
             UserRegistered.Raise();
             OnPlayerDataSet();
         },
-        nickname, PlayerProfile::GetUserData().ToString(), MultiplayerState::deviceId());
+        nickname, CurrentUserData().ToString(), MultiplayerState::deviceId());
     requestQueue.Add(request);
     return request;
 }
@@ -449,9 +501,7 @@ std::shared_ptr<Request> Client::GetGuestIdRequest(const std::string& nickname) 
 std::shared_ptr<Request> Client::BuildSetPlayerData(std::optional<std::string> nickname,
                                                     std::optional<std::vector<std::string>> friendsIds,
                                                     std::optional<int> userLevel) {
-    UserData userData = PlayerProfile::GetUserData();
-    if (Betting::Config().saveStatsOnServer)
-        userData.stats = BettingStatistics::ToJson(*BettingStatistics::GetStats());
+    const UserData userData = CurrentUserData();
     return QORVXRequests::SetPlayerData([this](const SetPlayerDataArgs& args) { SetPlayerDataSuccessful(args); },
                                         std::move(nickname), PlayerProfile::facebookId(), std::move(friendsIds),
                                         PlayerProfile::realName(), userData.ToString(), MultiplayerState::deviceId(),
@@ -500,7 +550,8 @@ std::shared_ptr<Request> Client::SetStatus(UserStatus status, std::optional<std:
 }
 
 std::shared_ptr<Request> Client::ReportScore(float score, std::optional<std::string> primaryData,
-                                             std::optional<std::string> category, bool isAdditive) {
+                                             const Bytes& additionalData, std::optional<std::string> category,
+                                             bool isAdditive) {
     const auto& categories = Betting::Config().categories;
     if (!category || !categories || std::find(categories->begin(), categories->end(), *category) == categories->end()) {
         if (category)
@@ -534,6 +585,9 @@ std::shared_ptr<Request> Client::ReportScore(float score, std::optional<std::str
             HighscoreAchieved.Raise(reported, args);
         },
         category, score, std::move(primaryData));
+    if (additionalData)
+        request->RecordReceived.Add(
+            [this, additionalData](const ReportScoreArgs& args) { UploadGhost(args.ghostServerUrl, additionalData); });
     // A report that fails must not leave its score as the local best, or the score could never be sent again.
     request->RequestFailed.Add([key, hadBest, formerBest, score] {
         auto& store = engine::Preferences::Shared();
@@ -545,6 +599,13 @@ std::shared_ptr<Request> Client::ReportScore(float score, std::optional<std::str
             store.Delete(key);
         store.FlushInBackground();
     });
+    openScoreReports.push_back(request);
+    const std::weak_ptr<Request> weak = request;
+    const auto answered = [this, weak] {
+        std::erase_if(openScoreReports, [&](const auto& open) { return open == weak.lock(); });
+    };
+    request->RequestSucceeded.Add(answered);
+    request->RequestFailed.Add(answered);
     requestQueue.Add(request);
     return request;
 }
@@ -601,13 +662,7 @@ void Client::AuthRewardSuccesful(const AuthRewardArgs& args, const std::string& 
 }
 
 void Client::OnError(ErrorType errorType, const std::string& msg, Request& request) {
-    std::string text = "QORVX Request Failed:\nerror: " + msg;
-    if (errorType == ErrorType::QORVX)
-        text += " " + std::string(ErrorCodes::GetErrorMessage(msg));
-    text += " , errorType: " + std::string(ErrorTypeName(errorType)) + "\n" + request.ToString();
-    if (auto* web = dynamic_cast<WebFormRequest*>(&request))
-        text += "\n" + web->response + "\n" + std::to_string(web->responseStatus);
-    engine::LogError("{}", MaskSecrets(text));
+    engine::LogError("{}", FailedRequestText(errorType, msg, request));
     if (!InternetReachable())
         NetworkUnreachable.Raise();
     if (msg == "105") {
@@ -620,16 +675,24 @@ void Client::OnError(ErrorType errorType, const std::string& msg, Request& reque
         ResetQueue();
         GetGuestIdRequest(PlayerProfile::myNickname());
     } else if (msg == "340") {
+        ResetQueue();
         requestQueue.Block();
-        blockRewardCheck = false;
         PlayerBanned.Raise();
     }
 }
 
 void Client::ResetQueue() {
+    const auto dropped = std::exchange(openScoreReports, {});
     requestQueue.CancelAll();
     // A dropped reward check tells nobody; without this no check would run again in this process.
     blockRewardCheck = false;
+    // Nor does a dropped score report: it fails as an unanswered one does, so that its score is sent again.
+    for (const auto& report : dropped) {
+        if (report->done)
+            continue;
+        report->ignoreResult = true;
+        report->RequestFailed.Raise();
+    }
 }
 
 void Client::TryAgain() {

@@ -141,15 +141,18 @@ public:
     std::shared_ptr<Request> SetStatus(UserStatus status, std::optional<std::string> category);
 
     /// The queued best-score request, or none: additive reports, and best scores that do not beat the local best,
-    /// return none. The local best is put back when the report fails, so that the score can be sent again.
+    /// return none. The local best is put back when the report fails, or when a reset of the queue drops it, which
+    /// then fails the request as well: a score counts as sent only once the server answered it. With
+    /// `additionalData`, the recorded run goes to the address that the answer names.
     std::shared_ptr<Request> ReportScore(float score, std::optional<std::string> primaryData,
-                                         std::optional<std::string> category, bool isAdditive);
+                                         const Bytes& additionalData, std::optional<std::string> category,
+                                         bool isAdditive);
     /// One check at a time; none without the reward code of the settings or with `checkRewards` off.
     void GetRewardRequest();
 
     /// The client's handler of every failed call.
     void OnError(ErrorType errorType, const std::string& msg, Request& request);
-    /// Resets the queue; the reward check that it drops can run again.
+    /// Resets the queue; the reward check that it drops can run again, and the best scores that it drops fail.
     void ResetQueue();
     /// After a connectivity problem: sends the queue's head again, unless the internet cannot be reached.
     void TryAgain();
@@ -229,6 +232,8 @@ private:
     static inline bool initialized = false;
 
     engine::Routine refreshRoutine;
+    /// Best-score reports that the queue holds and the server has not answered yet.
+    std::vector<std::shared_ptr<Request>> openScoreReports;
     std::optional<CheckRewardArgs> pendingRewards;
     std::shared_ptr<Request> rewardCheck;
 };

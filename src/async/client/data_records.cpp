@@ -28,18 +28,9 @@ bool IsConfiguredPlayer(const std::optional<std::string>& id) {
     return id && Configuration::PlayerId && *id == *Configuration::PlayerId;
 }
 
-template <class T>
-std::optional<T> NestedOrNone(const JsonValue& value, T (*map)(const JsonValue&)) {
-    if (value.IsNull())
-        return std::nullopt;
-    if (!value.IsObject())
-        throw JsonMappingError("an object was expected, not " + value.Text());
-    return map(value);
-}
-
 std::optional<std::vector<Ranking>> RowsOf(const JsonValue& value) {
     return ToList<Ranking>(
-        value, [](const JsonValue& row) { return NestedOrNone(row, Ranking::FromJson).value_or(Ranking{}); });
+        value, [](const JsonValue& row) { return ToRecord(row, "Ranking", Ranking::FromJson).value_or(Ranking{}); });
 }
 
 std::optional<std::map<std::string, std::int32_t>> AmountsOf(const JsonValue& value) {
@@ -62,11 +53,10 @@ std::int32_t AmountOf(const std::optional<std::map<std::string, std::int32_t>>& 
 
 } // namespace
 
-std::optional<UserData> UserDataFromJson(const JsonValue& value) {
-    if (value.IsNull())
-        return std::nullopt;
-    if (!value.IsObject())
-        throw JsonMappingError("user data is no object: " + value.Text());
+namespace {
+
+UserData ReadUserData(const JsonValue& value) {
+    const RecordReader reader(value, "UserData");
     UserData data;
     Read(value, "A", data.avatarId, ToInt32);
     if (const JsonValue* stats = Lookup(value, "S"))
@@ -77,11 +67,18 @@ std::optional<UserData> UserDataFromJson(const JsonValue& value) {
     return data;
 }
 
+} // namespace
+
+std::optional<UserData> UserDataFromJson(const JsonValue& value) {
+    return ToRecord(value, "UserData", ReadUserData);
+}
+
 UserStatus UserStatusFromJson(const JsonValue& value) {
     return static_cast<UserStatus>(ToEnum(value, userStatusNames));
 }
 
 SeasonScore SeasonScore::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "SeasonScore");
     SeasonScore score;
     Read(data, "current_score", score.currentScore, ToInt32);
     Read(data, "best_cur_season", score.currentSeasonBestScore, ToInt32);
@@ -149,6 +146,7 @@ void RankingBase::ReadBase(const JsonValue& data) {
 }
 
 Ranking::ClanInfo Ranking::ClanInfo::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "ClanInfo");
     ClanInfo clan;
     Read(data, "score", clan.score, ToFloat);
     if (const JsonValue* role = Lookup(data, "position"))
@@ -184,6 +182,9 @@ PlayerData Ranking::GetPlayerData() const {
 }
 
 Ranking Ranking::FromJson(const JsonValue& data) {
+    RecordReader reader(data, "Ranking");
+    reader.Skip("Data");
+    reader.Skip("IG");
     Ranking row;
     row.ReadBase(data);
     if (const JsonValue* platform = Lookup(data, "Pm"))
@@ -207,9 +208,9 @@ Ranking Ranking::FromJson(const JsonValue& data) {
     Read(data, "Trp", row.trophies, ToInt32);
     Read(data, "AvatarId", row.avatarId, ToString);
     if (const JsonValue* season = Lookup(data, "SeasonScore"))
-        row.seasonScore = NestedOrNone(*season, SeasonScore::FromJson);
+        row.seasonScore = ToRecord(*season, "SeasonScore", SeasonScore::FromJson);
     if (const JsonValue* clan = Lookup(data, "ClanInfo"))
-        row.clanInfo = NestedOrNone(*clan, ClanInfo::FromJson);
+        row.clanInfo = ToRecord(*clan, "ClanInfo", ClanInfo::FromJson);
     return row;
 }
 
@@ -236,6 +237,8 @@ void TotalRankings::SetCountry(std::optional<std::vector<Ranking>> rows) {
 }
 
 TotalRankings TotalRankings::FromJson(const JsonValue& data) {
+    RecordReader reader(data, "TotalRankings");
+    reader.Skip("hp");
     TotalRankings total;
     if (const JsonValue* rows = Lookup(data, "global"))
         total.SetWorld(RowsOf(*rows));
@@ -244,13 +247,14 @@ TotalRankings TotalRankings::FromJson(const JsonValue& data) {
     Read(data, "gtot", total.globalTotal, ToInt32);
     Read(data, "ctot", total.countryTotal, ToInt32);
     if (const JsonValue* leader = Lookup(data, "glead"))
-        total.globalLeader = NestedOrNone(*leader, Ranking::FromJson);
+        total.globalLeader = ToRecord(*leader, "Ranking", Ranking::FromJson);
     if (const JsonValue* leader = Lookup(data, "clead"))
-        total.countryLeader = NestedOrNone(*leader, Ranking::FromJson);
+        total.countryLeader = ToRecord(*leader, "Ranking", Ranking::FromJson);
     return total;
 }
 
 LeagueResult LeagueResultFromJson(const JsonValue& data) {
+    const RecordReader reader(data, "LeagueResult");
     LeagueResult result;
     ReadOptional(data, "CL", result.league, ToInt32);
     std::optional<std::string> chunk;
@@ -263,13 +267,14 @@ LeagueResult LeagueResultFromJson(const JsonValue& data) {
 }
 
 WeeklyLeaderboardsResult WeeklyLeaderboardsResult::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "WeeklyLeaderboardsResult");
     WeeklyLeaderboardsResult result;
     Read(data, "l_lpos", result.leagueRank, ToInt32);
     Read(data, "l_co", result.countryRank, ToInt32);
     Read(data, "l_gl", result.globalRank, ToInt32);
     Read(data, "l_pts", result.score, ToFloat);
     if (const JsonValue* league = Lookup(data, "l_cl"))
-        result.leagueResult = NestedOrNone(*league, LeagueResultFromJson);
+        result.leagueResult = ToRecord(*league, "LeagueResult", LeagueResultFromJson);
     return result;
 }
 
@@ -281,6 +286,8 @@ PlayerData Friend::GetPlayerData() const {
 }
 
 Friend Friend::FromJson(const JsonValue& data) {
+    RecordReader reader(data, "Friend");
+    reader.Skip("IG");
     Friend person;
     Read(data, "Id", person.id, ToString);
     Read(data, "FId", person.facebookId, ToString);
@@ -298,6 +305,7 @@ Friend Friend::FromJson(const JsonValue& data) {
 }
 
 RewardInfo RewardInfo::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "RewardInfo");
     RewardInfo info;
     Read(data, "Rk", info.rank, ToInt32);
     Read(data, "S", info.score, ToFloat);
@@ -323,6 +331,7 @@ std::int32_t Reward::secondaryCurrencyAmount() const {
 }
 
 BossReward BossReward::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "BossReward");
     BossReward reward;
     Read(data, "type", reward.type, ToString);
     Read(data, "lvl", reward.level, ToInt32);
@@ -351,6 +360,7 @@ void Ghost::SetCompressedData(std::string_view text) {
 }
 
 Ghost Ghost::FromJson(const JsonValue& json) {
+    const RecordReader reader(json, "Ghost");
     Ghost ghost;
     if (const JsonValue* packed = Lookup(json, "AD"))
         if (const auto text = ToString(*packed))
@@ -400,6 +410,7 @@ void GameConnectionData::ReadConnection(const JsonValue& data) {
 }
 
 GameConnectionData GameConnectionData::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "GameConnectionData");
     GameConnectionData connection;
     connection.ReadConnection(data);
     return connection;
@@ -429,12 +440,14 @@ void BaseClanConnectionData::ReadClanConnection(const JsonValue& data) {
 }
 
 BaseClanConnectionData BaseClanConnectionData::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "BaseClanConnectionData");
     BaseClanConnectionData connection;
     connection.ReadClanConnection(data);
     return connection;
 }
 
 EloConnectionData EloConnectionData::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "EloConnectionData");
     EloConnectionData connection;
     connection.ReadClanConnection(data);
     Read(data, "WTrp", connection.winPoints, ToInt32);
@@ -538,6 +551,7 @@ Battle::Result Battle::result() const {
 }
 
 Battle Battle::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "Battle");
     Battle battle;
     Read(data, "Id", battle.battleId, ToString);
     Read(data, "Co", battle.opponentCountry, ToString);

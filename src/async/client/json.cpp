@@ -1,5 +1,6 @@
 #include "async/client/json.h"
 
+#include "engine/core/log.h"
 #include "framework/util/text_utility.h"
 
 #include <fmt/format.h>
@@ -8,6 +9,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <exception>
 
 namespace QORVX {
 
@@ -375,7 +377,70 @@ std::string JsonText::Write(const JsonValue& value) {
 
 namespace JsonSerializer {
 
+namespace {
+
+/// The readers of the records being read on this thread, innermost first.
+thread_local RecordReader* innermost = nullptr;
+
+} // namespace
+
+RecordReader::RecordReader(const JsonValue& object, std::string_view type)
+    : object(object), type(type), outer(innermost), failures(std::uncaught_exceptions()) {
+    innermost = this;
+}
+
+RecordReader::~RecordReader() {
+    innermost = outer;
+    // A record whose mapping failed is thrown away; what it lacked no longer matters.
+    if (std::uncaught_exceptions() > failures)
+        return;
+    const std::vector<std::string_view> all(keys.begin(), keys.end());
+    Check(object, all);
+}
+
+void RecordReader::Looked(const JsonValue& object, std::string_view key) {
+    for (RecordReader* reader = innermost; reader; reader = reader->outer)
+        if (&reader->object == &object) {
+            if (std::ranges::find(reader->keys, key) == reader->keys.end())
+                reader->keys.emplace_back(key);
+            return;
+        }
+}
+
+void RecordReader::Check(const JsonValue& value, const std::vector<std::string_view>& table) const {
+    if (!value.IsObject())
+        return;
+    for (const auto& [name, member] : value.AsObject()) {
+        std::vector<std::string_view> rest;
+        bool direct = false;
+        for (const std::string_view key : table) {
+            if (key == name)
+                direct = true;
+            else if (key.size() > name.size() + 1 && key.starts_with(name) && key[name.size()] == '/')
+                rest.push_back(key.substr(name.size() + 1));
+        }
+        if (direct)
+            continue;
+        if (!rest.empty())
+            Check(member, rest);
+        else
+            engine::LogError(
+                "missing public field or property with JsonSerializable attribute with key \"{}\" in class {}", name,
+                type);
+    }
+}
+
+void CannotReadFromString(const JsonValue& value, std::string_view type) {
+    engine::LogError("cannot deserialize {} ; class {} is missing constructor which takes string parameter",
+                     value.Text(), type);
+}
+
+void CannotReadFromValue(const JsonValue& value, std::string_view type) {
+    engine::LogError("cannot deserialize {} into {} ; unsupported format", value.Text(), type);
+}
+
 const JsonValue* Lookup(const JsonValue& object, std::string_view key) {
+    RecordReader::Looked(object, key);
     const JsonValue* at = &object;
     while (true) {
         const std::size_t slash = key.find('/');

@@ -100,6 +100,56 @@ std::optional<std::string> ToString(const JsonValue& value);
 /// A member name in any letter case, or a number; anything else gives the first name's value (0).
 int ToEnum(const JsonValue& value, const std::vector<std::string_view>& names);
 
+/// Reads one record from an object. The keys that the record's reader looks up in that object while this lives
+/// (through `Lookup`, `Read` and `ReadOptional`; a key may be a path) are the record's keys. When the reader has
+/// finished without failing, each member of the object that is no key and begins no key's path, and each member
+/// of an object along a path that no rest of a path names, is logged as an error: "missing public field or
+/// property with JsonSerializable attribute with key "N" in class TYPE". The record stands.
+class RecordReader {
+public:
+    RecordReader(const JsonValue& object, std::string_view type);
+    ~RecordReader();
+    RecordReader(const RecordReader&) = delete;
+    RecordReader& operator=(const RecordReader&) = delete;
+
+    /// A key that the server sends and the record takes without using its value.
+    void Skip(std::string_view key) { keys.emplace_back(key); }
+
+    /// Notes a key looked up in `object` for the innermost reader of that object, if any.
+    static void Looked(const JsonValue& object, std::string_view key);
+
+private:
+    void Check(const JsonValue& value, const std::vector<std::string_view>& keys) const;
+
+    const JsonValue& object;
+    std::string type;
+    std::vector<std::string> keys;
+    RecordReader* outer;
+    int failures;
+};
+
+/// Logs that a record of `type` cannot be built from a string, as no constructor takes one.
+void CannotReadFromString(const JsonValue& value, std::string_view type);
+/// Logs that a record of `type` cannot be built from a value of that kind.
+void CannotReadFromValue(const JsonValue& value, std::string_view type);
+
+/// A member whose type is a record: none for null, the record for an object. A string, a number or a flag is logged
+/// as a value that the record cannot be built from and gives none; an array fails the mapping.
+template <class T>
+std::optional<T> ToRecord(const JsonValue& value, std::string_view type, T (*map)(const JsonValue&)) {
+    if (value.IsNull())
+        return std::nullopt;
+    if (value.IsObject())
+        return map(value);
+    if (value.IsArray())
+        throw JsonMappingError("an object was expected, not " + value.Text());
+    if (value.IsString())
+        CannotReadFromString(value, type);
+    else
+        CannotReadFromValue(value, type);
+    return std::nullopt;
+}
+
 /// Reads the key into `target` when the object has it; a missing key leaves the initial value.
 template <class T, class Convert>
 void Read(const JsonValue& object, std::string_view key, T& target, Convert convert) {

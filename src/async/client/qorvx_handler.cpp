@@ -86,19 +86,20 @@ bool QORVXHandler::IsInitialized() {
 }
 
 void QORVXHandler::ReportScore(float score, std::optional<std::string> primaryData,
+                               const std::optional<std::vector<std::uint8_t>>& additionalData,
                                std::optional<std::string> category) {
     if (Client* client = Client::Instance())
-        client->ReportScore(score, std::move(primaryData), std::move(category), false);
+        client->ReportScore(score, std::move(primaryData), additionalData, std::move(category), false);
 }
 
 void QORVXHandler::ReportWin(std::optional<std::string> category) {
     if (Client* client = Client::Instance())
-        client->ReportScore(1, std::nullopt, std::move(category), true);
+        client->ReportScore(1, std::nullopt, std::nullopt, std::move(category), true);
 }
 
 void QORVXHandler::ReportAdditiveHighscore(float score) {
     if (Client* client = Client::Instance())
-        client->ReportScore(score, std::nullopt, std::nullopt, true);
+        client->ReportScore(score, std::nullopt, std::nullopt, std::nullopt, true);
 }
 
 void QORVXHandler::UseServer(std::string url) {

@@ -2,10 +2,12 @@
 
 #include "engine/core/event.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace QORVX {
 
@@ -19,7 +21,10 @@ public:
     static bool IsLoggedIn();
     static bool IsInitialized();
     /// These need a started client; without one they do nothing.
-    static void ReportScore(float score, std::optional<std::string> primaryData, std::optional<std::string> category);
+    /// With `additionalData`, the recorded run of a best score goes to the server too.
+    static void ReportScore(float score, std::optional<std::string> primaryData,
+                            const std::optional<std::vector<std::uint8_t>>& additionalData,
+                            std::optional<std::string> category);
     /// Adds 1 to the category's additive score.
     static void ReportWin(std::optional<std::string> category);
     static void ReportAdditiveHighscore(float score);

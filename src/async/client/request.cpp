@@ -225,6 +225,7 @@ void WebFormRequest::Attempt(float timeoutSeconds) {
             self->done = true;
             self->response = exchange.body;
             self->responseStatus = exchange.status;
+            self->responseHeaders = exchange.headers;
             const RequestHandler handler = std::exchange(self->pending, nullptr);
             self->OnDone(exchange, handler);
         },
@@ -455,6 +456,7 @@ void WebConnection::Send(std::function<void(const Exchange&)> callback, const st
         const Velmoran::Web::WebResponse& response = *exchange->Response;
         result.status = response.code;
         result.body = response.cachedText;
+        result.headers = exchange->ResponseHeaders();
         result.finished = true;
         if (!response.success) {
             const bool timedOut = response.code == 0 && (response.message.find("imeout") != std::string::npos ||

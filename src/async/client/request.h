@@ -119,6 +119,8 @@ struct Exchange {
     std::string error;
     std::string body;
     int status = 0;
+    /// The answer's headers, in the order they came.
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 /// A URL-encoded form posted to an address, with duplicate attempts every 5 s while no answer has come, all ending
@@ -142,6 +144,7 @@ public:
     int maxRetries = 0;
     std::string response;
     int responseStatus = 0;
+    std::vector<std::pair<std::string, std::string>> responseHeaders;
 
 protected:
     void SendTyped(RequestHandler handler) override;

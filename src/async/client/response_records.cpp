@@ -12,21 +12,10 @@ using namespace JsonSerializer;
 
 namespace {
 
-/// A nested record: it must be an object; null gives the record's initial values.
+/// A nested record; what gives none gives the record's initial values.
 template <class T>
-T Record(const JsonValue& value, T (*map)(const JsonValue&)) {
-    if (value.IsNull())
-        return T{};
-    if (!value.IsObject())
-        throw JsonMappingError("an object was expected, not " + value.Text());
-    return map(value);
-}
-
-template <class T>
-std::optional<T> RecordOrNone(const JsonValue& value, T (*map)(const JsonValue&)) {
-    if (value.IsNull())
-        return std::nullopt;
-    return Record(value, map);
+T Record(const JsonValue& value, std::string_view type, T (*map)(const JsonValue&)) {
+    return ToRecord(value, type, map).value_or(T{});
 }
 
 std::map<std::string, std::int32_t> Amounts(const JsonValue& value) {
@@ -39,7 +28,7 @@ std::map<std::string, std::int32_t> Amounts(const JsonValue& value) {
 }
 
 std::optional<std::vector<Ranking>> Rows(const JsonValue& value) {
-    return ToList<Ranking>(value, [](const JsonValue& row) { return Record(row, Ranking::FromJson); });
+    return ToList<Ranking>(value, [](const JsonValue& row) { return Record(row, "Ranking", Ranking::FromJson); });
 }
 
 std::optional<std::map<std::string, LeagueResult>> ResultsByCategory(const JsonValue& value) {
@@ -49,19 +38,24 @@ std::optional<std::map<std::string, LeagueResult>> ResultsByCategory(const JsonV
         throw JsonMappingError("an object of league results was expected, not " + value.Text());
     std::map<std::string, LeagueResult> results;
     for (const auto& [category, entry] : value.AsObject())
-        results[category] = Record(entry, LeagueResultFromJson);
+        results[category] = Record(entry, "LeagueResult", LeagueResultFromJson);
     return results;
 }
 
 } // namespace
 
 StartSessionArgs StartSessionArgs::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "StartSessionArgs");
     StartSessionArgs args;
     Read(data, "sessid", args.sessionId, ToString);
     return args;
 }
 
 GetGuestIdArgs GetGuestIdArgs::FromJson(const JsonValue& data) {
+    RecordReader reader(data, "GetGuestIdArgs");
+    reader.Skip("SHP");
+    reader.Skip("Ulvl");
+    reader.Skip("CL");
     GetGuestIdArgs args;
     std::optional<std::string> id;
     Read(data, "GId", id, ToString);
@@ -72,6 +66,7 @@ GetGuestIdArgs GetGuestIdArgs::FromJson(const JsonValue& data) {
 }
 
 SetPlayerDataArgs SetPlayerDataArgs::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "SetPlayerDataArgs");
     SetPlayerDataArgs args;
     Read(data, "Pub", args.pub, ToString);
     std::optional<std::string> shopping;
@@ -94,6 +89,7 @@ SetPlayerDataArgs SetPlayerDataArgs::FromJson(const JsonValue& data) {
 }
 
 ReportScoreArgs ReportScoreArgs::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "ReportScoreArgs");
     ReportScoreArgs args;
     Read(data, "SAD", args.ghostServerUrl, ToString);
     for (const char* group : {"HC", "CC"}) {
@@ -107,6 +103,7 @@ ReportScoreArgs ReportScoreArgs::FromJson(const JsonValue& data) {
 }
 
 CheckRewardArgs CheckRewardArgs::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "CheckRewardArgs");
     CheckRewardArgs args;
     if (const JsonValue* rwd = Lookup(data, "Rwd")) {
         args.rewardsJson = rwd->IsNull() ? "{}" : JsonText::Write(*rwd);
@@ -126,20 +123,20 @@ CheckRewardArgs CheckRewardArgs::FromJson(const JsonValue& data) {
         args.bossRewardJson = boss->IsNull() ? "{}" : JsonText::Write(*boss);
         args.hasBossReward = boss->IsObject() && !boss->AsObject().empty();
         if (!boss->IsNull())
-            args.bossReward = Record(*boss, BossReward::FromJson);
+            args.bossReward = Record(*boss, "BossReward", BossReward::FromJson);
     }
     if (const JsonValue* info = Lookup(data, "RwdI"); info && !info->IsNull()) {
         if (!info->IsObject())
             throw JsonMappingError("\"RwdI\" is no object");
         auto& details = args.rewardsInfo.emplace();
         for (const auto& [name, entry] : info->AsObject())
-            details[name] = Record(entry, RewardInfo::FromJson);
+            details[name] = Record(entry, "RewardInfo", RewardInfo::FromJson);
     }
     if (const JsonValue* unnamed = Lookup(data, "RwdCat"))
         args.categoryRewards = ToList<std::map<std::string, std::int32_t>>(*unnamed, Amounts);
     if (const JsonValue* details = Lookup(data, "RwdICat"))
-        args.categoryRewardsInfo =
-            ToList<RewardInfo>(*details, [](const JsonValue& entry) { return Record(entry, RewardInfo::FromJson); });
+        args.categoryRewardsInfo = ToList<RewardInfo>(
+            *details, [](const JsonValue& entry) { return Record(entry, "RewardInfo", RewardInfo::FromJson); });
     Read(data, "RwdC", args.RwdC, ToString);
     ReadOptional(data, "E", args.secondsToEnd, ToInt32);
     return args;
@@ -165,12 +162,17 @@ std::vector<Reward> CheckRewardArgs::GetRewardList() const {
 }
 
 AuthRewardArgs AuthRewardArgs::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "AuthRewardArgs");
     AuthRewardArgs args;
     Read(data, "C", args.C, ToString);
     return args;
 }
 
 GetApplicationInfoArgs GetApplicationInfoArgs::FromJson(const JsonValue& data) {
+    RecordReader reader(data, "GetApplicationInfoArgs");
+    reader.Skip("Config/Id");
+    reader.Skip("Config/IPF");
+    reader.Skip("Config/RCats");
     GetApplicationInfoArgs args;
     Read(data, "Config/URL", args.serverUrl, ToString);
     Read(data, "Config/PlayerOrder", args.playerOrder, ToString);
@@ -246,30 +248,36 @@ GetApplicationInfoArgs GetApplicationInfoArgs::FromJson(const JsonValue& data) {
 }
 
 ReportRandomBattleArgs ReportRandomBattleArgs::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "ReportRandomBattleArgs");
     ReportRandomBattleArgs args;
     Read(data, "SAD", args.serverUrl, ToString);
     return args;
 }
 
 GetBattlesInfoArgs GetBattlesInfoArgs::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "GetBattlesInfoArgs");
     GetBattlesInfoArgs args;
     if (const JsonValue* battles = Lookup(data, "CB"))
-        args.battles = ToList<Battle>(*battles, [](const JsonValue& entry) { return Record(entry, Battle::FromJson); });
+        args.battles =
+            ToList<Battle>(*battles, [](const JsonValue& entry) { return Record(entry, "Battle", Battle::FromJson); });
     return args;
 }
 
 PlayRandomBattleArgs PlayRandomBattleArgs::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "PlayRandomBattleArgs");
     PlayRandomBattleArgs args;
     Read(data, "BE", args.battleExisted, ToBool);
     if (const JsonValue* battle = Lookup(data, "BI"))
-        args.battle = RecordOrNone(*battle, Battle::FromJson);
+        args.battle = ToRecord(*battle, "Battle", Battle::FromJson);
     return args;
 }
 
 GetFriendsArgs GetFriendsArgs::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "GetFriendsArgs");
     GetFriendsArgs args;
     if (const JsonValue* friends = Lookup(data, "Fs"))
-        args.friends = ToList<Friend>(*friends, [](const JsonValue& entry) { return Record(entry, Friend::FromJson); });
+        args.friends =
+            ToList<Friend>(*friends, [](const JsonValue& entry) { return Record(entry, "Friend", Friend::FromJson); });
     return args;
 }
 
@@ -284,23 +292,25 @@ void GetRankingsArgs::ReadRankings(const JsonValue& data) {
     ReadOptional(data, "E", secondsToEnd, ToInt32);
     ReadOptional(data, "WE", week, ToInt32);
     if (const JsonValue* last = Lookup(data, "Lwr"))
-        lastWeekResults = RecordOrNone(*last, WeeklyLeaderboardsResult::FromJson);
+        lastWeekResults = ToRecord(*last, "WeeklyLeaderboardsResult", WeeklyLeaderboardsResult::FromJson);
     if (const JsonValue* rows = Lookup(data, "HsTopPrev"))
         previousWeekTop3 = Rows(*rows);
     if (const JsonValue* own = Lookup(data, "HP"))
-        userRanking = RecordOrNone(*own, Ranking::FromJson);
+        userRanking = ToRecord(*own, "Ranking", Ranking::FromJson);
     Read(data, "LDPP", leagueDirectPromotionPoints, ToInt32);
     Read(data, "BFightersAmount", bossFightersAmount, ToInt32);
     Read(data, "FightersAmount", fightersAmount, ToInt32);
 }
 
 GetRankingsArgs GetRankingsArgs::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "GetRankingsArgs");
     GetRankingsArgs args;
     args.ReadRankings(data);
     return args;
 }
 
 GetHighscoreLeagueListArgs GetHighscoreLeagueListArgs::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "GetHighscoreLeagueListArgs");
     GetHighscoreLeagueListArgs args;
     args.ReadRankings(data);
     Read(data, "CId", args.chunkId, ToString);
@@ -351,12 +361,13 @@ std::optional<Ranking> GetChallengesTotalArgs::GetLeader(std::string_view catego
 }
 
 GetChallengesTotalArgs GetChallengesTotalArgs::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "GetChallengesTotalArgs");
     GetChallengesTotalArgs args;
     if (const JsonValue* all = Lookup(data, "All"); all && !all->IsNull()) {
         if (!all->IsObject())
             throw JsonMappingError("\"All\" is no object");
         for (const auto& [category, entry] : all->AsObject()) {
-            TotalRankings total = Record(entry, TotalRankings::FromJson);
+            TotalRankings total = Record(entry, "TotalRankings", TotalRankings::FromJson);
             total.category = category;
             args.categories.push_back(std::move(total));
         }
@@ -365,26 +376,29 @@ GetChallengesTotalArgs GetChallengesTotalArgs::FromJson(const JsonValue& data) {
 }
 
 GetLeagueTotalArgs GetLeagueTotalArgs::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "GetLeagueTotalArgs");
     GetLeagueTotalArgs args;
     Read(data, "CL", args.league, ToInt32);
     if (const JsonValue* rows = Lookup(data, "Ll"))
         args.leagueList = Rows(*rows);
     if (const JsonValue* total = Lookup(data, "Hs"))
-        args.leagueHighscores = RecordOrNone(*total, TotalRankings::FromJson);
+        args.leagueHighscores = ToRecord(*total, "TotalRankings", TotalRankings::FromJson);
     return args;
 }
 
 ManageLeagueArgs ManageLeagueArgs::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "ManageLeagueArgs");
     ManageLeagueArgs args;
     if (const JsonValue* last = Lookup(data, "Lwr"))
-        args.lastWeekResults = RecordOrNone(*last, LeagueResultFromJson);
+        args.lastWeekResults = ToRecord(*last, "LeagueResult", LeagueResultFromJson);
     if (const JsonValue* current = Lookup(data, "LC"))
-        args.currentWeekResults = RecordOrNone(*current, LeagueResultFromJson);
+        args.currentWeekResults = ToRecord(*current, "LeagueResult", LeagueResultFromJson);
     Read(data, "EndOfTime", args.remainingLeaguetime, ToInt32);
     return args;
 }
 
 ManageHighscoreLeagueArgs ManageHighscoreLeagueArgs::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "ManageHighscoreLeagueArgs");
     ManageHighscoreLeagueArgs args;
     if (const JsonValue* last = Lookup(data, "Lwr"))
         args.lastWeekResults = ResultsByCategory(*last);
@@ -395,12 +409,14 @@ ManageHighscoreLeagueArgs ManageHighscoreLeagueArgs::FromJson(const JsonValue& d
 }
 
 AddLeaguePointsArgs AddLeaguePointsArgs::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "AddLeaguePointsArgs");
     AddLeaguePointsArgs args;
     Read(data, "S", args.score, ToInt32);
     return args;
 }
 
 ReportDirectPromotionArgs ReportDirectPromotionArgs::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "ReportDirectPromotionArgs");
     ReportDirectPromotionArgs args;
     Read(data, "LCh/previous_league", args.previousLeague, ToInt32);
     Read(data, "LCh/current_league", args.currentLeague, ToInt32);
@@ -409,6 +425,7 @@ ReportDirectPromotionArgs ReportDirectPromotionArgs::FromJson(const JsonValue& d
 }
 
 FillUpRoomArgs FillUpRoomArgs::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "FillUpRoomArgs");
     FillUpRoomArgs args;
     if (const JsonValue* status = Lookup(data, "A"))
         args.status = UserStatusFromJson(*status);
@@ -432,6 +449,7 @@ ReportBossFightResultV2Args ReportBossFightResultV2Args::FromJson(const JsonValu
 }
 
 GetNewDayFlagArgs GetNewDayFlagArgs::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "GetNewDayFlagArgs");
     GetNewDayFlagArgs args;
     Read(data, "newDayFlag", args.newDayFlag, ToInt32);
     return args;

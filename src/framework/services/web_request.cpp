@@ -382,6 +382,10 @@ std::optional<std::string> WebRequest::GetResponseHeader(std::string_view name) 
     return std::nullopt;
 }
 
+engine::HttpHeaders WebRequest::ResponseHeaders() const {
+    return internalResponse ? internalResponse->headers : engine::HttpHeaders{};
+}
+
 void WebRequest::FinalizeRequest(WebResponse response) {
     Response = std::move(response);
     auto finish = [this, alive = Life()] {

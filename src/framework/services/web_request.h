@@ -183,6 +183,8 @@ public:
     void Abort();
     /// Of the current response; nothing without one or without such a header.
     std::optional<std::string> GetResponseHeader(std::string_view name) const;
+    /// Every header of the current response, in the order it came; none without one.
+    engine::HttpHeaders ResponseHeaders() const;
 
     /// What a send asks of the HTTP client. A restricted header whose text does not fit its kind is left out with
     /// an error.

@@ -218,7 +218,24 @@ void DailyChallengeLoopHandler::ReportDailyScore(float value, const std::string&
         Log::Info("The daily score is not reported: the game server's client is not running");
         return;
     }
-    client->ReportScore(value, std::string(), current->ID(), false);
+    const auto request = client->ReportScore(value, std::string(), std::nullopt, current->ID(), false);
+    if (!request)
+        return; // the client holds as good a score of this level, sent or on its way
+    // The score is the day's reported one only once the server has it: a report that fails, or that a reset of the
+    // client's queue drops, leaves the day's reported score as it was, so that the next run sends its score again.
+    const std::string day = lastDailyPlayed ? lastDailyPlayed->Value() : std::string();
+    request->RequestSucceeded.Add([value, day] { OnScoreReported(value, day); });
+    request->RequestFailed.Add([value] {
+        Log::InfoFormat("The daily score {0} did not reach the server; the next run of the day sends its own", value);
+    });
+}
+
+void DailyChallengeLoopHandler::OnScoreReported(float value, const std::string& day) {
+    RefreshDailyChallenge();
+    if (!dailyScoreReported || !lastDailyPlayed || lastDailyPlayed->Value() != day)
+        return; // a score of a day that has ended since
+    if (value <= dailyScoreReported->Value())
+        return;
     dailyScoreReported->SetValue(value);
     SaveStoredProperty(ReportedKey);
 }
@@ -362,6 +379,7 @@ void DailyChallengeLoopHandler::Describe(engine::TypeBuilder<DailyChallengeLoopH
     type.Base<Velmoran::DelayedCoreModule>();
     type.Command("TryLaunchDailyChallenge", &DailyChallengeLoopHandler::TryLaunchDailyChallenge);
     type.Command("TryGetDailyTimeLeft", &DailyChallengeLoopHandler::TryGetDailyTimeLeft);
+    type.Command("DailyScoreReported", &DailyChallengeLoopHandler::DailyScoreReported);
     type.Command("DebugSetDailyChallenge", &DailyChallengeLoopHandler::DebugSetDailyChallenge);
 }
 

@@ -62,8 +62,9 @@ public:
     static void SetDailyCurrency(float value);
     /// As `SetDailyCurrency`, for a run of `playedLevel` ("group/level"): nothing unless it is today's level.
     static void SetDailyCurrency(float value, const std::string& playedLevel);
-    /// The best score of today already reported. Setting a better one reports it under today's level; a score of a
-    /// match whose level is no longer today's is not reported.
+    /// The best score of today that the server has acknowledged. Setting a better one reports it under today's
+    /// level, and it becomes the reported score once the server answers; a score of a match whose level is no
+    /// longer today's is not reported.
     static float DailyScoreReported();
     static void SetDailyScoreReported(float value);
     /// As `SetDailyScoreReported`, for the score of a run of `playedLevel` ("group/level").
@@ -102,6 +103,8 @@ private:
     using Property = std::shared_ptr<Velmoran::SmartProperty<T>>;
 
     void Subscribe();
+    /// The server has today's score `value`; `day` is the day it was reported for.
+    static void OnScoreReported(float value, const std::string& day);
     void Announce(bool world, std::int32_t rank, std::size_t tier);
     void OnPopupHidden();
     static void Launch(std::shared_ptr<DailyChallengeSettings> challenge);

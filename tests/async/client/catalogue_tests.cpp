@@ -565,10 +565,52 @@ TEST_F(CatalogueTest, RankingRowsAndTheirLists) {
     const auto empty = GetRankingsArgs::FromJson(Parse("{}"));
     EXPECT_FALSE(empty.rankings);
     EXPECT_FALSE(empty.secondsToEnd);
-    for (const char* wrong :
-         {R"({"Hs": {}})", R"({"Hs": [{"Rk": "first"}]})", R"({"Hs": [{"UD": 5}]})", R"({"Hs": [7]})",
-          R"({"Tot": true})", R"({"Hs": [{"SCh": 1}]})", R"({"Lwr": {"l_cl": []}})"})
+    for (const char* wrong : {R"({"Hs": {}})", R"({"Hs": [{"Rk": "first"}]})", R"({"Hs": [{"UD": []}]})",
+                              R"({"Tot": true})", R"({"Hs": [{"SCh": 1}]})", R"({"Lwr": {"l_cl": []}})"})
         EXPECT_THROW(GetRankingsArgs::FromJson(Parse(wrong)), JsonMappingError) << wrong;
+}
+
+TEST_F(CatalogueTest, AKeyThatNoMemberTakesAndAValueThatNoRecordIsMadeFromAreLoggedAndSkipped) {
+    using Read = void (*)(const JsonValue&);
+    struct Case {
+        Read read;
+        const char* answer;
+        std::vector<std::string> errors;
+    };
+    const Read rankings = [](const JsonValue& value) {
+        const auto args = GetRankingsArgs::FromJson(value);
+        EXPECT_EQ(args.totalRecordsCount, 2) << "the rest of the answer stands";
+    };
+    const Read info = [](const JsonValue& value) { EXPECT_EQ(GetApplicationInfoArgs::FromJson(value).week, 3); };
+    const Read rewards = [](const JsonValue& value) { EXPECT_EQ(CheckRewardArgs::FromJson(value).RwdC, "c"); };
+    const Read totals = [](const JsonValue& value) {
+        EXPECT_EQ(GetChallengesTotalArgs::FromJson(value).categories.size(), 1u);
+    };
+    const std::string missing = "missing public field or property with JsonSerializable attribute with key ";
+    const Case cases[] = {
+        {rankings,
+         R"({"Hs": [7, {"Id": "g_2", "UD": "five", "Odd": 0}], "Tot": 2, "Extra": 1})",
+         {"cannot deserialize 7 into Ranking ; unsupported format",
+          "cannot deserialize five ; class UserData is missing constructor which takes string parameter",
+          missing + "\"Odd\" in class Ranking", missing + "\"Extra\" in class GetRankingsArgs"}},
+        // A path's objects are checked along it: a member that no rest of a path names is unknown too.
+        {info,
+         R"({"Config": {"WE": 3, "Odd": 1, "Id": 7}, "Top": true})",
+         {missing + "\"Odd\" in class GetApplicationInfoArgs", missing + "\"Top\" in class GetApplicationInfoArgs"}},
+        {rewards,
+         R"({"RwdI": {"league": true}, "RwdC": "c"})",
+         {"cannot deserialize True into RewardInfo ; unsupported format"}},
+        // Keys that a record knows and ignores.
+        {totals, R"({"All": {"daily": {"hp": 1, "global": [{"Id": "g_1", "Data": {}, "IG": 0}]}}})", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        c.read(Parse(c.answer));
+        EXPECT_EQ(log.Take(engine::LogLevel::Error), c.errors);
+    }
+    // A mapping that fails discards the record, and with it what the record lacked.
+    EXPECT_THROW(GetRankingsArgs::FromJson(Parse(R"({"Extra": 1, "Hs": {}})")), JsonMappingError);
+    EXPECT_TRUE(log.Take(engine::LogLevel::Error).empty());
 }
 
 TEST_F(CatalogueTest, TotalsOfTheChallengeScreen) {
@@ -625,7 +667,7 @@ TEST_F(CatalogueTest, RewardsNamedAndByCategory) {
     EXPECT_FALSE(none.rewardsJson);
     EXPECT_FALSE(none.bossReward);
     EXPECT_TRUE(none.GetRewardList().empty());
-    for (const char* wrong : {R"({"RwdCat": {}})", R"({"RwdI": {"a": 1}})", R"({"RwdBoss": {"lvl": "high"}})"})
+    for (const char* wrong : {R"({"RwdCat": {}})", R"({"RwdI": {"a": []}})", R"({"RwdBoss": {"lvl": "high"}})"})
         EXPECT_THROW(CheckRewardArgs::FromJson(Parse(wrong)), JsonMappingError) << wrong;
 }
 

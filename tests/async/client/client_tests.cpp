@@ -48,8 +48,24 @@ protected:
             const std::string name = request.matches[1].str();
             calls.push_back(name);
             forms[name] = request.params;
+            for (const auto& [header, value] : scriptedHeaders[name])
+                response.set_header(header, value);
             response.set_content(Answer(name, request), "application/json");
         });
+        // The desktop social network's graph, which this server answers as the test scripts it.
+        const auto graph = [this](const httplib::Request& request, httplib::Response& response) {
+            std::lock_guard lock(mutex);
+            calls.push_back("graph:" + request.matches[2].str());
+            const auto found = graphAnswers.find(request.matches[2].str());
+            if (found == graphAnswers.end()) {
+                response.status = 404;
+                return;
+            }
+            response.status = found->second.first;
+            response.set_content(found->second.second, "application/json");
+        };
+        server.Get(R"(/graph/([^/]+)/(.+))", graph);
+        server.Post(R"(/graph/([^/]+)/(.+))", graph);
         // The bots' list, which the client fetches once it has reached the server.
         const auto bots = [](const httplib::Request&, httplib::Response& response) {
             response.set_content("Rhea;;;;F;;;;rhea.png\nBolt;;;;M", "text/plain");
@@ -119,6 +135,9 @@ protected:
     std::vector<std::string> calls;
     std::map<std::string, httplib::Params> forms;
     std::map<std::string, std::string> scriptedAnswers;
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>> scriptedHeaders;
+    /// Status and body of a graph path ("me", "me/friends", "picture").
+    std::map<std::string, std::pair<int, std::string>> graphAnswers;
     std::string rewardStamp;
     bool forgeReward = false;
     httplib::Server server;
@@ -179,23 +198,24 @@ TEST_F(ClientTest, AFailedReportGivesBackTheFormerBestSoTheScoreCanBeSentAgain) 
     ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
     auto& prefs = engine::Preferences::Shared();
 
-    ASSERT_TRUE(client.ReportScore(10, std::nullopt, std::string("daily"), false));
+    ASSERT_TRUE(client.ReportScore(10, std::nullopt, std::nullopt, std::string("daily"), false));
     ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
     EXPECT_EQ(prefs.GetFloat("Highscoredaily"), 10);
-    EXPECT_FALSE(client.ReportScore(10, std::nullopt, std::string("daily"), false)); // not better: nothing sent
+    EXPECT_FALSE(
+        client.ReportScore(10, std::nullopt, std::nullopt, std::string("daily"), false)); // not better: nothing sent
 
     {
         std::lock_guard lock(mutex);
         scriptedAnswers["ReportHighscore"] = R"({"Ss":false,"Err":"100"})";
     }
-    ASSERT_TRUE(client.ReportScore(15, std::nullopt, std::string("daily"), false));
+    ASSERT_TRUE(client.ReportScore(15, std::nullopt, std::nullopt, std::string("daily"), false));
     ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
     EXPECT_EQ(prefs.GetFloat("Highscoredaily"), 10);
     {
         std::lock_guard lock(mutex);
         scriptedAnswers.erase("ReportHighscore");
     }
-    ASSERT_TRUE(client.ReportScore(15, std::nullopt, std::string("daily"), false));
+    ASSERT_TRUE(client.ReportScore(15, std::nullopt, std::nullopt, std::string("daily"), false));
     ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
     EXPECT_EQ(Count("ReportHighscore"), 3);
     EXPECT_EQ(FormField("ReportHighscore", "S"), "15");
@@ -206,7 +226,7 @@ TEST_F(ClientTest, AFailedReportGivesBackTheFormerBestSoTheScoreCanBeSentAgain) 
         std::lock_guard lock(mutex);
         scriptedAnswers["ReportHighscore"] = R"({"Ss":false,"Err":"100"})";
     }
-    ASSERT_TRUE(client.ReportScore(3, std::nullopt, std::string("weekly"), false));
+    ASSERT_TRUE(client.ReportScore(3, std::nullopt, std::nullopt, std::string("weekly"), false));
     ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
     EXPECT_FALSE(prefs.Has("Highscoreopen"));
     log.Take(engine::LogLevel::Error);
@@ -378,6 +398,75 @@ TEST_F(ClientTest, ASocialNetworkLoginAndLogoutAreTakenOverOnceThePlayerIsConnec
     EXPECT_EQ(FormField("SetPlayerData", "FId"), "");
 }
 
+TEST_F(ClientTest, AFailedCallsLineEndsWithTheAnswersHeadersAsJsonWithoutTheirSecrets) {
+    Client& client = Start();
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
+    {
+        std::lock_guard lock(mutex);
+        scriptedAnswers["SetPlayerData"] = R"({"Ss":false,"Err":"100"})";
+        scriptedHeaders["SetPlayerData"] = {
+            {"X-Served-By", "holdvane-7"}, {"Set-Cookie", "sid=hidden-cookie"}, {"X-Session-Token", "hidden-token"}};
+    }
+    log.Take(engine::LogLevel::Error);
+    client.UpdateUserDataRequest();
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+    const auto errors = log.Take(engine::LogLevel::Error);
+    const auto failed = std::ranges::find_if(errors, [](const std::string& line) {
+        return line.starts_with("QORVX Request Failed:\nerror: 100 WRONG_INPUT , errorType: QORVX");
+    });
+    ASSERT_NE(failed, errors.end()) << ::testing::PrintToString(errors);
+    const std::string headers = failed->substr(failed->rfind('\n') + 1);
+    const auto parsed = JsonText::Parse(headers);
+    ASSERT_TRUE(parsed && parsed->IsObject()) << headers;
+    ASSERT_TRUE(parsed->Find("X-Served-By"));
+    EXPECT_EQ(parsed->Find("X-Served-By")->AsString(), "holdvane-7");
+    EXPECT_EQ(parsed->Find("Set-Cookie")->AsString(), "***");
+    EXPECT_EQ(parsed->Find("X-Session-Token")->AsString(), "***");
+    EXPECT_THAT(*failed, ::testing::HasSubstr(R"({"Ss":false,"Err":"100"})")) << "the answer's body before them";
+    EXPECT_THAT(*failed, ::testing::Not(::testing::HasSubstr("hidden")));
+}
+
+/// The social-network picture is not taken as the avatar by itself.
+class SocialClientTest : public ClientTest {
+protected:
+    SocialClientTest() {
+        nodes = holdvane::FeatureSet() + R"(
+            "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
+            "QORVX": {"dataContainerKey": "Local", "setFbPhotoAsAvatarAutomaticaly": false})";
+    }
+};
+
+TEST_F(SocialClientTest, ALoginSendsNameFriendsAndDataInTurnStoppingAtAFailedStepAndTakesHisPicture) {
+    const auto plugins = Velmoran::Core::GetService<Velmoran::TestPlugins::TestPluginsService>();
+    ASSERT_TRUE(plugins && plugins->Node());
+    Client& client = Start();
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
+    plugins->Node()->social.facebook.isLoggedIn = true;
+    plugins->Node()->social.facebook.userId = "fb-9";
+    struct Case {
+        int friendsStatus;
+        int updates;
+    };
+    for (const Case c : {Case{200, 1}, Case{500, 0}}) {
+        SCOPED_TRACE(c.friendsStatus);
+        {
+            std::lock_guard lock(mutex);
+            graphAnswers["me"] = {200, R"({"id":"fb-9","name":"Ramona Flowers"})"};
+            graphAnswers["me/friends"] = {c.friendsStatus, R"({"data":[{"id":"fb-2","name":"Bea"}]})"};
+            graphAnswers["picture"] = {200, "a picture of the network's own kind"};
+        }
+        PlayerProfile::facebookAvatar = nullptr;
+        const int updates = Count("SetPlayerData");
+        client.OnLoginToFacebookSuccessful();
+        ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty() && PlayerProfile::facebookAvatar; }, 20));
+        EXPECT_EQ(Count("SetPlayerData") - updates, c.updates);
+        EXPECT_EQ(PlayerProfile::realName(), "Ramona Flowers");
+    }
+    EXPECT_EQ(Count("graph:picture"), 1) << "fetched once, then kept";
+    EXPECT_THAT(FormField("SetPlayerData", "Fs"), ::testing::HasSubstr("fb-2")) << "the update carried the friends";
+    log.Take(engine::LogLevel::Error);
+}
+
 /// Levelling on, with five levels.
 class LevellingClientTest : public ClientTest {
 protected:
@@ -470,6 +559,12 @@ TEST_F(StatsClientTest, AStoredResultSendsTheStatisticsWithThePlayersData) {
                 ::testing::HasSubstr(R"("S":{"W":1,"L":1,"D":0,"CW":0,"BCW":1,"CL":1,"TW":0})"));
     // The profile's own record of the player carries them too.
     EXPECT_EQ(PlayerProfile::GetPlayerData().userData.stats, R"({"W":1,"L":1,"D":0,"CW":0,"BCW":1,"CL":1,"TW":0})");
+}
+
+TEST_F(StatsClientTest, AGuestIsRegisteredWithHisStatistics) {
+    Client& client = Start();
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_THAT(FormField("GetGuestId", "AD"), ::testing::HasSubstr(R"("S":{"W":0,"L":0,)"));
 }
 
 TEST_F(ClientTest, WithoutServerStatisticsAResultSendsNothing) {

@@ -1,3 +1,4 @@
+#include "async/client/pictures_cache.h"
 #include "async/client/qorvx_requests.h"
 #include "async/modes/betting_statistics.h"
 #include "async/support/server_game_test.h"
@@ -530,6 +531,58 @@ TEST_F(RankingCallsTest, TotalsGiveTheBestThreeThePlayerTheCountsAndTheLeaders) 
     EXPECT_EQ(league->leagueHighscores->globalTotal, 41);
     ASSERT_TRUE(league->leagueHighscores->userWorldRanking);
     EXPECT_EQ(league->leagueHighscores->userWorldRanking->id, me);
+}
+
+TEST_F(RankingCallsTest, ABestScoreTakesItsRecordedRunToTheServerWhichHandsItBackWithTheScoresRow) {
+    StartGame();
+    const auto Run = [](std::uint8_t seed) {
+        std::vector<std::uint8_t> bytes(3000);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<std::uint8_t>(seed + i * 7 + i / 50);
+        return bytes;
+    };
+    const auto OwnRow = [&] {
+        const auto rows = Challenges("0", "0");
+        EXPECT_TRUE(rows && rows->userRanking);
+        return rows && rows->userRanking ? rows->userRanking->additionalData.value_or("") : std::string();
+    };
+    const auto Fetched = [&](const std::string& link) {
+        std::optional<std::vector<std::uint8_t>> data;
+        bool done = false;
+        GhostCache::GetGhost(
+            link,
+            [&](const auto& result) {
+                data = result.result.data;
+                done = true;
+            },
+            [&](const auto&) { done = true; });
+        EXPECT_TRUE(RunUntilReally([&] { return done; }, 10));
+        return data;
+    };
+
+    ASSERT_TRUE(client->ReportScore(10, std::nullopt, Run(1), std::string("open"), false));
+    ASSERT_TRUE(RunUntilReally([&] { return Idle(); }, 20));
+    const std::string first = OwnRow();
+    ASSERT_THAT(first, ::testing::StartsWith(fmt::format("http://127.0.0.1:{}/ghosts/", server->Port())));
+    EXPECT_EQ(Fetched(first), Run(1));
+    // What is no ghost record, or goes to a link that no score gave, is refused.
+    const std::string token = first.substr(first.rfind('/') + 1);
+    EXPECT_EQ(server->Ghost(token, "AD=%7B%7D", true).status, 400);
+    EXPECT_EQ(server->Ghost(std::string(32, 'a'), "AD=%7B%22AD%22%3A%22x%22%7D", true).status, 404);
+    const auto kept = JsonText::Parse(server->Ghost(token, "", false).body);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(Ghost::FromJson(*kept).data, Run(1)) << "a refused upload leaves the kept run alone";
+
+    // A better score brings its own run, which replaces the former one; a best without a run has none.
+    ASSERT_TRUE(client->ReportScore(12, std::nullopt, Run(2), std::string("open"), false));
+    ASSERT_TRUE(RunUntilReally([&] { return Idle(); }, 20));
+    const std::string second = OwnRow();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(Fetched(second), Run(2));
+    EXPECT_EQ(server->Ghost(first.substr(first.rfind('/') + 1), "", false).status, 404) << "the former run is gone";
+    ASSERT_TRUE(client->ReportScore(15, std::nullopt, std::nullopt, std::string("open"), false));
+    ASSERT_TRUE(RunUntilReally([&] { return Idle(); }, 20));
+    EXPECT_EQ(OwnRow(), "");
 }
 
 } // namespace

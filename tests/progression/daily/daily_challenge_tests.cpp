@@ -8,6 +8,7 @@
 #include "async/client/qorvx_handler.h"
 #include "async/client/test_server.h"
 #include "async/modes/qorvx_config.h"
+#include "engine/io/preferences.h"
 #include "framework/util/smart_property.h"
 #include "progression/daily/daily_challenge_config.h"
 #include "progression/daily/daily_challenge_loop_handler.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 namespace holdvane {
 namespace {
@@ -268,6 +270,45 @@ TEST_F(DailyChallengeTest, TodaysRunIsReportedOnceUnderItsLevelItsRankComesBackA
     EXPECT_EQ(*loop.AnnouncedCountryReward(), (DailyChallengeLoopHandler::RewardData{false, 1, 0}));
     RunFrames(30);
     EXPECT_EQ(reports, (std::map<std::string, int>{{today, 1}}));
+}
+
+TEST_F(DailyChallengeTest, AScoreCountsAsReportedOnlyOnceTheServerHasItAndOneRefusedOrDroppedIsSentAgain) {
+    QORVX::Client& client = Connect();
+    DailyChallengeLoopHandler& loop = StartModules();
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
+    const std::string today = ServersDay();
+    ASSERT_EQ(DailyChallengeLoopHandler::TryGetDailyChallengeID(), today);
+    const auto Rank = [&] {
+        std::optional<std::string> rank;
+        loop.GetDailyRankDisplayValue([&](const std::string& text) { rank = text; }, true);
+        EXPECT_TRUE(RunUntilReally([&] { return rank.has_value(); }, 10));
+        return rank.value_or("");
+    };
+
+    // The server refuses the report: nothing counts as reported, and the client's own best is given back.
+    server->Admin("ForceError", "code=100&count=1");
+    DailyChallengeLoopHandler::ReportDailyScore(120, today);
+    EXPECT_EQ(DailyChallengeLoopHandler::DailyScoreReported(), 0.f) << "not before the server answers";
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 10));
+    EXPECT_EQ(DailyChallengeLoopHandler::DailyScoreReported(), 0.f);
+    EXPECT_EQ(Rank(), "----");
+
+    // The report waits behind a call that the server answers as disabled, whose reset of the queue drops it.
+    server->Admin("ForceError", "code=999&count=1");
+    client.UpdateUserDataRequest();
+    DailyChallengeLoopHandler::ReportDailyScore(120, today);
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 10));
+    EXPECT_EQ(DailyChallengeLoopHandler::DailyScoreReported(), 0.f);
+    EXPECT_FALSE(engine::Preferences::Shared().Has("Highscore" + today));
+    EXPECT_EQ(Rank(), "----");
+
+    // The next run of the day sends the same score, and the server has it.
+    DailyChallengeLoopHandler::ReportDailyScore(120, today);
+    ASSERT_TRUE(RunUntilReally([&] { return DailyChallengeLoopHandler::DailyScoreReported() == 120; }, 10));
+    EXPECT_EQ(Rank(), "1");
+    DailyChallengeLoopHandler::ReportDailyScore(120, today);
+    EXPECT_TRUE(client.requestQueue.IsEmpty()) << "a score the server has is not sent again";
+    log.Take(engine::LogLevel::Error);
 }
 
 } // namespace
