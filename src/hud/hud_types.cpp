@@ -22,6 +22,7 @@
 #include "hud/panels/score_panels.h"
 #include "hud/panels/target_pointer.h"
 #include "hud/placement.h"
+#include "hud/placement/lap_counter.h"
 #include "hud/placement/lap_time.h"
 #include "hud/powerups/button_broadcast.h"
 #include "hud/powerups/power_up_button.h"
@@ -75,7 +76,8 @@ void RegisterHudTypes() {
     engine::TypeRegistry::Add<CarGUIPanel, CarGUIPanelManager, TargetPointer, TargetPointerVisual>();
     engine::TypeRegistry::Add<KillMultiplierConfig, KillMultiplierUI, PlayerEntryKillMultiplier, MegaSlamInfo>();
     engine::TypeRegistry::Add<FloatingTextManager, FloatingText>();
-    engine::TypeRegistry::Add<HUDDriftPanel, HUDStuntPanel, LapTime, PowerUpInfo, WreckedInfo, Speedometer>();
+    engine::TypeRegistry::Add<HUDDriftPanel, HUDStuntPanel, LapTime, LapCounter, PowerUpInfo, WreckedInfo,
+                              Speedometer>();
     engine::TypeRegistry::Add<MinimapObjectType, Minimap, MinimapObject, MinimapMarker, GetMapTexture>();
     engine::TypeRegistry::Add<MinimapSideTexture, TranslatePosition, GuiTranslateObject, BrakingMeter>();
     engine::TypeRegistry::Add<EnableIfMasterClient, LeaveGameScene, ContinueModalWindow, OutOfLivesModalWindow,

@@ -38,7 +38,7 @@ void RegisterScreensTypes() {
         ShowElementWithCarsOwned>();
     engine::TypeRegistry::Add<DisplayPropertyTypes, DisplayItemCount, DisplayCurrencyCount, DisplayRemoteParamInt,
                               DisplayPropertyValue, DisplayFormatedNumber, DisplayTimeLeftFromProperty,
-                              DisplayGameModeCarRequiredText>();
+                              DisplayGameModeCarRequiredText, CurrentPlacementText>();
     engine::TypeRegistry::Add<CommonCommands, PlayEffectOnClick, PlayEffectOnWindowShown, PlaySoundOnClick,
                               ObjectsToSetActive, SetActiveOnClick, SwitchSpriteButton, EventOnEnabled,
                               DeactivateOnEffectFinished, EnabledDebug, MarkAsDebugElement>();

@@ -2,6 +2,7 @@
 
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
+#include "engine/core/time.h"
 #include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
@@ -142,6 +143,10 @@ void CoinStoreRow::Buy() {
     const bool bought = Core::Store->TryItemPurchaseForCurrency(itemID, 1);
     if (Core::Audio)
         Core::Audio->Play(bought ? successSound : failSound);
+    // A purchase that goes through says so itself, through the store's success event.
+    if (!bought)
+        if (const auto window = GetComponentInParent<CoinStoreWindow>(engine::Inactive::Include))
+            window->ShowRefused(itemID);
 }
 
 // The window.
@@ -154,7 +159,10 @@ void CoinStoreWindow::Describe(engine::TypeBuilder<CoinStoreWindow>& type) {
     type.Field("rowsParent", &CoinStoreWindow::rowsParent);
     type.Field("offerPanel", &CoinStoreWindow::offerPanel);
     type.Field("offerTitle", &CoinStoreWindow::offerTitle);
+    type.Field("notice", &CoinStoreWindow::notice);
+    type.Field("noticeTime", &CoinStoreWindow::noticeTime);
     type.Field("items", &CoinStoreWindow::items);
+    type.Command("Notice", &CoinStoreWindow::Notice);
     type.Command("ReparentContent", &CoinStoreWindow::ReparentContent);
 }
 
@@ -170,6 +178,13 @@ void CoinStoreWindow::OnWillShow() {
         offers->OfferStarted.Add(this, &CoinStoreWindow::CheckSpecialOffer);
         offers->OfferEnded.Add(this, &CoinStoreWindow::CheckSpecialOffer);
     }
+    if (Core::Store) {
+        Core::Store->ItemPurchaseSuccess.RemoveAll(this);
+        Core::Store->ItemPurchaseFail.RemoveAll(this);
+        Core::Store->ItemPurchaseSuccess.Add(this, &CoinStoreWindow::OnPurchased);
+        Core::Store->ItemPurchaseFail.Add(this, &CoinStoreWindow::OnPurchaseFailed);
+    }
+    ShowNotice("", true);
     ExponeaImplementation::ExponeaWrapper::ReportStoreOpened();
     ModalWindow::OnWillShow();
 }
@@ -179,7 +194,63 @@ void CoinStoreWindow::OnHidden() {
         offers->OfferStarted.RemoveAll(this);
         offers->OfferEnded.RemoveAll(this);
     }
+    if (Core::Store) {
+        Core::Store->ItemPurchaseSuccess.RemoveAll(this);
+        Core::Store->ItemPurchaseFail.RemoveAll(this);
+    }
     ModalWindow::OnHidden();
+}
+
+void CoinStoreWindow::OnFrame() {
+    if (noticeLeft <= 0)
+        return;
+    noticeLeft -= engine::Time::UnscaledDelta();
+    if (noticeLeft <= 0)
+        ShowNotice("", true);
+}
+
+std::string CoinStoreWindow::Word(const std::string& key, const std::string& itemID) const {
+    std::string text = Core::Localization ? Core::Localization->GetString(key) : key;
+    std::string name = itemID;
+    if (const StoreItem* item = Core::Store ? Core::Store->GetStoreItem(itemID) : nullptr)
+        if (!item->nameLocaleKey.empty() && Core::Localization)
+            name = Core::Localization->GetString(item->nameLocaleKey);
+    if (const auto at = text.find("{0}"); at != std::string::npos)
+        text.replace(at, 3, name);
+    return text;
+}
+
+void CoinStoreWindow::OnPurchased(const std::string& itemID) {
+    ShowNotice(Word(boughtKey, itemID), true);
+}
+
+void CoinStoreWindow::OnPurchaseFailed(const std::string& itemID) {
+    ShowNotice(Word(failedKey, itemID), false);
+}
+
+void CoinStoreWindow::ShowRefused(const std::string& itemID) {
+    const StoreItem* item = Core::Store ? Core::Store->GetStoreItem(itemID) : nullptr;
+    std::string key = failedKey;
+    if (item && !item->costs.empty())
+        for (const CurrencyCost& cost : item->costs)
+            if (Core::Store->GetCurrencyCount(cost.currencyID) < cost.amount) {
+                key = cost.currencyID == CurrencyHelper::HardCurrency ? notEnoughStarsKey : notEnoughCoinsKey;
+                break;
+            }
+    ShowNotice(Word(key, itemID), false);
+}
+
+void CoinStoreWindow::ShowNotice(const std::string& text, bool good) {
+    noticeLeft = text.empty() ? 0 : noticeTime;
+    if (!notice)
+        return;
+    notice->Object().SetActive(!text.empty());
+    notice->SetColor(good ? engine::Color{0.45f, 0.9f, 0.45f, 1} : engine::Color{1, 0.42f, 0.36f, 1});
+    notice->SetTextDirectly(text);
+}
+
+std::string CoinStoreWindow::Notice() const {
+    return noticeLeft > 0 && notice ? notice->GetText() : std::string();
 }
 
 void CoinStoreWindow::BuildRows() {

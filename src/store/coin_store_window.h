@@ -84,8 +84,23 @@ public:
     engine::Ref<engine::Transform> rowsParent;
     engine::Ref<engine::SceneObject> offerPanel;
     engine::Ref<Velmoran::UI::Label> offerTitle;
+    /// The line under the shelf that says what a purchase did: bought, or why not.
+    engine::Ref<Velmoran::UI::Label> notice;
+    float noticeTime = 2.5f; ///< s of real time that a word stands
+    /// The words, as text keys: "{0}" takes the item's name.
+    std::string boughtKey = "store_bought";
+    std::string notEnoughCoinsKey = "store_not_enough_coins";
+    std::string notEnoughStarsKey = "store_not_enough_stars";
+    std::string failedKey = "store_purchase_failed";
     /// The store items sold, in order.
     std::vector<CoinStoreEntry> items;
+
+    /// Puts a word on the notice line, in the positive colour or the negative one, for `noticeTime`.
+    void ShowNotice(const std::string& text, bool good);
+    /// Says why a purchase for that item's currency was refused.
+    void ShowRefused(const std::string& itemID);
+    /// The notice line's text while it shows; empty when it does not.
+    std::string Notice() const;
 
     const std::vector<engine::Ref<CoinStoreRow>>& Rows() const { return rows; }
 
@@ -94,9 +109,15 @@ public:
 protected:
     void OnWillShow() override;
     void OnHidden() override;
+    void OnFrame() override;
 
 private:
     void BuildRows();
+    void OnPurchased(const std::string& itemID);
+    void OnPurchaseFailed(const std::string& itemID);
+    std::string Word(const std::string& key, const std::string& itemID) const;
+
+    float noticeLeft = 0;
 
     std::vector<engine::Ref<CoinStoreRow>> rows;
 };

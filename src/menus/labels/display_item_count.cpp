@@ -4,6 +4,7 @@
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/layout.h"
 #include "engine/canvas/rect_transform.h"
+#include "engine/canvas/text.h"
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
@@ -12,8 +13,11 @@
 #include "framework/core/core.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/game_mode_progression.h"
+#include "hud/placement.h"
 #include "match/game_mode_type.h"
 #include "match/gameplay_settings.h"
+#include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/player_entity.h"
 #include "services/remoteconfig/plugin_manager_util.h"
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
@@ -277,6 +281,35 @@ void DisplayGameModeCarRequiredText::Describe(engine::TypeBuilder<DisplayGameMod
     type.Name("Holdvane.UI.DisplayGameModeCarRequiredText");
     type.Base<engine::Component>();
     type.Field("type", &DisplayGameModeCarRequiredText::type).Field("label", &DisplayGameModeCarRequiredText::label);
+}
+
+// The local player's place.
+
+void CurrentPlacementText::OnEnable() {
+    if (!text)
+        return;
+    if (const auto local = MultiplayerInitVoxel::GetLocalEntity())
+        Show(*local);
+    Placement::PlacementChanged.Add(this, &CurrentPlacementText::OnPlacementChanged);
+}
+
+void CurrentPlacementText::OnDisable() {
+    Placement::PlacementChanged.RemoveAll(this);
+}
+
+void CurrentPlacementText::OnPlacementChanged(PlayerEntity& entity, int) {
+    if (text && entity.IsLocalPlayer())
+        Show(entity);
+}
+
+void CurrentPlacementText::Show(const PlayerEntity& entity) {
+    text->SetText(fmt::format("#{}", entity.RoomPlacement()));
+}
+
+void CurrentPlacementText::Describe(engine::TypeBuilder<CurrentPlacementText>& type) {
+    type.Name("CurrentPlacementText");
+    type.Base<engine::Component>();
+    type.Field("text", &CurrentPlacementText::text);
 }
 
 // Time left.

@@ -12,7 +12,8 @@
 
 namespace engine {
 class RectTransform;
-}
+class Text;
+} // namespace engine
 namespace Velmoran::UI {
 class Label;
 }
@@ -20,6 +21,7 @@ class Label;
 namespace holdvane {
 
 enum class GameModeType;
+class PlayerEntity;
 
 /// A number in a label that counts to each new value and pulses as it changes: larger for a rise, smaller
 /// otherwise. Both animations run on unscaled time, so they also play while the game is paused. Numbers are written
@@ -160,6 +162,22 @@ protected:
     void OnCreate() override;
     void OnEnable() override;
     void OnDestroy() override;
+};
+
+/// The local player's place in the match as "#1", following the live placement.
+class CurrentPlacementText : public engine::Component {
+public:
+    engine::Ref<engine::Text> text;
+
+    static void Describe(engine::TypeBuilder<CurrentPlacementText>& type);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void OnPlacementChanged(PlayerEntity& entity, int index);
+    void Show(const PlayerEntity& entity);
 };
 
 void Describe(engine::TypeBuilder<DisplayPropertyTypes>& type);

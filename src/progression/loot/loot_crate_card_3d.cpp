@@ -1,6 +1,7 @@
 #include "progression/loot/loot_crate_card_3d.h"
 
 #include "ads/policy/video_behaviour.h"
+#include "engine/canvas/canvas.h"
 #include "engine/canvas/controls.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
@@ -85,6 +86,12 @@ engine::Ref<LootCrateCard3D> LootCrateCard3D::PrepareCard(const std::string& dis
         return {};
     }
     copy->SetActive(true);
+    // The card's face is seen through the crate stage's camera, not the menu's, so its words are rasterised at the
+    // size that camera shows them; seen through the menu's they came out a few pixels high and blurred when drawn.
+    if (const LootCrateUI* stage = LootCrateUI::Instance.Get(); stage && stage->camera)
+        for (const engine::Ref<engine::Canvas>& canvas :
+             copy->GetComponentsInChildren<engine::Canvas>(engine::Inactive::Include))
+            canvas->worldCamera = stage->camera;
     card->item = std::move(item);
     card->SetTier(data);
     // Only currency rewards can be multiplied, and only while the crate video rewards are switched on.
