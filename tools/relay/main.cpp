@@ -36,7 +36,11 @@ int Run(int argc, char** argv) {
         ->capture_default_str();
     app.add_option("--max-room-record", options.maxRoomRecord, "Bytes a room keeps for late joiners")
         ->capture_default_str();
-    app.add_option("--max-memory", options.maxMemory, "Bytes queued and kept in all")->capture_default_str();
+    app.add_option("--max-reassembly", options.maxReassemblyPerPeer,
+                   "Bytes of messages that one peer has begun to send and not finished, before it is dropped")
+        ->capture_default_str();
+    app.add_option("--max-memory", options.maxMemory, "Bytes queued, kept and being put together in all")
+        ->capture_default_str();
     app.add_option("--tick", options.tick, "Seconds a message may wait to share a datagram with others")
         ->capture_default_str();
     int niceness = 0;
@@ -69,10 +73,11 @@ int Run(int argc, char** argv) {
         if (statsEvery > 0 && std::chrono::steady_clock::now() - lastStats > std::chrono::duration<float>(statsEvery)) {
             lastStats = std::chrono::steady_clock::now();
             const auto stats = relay.GetStats();
-            fmt::print("holdvane-relay: {} rooms, {} peers, {} in, {} out, {} dropped, {} bytes queued, {} kept; "
-                       "{} datagrams in by {} calls, {} out by {} calls\n",
+            fmt::print("holdvane-relay: {} rooms, {} peers, {} in, {} out, {} dropped, {} bytes queued, {} kept, "
+                       "{} begun; {} datagrams in by {} calls, {} out by {} calls\n",
                        stats.rooms, stats.peers, stats.messagesIn, stats.messagesOut, stats.dropped, stats.queuedBytes,
-                       stats.recordBytes, stats.datagramsIn, stats.receiveCalls, stats.datagramsOut, stats.sendCalls);
+                       stats.recordBytes, stats.reassemblyBytes, stats.datagramsIn, stats.receiveCalls,
+                       stats.datagramsOut, stats.sendCalls);
             std::fflush(stdout);
         }
     }

@@ -55,6 +55,8 @@ struct Peer {
     int complaints = 0;
     std::unique_ptr<Account, Account::Close> account;
     bool dropping = false; ///< over a bound: it gets nothing more and goes at the end of the service
+    /// Bytes of the messages that it has begun to send and the transport still puts together, as last counted.
+    std::size_t reassembling = 0;
     /// What was sent to it since its last datagram, in order, with its channel: all of it leaves together once the
     /// first of it has waited nearly a tick, packed into as few datagrams as the line's size allows.
     std::vector<std::pair<ENetPacket*, std::uint8_t>> held;
@@ -117,6 +119,8 @@ struct RelayServer::Impl {
     Stats stats;
     std::size_t queuedBytes = 0;
     std::size_t recordBytes = 0;
+    /// The sum of every peer's `reassembling`.
+    std::size_t reassemblyBytes = 0;
     std::vector<ENetPeer*> toDrop;
     /// Peers that something is held for, with the time by which it must be gone, earliest first: each peer's first
     /// held message opens its own tick, so one datagram carries whatever comes for that peer within the tick.
@@ -261,16 +265,39 @@ struct RelayServer::Impl {
         return true;
     }
 
-    /// Drops the marked peers, and while the process holds more than its bound, those with the longest queues.
+    /// What a peer holds of the process's memory: what waits for it, and what it has begun to send.
+    static std::size_t Holds(const Peer& peer) { return peer.account->queued + peer.reassembling; }
+    std::size_t Held() const { return queuedBytes + recordBytes + reassemblyBytes; }
+
+    /// Counts again what the transport puts together for a peer, and marks a peer that has begun more than it may.
+    /// The transport counts it as it takes a message's first piece, whether or not the rest ever comes; it takes no
+    /// more once a peer is at its bound, so the peer's count stays there until it goes.
+    void CountReassembly(Peer& peer) {
+        const std::size_t now = peer.peer->totalWaitingData;
+        reassemblyBytes = reassemblyBytes - peer.reassembling + now;
+        peer.reassembling = now;
+        if (now >= options.maxReassemblyPerPeer)
+            MarkForDrop(peer, fmt::format("it has begun {} bytes of messages that it has not finished, the most it may "
+                                          "is {}",
+                                          now, options.maxReassemblyPerPeer));
+    }
+    void CountReassembly() {
+        for (auto& [key, peer] : peers)
+            CountReassembly(peer);
+    }
+    /// Forgets what a peer that goes had begun; the transport frees it with the peer.
+    void Forget(Peer& peer) { reassemblyBytes -= std::exchange(peer.reassembling, 0); }
+
+    /// Drops the marked peers, and while the process holds more than its bound, those that hold the most.
     void DropOverBounds() {
-        while (queuedBytes + recordBytes > options.maxMemory) {
-            Peer* longest = nullptr;
+        while (Held() > options.maxMemory) {
+            Peer* largest = nullptr;
             for (auto& [key, peer] : peers)
-                if (!peer.dropping && (!longest || peer.account->queued > longest->account->queued))
-                    longest = &peer;
-            if (!longest || longest->account->queued == 0)
+                if (!peer.dropping && (!largest || Holds(peer) > Holds(*largest)))
+                    largest = &peer;
+            if (!largest || Holds(*largest) == 0)
                 break;
-            MarkForDrop(*longest, "the relay holds more than it may");
+            MarkForDrop(*largest, "the relay holds more than it may");
             DropMarked();
         }
         DropMarked();
@@ -286,6 +313,7 @@ struct RelayServer::Impl {
                 continue;
             Leave(found->second);
             DiscardHeld(found->second);
+            Forget(found->second);
             peers.erase(found);
             enet_peer_disconnect_now(peer, 0);
         }
@@ -310,13 +338,13 @@ struct RelayServer::Impl {
             Peer* longest = nullptr;
             for (auto& [key, peer] : peers) {
                 if (peer.dropping)
-                    going += peer.account->queued;
-                else if (&peer != &keep && (!longest || peer.account->queued > longest->account->queued))
+                    going += Holds(peer);
+                else if (&peer != &keep && (!longest || Holds(peer) > Holds(*longest)))
                     longest = &peer;
             }
-            if (queuedBytes + recordBytes + more <= options.maxMemory + going)
+            if (Held() + more <= options.maxMemory + going)
                 return true;
-            if (!longest || longest->account->queued == 0)
+            if (!longest || Holds(*longest) == 0)
                 return false;
             MarkForDrop(*longest, "the relay holds more than it may");
         }
@@ -380,6 +408,8 @@ struct RelayServer::Impl {
         if (now < nextSilenceCheck)
             return;
         nextSilenceCheck = now + std::clamp(options.dropTimeout / 20.0, 0.0, 0.25);
+        // A peer that only ever begins messages sends nothing that the relay handles, so it is counted here too.
+        CountReassembly();
         for (auto it = peers.begin(); it != peers.end();) {
             if (now - it->second.heard <= options.dropTimeout) {
                 ++it;
@@ -389,6 +419,7 @@ struct RelayServer::Impl {
                        now - it->second.heard);
             Leave(it->second);
             DiscardHeld(it->second);
+            Forget(it->second);
             ENetPeer* gone = it->second.peer;
             it = peers.erase(it);
             enet_peer_reset(gone);
@@ -427,6 +458,7 @@ struct RelayServer::Impl {
             if (const auto found = peers.find(event.peer); found != peers.end()) {
                 Leave(found->second);
                 DiscardHeld(found->second);
+                Forget(found->second);
                 peers.erase(found);
             }
             break;
@@ -435,6 +467,7 @@ struct RelayServer::Impl {
                 found->second.heard = Now();
                 Receive(found->second, std::span(event.packet->data, event.packet->dataLength),
                         (event.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0);
+                CountReassembly(found->second);
             }
             enet_packet_destroy(event.packet);
             DropOverBounds();
@@ -626,6 +659,11 @@ bool RelayServer::Open(std::string* whyNot) {
     enet_socket_set_option(impl->host->socket, ENET_SOCKOPT_SNDBUF, 4 << 20);
     // The transport refuses the connection request itself, so that half-open ones count too.
     impl->host->duplicatePeers = std::max<std::size_t>(1, impl->options.maxPeersPerAddress);
+    // It refuses the first piece of a message far longer than the wire allows, which it would otherwise hold whole at
+    // once (one a little too long still arrives, to be refused and logged as such), and takes no more pieces from a
+    // peer that holds its bound of begun messages.
+    impl->host->maximumPacketSize = 2 * wire::maxDatagram;
+    impl->host->maximumWaitingData = std::max<std::size_t>(wire::maxDatagram, impl->options.maxReassemblyPerPeer);
     impl->batch.emplace(impl->host->socket);
     return true;
 }
@@ -664,8 +702,8 @@ void RelayServer::Service(int waitMs) {
     }
     // What comes from now on is taken by the next service.
     impl->gatheredFrom = Now();
-    impl->DropOverBounds();
     impl->DropSilentPeers();
+    impl->DropOverBounds();
     // Each recipient's held messages go together once the first of them has waited nearly a tick; so what comes
     // for it within the tick shares one datagram, and nothing waits longer than a tick.
     impl->FlushDue(Now());
@@ -677,6 +715,7 @@ RelayServer::Stats RelayServer::GetStats() const {
     stats.peers = impl->peers.size();
     stats.queuedBytes = impl->queuedBytes;
     stats.recordBytes = impl->recordBytes;
+    stats.reassemblyBytes = impl->reassemblyBytes;
     if (impl->batch) {
         const DatagramBatch::Counts counts = impl->batch->GetCounts();
         stats.datagramsOut = counts.sent;

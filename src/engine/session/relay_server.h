@@ -30,9 +30,13 @@ struct RelayOptions {
     /// Bytes of what a room keeps for late joiners: its objects, their values and poses. The peer whose message
     /// would take the room past it is dropped.
     std::size_t maxRoomRecord = std::size_t{4} << 20;
-    /// Bytes of everything queued and kept, for the whole process. Past it, the peers with the longest queues are
-    /// dropped; a message that would add to a record past it drops them first, and its sender only when no other
-    /// queue is left.
+    /// Bytes of the messages that one peer has begun to send and not finished: the transport puts a long message
+    /// together from many datagrams, and holds the whole of it from the first. A peer past it is dropped; no message
+    /// is longer than the wire allows, so a player never holds more than a few of them at once.
+    std::size_t maxReassemblyPerPeer = std::size_t{1} << 20;
+    /// Bytes of everything queued, kept and being put together, for the whole process. Past it, the peers with the
+    /// longest queues are dropped; a message that would add to a record past it drops them first, and its sender only
+    /// when no other queue is left.
     std::size_t maxMemory = std::size_t{512} << 20;
 };
 
@@ -62,8 +66,9 @@ public:
         std::uint64_t messagesIn = 0;
         std::uint64_t messagesOut = 0;
         std::uint64_t dropped = 0;
-        std::size_t queuedBytes = 0; ///< sent and not yet acknowledged
-        std::size_t recordBytes = 0; ///< kept for late joiners, in every room
+        std::size_t queuedBytes = 0;     ///< sent and not yet acknowledged
+        std::size_t recordBytes = 0;     ///< kept for late joiners, in every room
+        std::size_t reassemblyBytes = 0; ///< of messages that peers have begun to send, as last counted
         /// Datagrams on the socket, and the system calls that carried them (a call that found nothing to take is not
         /// counted).
         std::uint64_t datagramsOut = 0;

@@ -3,6 +3,9 @@
 
 #include "raw_peer.h"
 
+#include <dlfcn.h>
+#include <enet/enet.h>
+
 namespace engine {
 namespace {
 
@@ -13,6 +16,92 @@ protected:
         return {.object = object, .receivers = wire::Receivers::Others, .payload = std::vector<std::uint8_t>(50000)};
     }
     static std::uint32_t FirstObjectOf(const RawPeer& peer) { return peer.id << 20 | 1; }
+};
+
+/// The transport's functions, from the library that the relay has loaded. The test does not link the library
+/// itself, which would put its socket calls ahead of the relay's own batched ones.
+struct Transport {
+    template <class Function>
+    static Function* Find(const char* name) {
+        auto* found = reinterpret_cast<Function*>(dlsym(RTLD_DEFAULT, name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+    decltype(&enet_host_create) hostCreate = Find<decltype(enet_host_create)>("enet_host_create");
+    decltype(&enet_host_destroy) hostDestroy = Find<decltype(enet_host_destroy)>("enet_host_destroy");
+    decltype(&enet_host_connect) hostConnect = Find<decltype(enet_host_connect)>("enet_host_connect");
+    decltype(&enet_host_service) hostService = Find<decltype(enet_host_service)>("enet_host_service");
+    decltype(&enet_host_flush) hostFlush = Find<decltype(enet_host_flush)>("enet_host_flush");
+    decltype(&enet_address_set_host_ip) setHostIp =
+        Find<decltype(enet_address_set_host_ip)>("enet_address_set_host_ip");
+    decltype(&enet_packet_create) packetCreate = Find<decltype(enet_packet_create)>("enet_packet_create");
+    decltype(&enet_packet_destroy) packetDestroy = Find<decltype(enet_packet_destroy)>("enet_packet_destroy");
+    decltype(&enet_peer_queue_outgoing_command) queueCommand =
+        Find<decltype(enet_peer_queue_outgoing_command)>("enet_peer_queue_outgoing_command");
+};
+
+/// A connection that begins long messages and never finishes them: it sends only the first piece of each, which the
+/// transport takes as the start of a message of `total` bytes, and would hold whole from then on.
+class Beginner {
+public:
+    explicit Beginner(std::uint16_t port) {
+        host = enet.hostCreate(nullptr, 1, 2, 0, 0);
+        ENetAddress relay{};
+        enet.setHostIp(&relay, "127.0.0.1");
+        relay.port = port;
+        peer = enet.hostConnect(host, &relay, 2, wire::version);
+    }
+    ~Beginner() { enet.hostDestroy(host); }
+    Beginner(const Beginner&) = delete;
+    Beginner& operator=(const Beginner&) = delete;
+
+    bool Connect() {
+        return Serve([&](const ENetEvent& event) { return event.type == ENET_EVENT_TYPE_CONNECT; }, 2);
+    }
+    /// Whether the relay let this connection go within `seconds`.
+    bool DroppedWithin(float seconds) {
+        return Serve([&](const ENetEvent& event) { return event.type == ENET_EVENT_TYPE_DISCONNECT; }, seconds);
+    }
+
+    /// Sends the first of the pieces of `count` messages of `total` bytes each.
+    void Begin(int count, std::uint32_t total) {
+        constexpr enet_uint16 piece = 1000;
+        for (int i = 0; i < count; ++i) {
+            ENetProtocol command{};
+            command.header.command = static_cast<enet_uint8>(static_cast<int>(ENET_PROTOCOL_COMMAND_SEND_FRAGMENT) |
+                                                             static_cast<int>(ENET_PROTOCOL_COMMAND_FLAG_ACKNOWLEDGE));
+            command.header.channelID = 0;
+            command.sendFragment.startSequenceNumber =
+                ENET_HOST_TO_NET_16(static_cast<enet_uint16>(peer->channels[0].outgoingReliableSequenceNumber + 1));
+            command.sendFragment.dataLength = ENET_HOST_TO_NET_16(piece);
+            command.sendFragment.fragmentCount = ENET_HOST_TO_NET_32((total + piece - 1) / piece);
+            command.sendFragment.fragmentNumber = 0;
+            command.sendFragment.totalLength = ENET_HOST_TO_NET_32(total);
+            command.sendFragment.fragmentOffset = 0;
+            ENetPacket* packet = enet.packetCreate(nullptr, piece, ENET_PACKET_FLAG_RELIABLE);
+            enet.queueCommand(peer, &command, packet, 0, piece);
+        }
+        enet.hostFlush(host);
+    }
+
+private:
+    template <class Wanted>
+    bool Serve(Wanted wanted, float seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<float>(seconds);
+        ENetEvent event;
+        while (std::chrono::steady_clock::now() < until)
+            while (enet.hostService(host, &event, 5) > 0) {
+                if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                    enet.packetDestroy(event.packet);
+                if (wanted(event))
+                    return true;
+            }
+        return false;
+    }
+
+    Transport enet;
+    ENetHost* host = nullptr;
+    ENetPeer* peer = nullptr;
 };
 
 TEST_F(HostileRelay, DropsAReaderThatFallsBehindAndStaysWithinItsMemory) {
@@ -94,6 +183,50 @@ TEST_F(HostileRelay, APlayerElsewhereIsNotDroppedForTheMemoryThatAFloodHolds) {
     EXPECT_FALSE(player.DisconnectedWithin(1)) << "the player who spoke within its bounds stays";
     EXPECT_GT(relay.Stats().recordBytes, 60'000u) << "and its room keeps its object";
     EXPECT_LE(relay.Stats().queuedBytes + relay.Stats().recordBytes, 512u << 10);
+    log.Take(LogLevel::Warning);
+}
+
+TEST_F(HostileRelay, CountsWhatAPeerBeginsAndDropsOneThatBeginsTooMuch) {
+    // Messages begun and never finished: each costs its sender a datagram and would cost the relay the whole
+    // message. Past its own bound the sender goes; a message longer than the wire allows is refused from its first
+    // piece; and many senders each within their bounds cannot take the relay past its own, while a player elsewhere
+    // plays on.
+    RelayThread relay(RelayOptions{.maxReassemblyPerPeer = 256 << 10, .maxMemory = 600 << 10});
+    RawPeer player(relay.port);
+    ASSERT_TRUE(player.Connect());
+    ASSERT_TRUE(Is<wire::Welcome>(player.Join("match")));
+
+    Beginner greedy(relay.port);
+    ASSERT_TRUE(greedy.Connect());
+    greedy.Begin(8, 60'000);
+    EXPECT_TRUE(greedy.DroppedWithin(3)) << "one that begins more than its bound goes";
+
+    Beginner huge(relay.port);
+    ASSERT_TRUE(huge.Connect());
+    huge.Begin(4, 30'000'000);
+    EXPECT_FALSE(huge.DroppedWithin(0.5));
+    EXPECT_LT(relay.Stats().reassemblyBytes, 64u << 10) << "a message longer than the wire allows is not begun";
+
+    // Four that each begin 180 kB, within their own bound, would hold more than the relay may in all: one goes, of the
+    // six peers.
+    std::vector<std::unique_ptr<Beginner>> many;
+    for (int i = 0; i < 4; ++i) {
+        many.push_back(std::make_unique<Beginner>(relay.port));
+        ASSERT_TRUE(many.back()->Connect());
+        many.back()->Begin(3, 60'000);
+    }
+    std::size_t most = 0;
+    ASSERT_TRUE(RunUntilReally(
+        [&] {
+            const auto stats = relay.Stats();
+            most = std::max(most, stats.reassemblyBytes);
+            return stats.peers <= 5;
+        },
+        5))
+        << relay.Stats().peers << " peers, " << relay.Stats().reassemblyBytes << " bytes begun";
+    EXPECT_LE(most, 600u << 10) << "what is begun past the bound is dropped as it is counted";
+    EXPECT_FALSE(player.DisconnectedWithin(1)) << "the player who sent nothing of the kind stays";
+    EXPECT_TRUE(log.Contains("not finished"));
     log.Take(LogLevel::Warning);
 }
 
