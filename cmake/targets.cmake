@@ -70,9 +70,10 @@ endfunction()
 # NEEDS names what must be built before it runs: "content" for the baked content, or other programs. LABEL names the
 # tests' labels, the folder's own first. APART keeps the program's tests in a process each in CI too, as does naming
 # the program in `holdvane_tests_apart` (tests/CMakeLists.txt); SHARDS splits its run in one process into that many
-# runs, for a program long enough to keep a processor busy after the others are done.
+# runs, for a program long enough to keep a processor busy after the others are done. COMPLETE names patterns of the
+# tests that show the last missing behaviours built, which carry the label "complete".
 function(holdvane_tests)
-    cmake_parse_arguments(ARG "APART" "SHARDS" "LABEL;NEEDS;SOURCES;PACKAGES;LIBRARIES;REPAIR;FAULTS" ${ARGN})
+    cmake_parse_arguments(ARG "APART" "SHARDS" "LABEL;NEEDS;SOURCES;PACKAGES;LIBRARIES;REPAIR;FAULTS;COMPLETE" ${ARGN})
     file(RELATIVE_PATH name "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
     string(REPLACE "/" "_" name "${name}_tests")
     set(program)
@@ -129,6 +130,7 @@ function(holdvane_tests)
          "  set(labels [==[${ARG_LABEL}]==])\n"
          "  set(repairs [==[${ARG_REPAIR}]==])\n"
          "  set(faults [==[${ARG_FAULTS}]==])\n"
+         "  set(completes [==[${ARG_COMPLETE}]==])\n"
          "  if(run EQUAL 2)\n"
          "    list(APPEND labels hostile)\n"
          "  endif()\n"
@@ -150,6 +152,11 @@ function(holdvane_tests)
          "    foreach(pattern IN LISTS faults)\n"
          "      if(test MATCHES \"\${pattern}\")\n"
          "        list(APPEND these faults)\n"
+         "      endif()\n"
+         "    endforeach()\n"
+         "    foreach(pattern IN LISTS completes)\n"
+         "      if(test MATCHES \"\${pattern}\")\n"
+         "        list(APPEND these complete)\n"
          "      endif()\n"
          "    endforeach()\n"
          "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"\${these}\")\n"
