@@ -68,6 +68,19 @@ protected:
         Core::Reset();
         EngineTest::TearDown();
     }
+    /// The game starts again in the same process on the same data folder: a new engine, and the services on it.
+    void RestartEngine() {
+        service.reset();
+        bool stopped = false;
+        Core::Deinitialize([&] { stopped = true; });
+        ASSERT_TRUE(RunUntil([&] { return stopped; }, 5));
+        RunFrames(2);
+        Core::Reset();
+        StartEngine();
+        Core::Setup();
+        ASSERT_TRUE(RunUntil([] { return Core::IsInitialized(); }, 10));
+        service = Core::GetService<TesterGUIService>();
+    }
     /// Closes the game down and starts it again, as a tester who quits and comes back; or, `cameDown`, as a run
     /// that came down and left on the disk what it had written until then.
     void Restart(bool cameDown = false) {
@@ -463,17 +476,7 @@ TEST_F(TesterGUITest, TheStoreCodeCountsOnlyTapsInTheMenuWithTheStoreOnTopAndInT
 
 TEST_F(TesterGUITest, TheStorePromptIsThereAgainAfterARestartOfTheEngine) {
     ASSERT_TRUE(DevGUITools::Instance());
-    service.reset();
-    bool stopped = false;
-    Core::Deinitialize([&] { stopped = true; });
-    ASSERT_TRUE(RunUntil([&] { return stopped; }, 5));
-    RunFrames(2);
-    Core::Reset();
-    // The game starts again in the same process: a new engine, and the services on it.
-    StartEngine();
-    Core::Setup();
-    ASSERT_TRUE(RunUntil([] { return Core::IsInitialized(); }, 10));
-    service = Core::GetService<TesterGUIService>();
+    RestartEngine();
     DevGUITools* tools = DevGUITools::Instance();
     ASSERT_TRUE(tools);
     EXPECT_TRUE(RunUntil([&] { return tools->isCorrectScene; }, 10)) << "it hears the new services' states";
@@ -494,17 +497,7 @@ TEST_F(TesterGUITest, TheCrashTestIsRecordedByTheCrashReporterAndTheNextStartSho
     EXPECT_EQ(reports.CountOf("Crash"), 1);
     EXPECT_EQ(reports.PreviousRunCrash(), std::nullopt) << "this run's crash is the next one's to show";
 
-    // The game starts again on the same data folder: a new engine, and the services on it.
-    service.reset();
-    bool stopped = false;
-    Core::Deinitialize([&] { stopped = true; });
-    ASSERT_TRUE(RunUntil([&] { return stopped; }, 5));
-    RunFrames(2);
-    Core::Reset();
-    StartEngine();
-    Core::Setup();
-    ASSERT_TRUE(RunUntil([] { return Core::IsInitialized(); }, 10));
-    service = Core::GetService<TesterGUIService>();
+    RestartEngine();
     EXPECT_EQ(engine::Engine::System<holdvane::platform::DesktopCrashReports>().PreviousRunCrash(), crash);
     EXPECT_THAT(log.Take(engine::LogLevel::Warning),
                 testing::Contains("CrashReports (stand-in): the previous run ended in a crash, " + crash));
