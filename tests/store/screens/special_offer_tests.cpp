@@ -7,6 +7,7 @@
 #include "progression/live/server_time_handler.h"
 #include "progression/live/special_offer_module.h"
 #include "progression/live/special_offer_widgets.h"
+#include "services/statistics/cohort_controller.h"
 #include "store/special_offer_config.h"
 #include "store/special_offer_popup.h"
 #include "store/store_service_interface.h"
@@ -76,6 +77,14 @@ TEST_F(SpecialOfferTest, ANewPlayerGetsTheWelcomeOfferWithItsCountdownAndItsPopu
     RunFrames(30);
     // Shown once: the promotion is switched off, so the second turn shows nothing.
     EXPECT_FALSE(module->TryDisplay());
+}
+
+TEST_F(SpecialOfferTest, AStartedOfferKeepsThePlayersSpendingCohortOfThatMoment) {
+    ReachMenu();
+    const auto cohorts = Velmoran::Core::GetModule<Cohort::CohortController>();
+    ASSERT_TRUE(cohorts);
+    EXPECT_EQ(SpecialOfferModule::OfferCohort(), static_cast<int>(cohorts->CurrentCohortType()));
+    EXPECT_EQ(SpecialOfferModule::OfferCohort(), 0) << "a new player has spent nothing";
 }
 
 TEST_F(SpecialOfferTest, BuyingTheOfferGivesItsContentsOnceAndEndsIt) {

@@ -303,16 +303,27 @@ void ChallengeFriendsWindowControl::Describe(engine::TypeBuilder<ChallengeFriend
     type.Command("InviteButton", &ChallengeFriendsWindowControl::InviteButton);
 }
 
+namespace {
+// The bar of the player's balances over the menu screens is this window's bottom HUD.
+constexpr std::string_view BottomHud = "MiscHUD";
+// Whether this window brought the bar up, and so takes it away again.
+bool broughtBottomHud = false;
+} // namespace
+
 void ChallengeFriendsWindowControlExtension::OnShown() {
     ChallengeFriendsWindowControl::OnShown();
-    if (Velmoran::Core::UI)
-        Velmoran::Core::UI->ShowWindow("bottomHUD");
+    if (!Velmoran::Core::UI)
+        return;
+    const Velmoran::UI::Window* bar = Velmoran::Core::UI->GetWindow(BottomHud);
+    broughtBottomHud = bar && !bar->IsVisible();
+    Velmoran::Core::UI->ShowWindow(BottomHud);
 }
 
 void ChallengeFriendsWindowControlExtension::OnWillHide() {
     ChallengeFriendsWindowControl::OnWillHide();
-    if (Velmoran::Core::UI)
-        Velmoran::Core::UI->HideWindow("bottomHUD");
+    if (Velmoran::Core::UI && broughtBottomHud)
+        Velmoran::Core::UI->HideWindow(BottomHud);
+    broughtBottomHud = false;
 }
 
 void ChallengeFriendsWindowControlExtension::Describe(
