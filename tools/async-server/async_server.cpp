@@ -20,7 +20,6 @@
 #include <cmath>
 #include <map>
 #include <optional>
-#include <random>
 
 namespace asyncserver {
 
@@ -29,8 +28,23 @@ namespace {
 /// A form bigger than this is refused before it is read.
 constexpr std::size_t largestForm = std::size_t{64} * 1024;
 constexpr std::size_t longestPath = 1024;
-/// How long an answer is kept for a call that its client sends again.
-constexpr std::int64_t answerLifetime = 3600;
+/// How long an answer is kept for a call that its client sends again: the game's client sends a slow call again
+/// within 15 seconds of the first attempt, and a loaded server may take a while to read the last of them.
+constexpr std::int64_t answerLifetime = 120;
+
+/// Calls that change nothing but the session's last use: sent again, they are answered anew, so their answers (a
+/// ranking of a hundred rows among them) are not kept.
+constexpr std::array readingCalls{std::string_view("GetApplicationInfo"),
+                                  std::string_view("GetHighscores"),
+                                  std::string_view("GetChallenges"),
+                                  std::string_view("GetFriendsHighscores"),
+                                  std::string_view("GetFriendsChallenges"),
+                                  std::string_view("GetLeagueHighscoresWeekly"),
+                                  std::string_view("GetFriendsLeagueHighscoresWeekly"),
+                                  std::string_view("GetChallengesTotal"),
+                                  std::string_view("GetLeagueTotal"),
+                                  std::string_view("GetFriends"),
+                                  std::string_view("GetLeagueList")};
 
 /// Bot names for the matchmaking's bots, as "name;;;;sex" lines.
 constexpr std::string_view botNicknames = "Rusty;;;;M\nVolta;;;;F\nGrit;;;;M\nNova;;;;F\nBolt;;;;M\nPiston;;;;M\n"
@@ -62,12 +76,16 @@ std::string Decode(std::string_view text) {
     return out;
 }
 
+/// From the system's secure source: sessions and players' keys must not be guessed from the ids that others see.
 std::string RandomHex(int bytes) {
-    static thread_local std::mt19937_64 generator{std::random_device{}()};
-    std::string out;
-    for (int i = 0; i < bytes; ++i)
-        out += fmt::format("{:02x}", static_cast<unsigned>(generator() & 0xff));
-    return out;
+    return engine::ToHex(engine::RandomBytes(static_cast<std::size_t>(bytes)));
+}
+
+std::string OutOfRange(std::int64_t largest) {
+    CompactJson out;
+    out.BeginObject().Key("Ss").Flag(false).Key("Err").Text("100");
+    out.Key("Why").Text(fmt::format("a score lies between -{0} and {0}", largest)).EndObject();
+    return out.Result();
 }
 
 bool IsLoopback(const std::string& address) {
@@ -109,6 +127,7 @@ AsyncServer::~AsyncServer() {
 bool AsyncServer::Open(std::string* whyNot) {
     try {
         store = std::make_unique<Store>(options.database);
+        UpgradeDatabase();
         clockOffset = ParseInteger(store->Meta("clockOffset").value_or("0")).value_or(0);
         OpenMatchmaking();
     } catch (const std::exception& error) {
@@ -157,6 +176,9 @@ bool AsyncServer::Open(std::string* whyNot) {
                [this](const httplib::Request& request, httplib::Response& response) {
                    GraphAnswer answer = Uploaded(std::stoll(request.matches[1].str()));
                    response.status = answer.status;
+                   response.set_header("X-Content-Type-Options", "nosniff");
+                   response.set_header("Content-Disposition", "attachment");
+                   response.set_header("Content-Security-Policy", "sandbox");
                    response.set_content(answer.body, answer.contentType);
                });
     server.Post(R"(/admin/([A-Za-z]{1,32}))", [this](const httplib::Request& request, httplib::Response& response) {
@@ -207,6 +229,27 @@ void AsyncServer::Stop() {
     http->server.stop();
     if (thread.joinable())
         thread.join();
+}
+
+void AsyncServer::UpgradeDatabase() {
+    const auto HasColumn = [this](const char* table, std::string_view column) {
+        const auto columns = store->Query(table);
+        return std::ranges::any_of(columns, [&](const Row& row) { return row.Text(1) == column; });
+    };
+    // Players made before they had keys have none, and no session can act for them: their games register anew.
+    if (!HasColumn("PRAGMA table_info(players)", "secret"))
+        store->Run("ALTER TABLE players ADD COLUMN secret TEXT NOT NULL DEFAULT ''");
+    // Messages of before name their sender only in their bodies: they count as a stranger's.
+    store->Run("CREATE TABLE IF NOT EXISTS messages (id INTEGER PRIMARY KEY AUTOINCREMENT, receiver TEXT NOT NULL, "
+               "body TEXT NOT NULL, at INTEGER NOT NULL, sender TEXT NOT NULL DEFAULT '')");
+    if (!HasColumn("PRAGMA table_info(messages)", "sender"))
+        store->Run("ALTER TABLE messages ADD COLUMN sender TEXT NOT NULL DEFAULT ''");
+    // Kept answers of before were kept by the stamp alone; they live for minutes and are simply dropped.
+    if (!HasColumn("PRAGMA table_info(answers)", "session")) {
+        store->Run("DROP TABLE answers");
+        store->Run("CREATE TABLE answers (r TEXT NOT NULL, session TEXT NOT NULL, player TEXT NOT NULL, call TEXT NOT "
+                   "NULL, body TEXT NOT NULL, at INTEGER NOT NULL, PRIMARY KEY (r, session, player))");
+    }
 }
 
 std::int64_t AsyncServer::Now() {
@@ -271,45 +314,50 @@ std::string AsyncServer::Apply(std::string_view call, const Form& form) {
     if (!r || !auth || r->empty() || r->size() > 64)
         return Failed("102");
     Roll();
-    // A client sends a slow call again with the same stamp: it gets the first answer, and the call is applied once.
-    if (auto kept = store->One("SELECT call, body FROM answers WHERE r = ?", {*r}))
-        return kept->Text(0) == call ? kept->Text(1) : Failed("100");
-
-    std::string answer;
+    // A session start sent again makes a second session, which costs nothing: its answer is not kept.
     if (call == "StartSession") {
         if (*auth != Md5(options.settings.sessionSalt + *r))
             return Failed("101");
-        answer = StartSession(form);
-    } else {
-        const ServerSettings& settings = options.settings;
-        if (form.Text("Ap") != settings.applicationId ||
-            *auth != Md5(fmt::format("a:{}:{}:{}", settings.applicationId, *r, settings.applicationCode)))
-            return Failed("101");
-        const std::int64_t now = Now();
-        auto session = store->One("SELECT used FROM sessions WHERE id = ?", {form.Text("sessid")});
-        if (!session || session->Int(0) + settings.sessionLifetime < now)
-            return Failed("105");
-        store->Run("UPDATE sessions SET used = ? WHERE id = ?", {now, form.Text("sessid")});
-        std::string player;
-        if (call != "GetApplicationInfo" && call != "GetGuestId") {
-            const std::string* id = form.Get("P");
-            if (!id || id->empty())
-                return Failed("102");
-            auto known = store->One("SELECT banned FROM players WHERE id = ?", {*id});
-            if (!known)
-                return Failed("300");
-            if (known->Int(0) != 0)
-                return Failed("340");
-            if (std::string refused = CheckSessionPlayer(form.Text("sessid"), *id); !refused.empty())
-                return refused;
-            player = *id;
-        }
-        answer = Call(call, form, player);
+        return StartSession(form);
     }
-    store->Run("INSERT INTO answers (r, call, body, at) VALUES (?, ?, ?, ?)", {*r, std::string(call), answer, Now()});
-    if (++callsSincePrune >= 1000) {
+    const ServerSettings& settings = options.settings;
+    if (form.Text("Ap") != settings.applicationId ||
+        *auth != Md5(fmt::format("a:{}:{}:{}", settings.applicationId, *r, settings.applicationCode)))
+        return Failed("101");
+    const std::int64_t now = Now();
+    const std::string session = form.Text("sessid");
+    auto used = store->One("SELECT used FROM sessions WHERE id = ?", {session});
+    if (!used || used->Int(0) + settings.sessionLifetime < now)
+        return Failed("105");
+    store->Run("UPDATE sessions SET used = ? WHERE id = ?", {now, session});
+    std::string player;
+    if (call != "GetApplicationInfo" && call != "GetGuestId") {
+        const std::string* id = form.Get("P");
+        if (!id || id->empty())
+            return Failed("102");
+        auto known = store->One("SELECT banned FROM players WHERE id = ?", {*id});
+        if (!known)
+            return Failed("300");
+        if (known->Int(0) != 0)
+            return Failed("340");
+        if (std::string refused = CheckSessionPlayer(session, *id, form.Get("Pk")); !refused.empty())
+            return refused;
+        player = *id;
+    }
+    // A client sends a slow call again with the same stamp: it gets the first answer, and the call is applied once.
+    // Only the session and the player that sent it first, having passed every check above, get it back.
+    if (auto kept = store->One("SELECT call, body FROM answers WHERE r = ? AND session = ? AND player = ?",
+                               {*r, session, player}))
+        return kept->Text(0) == call ? kept->Text(1) : Failed("100");
+    std::string answer = Call(call, form, player);
+    if (std::ranges::find(readingCalls, call) != readingCalls.end())
+        return answer;
+    store->Run("INSERT INTO answers (r, session, player, call, body, at) VALUES (?, ?, ?, ?, ?, ?)",
+               {*r, session, player, std::string(call), answer, now});
+    if (++callsSincePrune >= 100) {
         callsSincePrune = 0;
-        store->Run("DELETE FROM answers WHERE at < ?", {Now() - answerLifetime});
+        store->Run("DELETE FROM answers WHERE at < ?", {now - answerLifetime});
+        store->Run("DELETE FROM answers WHERE rowid <= (SELECT MAX(rowid) FROM answers) - ?", {options.keptAnswers});
     }
     return answer;
 }
@@ -567,12 +615,15 @@ std::string AsyncServer::GuestId(const Form& form) {
         return Failed("100");
     }
     const std::string id = "g_" + RandomHex(8);
-    store->Run("INSERT INTO players (id, nickname, country, device, userData, created) VALUES (?, ?, ?, ?, ?, ?)",
-               {id, form.Text("Nnam"), form.Text("Co"), form.Text("D"), form.Text("AD"), Now()});
+    // The key goes to this game alone, which proves with it that a later session is his.
+    const std::string key = RandomHex(16);
+    store->Run("INSERT INTO players (id, nickname, country, device, userData, created, secret) VALUES (?, ?, ?, ?, ?, "
+               "?, ?)",
+               {id, form.Text("Nnam"), form.Text("Co"), form.Text("D"), form.Text("AD"), Now(), key});
     Log(fmt::format("GetGuestId: new player {}", id));
     BindSession(form.Text("sessid"), id);
     CompactJson out;
-    out.BeginObject().Key("GId").Text(id).Key("Pub").Text("").Key("F").Text("").EndObject();
+    out.BeginObject().Key("GId").Text(id).Key("Pk").Text(key).Key("Pub").Text("").Key("F").Text("").EndObject();
     return Succeeded(out.Result());
 }
 
@@ -846,6 +897,8 @@ std::string AsyncServer::ReportRoomScore(const Form& form, const std::string& pl
             ParseNumber(parts.size() == 3 ? std::string(parts[2]) : fmt::format("{}.{}", parts[2], parts[3]));
         if (!position || !score)
             return Failed("100");
+        if (std::abs(*score) > static_cast<double>(options.settings.largestScore))
+            return OutOfRange(options.settings.largestScore);
         lines.push_back({std::string(parts[0]), *score});
     }
     store->Run("UPDATE roomPlayers SET reported = 1 WHERE room = ? AND player = ?", {*roomId, player});
@@ -880,6 +933,11 @@ std::string AsyncServer::ReportHighscore(const Form& form, const std::string& pl
         return Failed("420");
     if (!score)
         return Failed("100");
+    if (std::abs(*score) > static_cast<double>(options.settings.largestScore)) {
+        Log(fmt::format("{}: a score past what the game can earn refused",
+                        additive ? "ReportAdditiveHighscore" : "ReportHighscore"));
+        return OutOfRange(options.settings.largestScore);
+    }
     const std::int64_t period = ScorePeriod(category);
     // A daily challenge's score counts only on its own day.
     if (period != 0 && DailyLevel(period) != category)

@@ -61,6 +61,10 @@ struct ServerSettings {
     int roomLifetime = 120;
     /// Seconds after a player's last search call that his waiting slot is still offered to others.
     int randomSlotLifetime = 30;
+    /// The largest score, either way, that one report may carry: past what any level of the game can give.
+    std::int64_t largestScore = 10000000;
+    /// League points one call may add: a win of the largest stake, both stakes, under the strongest boost.
+    std::int64_t largestLeaguePoints = 10000;
 
     /// Reads the settings file; throws, naming the file and the key, when it cannot be read or a secret is missing.
     static ServerSettings Load(const std::string& path);
@@ -73,6 +77,8 @@ struct ServerOptions {
     /// 0 takes a free one.
     int port = 8080;
     ServerSettings settings;
+    /// Answers kept for calls sent again, at most: the oldest go first.
+    std::int64_t keptAnswers = 20000;
     /// Where lines about the calls go; they never hold a secret, a signature or a session.
     std::function<void(std::string_view)> log;
 };
@@ -129,7 +135,7 @@ public:
     /// POST /FileUpload.php: keeps the form's file when its "action" is "level upload"; `host` is the address the
     /// game reached the server by, which the link names.
     UploadAnswer Upload(const std::string* action, const UploadedFile* file, std::string_view host);
-    /// GET /uploads/{id}/{name}: the kept file as it came.
+    /// GET /uploads/{id}/{name}: the kept file's bytes as they came, as data of no particular type.
     GraphAnswer Uploaded(std::int64_t id);
     /// The largest file an upload keeps: ten minutes of a recorded run take some 1.3 MB.
     static constexpr std::size_t largestUpload = 4 << 20;
@@ -154,6 +160,8 @@ private:
     void EndWeek(std::int64_t week);
     void EndDay(std::int64_t day);
     void Log(std::string_view line);
+    /// Adds what a database of an earlier server lacks.
+    void UpgradeDatabase();
 
     std::string StartSession(const Form& form);
     std::string ApplicationInfo();
@@ -175,8 +183,10 @@ private:
     std::string PostMessage(const std::string& receiver, const std::string& sender, const std::string& message);
     std::string GetMessages(const std::string& player);
     /// Ties the session to the player of its first signed call; the refusal's answer when it belongs to another
-    /// player, else empty.
-    std::string CheckSessionPlayer(const std::string& session, const std::string& player);
+    /// player or the call does not prove that it comes from the player's game, else empty.
+    /// A session that belongs to nobody yet takes the player only when `proof` shows the player's key, which only
+    /// the game that registered him holds: a player's id, which rankings and messages show, is no proof.
+    std::string CheckSessionPlayer(const std::string& session, const std::string& player, const std::string* proof);
     /// The session belongs to `player` from now on, as a guest made in it does.
     void BindSession(const std::string& session, const std::string& player);
     void ForgetEndedSessions();

@@ -1,5 +1,6 @@
 // The file-collecting endpoint: games post recorded runs (ghost files) as a multipart form, and anyone with the
-// link that the answer gives gets the bytes back as they came.
+// link that the answer gives gets the bytes back as they came, as plain data: the type that the uploader named is
+// kept but never served, so that no upload is shown as a page of the server's own address.
 
 #include "async_server.h"
 #include "store.h"
@@ -59,10 +60,10 @@ AsyncServer::UploadAnswer AsyncServer::Upload(const std::string* action, const U
 AsyncServer::GraphAnswer AsyncServer::Uploaded(std::int64_t id) {
     std::lock_guard guard(lock);
     CreateUploadsTable(*store);
-    const auto row = store->One("SELECT type, data FROM uploads WHERE id = ?", {id});
+    const auto row = store->One("SELECT data FROM uploads WHERE id = ?", {id});
     if (!row)
         return {404, "text/plain", "no such upload"};
-    return {200, row->Text(0), row->Text(1)};
+    return {200, "application/octet-stream", row->Text(0)};
 }
 
 } // namespace asyncserver
