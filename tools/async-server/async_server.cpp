@@ -4,14 +4,9 @@
 #include "engine/io/crypto.h"
 #include "internal.h"
 #include "store.h"
+#include "web-server/web_server.h"
 
 #include <fmt/format.h>
-
-// The system's server library was built with these.
-#define CPPHTTPLIB_OPENSSL_SUPPORT
-#define CPPHTTPLIB_ZLIB_SUPPORT
-#define CPPHTTPLIB_BROTLI_SUPPORT
-#include <httplib.h>
 
 #include <algorithm>
 #include <array>
@@ -20,6 +15,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <regex>
 
 namespace asyncserver {
 
@@ -88,10 +84,6 @@ std::string OutOfRange(std::int64_t largest) {
     return out.Result();
 }
 
-bool IsLoopback(const std::string& address) {
-    return address == "127.0.0.1" || address == "::1" || address.starts_with("127.") || address == "::ffff:127.0.0.1";
-}
-
 } // namespace
 
 std::string Md5(std::string_view text) {
@@ -115,7 +107,7 @@ bool AsyncServer::Form::Read(std::string_view body) {
 }
 
 struct AsyncServer::Http {
-    httplib::Server server;
+    std::unique_ptr<webserver::Server> server;
 };
 
 AsyncServer::AsyncServer(ServerOptions opened) : options(std::move(opened)), http(std::make_unique<Http>()) {}
@@ -128,6 +120,8 @@ bool AsyncServer::Open(std::string* whyNot) {
     try {
         store = std::make_unique<Store>(options.database);
         UpgradeDatabase();
+        if (options.largestDatabase > 0)
+            store->LimitSize(options.largestDatabase);
         clockOffset = ParseInteger(store->Meta("clockOffset").value_or("0")).value_or(0);
         OpenMatchmaking();
     } catch (const std::exception& error) {
@@ -135,100 +129,96 @@ bool AsyncServer::Open(std::string* whyNot) {
             *whyNot = error.what();
         return false;
     }
-    httplib::Server& server = http->server;
+    webserver::Options served;
+    served.bind = options.bind;
+    served.port = options.port;
     // Uploads may be larger than a call's form, which the calls refuse themselves.
-    server.set_payload_max_length(largestUpload + largestForm);
-    // Answers are small and go at once; waiting to fill a segment would cost every call tens of milliseconds.
-    server.set_tcp_nodelay(true);
-    // An idle connection holds up a stop for this long; a game that talks to the server calls again within seconds.
-    server.set_keep_alive_timeout(1);
+    served.largestBody = largestUpload + largestForm;
+    served.stopSignals = options.stopSignals;
+    http->server = std::make_unique<webserver::Server>(
+        served, [this](const webserver::Request& request, webserver::Response& response) { Route(request, response); });
+    if (!http->server->Open(whyNot))
+        return false;
+    port = http->server->Port();
+    return true;
+}
+
+void AsyncServer::Route(const webserver::Request& request, webserver::Response& response) {
     // Routes are matched by regular expressions, which take stack in proportion to the path: a path longer than
     // any of the server's is refused before matching, so that odd requests cannot grow every thread's stack.
-    server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
-        if (request.path.size() <= longestPath)
-            return httplib::Server::HandlerResponse::Unhandled;
+    if (request.path.size() > longestPath) {
         response.status = 414;
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    server.Post(R"(/api/([A-Za-z0-9_]{1,64}))", [this](const httplib::Request& request, httplib::Response& response) {
+        return;
+    }
+    static const std::regex api(R"(/api/([A-Za-z0-9_]{1,64}))"),
+        uploads(R"(/uploads/([0-9]{1,18})(/[A-Za-z0-9._-]{0,128})?)"), admin(R"(/admin/([A-Za-z]{1,32}))"),
+        graph(R"(/graph/([A-Za-z0-9_]{1,64})/([A-Za-z0-9_/]{1,160}))"),
+        nicknames(R"((/[A-Za-z0-9._~-]{1,64}){0,8}/multibotsnicks/nicks\.txt)");
+    const bool post = request.method == "POST", get = request.method == "GET" || request.method == "HEAD";
+    std::smatch match;
+    if (post && std::regex_match(request.path, match, api)) {
         if (request.body.size() > largestForm) {
             response.status = 413;
             return;
         }
-        response.set_content(Answer(request.matches[1].str(), request.body), "application/json");
-    });
-    server.Post("/FileUpload.php", [this](const httplib::Request& request, httplib::Response& response) {
+        response.contentType = "application/json";
+        response.body = Answer(match[1].str(), request.body);
+    } else if (post && request.path == "/FileUpload.php") {
         std::optional<std::string> action;
         std::optional<UploadedFile> file;
-        if (request.has_file("action"))
-            action = request.get_file_value("action").content;
-        if (request.has_file("file")) {
-            const httplib::MultipartFormData part = request.get_file_value("file");
-            file = UploadedFile{part.filename, part.content_type, part.content};
+        for (webserver::FormPart& part : webserver::ReadMultipartForm(request.Header("Content-Type"), request.body)) {
+            if (part.name == "action" && !action)
+                action = std::move(part.data);
+            else if (part.name == "file" && !file)
+                file = UploadedFile{std::move(part.fileName), std::move(part.contentType), std::move(part.data)};
         }
         const std::string host =
-            request.has_header("Host") ? request.get_header_value("Host") : fmt::format("{}:{}", options.bind, port);
+            request.HasHeader("Host") ? request.Header("Host") : fmt::format("{}:{}", options.bind, port);
         UploadAnswer answer = Upload(action ? &*action : nullptr, file ? &*file : nullptr, host);
         response.status = answer.status;
-        response.set_content(answer.text, "text/plain");
-    });
-    server.Get(R"(/uploads/([0-9]{1,18})(/[A-Za-z0-9._-]{0,128})?)",
-               [this](const httplib::Request& request, httplib::Response& response) {
-                   GraphAnswer answer = Uploaded(std::stoll(request.matches[1].str()));
-                   response.status = answer.status;
-                   response.set_header("X-Content-Type-Options", "nosniff");
-                   response.set_header("Content-Disposition", "attachment");
-                   response.set_header("Content-Security-Policy", "sandbox");
-                   response.set_content(answer.body, answer.contentType);
-               });
-    server.Post(R"(/admin/([A-Za-z]{1,32}))", [this](const httplib::Request& request, httplib::Response& response) {
-        if (!IsLoopback(request.remote_addr)) {
+        response.body = std::move(answer.text);
+    } else if (get && std::regex_match(request.path, match, uploads)) {
+        GraphAnswer answer = Uploaded(std::stoll(match[1].str()));
+        response.status = answer.status;
+        response.SetHeader("X-Content-Type-Options", "nosniff");
+        response.SetHeader("Content-Disposition", "attachment");
+        response.SetHeader("Content-Security-Policy", "sandbox");
+        response.contentType = answer.contentType;
+        response.body = std::move(answer.body);
+    } else if (post && std::regex_match(request.path, match, admin)) {
+        if (!request.FromLoopback()) {
             response.status = 403;
             return;
         }
-        response.set_content(Admin(request.matches[1].str(), request.body), "application/json");
-    });
-    // The desktop social network's graph; the game's connection asks by GET or POST alike.
-    const auto graph = [this](const httplib::Request& request, httplib::Response& response) {
-        auto answer = Graph(request.matches[1].str(), request.matches[2].str());
+        response.contentType = "application/json";
+        response.body = Admin(match[1].str(), request.body);
+    } else if ((get || post) && std::regex_match(request.path, match, graph)) {
+        // The desktop social network's graph; the game's connection asks by GET or POST alike.
+        GraphAnswer answer = Graph(match[1].str(), match[2].str());
         response.status = answer.status;
-        response.set_content(answer.body, answer.contentType);
-    };
-    server.Get(R"(/graph/([A-Za-z0-9_]{1,64})/([A-Za-z0-9_/]{1,160}))", graph);
-    server.Post(R"(/graph/([A-Za-z0-9_]{1,64})/([A-Za-z0-9_/]{1,160}))", graph);
-    const auto nicknames = [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(std::string(botNicknames), "text/plain");
-    };
-    server.Get(R"((/[A-Za-z0-9._~-]{1,64}){0,8}/multibotsnicks/nicks\.txt)", nicknames);
-    server.Post(R"((/[A-Za-z0-9._~-]{1,64}){0,8}/multibotsnicks/nicks\.txt)", nicknames);
-
-    if (options.port == 0) {
-        port = server.bind_to_any_port(options.bind);
+        response.contentType = answer.contentType;
+        response.body = std::move(answer.body);
+    } else if ((get || post) && std::regex_match(request.path, nicknames)) {
+        response.body = std::string(botNicknames);
     } else {
-        port = server.bind_to_port(options.bind, options.port) ? options.port : -1;
+        response.status = 404;
+        response.body = "no such page";
     }
-    if (port <= 0) {
-        if (whyNot)
-            *whyNot = fmt::format("cannot listen on {}:{}", options.bind, options.port);
-        return false;
-    }
-    return true;
 }
 
 void AsyncServer::Serve() {
-    http->server.listen_after_bind();
+    if (http->server)
+        http->server->Serve();
 }
 
 void AsyncServer::Start() {
-    thread = std::thread([this] { Serve(); });
-    for (int waited = 0; !http->server.is_running() && waited < 5000; ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (http->server)
+        http->server->Start();
 }
 
 void AsyncServer::Stop() {
-    http->server.stop();
-    if (thread.joinable())
-        thread.join();
+    if (http->server)
+        http->server->Stop();
 }
 
 void AsyncServer::UpgradeDatabase() {
@@ -300,12 +290,42 @@ std::string AsyncServer::Answer(std::string_view call, std::string_view body) {
         store->Begin();
         std::string answer = Apply(call, form);
         store->Commit();
+        // Writes that change rows in place go on while new rows have no room: the stretch ends only when nothing
+        // was refused for half a minute.
+        if (storeFull && Now() - lastRefusedWrite > 30 && std::ranges::find(readingCalls, call) == readingCalls.end()) {
+            storeFull = false;
+            Log("the database takes writes again");
+        }
         return answer;
+    } catch (const StoreFull& error) {
+        store->Rollback();
+        lastRefusedWrite = Now();
+        // Said once for the whole stretch that the disk stays full, not for every call that it refuses.
+        if (!storeFull) {
+            storeFull = true;
+            Log(fmt::format("the database cannot grow ({}): calls that change something get 998 until it can",
+                            error.what()));
+        }
     } catch (const std::exception& error) {
         store->Rollback();
         Log(fmt::format("{}: {}", call, error.what()));
         return Failed("100");
     }
+    // A call that only reads is answered all the same, without noting the session's use or ending a period.
+    if (std::ranges::find(readingCalls, call) != readingCalls.end()) {
+        try {
+            readOnly = true;
+            store->Begin();
+            std::string answer = Apply(call, form);
+            store->Commit();
+            readOnly = false;
+            return answer;
+        } catch (const std::exception&) {
+            readOnly = false;
+            store->Rollback();
+        }
+    }
+    return Failed("998");
 }
 
 std::string AsyncServer::Apply(std::string_view call, const Form& form) {
@@ -313,7 +333,8 @@ std::string AsyncServer::Apply(std::string_view call, const Form& form) {
     const std::string* auth = form.Get("auth");
     if (!r || !auth || r->empty() || r->size() > 64)
         return Failed("102");
-    Roll();
+    if (!readOnly)
+        Roll();
     // A session start sent again makes a second session, which costs nothing: its answer is not kept.
     if (call == "StartSession") {
         if (*auth != Md5(options.settings.sessionSalt + *r))
@@ -329,7 +350,8 @@ std::string AsyncServer::Apply(std::string_view call, const Form& form) {
     auto used = store->One("SELECT used FROM sessions WHERE id = ?", {session});
     if (!used || used->Int(0) + settings.sessionLifetime < now)
         return Failed("105");
-    store->Run("UPDATE sessions SET used = ? WHERE id = ?", {now, session});
+    if (!readOnly)
+        store->Run("UPDATE sessions SET used = ? WHERE id = ?", {now, session});
     std::string player;
     if (call != "GetApplicationInfo" && call != "GetGuestId") {
         const std::string* id = form.Get("P");

@@ -13,6 +13,11 @@
 #include <utility>
 #include <vector>
 
+namespace webserver {
+struct Request;
+struct Response;
+} // namespace webserver
+
 namespace asyncserver {
 
 /// A range of last week's ranks and the leagues that it moves a player by.
@@ -77,8 +82,13 @@ struct ServerOptions {
     /// 0 takes a free one.
     int port = 8080;
     ServerSettings settings;
+    /// The database file's size in bytes, at most, beside its write-ahead log of at most 4 MB; 0 for as large as
+    /// the disk allows. Past it, as on a full disk, calls that change something get 998 and the others go on.
+    std::int64_t largestDatabase = 0;
     /// Answers kept for calls sent again, at most: the oldest go first.
     std::int64_t keptAnswers = 20000;
+    /// Signals that stop `Serve`, for the program that runs the server.
+    std::vector<int> stopSignals;
     /// Where lines about the calls go; they never hold a secret, a signature or a session.
     std::function<void(std::string_view)> log;
 };
@@ -154,6 +164,8 @@ private:
         int delayCount = 0;
     };
 
+    /// Sends a request to its call, upload, admin call or page.
+    void Route(const webserver::Request& request, webserver::Response& response);
     std::string Apply(std::string_view call, const Form& form);
     std::string Call(std::string_view call, const Form& form, const std::string& player);
     void Roll();
@@ -244,11 +256,15 @@ private:
     std::unique_ptr<Store> store;
     struct Http;
     std::unique_ptr<Http> http;
-    std::thread thread;
     int port = 0;
     std::mutex lock;
     std::atomic<std::int64_t> clockOffset{0};
     std::int64_t callsSincePrune = 0;
+    /// Set while the database cannot grow, so that the log says so once.
+    bool storeFull = false;
+    std::int64_t lastRefusedWrite = 0;
+    /// Set while a call that only reads is answered without writing anything.
+    bool readOnly = false;
     Forced forced;
 };
 

@@ -50,8 +50,12 @@ AsyncServer::UploadAnswer AsyncServer::Upload(const std::string* action, const U
     std::lock_guard guard(lock);
     CreateUploadsTable(*store);
     const std::string name = SafeUploadName(file->name);
-    store->Run("INSERT INTO uploads (name, type, data, at) VALUES (?, ?, ?, ?)",
-               {name, SafeUploadType(file->type), file->data, Now()});
+    try {
+        store->Run("INSERT INTO uploads (name, type, data, at) VALUES (?, ?, ?, ?)",
+                   {name, SafeUploadType(file->type), file->data, Now()});
+    } catch (const StoreFull&) {
+        return {507, "the server cannot store the file now"};
+    }
     const std::int64_t id = store->One("SELECT last_insert_rowid()")->Int(0);
     Log(fmt::format("Upload {}: {} bytes", id, file->data.size()));
     return {200, fmt::format("http://{}/uploads/{}/{}", host, id, name)};

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace asyncserver {
@@ -12,6 +13,7 @@ namespace {
 constexpr const char* schema = R"(
 PRAGMA journal_mode = WAL;
 PRAGMA synchronous = NORMAL;
+PRAGMA journal_size_limit = 4194304;
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS sessions (id TEXT PRIMARY KEY, used INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS players (
@@ -140,7 +142,11 @@ std::vector<Row> Store::Query(const char* sql, std::initializer_list<Value> valu
             break;
         if (step != SQLITE_ROW) {
             const std::string why = sqlite3_errmsg(db);
+            const int code = sqlite3_extended_errcode(db);
             sqlite3_reset(s);
+            if ((code & 0xff) == SQLITE_FULL || code == SQLITE_IOERR_WRITE || code == SQLITE_IOERR_FSYNC ||
+                code == SQLITE_IOERR_TRUNCATE || code == SQLITE_IOERR_SHMSIZE)
+                throw StoreFull(fmt::format("{}: {}", path, why));
             throw std::runtime_error(fmt::format("{}: {}", path, why));
         }
         Row row;
@@ -182,6 +188,14 @@ void Store::Commit() {
 void Store::Rollback() {
     if (!sqlite3_get_autocommit(db))
         Run("ROLLBACK");
+}
+
+void Store::LimitSize(std::int64_t bytes) {
+    const std::int64_t page = One("PRAGMA page_size")->Int(0);
+    const std::int64_t used = One("PRAGMA page_count")->Int(0);
+    const std::int64_t pages = std::max<std::int64_t>(used, bytes / std::max<std::int64_t>(page, 512));
+    // Run once, not kept among the prepared statements, which are kept by their text's address.
+    sqlite3_exec(db, fmt::format("PRAGMA max_page_count = {}", pages).c_str(), nullptr, nullptr, nullptr);
 }
 
 std::optional<std::string> Store::Meta(const std::string& key) {

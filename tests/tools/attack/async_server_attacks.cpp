@@ -18,8 +18,13 @@ class AsyncServerAttackTest : public ::testing::Test {
 protected:
     void SetUp() override { Open(); }
 
-    void Open(std::int64_t keptAnswers = 20000) {
+    void Open(std::int64_t keptAnswers = 20000, std::int64_t largestDatabase = 0) {
         ServerOptions options;
+        options.largestDatabase = largestDatabase;
+        options.log = [this](std::string_view line) {
+            std::lock_guard guard(logged);
+            log.emplace_back(line);
+        };
         options.database = (folder.Path() / "server.db").string();
         options.port = 0;
         options.settings = TestSettings();
@@ -51,7 +56,16 @@ protected:
         return count;
     }
 
+    /// Lines of the log that hold `part`.
+    int Logged(std::string_view part) {
+        std::lock_guard guard(logged);
+        return static_cast<int>(std::ranges::count_if(
+            log, [part](const std::string& line) { return line.find(part) != std::string::npos; }));
+    }
+
     engine::TemporaryFolder folder;
+    std::mutex logged;
+    std::vector<std::string> log;
     std::unique_ptr<AsyncServer> server;
 };
 
@@ -210,6 +224,42 @@ TEST_F(AsyncServerAttackTest, AStrangerWhoFillsAPlayersBoxCannotShutOutHisFriend
     EXPECT_EQ(gift["Ss"], true) << gift.dump();
     const Json box = victim.Call("GetMessages");
     EXPECT_NE(box.dump().find("\"coins\":500"), std::string::npos);
+}
+
+TEST_F(AsyncServerAttackTest, AFullDatabaseStillAnswersReadsRefusesWritesAsBusyAndSaysSoOnce) {
+    Open(20000, 512 * 1024);
+    GameClient player = Player("Player");
+    GameClient sender = Player("Sender");
+    ASSERT_EQ(player.Call("ReportHighscore", {{"C", "speed"}, {"S", "40"}})["Ss"], true);
+    // Uploads fill the database until it cannot grow, down to the last small one.
+    httplib::Client http("127.0.0.1", server->Port());
+    for (const std::size_t size : {64 * 1024, 4 * 1024, 512, 64}) {
+        const std::string run(size, 'g');
+        int status = 200;
+        for (int i = 0; i < 400 && status == 200; ++i) {
+            const auto posted =
+                http.Post("/FileUpload.php",
+                          httplib::MultipartFormDataItems{{"action", "level upload", "", ""},
+                                                          {"file", run, "run.bin", "application/octet-stream"}});
+            ASSERT_TRUE(posted);
+            status = posted->status;
+        }
+        ASSERT_EQ(status, 507) << size;
+    }
+
+    const std::string letter = fmt::format(R"({{"type":"text","text":"{}"}})", std::string(3000, 'x'));
+    for (int i = 0; i < 30; ++i) {
+        const Json table = player.Call("GetHighscores", {{"C", "speed"}});
+        ASSERT_EQ(table["Ss"], true) << table.dump();
+        EXPECT_NE(table.dump().find("\"S\":40"), std::string::npos) << table.dump();
+        ASSERT_EQ(player.Call("GetApplicationInfo")["Ss"], true);
+        const Json refused = sender.Call("SendMessage", {{"To", player.player}, {"M", letter}});
+        EXPECT_EQ(refused["Ss"], false) << refused.dump();
+        EXPECT_EQ(refused.value("Err", ""), "998") << refused.dump();
+    }
+    EXPECT_EQ(Logged("cannot grow"), 1);
+    EXPECT_EQ(Logged("speed"), 0);
+    EXPECT_LE(std::filesystem::file_size(folder.Path() / "server.db"), 600u * 1024);
 }
 
 } // namespace
