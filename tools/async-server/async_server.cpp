@@ -229,6 +229,8 @@ void AsyncServer::UpgradeDatabase() {
     // Players made before they had keys have none, and no session can act for them: their games register anew.
     if (!HasColumn("PRAGMA table_info(players)", "secret"))
         store->Run("ALTER TABLE players ADD COLUMN secret TEXT NOT NULL DEFAULT ''");
+    // A score's rank counts the scores above it, and among equal ones the players before him, along this index.
+    store->Run("CREATE INDEX IF NOT EXISTS scoreOrder ON scores (category, period, score, player)");
     // Messages of before name their sender only in their bodies: they count as a stranger's.
     store->Run("CREATE TABLE IF NOT EXISTS messages (id INTEGER PRIMARY KEY AUTOINCREMENT, receiver TEXT NOT NULL, "
                "body TEXT NOT NULL, at INTEGER NOT NULL, sender TEXT NOT NULL DEFAULT '')");
@@ -971,14 +973,18 @@ std::string AsyncServer::ReportHighscore(const Form& form, const std::string& pl
         if (!mine)
             return {-1, -1};
         const double value = mine->Real(0);
-        // Equal scores rank in the order of the players' ids, as the tables list them.
-        const auto global = store->One("SELECT COUNT(*) FROM scores WHERE category = ? AND period = ? AND "
-                                       "(score > ? OR (score = ? AND player < ?))",
-                                       {category, period, value, value, player});
-        const auto local = store->One("SELECT COUNT(*) FROM scores s JOIN players p ON p.id = s.player WHERE "
-                                      "s.category = ? AND s.period = ? AND p.country = ? AND (s.score > ? OR "
-                                      "(s.score = ? AND s.player < ?))",
-                                      {category, period, country, value, value, player});
+        // Equal scores rank in the order of the players' ids, as the tables list them. The higher scores and the
+        // equal ones are counted apart, so that each count reads only its own stretch of the index.
+        const auto global = store->One("SELECT (SELECT COUNT(*) FROM scores WHERE category = ?1 AND period = ?2 AND "
+                                       "score > ?3) + (SELECT COUNT(*) FROM scores WHERE category = ?1 AND period = ?2 "
+                                       "AND score = ?3 AND player < ?4)",
+                                       {category, period, value, player});
+        const auto local = store->One("SELECT (SELECT COUNT(*) FROM scores s JOIN players p ON p.id = s.player WHERE "
+                                      "s.category = ?1 AND s.period = ?2 AND s.score > ?4 AND p.country = ?3) + "
+                                      "(SELECT COUNT(*) FROM scores s JOIN players p ON p.id = s.player WHERE "
+                                      "s.category = ?1 AND s.period = ?2 AND s.score = ?4 AND s.player < ?5 AND "
+                                      "p.country = ?3)",
+                                      {category, period, country, value, player});
         return {global->Int(0) + 1, local->Int(0) + 1};
     };
     const auto was = Ranks();
