@@ -228,6 +228,12 @@ void Report(benchmark::State& state, const Load& load) {
         state.SkipWithError("calls failed");
 }
 
+/// One game's next additive score report; false when it was refused.
+bool ReportScore(Game& game, int i) {
+    return game.Post("ReportAdditiveHighscore", fmt::format("S={}&C=open", i % 7 + 1)).find("\"Ss\":true") !=
+           std::string::npos;
+}
+
 int CallsEach(int clients) {
     return holdvane::benchmarks::Brief() ? 10 : std::max(40, 20000 / clients);
 }
@@ -243,10 +249,7 @@ void AsyncServerCallsUnderClients(benchmark::State& state) {
             state.SkipWithError("no port");
             return;
         }
-        load = RunClients(server->Port(), clients, CallsEach(clients), [](Game& game, int i) {
-            return game.Post("ReportAdditiveHighscore", fmt::format("S={}&C=open", i % 7 + 1)).find("\"Ss\":true") !=
-                   std::string::npos;
-        });
+        load = RunClients(server->Port(), clients, CallsEach(clients), ReportScore);
     }
     Report(state, load);
 }
@@ -289,10 +292,7 @@ void AsyncServerBareAnchorUnderClients(benchmark::State& state) {
             return;
         }
         server.Start();
-        load = RunClients(server.Port(), clients, CallsEach(clients), [](Game& game, int i) {
-            return game.Post("ReportAdditiveHighscore", fmt::format("S={}&C=open", i % 7 + 1)).find("\"Ss\":true") !=
-                   std::string::npos;
-        });
+        load = RunClients(server.Port(), clients, CallsEach(clients), ReportScore);
         server.Stop();
         sqlite3_finalize(insert);
         sqlite3_close(db);

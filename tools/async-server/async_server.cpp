@@ -46,32 +46,6 @@ constexpr std::array readingCalls{std::string_view("GetApplicationInfo"),
 constexpr std::string_view botNicknames = "Rusty;;;;M\nVolta;;;;F\nGrit;;;;M\nNova;;;;F\nBolt;;;;M\nPiston;;;;M\n"
                                           "Sparks;;;;F\nDent;;;;M\nRiva;;;;F\nTorque;;;;M\n";
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string Decode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 /// From the system's secure source: sessions and players' keys must not be guessed from the ids that others see.
 std::string RandomHex(int bytes) {
     return engine::ToHex(engine::RandomBytes(static_cast<std::size_t>(bytes)));
@@ -97,8 +71,9 @@ bool AsyncServer::Form::Read(std::string_view body) {
         if (part.empty())
             continue;
         const std::size_t equals = part.find('=');
-        std::string name = Decode(part.substr(0, equals));
-        std::string value = equals == std::string_view::npos ? std::string() : Decode(part.substr(equals + 1));
+        std::string name = webserver::DecodeFormText(part.substr(0, equals));
+        std::string value =
+            equals == std::string_view::npos ? std::string() : webserver::DecodeFormText(part.substr(equals + 1));
         if (Get(name))
             return false;
         fields.emplace_back(std::move(name), std::move(value));

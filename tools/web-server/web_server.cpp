@@ -50,22 +50,6 @@ int HexDigit(char c) {
     return -1;
 }
 
-std::string Decode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
 /// The value of `key` in a header's parameters, as in `multipart/form-data; boundary=x` or `form-data; name="a"`.
 std::string Parameter(std::string_view header, std::string_view key) {
     std::size_t at = 0;
@@ -95,6 +79,22 @@ void EnableThreads() {
 
 } // namespace
 
+std::string DecodeFormText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 std::string Request::Header(std::string_view name) const {
     for (const auto& [key, value] : headers)
         if (SameName(key, name))
@@ -118,8 +118,8 @@ std::string FormField(std::string_view form, std::string_view name) {
             end = form.size();
         const std::string_view part = form.substr(start, end - start);
         const std::size_t equals = part.find('=');
-        if (Decode(part.substr(0, equals)) == name)
-            return equals == std::string_view::npos ? std::string() : Decode(part.substr(equals + 1));
+        if (DecodeFormText(part.substr(0, equals)) == name)
+            return equals == std::string_view::npos ? std::string() : DecodeFormText(part.substr(equals + 1));
         start = end + 1;
     }
     return {};

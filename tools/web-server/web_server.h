@@ -106,6 +106,9 @@ struct FormPart {
 /// broken.
 std::vector<FormPart> ReadMultipartForm(std::string_view contentType, std::string_view body);
 
+/// A name or value of a URL-encoded form: "+" is a space, "%XX" the byte XX, anything else itself.
+std::string DecodeFormText(std::string_view text);
+
 /// The value of a field of a URL-encoded form or query, decoded; empty when it has none.
 std::string FormField(std::string_view form, std::string_view name);
 
