@@ -127,8 +127,7 @@ void AsyncServer::Route(const webserver::Request& request, webserver::Response& 
     }
     static const std::regex api(R"(/api/([A-Za-z0-9_]{1,64}))"),
         uploads(R"(/uploads/([0-9]{1,18})(/[A-Za-z0-9._-]{0,128})?)"), admin(R"(/admin/([A-Za-z]{1,32}))"),
-        ghosts(R"(/ghosts/([0-9a-f]{32}))"),
-        graph(R"(/graph/([A-Za-z0-9_]{1,64})/([A-Za-z0-9_/]{1,160}))"),
+        ghosts(R"(/ghosts/([0-9a-f]{32}))"), graph(R"(/graph/([A-Za-z0-9_]{1,64})/([A-Za-z0-9_/]{1,160}))"),
         nicknames(R"((/[A-Za-z0-9._~-]{1,64}){0,8}/multibotsnicks/nicks\.txt)");
     const bool post = request.method == "POST", get = request.method == "GET" || request.method == "HEAD";
     std::smatch match;
