@@ -164,6 +164,49 @@ TEST_F(TouchControlsTest, TheStickSteersPastItsDeadZoneAndBrakesWhenPulledDown) 
     }
 }
 
+TEST_F(TouchControlsTest, AStickThatComesToTheThumbIsPushedFromThereAndGoesHomeWhenHiddenUnderIt) {
+    auto& area = Element("Stick", {200, 200});
+    const auto rect = area.GetComponent<engine::RectTransform>();
+    rect->SetAnchoredPosition({500, 300});
+    auto& knob = Element("Knob", {50, 50}, &area.GetTransform());
+    auto& throttle =
+        Element("StickThrottle", {1, 1}, &area.GetTransform())
+            .AddComponent<Velmoran::InputControll>([](Velmoran::InputControll& c) { c.name = "Throttle"; });
+    auto& stick = area.AddComponent<Analog>([&](Analog& a) {
+        a.name = "Steer";
+        a.touchCircle = knob.GetComponent<engine::RectTransform>();
+        a.colliderRect = rect;
+        a.throttle = &throttle;
+    });
+    RunFrames(1);
+    // A layout places the stick after it started; hiding and showing it leaves it there.
+    rect->SetAnchoredPosition({200, 200});
+    const engine::Vector3 home = area.GetTransform().Position();
+    area.SetActive(false);
+    area.SetActive(true);
+    EXPECT_EQ(area.GetTransform().Position(), home);
+
+    // The press brings it to the thumb; the drag that begins past the threshold pushes the knob from there.
+    const engine::Vector2 thumb{home.x + 30, home.y + 20};
+    auto finger = At(thumb.x, thumb.y);
+    stick.OnPointerDown(finger);
+    finger.position.y += 60;
+    stick.OnBeginDrag(finger);
+    stick.OnDrag(finger);
+    EXPECT_EQ(area.GetTransform().Position(), engine::Vector3(thumb.x, thumb.y, 0));
+    EXPECT_NEAR(stick.Value2(), 1.2f * 60 / 100, 1e-4f);
+    RunFrames(1);
+    EXPECT_GT(PlayerInput::Instance().Throttle(), 0.5f);
+
+    // Hidden under the thumb, as when a key brings the legend, it lets go at once and goes home.
+    area.SetActive(false);
+    EXPECT_EQ(stick.Value2(), 0);
+    EXPECT_EQ(area.GetTransform().Position(), home);
+    area.SetActive(true);
+    RunFrames(1);
+    EXPECT_EQ(PlayerInput::Instance().Throttle(), 0);
+}
+
 TEST_F(TouchControlsTest, ALetGoWheelSpringsBackAndItsValueSnapsToZeroNearTheMiddle) {
     auto& wheel = Control<SteeringWheelGUI>("Wheel", "Steer");
     RunFrames(1);
