@@ -164,6 +164,43 @@ TEST_F(TouchControlsTest, TheStickSteersPastItsDeadZoneAndBrakesWhenPulledDown) 
     }
 }
 
+TEST_F(TouchControlsTest, APedalOrSteeringButtonHiddenUnderAFingerLetsGoOfTheCar) {
+    auto& pedal = Control<Pedal>("ThrottlePedal", "Throttle");
+    auto& left = Element("Left", {50, 50}).AddComponent<SimpleButton>();
+    auto& right = Element("Right", {50, 50}).AddComponent<SimpleButton>();
+    auto& steer = Element("Steer", {100, 50}).AddComponent<ButtonSteer>([&](ButtonSteer& s) {
+        s.name = "Steer";
+        s.leftButton = &left;
+        s.rightButton = &right;
+    });
+    auto& wheel = Control<SteeringWheelGUI>("Wheel", "Steer");
+    RunFrames(1);
+    auto& input = PlayerInput::Instance();
+    auto finger = At(10, 10);
+    pedal.OnPointerDown(finger);
+    left.OnPointerDown(finger);
+    RunFrames(1);
+    EXPECT_EQ(input.Throttle(), 1);
+    EXPECT_EQ(input.Steer(), -1);
+    // What a key press does to the touch layout: its controls hide while the fingers still hold them.
+    pedal.Object().SetActive(false);
+    steer.Object().SetActive(false);
+    RunFrames(1);
+    EXPECT_EQ(input.Throttle(), 0);
+    EXPECT_EQ(input.Steer(), 0);
+    EXPECT_FALSE(steer.IsPressed());
+
+    auto drag = At(200, 50);
+    wheel.OnBeginDrag(drag);
+    drag.position.x = 300;
+    wheel.OnDrag(drag);
+    RunFrames(1);
+    EXPECT_GT(input.Steer(), 0.5f);
+    wheel.Object().SetActive(false);
+    RunFrames(1);
+    EXPECT_EQ(input.Steer(), 0);
+}
+
 TEST_F(TouchControlsTest, AStickThatComesToTheThumbIsPushedFromThereAndGoesHomeWhenHiddenUnderIt) {
     auto& area = Element("Stick", {200, 200});
     const auto rect = area.GetComponent<engine::RectTransform>();
