@@ -50,6 +50,16 @@ protected:
     T& Control(std::string name, std::string role) {
         return Element(std::move(name), {100, 100}).AddComponent<T>([&](T& c) { c.name = std::move(role); });
     }
+    /// Steering by a left and a right button.
+    ButtonSteer& SteerButtons() {
+        auto& left = Element("Left", {50, 50}).AddComponent<SimpleButton>();
+        auto& right = Element("Right", {50, 50}).AddComponent<SimpleButton>();
+        return Element("Steer", {100, 50}).AddComponent<ButtonSteer>([&](ButtonSteer& s) {
+            s.name = "Steer";
+            s.leftButton = &left;
+            s.rightButton = &right;
+        });
+    }
     static engine::PointerEventData At(float x, float y) {
         engine::PointerEventData data;
         data.position = {x, y};
@@ -99,13 +109,9 @@ TEST_F(TouchControlsTest, TheControlTouchedLastDrivesWhicheverKindItIs) {
 }
 
 TEST_F(TouchControlsTest, AFingerSlidingFromOneSteeringButtonToTheOtherSteersTheOtherWay) {
-    auto& left = Element("Left", {50, 50}).AddComponent<SimpleButton>();
-    auto& right = Element("Right", {50, 50}).AddComponent<SimpleButton>();
-    auto& steer = Element("Steer", {100, 50}).AddComponent<ButtonSteer>([&](ButtonSteer& s) {
-        s.name = "Steer";
-        s.leftButton = &left;
-        s.rightButton = &right;
-    });
+    auto& steer = SteerButtons();
+    SimpleButton& left = *steer.leftButton;
+    SimpleButton& right = *steer.rightButton;
     auto finger = At(10, 10);
     finger.pointerPress = &left.Object();
     std::vector<float> targets;
@@ -166,13 +172,8 @@ TEST_F(TouchControlsTest, TheStickSteersPastItsDeadZoneAndBrakesWhenPulledDown) 
 
 TEST_F(TouchControlsTest, APedalOrSteeringButtonHiddenUnderAFingerLetsGoOfTheCar) {
     auto& pedal = Control<Pedal>("ThrottlePedal", "Throttle");
-    auto& left = Element("Left", {50, 50}).AddComponent<SimpleButton>();
-    auto& right = Element("Right", {50, 50}).AddComponent<SimpleButton>();
-    auto& steer = Element("Steer", {100, 50}).AddComponent<ButtonSteer>([&](ButtonSteer& s) {
-        s.name = "Steer";
-        s.leftButton = &left;
-        s.rightButton = &right;
-    });
+    auto& steer = SteerButtons();
+    SimpleButton& left = *steer.leftButton;
     auto& wheel = Control<SteeringWheelGUI>("Wheel", "Steer");
     RunFrames(1);
     auto& input = PlayerInput::Instance();
