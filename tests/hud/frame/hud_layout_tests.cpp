@@ -73,10 +73,11 @@ TEST_F(MatchHudTest, TheChosenLayoutShowsOnlyItsControlsAndTheChoiceStays) {
     ReachMatch();
     // A new player gets the remote steering variant on every device; with no input yet it shows as chosen.
     EXPECT_EQ(HUDController::CurrentLayout(), "Buttons");
-    EXPECT_THAT(Shown(), UnorderedElementsAre("SteerButtons@BottomLeft", "ThrottlePedal@BottomRight",
-                                              "BrakesPedal@BottomRight", "GearStick@BottomRight"));
+    EXPECT_THAT(Shown(),
+                UnorderedElementsAre("SteerButtons@BottomLeft", "ThrottlePedal@BottomRight", "BrakesPedal@BottomRight",
+                                     "GearStick@BottomRight", "JumpButton@BottomRight", "NitroButton@BottomRight"));
     EXPECT_EQ(PositionOf("SteerButtons"), engine::Vector3(210, 120, 0));
-    EXPECT_EQ(HUDController::Instance()->CurrentLayoutElements().size(), 4u);
+    EXPECT_EQ(HUDController::Instance()->CurrentLayoutElements().size(), 6u);
 
     HUDController::SetCurrentLayout("Keyboard");
     EXPECT_TRUE(HUDController::CurrentLayoutIsKeyboard());
@@ -84,8 +85,9 @@ TEST_F(MatchHudTest, TheChosenLayoutShowsOnlyItsControlsAndTheChoiceStays) {
 
     // A mirrored layout moves the same controls to the other hand.
     HUDController::SetCurrentLayout("Buttons_Mirror");
-    EXPECT_THAT(Shown(), UnorderedElementsAre("SteerButtons@BottomRight", "ThrottlePedal@BottomLeft",
-                                              "BrakesPedal@BottomLeft", "GearStick@BottomLeft"));
+    EXPECT_THAT(Shown(),
+                UnorderedElementsAre("SteerButtons@BottomRight", "ThrottlePedal@BottomLeft", "BrakesPedal@BottomLeft",
+                                     "GearStick@BottomLeft", "JumpButton@BottomLeft", "NitroButton@BottomLeft"));
     // A layout that the configuration does not know hides every managed control.
     HUDController::SetCurrentLayout("NoSuchLayout");
     EXPECT_TRUE(Shown().empty());
@@ -99,15 +101,17 @@ TEST_F(MatchHudTest, TheChosenLayoutShowsOnlyItsControlsAndTheChoiceStays) {
     LaunchedGameTest::SetUp();
     ReachMatch();
     EXPECT_EQ(HUDController::CurrentLayout(), "Wheel_Mirror");
-    EXPECT_THAT(Shown(), UnorderedElementsAre("Wheel@BottomRight", "ThrottlePedal@BottomLeft", "BrakesPedal@BottomLeft",
-                                              "GearStick@BottomLeft"));
+    EXPECT_THAT(Shown(),
+                UnorderedElementsAre("Wheel@BottomRight", "ThrottlePedal@BottomLeft", "BrakesPedal@BottomLeft",
+                                     "GearStick@BottomLeft", "JumpButton@BottomLeft", "NitroButton@BottomLeft"));
     log.Take(engine::LogLevel::Error);
 }
 
 TEST_F(MatchHudTest, TheHudFollowsTheHandsKeysAndPadsShowTheirLegendAndAFingerTheTouchControls) {
     ReachMatch();
     const std::set<std::string> buttons{"SteerButtons@BottomLeft", "ThrottlePedal@BottomRight",
-                                        "BrakesPedal@BottomRight", "GearStick@BottomRight"};
+                                        "BrakesPedal@BottomRight", "GearStick@BottomRight",
+                                        "JumpButton@BottomRight",  "NitroButton@BottomRight"};
     const std::set<std::string> keys{"KeyboardHints@BottomLeft"};
     const int pad = engine::InjectedInput::AddPad();
     const auto press = [&](const std::function<void()>& input) {
@@ -142,7 +146,7 @@ TEST_F(MatchHudTest, TheHudFollowsTheHandsKeysAndPadsShowTheirLegendAndAFingerTh
         {"a finger with a stick for the left hand chosen",
          finger,
          "Stick_Mirror",
-         {"Stick@BottomRight", "GearStick@BottomLeft"}},
+         {"Stick@BottomRight", "GearStick@BottomLeft", "JumpButton@BottomLeft", "NitroButton@BottomLeft"}},
         {"a key with a stick chosen", key, "Stick_Mirror", keys},
     };
     for (const Step& step : steps) {
