@@ -1,6 +1,7 @@
 #include "app/launch.h"
 #include "app/states/init_state.h"
 #include "app/states/menu_state.h"
+#include "brief.h"
 #include "engine/engine.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
@@ -86,7 +87,7 @@ BENCHMARK(FirstLaunchReachesTheMenu)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
+    ->Iterations(benchmarks::Brief() ? 1 : 3)
     ->UseRealTime();
 
 } // namespace
