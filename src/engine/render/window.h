@@ -84,7 +84,7 @@ private:
 
     void Open();
     void Close();
-    bool KeepsShownPicture() const;
+    bool KeepsShownPicture();
     /// Hands an offscreen frame to the device, as showing a window's does.
     void EndOffscreenFrame();
 
