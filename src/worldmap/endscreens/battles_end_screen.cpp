@@ -260,6 +260,7 @@ engine::Routine BattlesEndScreen::GameFinished() {
                 SpendAllKeysEffect->Play();
         } else {
             ActivateMenuButtons(true);
+            FocusMenuWithoutKeys();
         }
     }
     gameFinished = {};
