@@ -109,3 +109,11 @@ echo "the challenged player's coins: $bStart, $bFirstSettled as the first battle
     fail "the drawn battle did not give both their stakes back"
 [ "$bSecondSettled" = $((bFirst - stake)) ] || fail "the friend who left did not lose his stake"
 [ "$aSecondSettled" = $((aFirst + stake)) ] || fail "the friend who stayed did not win the pot"
+
+# The friend who left the second battle is ranked last on his friend's end screen, alone, as one who left early,
+# and not level with those who scored as little.
+summary=$(grep -o 'ResultsSummary gave .*' "$output/a.log" | tail -1 | sed 's/^ResultsSummary gave //')
+echo "the challenger's ranking of the second battle: $summary"
+echo "$summary" | tr ';' '\n' | awk 'NF { rows++; last = $0; if ($3 == "-100000.00") { left++; place = $2 } }
+    END { exit !(left == 1 && place == rows && last ~ / -100000.00$/) }' ||
+    fail "the friend who left is not ranked last alone"
