@@ -117,3 +117,11 @@ echo "the challenger's ranking of the second battle: $summary"
 echo "$summary" | tr ';' '\n' | awk 'NF { rows++; last = $0; if ($3 == "-100000.00") { left++; place = $2 } }
     END { exit !(left == 1 && place == rows && last ~ / -100000.00$/) }' ||
     fail "the friend who left is not ranked last alone"
+
+# The challenger's end screens say what became of the stake: back after the draw, the pot after his friend left.
+grouped() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
+mapfile -t stakes < <(grep -o 'Stake:Velmoran.UI.Label.Shown gave .*' "$output/a.log" | sed 's/^.* gave //')
+echo "the challenger's end screens on the stake: ${stakes[0]:-nothing} / ${stakes[1]:-nothing}"
+[ "${stakes[0]}" = "A draw: your stake of $stake coins comes back" ] &&
+    [ "${stakes[1]}" = "Your friend's challenge pays you $(grouped $((aSecondSettled - aFirst + stake))) coins" ] ||
+    fail "the end screens did not say what became of the stake"
