@@ -195,6 +195,8 @@ void ChallengeFriendsWindowControl::Show(Velmoran::UI::ShowArgs args) {
         RewardManager::invitedFriendsChanged.Add(this, &ChallengeFriendsWindowControl::RefreshInvitedFriends);
     }
     GetFriends();
+    if (emptyLabel)
+        emptyLabel->Object().SetActive(false);
     if (loadingIndicator)
         loadingIndicator->SetActive(true);
     else
@@ -206,6 +208,7 @@ void ChallengeFriendsWindowControl::Show(Velmoran::UI::ShowArgs args) {
 void ChallengeFriendsWindowControl::OnDestroy() {
     RewardManager::invitedFriendsChanged.RemoveAll(this);
     Client::FBLoggedIn.RemoveAll(this);
+    StopWaitingForLogin();
     StandardWindow::OnDestroy();
 }
 
@@ -243,6 +246,11 @@ void ChallengeFriendsWindowControl::DisplayFriends(const std::vector<Friend>& fr
         entries.push_back(std::make_shared<FriendEntry>(one));
     friendsList->SetValue(std::move(entries));
     friendsList->Object().SetActive(true);
+    if (emptyLabel) {
+        emptyLabel->Object().SetActive(friends.empty());
+        if (friends.empty())
+            emptyLabel->SetText(FacebookClient::IsLoggedIn() ? "FriendsNoneYetText" : "FriendsConnectHintText");
+    }
 }
 
 void ChallengeFriendsWindowControl::ShowError() {
@@ -289,8 +297,41 @@ void ChallengeFriendsWindowControl::InviteButton() {
     }
     // The list loads again, with the new friends, once the log-in is through.
     Client::FBLoggedIn.Add(this, &ChallengeFriendsWindowControl::GetFriends);
-    if (auto* plugin = SocialNetworkPlugin())
-        plugin->Login();
+    auto* plugin = SocialNetworkPlugin();
+    if (!plugin) {
+        OnLoginAnswered(false);
+        return;
+    }
+    // The button says that the log-in is on its way, and its answer, either way, is shown.
+    StopWaitingForLogin();
+    plugin->LoginSuccess.Add(this,
+                             [this](const Velmoran::TestPlugins::FacebookLoginResult&) { OnLoginAnswered(true); });
+    plugin->LoginFail.Add(this, [this] { OnLoginAnswered(false); });
+    if (inviteButtonLabel)
+        inviteButtonLabel->SetText("FriendsConnectingText");
+    plugin->Login();
+}
+
+void ChallengeFriendsWindowControl::StopWaitingForLogin() {
+    if (auto* plugin = SocialNetworkPlugin()) {
+        plugin->LoginSuccess.RemoveAll(this);
+        plugin->LoginFail.RemoveAll(this);
+    }
+}
+
+void ChallengeFriendsWindowControl::OnLoginAnswered(bool loggedIn) {
+    StopWaitingForLogin();
+    SetInviteButtonLabel(loggedIn);
+    if (loggedIn)
+        return;
+    Client::FBLoggedIn.RemoveAll(this);
+    auto* dialog = Velmoran::Core::UI ? Velmoran::Core::UI->PredefinedWindows().MessageDialogWindow() : nullptr;
+    if (!dialog) {
+        engine::LogWarning("The social network refused the log-in, and there is no message dialog to say so");
+        return;
+    }
+    dialog->Show(SocialText("oopsieMessage"), SocialText("FriendsConnectFailedText"), {SocialText("okText")},
+                 [](int) {});
 }
 
 void ChallengeFriendsWindowControl::Describe(engine::TypeBuilder<ChallengeFriendsWindowControl>& type) {
@@ -299,7 +340,8 @@ void ChallengeFriendsWindowControl::Describe(engine::TypeBuilder<ChallengeFriend
     type.Field("friendsList", &ChallengeFriendsWindowControl::friendsList)
         .Field("loadingIndicator", &ChallengeFriendsWindowControl::loadingIndicator)
         .Field("panelSubtitle", &ChallengeFriendsWindowControl::panelSubtitle)
-        .Field("inviteButtonLabel", &ChallengeFriendsWindowControl::inviteButtonLabel);
+        .Field("inviteButtonLabel", &ChallengeFriendsWindowControl::inviteButtonLabel)
+        .Field("emptyLabel", &ChallengeFriendsWindowControl::emptyLabel);
     type.Command("InviteButton", &ChallengeFriendsWindowControl::InviteButton);
 }
 

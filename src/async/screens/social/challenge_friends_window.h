@@ -92,12 +92,19 @@ public:
     engine::Ref<engine::SceneObject> loadingIndicator;
     engine::Ref<Velmoran::UI::Label> panelSubtitle;
     engine::Ref<Velmoran::UI::Label> inviteButtonLabel;
+    /// Says why the list is empty, where the server knows no friends of the player; optional.
+    engine::Ref<Velmoran::UI::Label> emptyLabel;
     bool isInitialized = false;
 
     static void Describe(engine::TypeBuilder<ChallengeFriendsWindowControl>& type);
 
 protected:
     void OnDestroy() override;
+
+private:
+    /// The social network's answer to the log-in that the invite button asked for.
+    void OnLoginAnswered(bool loggedIn);
+    void StopWaitingForLogin();
 };
 
 /// Keeps the bottom bar up while the window shows.
