@@ -3,6 +3,7 @@
 #include "async/client/matchmaking.h"
 #include "async/modes/betting_coins_manager.h"
 #include "async/modes/betting_manager.h"
+#include "async/screens/common/notice_dialog.h"
 #include "async/screens/common/sound_manager.h"
 #include "engine/core/log.h"
 #include "engine/math/number_text.h"
@@ -56,7 +57,8 @@ void AcceptInvitationWindowControl::Show(const std::string& name, const std::str
     if (!messageLabel)
         engine::LogWarning("messageLabel not set, fix it.");
     else
-        messageLabel->SetText("SomeoneWantsToPlayText", {name, engine::FormatGrouped(stakeLevel->stakeAmount)});
+        messageLabel->SetText("SomeoneWantsToPlayText",
+                              {name, engine::FormatGrouped(stakeLevel->currentStakeAmount())});
     UIElement::Show();
 }
 
@@ -64,10 +66,25 @@ void AcceptInvitationWindowControl::AcceptButton() {
     SoundManager::ButtonSound();
     // A stake that is accepted is always paid: the free first stake is for games the player starts.
     BettingCoinsManager::CancelFreeBet();
-    if (!stakeLevel || BettingCoinsManager::coins() < stakeLevel->stakeAmount)
+    Matchmaking* handshake = Matchmaking::Instance();
+    if (!stakeLevel) {
+        if (handshake)
+            handshake->CancelInvitation();
+        UIElement::Hide();
         return;
+    }
+    const std::int32_t stake = stakeLevel->currentStakeAmount();
+    if (BettingCoinsManager::coins() < stake) {
+        // The friend hears no at once rather than waiting for an answer that cannot come, and the player is told
+        // why the challenge went.
+        if (handshake)
+            handshake->CancelInvitation();
+        UIElement::Hide();
+        ShowNotice("NotEnoughCoinsTitle", "notEnoughCoinsText", {engine::FormatGrouped(stake)});
+        return;
+    }
     BettingManager::isInvitationAccepted = true;
-    if (Matchmaking* handshake = Matchmaking::Instance())
+    if (handshake)
         handshake->AcceptInvitation();
     UIElement::Hide();
 }

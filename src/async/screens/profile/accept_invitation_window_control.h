@@ -21,7 +21,7 @@ public:
     /// that is not configured is declined, and nothing shows.
     void Show(const std::string& name, const std::string& category) override;
     using ModalWindow::Show;
-    /// Accepts only when the player has the stake; else the window stays.
+    /// Accepts when the player has the stake that it charges; else declines it and says why.
     virtual void AcceptButton();
     void DeclineButton();
 

@@ -4,13 +4,16 @@
 #include "async/client/client.h"
 #include "async/client/configuration.h"
 #include "async/client/facebook_client.h"
+#include "async/client/matchmaking.h"
 #include "async/client/matchmaking_manager.h"
 #include "async/client/pictures_cache.h"
 #include "async/client/qorvx_requests.h"
 #include "async/client/response_records.h"
 #include "async/client/reward_manager.h"
+#include "async/modes/betting_coins_manager.h"
 #include "async/modes/betting_manager.h"
 #include "async/modes/levelling_manager.h"
+#include "async/screens/common/notice_dialog.h"
 #include "async/screens/common/sound_manager.h"
 #include "async/screens/profile/country_flag_manager.h"
 #include "async/screens/social/fb_prompt_popup.h"
@@ -32,6 +35,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <utility>
 
 namespace QORVX {
 
@@ -135,7 +140,11 @@ void ChallengeFriendPanel::ButtonClicked() {
     if (!displayedFriend)
         return;
     const PlayerData opponent = displayedFriend->GetPlayerData();
-    BettingManager::friendToChallenge = opponent;
+    if (const Matchmaking* handshake = Matchmaking::Instance();
+        handshake && (handshake->IsSendingInvitation() || !handshake->pendingInvitations.empty())) {
+        ShowNotice("ChallengeFriendsTitle", "ChallengeUnderWayText");
+        return;
+    }
     // The stake of the level chosen last, else the first one offered.
     const auto& levels = BettingManager::stakeLevels();
     const StakeLevel* level = BettingManager::currentLevel ? &*BettingManager::currentLevel
@@ -145,6 +154,15 @@ void ChallengeFriendPanel::ButtonClicked() {
         engine::LogWarning("No stake level is configured, so {} cannot be challenged", opponent.id.value_or(""));
         return;
     }
+    // A challenge is always paid once it is paired, so a player who cannot pay it sends none.
+    const std::int32_t stake = level->currentStakeAmount();
+    if (BettingCoinsManager::coins() < stake) {
+        engine::LogInfo("A challenge for {} coins is refused: the player has {}", stake, BettingCoinsManager::coins());
+        ShowNotice("NotEnoughCoinsTitle", "notEnoughCoinsToChallengeText",
+                   {engine::FormatGrouped(stake), engine::FormatGrouped(BettingCoinsManager::coins())});
+        return;
+    }
+    BettingManager::friendToChallenge = opponent;
     MatchmakingManager::SendInvitationToFriend(opponent, *level);
 }
 
@@ -193,6 +211,8 @@ void ChallengeFriendsWindowControl::Show(Velmoran::UI::ShowArgs args) {
     if (!isInitialized) {
         isInitialized = true;
         RewardManager::invitedFriendsChanged.Add(this, &ChallengeFriendsWindowControl::RefreshInvitedFriends);
+        Matchmaking::InvitationExpired.Add(this, &ChallengeFriendsWindowControl::OnChallengeExpired);
+        Matchmaking::InvitationFailed.Add(this, &ChallengeFriendsWindowControl::OnChallengeFailed);
     }
     GetFriends();
     if (loadingIndicator)
@@ -205,6 +225,8 @@ void ChallengeFriendsWindowControl::Show(Velmoran::UI::ShowArgs args) {
 
 void ChallengeFriendsWindowControl::OnDestroy() {
     RewardManager::invitedFriendsChanged.RemoveAll(this);
+    Matchmaking::InvitationExpired.RemoveAll(this);
+    Matchmaking::InvitationFailed.RemoveAll(this);
     Client::FBLoggedIn.RemoveAll(this);
     StandardWindow::OnDestroy();
 }
@@ -293,14 +315,82 @@ void ChallengeFriendsWindowControl::InviteButton() {
         plugin->Login();
 }
 
+// --- The challenge under way ----------------------------------------------------------------------------------
+
+void ChallengeFriendsWindowControl::OnFrame() {
+    RefreshChallengeStatus();
+}
+
+void ChallengeFriendsWindowControl::RefreshChallengeStatus() {
+    const Matchmaking* handshake = Matchmaking::Instance();
+    const bool sending = handshake && handshake->IsSendingInvitation();
+    const std::optional<float> secondsLeft = handshake ? handshake->AnswerSecondsLeft() : std::nullopt;
+    if ((sending || secondsLeft) && BettingManager::friendToChallenge) {
+        challengedName = BettingManager::friendToChallenge->name.value_or("");
+        outcomeText.clear();
+    }
+    std::string text = outcomeText;
+    if (sending)
+        text = LocalizedText("ChallengeSendingText", {challengedName});
+    else if (secondsLeft)
+        text = LocalizedText("ChallengeWaitingText",
+                             {challengedName, std::to_string(static_cast<int>(std::ceil(*secondsLeft)))});
+    if (withdrawButton && withdrawButton->ActiveSelf() != secondsLeft.has_value())
+        withdrawButton->SetActive(secondsLeft.has_value());
+    if (text == statusText)
+        return;
+    statusText = text;
+    if (statusPanel)
+        statusPanel->SetActive(!statusText.empty());
+    if (statusLabel)
+        statusLabel->SetTextDirectly(statusText);
+}
+
+void ChallengeFriendsWindowControl::SetOutcome(std::string_view key) {
+    outcomeText = LocalizedText(key, {challengedName});
+    RefreshChallengeStatus();
+}
+
+void ChallengeFriendsWindowControl::OnChallengeExpired(const GameConnectionData&) {
+    // The failure that follows is the same challenge running out, not a no.
+    expiring = true;
+    SetOutcome("ChallengeExpiredText");
+}
+
+void ChallengeFriendsWindowControl::OnChallengeFailed(const GameConnectionData&) {
+    if (std::exchange(expiring, false))
+        return;
+    // At its failure the challenge is still the head of the queue: only the player's own sent one ends here.
+    const Matchmaking* handshake = Matchmaking::Instance();
+    const Invitation* current =
+        handshake && !handshake->pendingInvitations.empty() ? &handshake->pendingInvitations.front() : nullptr;
+    if (current && current->isSender)
+        SetOutcome("ChallengeDeclinedText");
+}
+
+void ChallengeFriendsWindowControl::WithdrawButton() {
+    SoundManager::ButtonSound();
+    Matchmaking* handshake = Matchmaking::Instance();
+    if (!handshake || !handshake->AnswerSecondsLeft())
+        return;
+    handshake->CancelInvitation();
+    BettingManager::friendToChallenge.reset();
+    SetOutcome("ChallengeWithdrawnText");
+}
+
 void ChallengeFriendsWindowControl::Describe(engine::TypeBuilder<ChallengeFriendsWindowControl>& type) {
     type.Name("QORVX.ChallengeFriendsWindowControl");
     type.Base<Velmoran::UI::StandardWindow>();
     type.Field("friendsList", &ChallengeFriendsWindowControl::friendsList)
         .Field("loadingIndicator", &ChallengeFriendsWindowControl::loadingIndicator)
         .Field("panelSubtitle", &ChallengeFriendsWindowControl::panelSubtitle)
-        .Field("inviteButtonLabel", &ChallengeFriendsWindowControl::inviteButtonLabel);
+        .Field("inviteButtonLabel", &ChallengeFriendsWindowControl::inviteButtonLabel)
+        .Field("statusPanel", &ChallengeFriendsWindowControl::statusPanel)
+        .Field("statusLabel", &ChallengeFriendsWindowControl::statusLabel)
+        .Field("withdrawButton", &ChallengeFriendsWindowControl::withdrawButton);
     type.Command("InviteButton", &ChallengeFriendsWindowControl::InviteButton);
+    type.Command("WithdrawButton", &ChallengeFriendsWindowControl::WithdrawButton);
+    type.Command("StatusText", &ChallengeFriendsWindowControl::StatusText);
 }
 
 void ChallengeFriendsWindowControlExtension::OnShown() {
