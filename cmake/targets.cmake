@@ -72,7 +72,7 @@ endfunction()
 # the program in `holdvane_tests_apart` (tests/CMakeLists.txt); SHARDS splits its run in one process into that many
 # runs, for a program long enough to keep a processor busy after the others are done.
 function(holdvane_tests)
-    cmake_parse_arguments(ARG "APART" "SHARDS" "LABEL;NEEDS;SOURCES;PACKAGES;LIBRARIES;REPAIR;FAULTS" ${ARGN})
+    cmake_parse_arguments(ARG "APART" "SHARDS" "LABEL;NEEDS;SOURCES;PACKAGES;LIBRARIES;REPAIR;FAULTS;COMPLETE" ${ARGN})
     file(RELATIVE_PATH name "${CMAKE_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
     string(REPLACE "/" "_" name "${name}_tests")
     set(program)
@@ -102,7 +102,8 @@ function(holdvane_tests)
     # (damaged files, full disks, peers that lie) also carries the label hostile. The discovery passes only one
     # label on, so a script after it adds the others: the hostile one, any second label that the folder names, and
     # "repair" for the tests whose names match one of the REPAIR patterns (those that show a reported fault mended),
-    # and "faults" for those matching a FAULTS pattern (damaged files, full disks, hostile peers and leaking state).
+    # "faults" for those matching a FAULTS pattern (damaged files, full disks, hostile peers and leaking state), and
+    # "complete" for those matching a COMPLETE pattern (those that show a described behaviour finally built).
     #
     # With HOLDVANE_TESTS=programs in the environment of ctest, as CI runs it, the same script also adds the program
     # run whole in one process (or SHARDS processes), named after it ("ads_tests", "vehicle_tests.2of3"), with the
@@ -129,6 +130,7 @@ function(holdvane_tests)
          "  set(labels [==[${ARG_LABEL}]==])\n"
          "  set(repairs [==[${ARG_REPAIR}]==])\n"
          "  set(faults [==[${ARG_FAULTS}]==])\n"
+         "  set(completes [==[${ARG_COMPLETE}]==])\n"
          "  if(run EQUAL 2)\n"
          "    list(APPEND labels hostile)\n"
          "  endif()\n"
@@ -150,6 +152,11 @@ function(holdvane_tests)
          "    foreach(pattern IN LISTS faults)\n"
          "      if(test MATCHES \"\${pattern}\")\n"
          "        list(APPEND these faults)\n"
+         "      endif()\n"
+         "    endforeach()\n"
+         "    foreach(pattern IN LISTS completes)\n"
+         "      if(test MATCHES \"\${pattern}\")\n"
+         "        list(APPEND these complete)\n"
          "      endif()\n"
          "    endforeach()\n"
          "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"\${these}\")\n"

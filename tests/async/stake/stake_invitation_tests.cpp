@@ -28,8 +28,9 @@ TEST_F(StakeInvitationTest, AChallengeShowsAndIsAcceptedForTheStakeItChargesAndO
     EXPECT_FALSE(BettingManager::isInvitationAccepted) << "400 coins do not cover a stake of 500";
     EXPECT_FALSE(BettingCoinsManager::IsBetFree());
     EXPECT_FALSE(window->IsShowing()) << "the challenge is declined, and the player told why";
+    RunSeconds(1);
     const auto dialogs = engine::Scenes::FindComponents<Velmoran::UI::MessageDialog>();
-    EXPECT_TRUE(std::ranges::any_of(dialogs, [](const auto& dialog) { return dialog->IsShowing(); }))
+    EXPECT_TRUE(std::ranges::any_of(dialogs, [](const auto& dialog) { return dialog->IsVisible(); }))
         << "the player is told that the coins do not cover the stake";
 
     BettingCoinsManager::SetCoins(600);

@@ -10,6 +10,7 @@
 #include "engine/reflect/type_builder.h"
 #include "framework/core/core.h"
 #include "ui/controls/label.h"
+#include "ui/input/entity_window.h"
 
 #include <algorithm>
 
@@ -34,7 +35,21 @@ engine::Routine OfferWaitingInvitations() {
         handshake->CheckForPendingInvitations();
 }
 
+/// An invitation that arrives as the one before it goes (its withdrawal and the next challenge often come in one
+/// delivery) shows once that one's window has gone: shown while it still hides, it would not take the screen's focus.
+engine::Routine ShowOnceHidden(engine::Ref<AcceptInvitationWindowControl> window) {
+    while (window && window->IsHidingStill())
+        co_await engine::NextFrame();
+    if (window && window->InvitationStakeLevel())
+        window->UIElement::Show();
+}
+
 } // namespace
+
+bool AcceptInvitationWindowControl::IsHidingStill() const {
+    const auto entity = GetComponent<Velmoran::EntityWindow>();
+    return IsHiding() || (entity && entity->IsEnabled() && !IsShowing() && !IsVisible());
+}
 
 void AcceptInvitationWindowControl::InitializeInternal() {
     ModalWindow::InitializeInternal();
@@ -59,6 +74,11 @@ void AcceptInvitationWindowControl::Show(const std::string& name, const std::str
     else
         messageLabel->SetText("SomeoneWantsToPlayText",
                               {name, engine::FormatGrouped(stakeLevel->currentStakeAmount())});
+    if (IsHidingStill()) {
+        if (auto host = Velmoran::Core::EngineHost)
+            host->StartRoutine(ShowOnceHidden(engine::Ref<AcceptInvitationWindowControl>(this)));
+        return;
+    }
     UIElement::Show();
 }
 
@@ -79,8 +99,15 @@ void AcceptInvitationWindowControl::AcceptButton() {
         // why the challenge went.
         if (handshake)
             handshake->CancelInvitation();
-        UIElement::Hide();
-        ShowNotice("NotEnoughCoinsTitle", "notEnoughCoinsText", {engine::FormatGrouped(stake)});
+        // The notice comes once the invitation has gone, so that it stands alone and takes the focus.
+        const std::string amount = engine::FormatGrouped(stake);
+        const auto notice = [amount] { ShowNotice("NotEnoughCoinsTitle", "notEnoughCoinsText", {amount}); };
+        if (!IsVisible() && !IsShowing()) {
+            UIElement::Hide();
+            notice();
+            return;
+        }
+        UIElement::Hide(notice, notice);
         return;
     }
     BettingManager::isInvitationAccepted = true;

@@ -25,6 +25,8 @@ public:
     virtual void AcceptButton();
     void DeclineButton();
 
+    /// The window is on its way out, or its entity has not yet let go of it.
+    bool IsHidingStill() const;
     /// None when the invitation named no configured stake level.
     const std::optional<StakeLevel>& InvitationStakeLevel() const { return stakeLevel; }
 

@@ -328,13 +328,18 @@ void ChallengeFriendsWindowControl::RefreshChallengeStatus() {
     if ((sending || secondsLeft) && BettingManager::friendToChallenge) {
         challengedName = BettingManager::friendToChallenge->name.value_or("");
         outcomeText.clear();
+        outcome = "none";
     }
     std::string text = outcomeText;
-    if (sending)
+    status = outcome;
+    if (sending) {
         text = LocalizedText("ChallengeSendingText", {challengedName});
-    else if (secondsLeft)
+        status = "sending";
+    } else if (secondsLeft) {
         text = LocalizedText("ChallengeWaitingText",
                              {challengedName, std::to_string(static_cast<int>(std::ceil(*secondsLeft)))});
+        status = "waiting";
+    }
     if (withdrawButton && withdrawButton->ActiveSelf() != secondsLeft.has_value())
         withdrawButton->SetActive(secondsLeft.has_value());
     if (text == statusText)
@@ -346,15 +351,16 @@ void ChallengeFriendsWindowControl::RefreshChallengeStatus() {
         statusLabel->SetTextDirectly(statusText);
 }
 
-void ChallengeFriendsWindowControl::SetOutcome(std::string_view key) {
+void ChallengeFriendsWindowControl::SetOutcome(std::string_view key, std::string_view kind) {
     outcomeText = LocalizedText(key, {challengedName});
+    outcome = kind;
     RefreshChallengeStatus();
 }
 
 void ChallengeFriendsWindowControl::OnChallengeExpired(const GameConnectionData&) {
     // The failure that follows is the same challenge running out, not a no.
     expiring = true;
-    SetOutcome("ChallengeExpiredText");
+    SetOutcome("ChallengeExpiredText", "expired");
 }
 
 void ChallengeFriendsWindowControl::OnChallengeFailed(const GameConnectionData&) {
@@ -365,7 +371,7 @@ void ChallengeFriendsWindowControl::OnChallengeFailed(const GameConnectionData&)
     const Invitation* current =
         handshake && !handshake->pendingInvitations.empty() ? &handshake->pendingInvitations.front() : nullptr;
     if (current && current->isSender)
-        SetOutcome("ChallengeDeclinedText");
+        SetOutcome("ChallengeDeclinedText", "declined");
 }
 
 void ChallengeFriendsWindowControl::WithdrawButton() {
@@ -375,7 +381,7 @@ void ChallengeFriendsWindowControl::WithdrawButton() {
         return;
     handshake->CancelInvitation();
     BettingManager::friendToChallenge.reset();
-    SetOutcome("ChallengeWithdrawnText");
+    SetOutcome("ChallengeWithdrawnText", "withdrawn");
 }
 
 void ChallengeFriendsWindowControl::Describe(engine::TypeBuilder<ChallengeFriendsWindowControl>& type) {
@@ -391,6 +397,7 @@ void ChallengeFriendsWindowControl::Describe(engine::TypeBuilder<ChallengeFriend
     type.Command("InviteButton", &ChallengeFriendsWindowControl::InviteButton);
     type.Command("WithdrawButton", &ChallengeFriendsWindowControl::WithdrawButton);
     type.Command("StatusText", &ChallengeFriendsWindowControl::StatusText);
+    type.Command("Status", &ChallengeFriendsWindowControl::Status);
 }
 
 void ChallengeFriendsWindowControlExtension::OnShown() {

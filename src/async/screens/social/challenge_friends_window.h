@@ -95,6 +95,8 @@ public:
     void WithdrawButton();
     /// What the status line says now; empty while it is hidden.
     const std::string& StatusText() const { return statusText; }
+    /// The state that the status line shows: "none", "sending", "waiting", "expired", "declined" or "withdrawn".
+    const std::string& Status() const { return status; }
 
     engine::Ref<Velmoran::UI::ScrollableList> friendsList;
     engine::Ref<engine::SceneObject> loadingIndicator;
@@ -115,13 +117,16 @@ private:
     void RefreshChallengeStatus();
     void OnChallengeExpired(const GameConnectionData& data);
     void OnChallengeFailed(const GameConnectionData& data);
-    void SetOutcome(std::string_view key);
+    void SetOutcome(std::string_view key, std::string_view kind);
 
     /// The friend of the challenge under way or last ended, as the status line names him.
     std::string challengedName;
     /// How the last challenge ended, until the next one goes out.
     std::string outcomeText;
     std::string statusText;
+    std::string status = "none";
+    /// Set with the outcome's text.
+    std::string outcome = "none";
     bool expiring = false;
 };
 
