@@ -3,7 +3,8 @@
 # (social_challenged.scenario), whom the server's admin call makes friends. The challenger sends a gift, which the
 # other collects once; then he challenges him twice from the friends window, and both play in one room through the
 # relay; the second battle the challenged player leaves. The coins that each scenario logs show the gift and the
-# stakes paid and won.
+# stakes paid and won; last, the challenged player opens the winner's profile from the league's table, which shows
+# the level and the statistics that the win brought.
 # Usage: social.sh SERVER RELAY DRIVE CHALLENGER CHALLENGED OUTPUT
 set -u
 server=$1 relay=$2 drive=$3 challenger=$4 challenged=$5 output=$6
@@ -77,6 +78,9 @@ touch "$output/a/challenge1"
 await 'DisplayItemCount.count gave' "$output/b.log" 4 || fail "the challenged player did not end the first battle"
 await 'DisplayItemCount.count gave' "$output/a.log" 2 || fail "the challenger did not end the first battle"
 touch "$output/a/challenge2"
+# Once the challenger's win is settled, his friend looks at his profile.
+await "the game's result is in" "$output/a.log" 2 || fail "the challenger's second battle was not settled"
+touch "$output/b/won"
 
 status=0
 wait $aPid || { status=1; }
@@ -109,3 +113,11 @@ echo "the challenged player's coins: $bStart, $bFirstSettled as the first battle
     fail "the drawn battle did not give both their stakes back"
 [ "$bSecondSettled" = $((bFirst - stake)) ] || fail "the friend who left did not lose his stake"
 [ "$aSecondSettled" = $((aFirst + stake)) ] || fail "the friend who stayed did not win the pot"
+
+# The challenger's profile, as his friend sees it from the league's table: his name, the level that his win and the
+# draw before it brought (70 experience, past the 50 of the second level), and one win in two battles.
+shown() { grep -o "$1:Velmoran.UI.Label.Shown gave .*" "$output/b.log" | sed 's/.* gave //'; }
+name=$(shown "ProfileWindow/Window/Name") level=$(shown "ProfileWindow/Window/Level/Value")
+wins=$(shown "ProfileWindow/Window/Statistics/List/Content/Row(Clone)/Value")
+echo "the challenger's profile as his friend sees it: $name, level $level, wins $wins"
+[ -n "$name" ] && [ "$level" = 2 ] && [ "$wins" = "1 / 2" ] || fail "the friend's profile does not show the won battle"
