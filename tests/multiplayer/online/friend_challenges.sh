@@ -15,42 +15,7 @@ aPid= bPid=
 trap 'kill $serverPid $aPid $bPid 2>/dev/null' EXIT
 source "$(dirname "$0")/listening_port.sh"
 serverPort=$(listening_port "$output/server.log" $serverPid) || exit 1
-fail() {
-    echo "$1"
-    for peer in a b; do
-        echo "--- $peer:"
-        grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/$peer.log" | head -20
-    done
-    exit 1
-}
-
-# play PEER SCENARIO: starts a player and gives the id of the server's player that it made.
-play() {
-    local peer=$1 scenario=$2 known id pid
-    known=$(grep -c "GetGuestId: new player" "$output/server.log")
-    "$drive" "$scenario" --async-server "http://127.0.0.1:$serverPort/" --data-dir "$output/$peer/data" \
-        --output "$output/$peer" --verbose >"$output/$peer.log" 2>&1 &
-    pid=$!
-    eval "${peer}Pid=$pid"
-    for _ in $(seq 1 600); do
-        id=$(grep -o "GetGuestId: new player g_[0-9a-f]*" "$output/server.log" | sed -n "$((known + 1))p" |
-            sed 's/.* //')
-        [ -n "$id" ] && break
-        kill -0 $pid 2>/dev/null || break
-        sleep 0.1
-    done
-    eval "${peer}Id=$id"
-}
-# await TEXT LOG COUNT: until the log holds the text that many times, while both players run.
-await() {
-    for _ in $(seq 1 3000); do
-        (($(grep -c -- "$1" "$2" 2>/dev/null) >= $3)) && return 0
-        kill -0 $aPid 2>/dev/null && kill -0 $bPid 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-coins() { grep -o 'DisplayItemCount.count gave [0-9-]*' "$output/$1.log" | sed -n "$2p" | sed 's/.* //'; }
+source "$(dirname "$0")/server_players.sh"
 said() { grep -o 'StatusText gave .*' "$output/a.log" | sed -n "$1p" | sed 's/^StatusText gave //'; }
 
 play a "$challenger"
