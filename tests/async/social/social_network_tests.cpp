@@ -229,6 +229,9 @@ TEST_F(SocialNetworkTest, AFriendsRowShowsHisPresenceAndChallengingHimPicksHimAs
     panel->ButtonClicked();
     EXPECT_TRUE(Matchmaking::Instance()->IsSendingInvitation());
     ASSERT_TRUE(BettingManager::friendToChallenge);
+    // A second press while the first challenge is under way says so, rather than nothing.
+    panel->ButtonClicked();
+    EXPECT_TRUE(log.Contains("ChallengeUnderWayText"));
     EXPECT_EQ(BettingManager::friendToChallenge->id, Bea()->player);
     EXPECT_EQ(BettingManager::friendToChallenge->name, "Bea Stone");
     panel->DisplayValue(nullptr);
