@@ -47,10 +47,6 @@ Velmoran::TestPlugins::Facebook* SocialNetworkPlugin() {
     return plugins && plugins->IsInitialized() ? &plugins->Social().facebook : nullptr;
 }
 
-std::string SocialText(const std::string& key) {
-    return Velmoran::Core::Localization ? Velmoran::Core::Localization->GetString(key) : key;
-}
-
 } // namespace
 
 // --- A row --------------------------------------------------------------------------------------------------------
@@ -276,10 +272,11 @@ void ChallengeFriendsWindowControl::ShowError() {
         return;
     }
     engine::Ref<ChallengeFriendsWindowControl> self(this);
-    dialog->Show(SocialText("oopsieMessage"), SocialText("NoInternetPopupText"), {SocialText("okText")}, [self](int) {
-        if (self)
-            self->Hide();
-    });
+    dialog->Show(LocalizedText("oopsieMessage"), LocalizedText("NoInternetPopupText"), {LocalizedText("okText")},
+                 [self](int) {
+                     if (self)
+                         self->Hide();
+                 });
 }
 
 void ChallengeFriendsWindowControl::RefreshInvitedFriends() {
