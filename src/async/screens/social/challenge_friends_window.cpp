@@ -349,7 +349,7 @@ void ChallengeFriendsWindowControl::OnLoginAnswered(bool loggedIn) {
         engine::LogWarning("The social network refused the log-in, and there is no message dialog to say so");
         return;
     }
-    dialog->Show(SocialText("oopsieMessage"), SocialText("FriendsConnectFailedText"), {SocialText("okText")},
+    dialog->Show(LocalizedText("oopsieMessage"), LocalizedText("FriendsConnectFailedText"), {LocalizedText("okText")},
                  [](int) {});
 }
 
