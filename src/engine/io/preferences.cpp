@@ -207,7 +207,7 @@ void Preferences::Open() {
             database = nullptr;
             values.clear();
             int readFailure = SQLITE_OK;
-            if (!IsBroken(failure) && LoadReadOnly(readFailure)) {
+            if (!IsBroken(failure) && LoadReadOnly(file, values, readFailure)) {
                 LogError("The preferences in {} can only be read ({}): the game starts with them, and what changes "
                          "is saved once the file can be written again",
                          file.string(), reason);
@@ -334,22 +334,25 @@ bool Preferences::Rebuild(std::string_view reason) {
     return true;
 }
 
-bool Preferences::LoadReadOnly(int& failure) {
+bool Preferences::LoadReadOnly(const std::filesystem::path& from, std::map<std::string, Value, std::less<>>& into,
+                               int& failure) {
     // A folder that can only be read cannot take the write-ahead log's companion files, which even a reader of such
     // a file makes; read as unchanging, the file needs none.
     std::string uri = "file:";
-    for (const char c : file.string()) {
+    for (const char c : from.string()) {
         if (c == '%' || c == '?' || c == '#')
             uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
         else
             uri += c;
     }
     uri += "?immutable=1";
-    const int status = sqlite3_open_v2(uri.c_str(), &database, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    const bool loaded = status == SQLITE_OK && Load();
-    failure = loaded ? SQLITE_OK : status != SQLITE_OK ? status : sqlite3_errcode(database);
-    sqlite3_close(database);
-    database = nullptr;
+    sqlite3* reader = nullptr;
+    const int status = sqlite3_open_v2(uri.c_str(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    const bool loaded = status == SQLITE_OK && LoadInto(reader, into);
+    failure = loaded ? SQLITE_OK : status != SQLITE_OK ? status : sqlite3_errcode(reader);
+    sqlite3_close(reader);
+    if (!loaded)
+        into.clear();
     return loaded;
 }
 
@@ -448,17 +451,28 @@ void Preferences::OpenLastGood() {
     if (!Exists(copy))
         return;
     // Opened for writing, so that a copy that a crash cut off is rolled back to the generation before it.
-    if (sqlite3_open_v2(copy.c_str(), &lastGoodDatabase, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    int status = sqlite3_open_v2(copy.c_str(), &lastGoodDatabase, SQLITE_OPEN_READWRITE, nullptr);
+    if (status == SQLITE_OK) {
         sqlite3_busy_timeout(lastGoodDatabase, 2000);
         if (LoadInto(lastGoodDatabase, lastGood))
             return;
+        status = sqlite3_errcode(lastGoodDatabase);
     }
-    // A copy that cannot be read holds nothing to go back to; the next flush makes a new one.
-    LogWarning("The copy of the last saved preferences in {} cannot be read ({}); a new one is made at the next save",
-               copy.string(), lastGoodDatabase ? sqlite3_errmsg(lastGoodDatabase) : "it cannot be opened");
+    const std::string reason = ErrorOf(lastGoodDatabase, status);
     sqlite3_close(lastGoodDatabase);
     lastGoodDatabase = nullptr;
     lastGood.clear();
+    if (!IsBroken(status)) {
+        // A full disk or a folder that can only be read: the copy is sound, and is read as it stands.
+        int failure = SQLITE_OK;
+        LoadReadOnly(copy, lastGood, failure);
+        LogWarning("The copy of the last saved preferences in {} cannot be opened for writing ({})", copy.string(),
+                   reason);
+        return;
+    }
+    // A copy that cannot be read holds nothing to go back to; the next flush makes a new one.
+    LogWarning("The copy of the last saved preferences in {} cannot be read ({}); a new one is made at the next save",
+               copy.string(), reason);
     std::error_code ignored;
     std::filesystem::remove(copy, ignored);
     for (const char* companion : {"-journal", "-wal", "-shm"}) {
@@ -514,6 +528,10 @@ void Preferences::KeepLastGood() {
         sqlite3_backup* backup = sqlite3_backup_init(lastGoodDatabase, "main", database, "main");
         status = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(lastGoodDatabase);
         sqlite3_backup_finish(backup);
+        // The copy takes the file's write-ahead logging with its pages; folded in at once, its log holds no more
+        // than one copy's pages at any time.
+        if (status == SQLITE_DONE)
+            sqlite3_wal_checkpoint_v2(lastGoodDatabase, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     }
     if (status == SQLITE_DONE) {
         lastGoodFailing = false;

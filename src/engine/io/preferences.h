@@ -178,9 +178,9 @@ private:
     bool Rebuild(std::string_view reason);
     bool Load();
     bool LoadInto(sqlite3* from, std::map<std::string, Value, std::less<>>& into);
-    /// Reads the file without writing anything beside it, and closes it again; `failure` is the reader's error when
-    /// it fails.
-    bool LoadReadOnly(int& failure);
+    /// Reads a file of preferences without writing anything beside it, and closes it again; `failure` is the
+    /// reader's error when it fails, and `into` is then empty.
+    bool LoadReadOnly(const std::filesystem::path& from, std::map<std::string, Value, std::less<>>& into, int& failure);
     /// Takes the changes since the last flush out of the store; the caller holds `mutex`.
     Changes TakeChanges();
     /// Writes what the writer was handed, and the store's changes after it when asked; the caller holds
