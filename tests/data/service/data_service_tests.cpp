@@ -117,14 +117,19 @@ struct Damage {
     std::vector<std::string> lost;
 };
 
-TEST_F(DataTest, HostileADamagedSaveRecordIsKeptAsideOnceAndTheSessionIsSavedAroundIt) {
-    const std::vector<Damage> damages = {
+/// The damages that a group's text can suffer: not Base64, cut short, one value of a type that no property holds.
+std::vector<Damage> RecordDamages() {
+    return {
         {"not Base64", [](const std::string&) { return std::string("not a stored group"); }, {}},
         {"cut short", [](const std::string& text) { return text.substr(0, text.size() / 8 * 4); }, {}},
         {"a value type that no property holds",
          [](const std::string& text) { return Replaced(text, "float", "flaot"); },
          {"speed"}},
     };
+}
+
+TEST_F(DataTest, HostileADamagedSaveRecordIsKeptAsideOnceAndTheSessionIsSavedAroundIt) {
+    const std::vector<Damage> damages = RecordDamages();
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.name);
         Start(Containers(LocalContainer()));
@@ -172,14 +177,8 @@ TEST_F(DataTest, HostileADamagedSaveRecordIsKeptAsideOnceAndTheSessionIsSavedAro
 // The same damages, to the file alone: the copy of the last save beside it still holds the group, so what the damage
 // took comes back from it, and the player can be told that nothing but that save is at stake.
 TEST_F(DataTest, HostileADamagedSaveRecordComesBackFromTheCopyOfTheLastSave) {
-    const std::vector<Damage> damages = {
-        {"not Base64", [](const std::string&) { return std::string("not a stored group"); }, {}},
-        {"cut short", [](const std::string& text) { return text.substr(0, text.size() / 8 * 4); }, {}},
-        {"a value type that no property holds",
-         [](const std::string& text) { return Replaced(text, "float", "flaot"); },
-         {"speed"}},
-        {"a number in place of the text", {}, {}},
-    };
+    std::vector<Damage> damages = RecordDamages();
+    damages.push_back({"a number in place of the text", {}, {}});
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.name);
         Start(Containers(LocalContainer()));
