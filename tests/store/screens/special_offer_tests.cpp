@@ -1,18 +1,16 @@
 #include "app/launch.h"
 #include "app/launched_game_test.h"
 #include "data/service/data_service_interface.h"
-#include "engine/canvas/text.h"
-#include "engine/scene/scene.h"
 #include "framework/core/core.h"
 #include "framework/util/smart_property.h"
 #include "progression/live/play_pass.h"
 #include "progression/live/server_time_handler.h"
 #include "progression/live/special_offer_module.h"
 #include "progression/live/special_offer_widgets.h"
+#include "store/purchase_sheet.h"
 #include "store/special_offer_config.h"
 #include "store/special_offer_popup.h"
 #include "store/store_service_interface.h"
-#include "ui/pools/predefined_windows.h"
 #include "ui/service/ui_service.h"
 
 #include <gtest/gtest.h>
@@ -89,19 +87,11 @@ TEST_F(SpecialOfferTest, BuyingTheOfferGivesItsContentsOnceAndEndsIt) {
     const std::int64_t stars = Balance("Stars");
     module->Purchase();
     // The store's sheet asks first, and nothing is charged or given until its Buy is pressed.
-    Velmoran::UI::MessageDialog* sheet = nullptr;
-    ASSERT_TRUE(RunUntil(
-        [&] {
-            for (const auto& dialog : engine::Scenes::FindComponents<Velmoran::UI::MessageDialog>())
-                if (dialog && dialog->IsVisible() && dialog->title && dialog->title->GetText() == "Confirm purchase")
-                    sheet = dialog.Get();
-            return sheet != nullptr;
-        },
-        3));
+    ASSERT_TRUE(RunUntil([] { return PurchaseSheet() != nullptr; }, 3));
     RunSeconds(1);
     EXPECT_TRUE(module->IsOfferActive());
     EXPECT_EQ(Balance("Coins"), coins);
-    sheet->Press(0);
+    PurchaseSheet()->Press(0);
     ASSERT_TRUE(RunUntil([&] { return !module->IsOfferActive(); }, 5));
     EXPECT_EQ(Balance("Coins"), coins + 10000);
     EXPECT_EQ(Balance("Stars"), stars + 60);
