@@ -11,6 +11,8 @@
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+
 namespace engine {
 
 struct Window::Context {
@@ -70,13 +72,63 @@ bool IsHeadless(std::string_view driver) {
 
 } // namespace
 
+std::string BreakLines(std::string_view text, std::size_t width) {
+    const auto length = [](std::string_view piece) {
+        return static_cast<std::size_t>(std::count_if(
+            piece.begin(), piece.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    };
+    std::string broken;
+    std::size_t lineStart = 0;
+    while (lineStart <= text.size()) {
+        const std::size_t lineEnd = std::min(text.find('\n', lineStart), text.size());
+        std::string_view line = text.substr(lineStart, lineEnd - lineStart);
+        std::size_t used = 0;
+        while (!line.empty()) {
+            const std::size_t wordEnd = std::min(line.find(' '), line.size());
+            std::string_view word = line.substr(0, wordEnd);
+            line.remove_prefix(std::min(wordEnd + 1, line.size()));
+            while (length(word) > width) {
+                if (used > 0) {
+                    broken += '\n';
+                    used = 0;
+                }
+                // Cut after `width` characters, never inside one.
+                std::size_t cut = 0;
+                for (std::size_t count = 0; cut < word.size() && count < width; ++count)
+                    for (++cut; cut < word.size() && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80;)
+                        ++cut;
+                broken += word.substr(0, cut);
+                broken += '\n';
+                word.remove_prefix(cut);
+            }
+            if (word.empty())
+                continue;
+            if (used > 0 && used + 1 + length(word) > width) {
+                broken += '\n';
+                used = 0;
+            } else if (used > 0) {
+                broken += ' ';
+                ++used;
+            }
+            broken += word;
+            used += length(word);
+        }
+        if (lineEnd == text.size())
+            break;
+        broken += '\n';
+        lineStart = lineEnd + 1;
+    }
+    return broken;
+}
+
 bool ShowMessageWindow(const std::string& title, const std::string& text) {
     const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
     if (chosen && (std::string_view(chosen) == "offscreen" || std::string_view(chosen) == "dummy")) {
         return false;
     }
     // The window works before SDL is started and whether or not a game window is open.
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0)
+    const std::string lines = BreakLines(text, MessageLineLength);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), lines.c_str(), nullptr) == 0)
         return true;
     LogWarning("Could not show the message window \"{}\": {}", title, SDL_GetError());
     return false;
