@@ -10,6 +10,7 @@
 #include "match/gameplay_settings.h"
 #include "match/level_loader.h"
 #include "services/appstate/disconnected_state.h"
+#include "ui/controls/label.h"
 
 #include <string>
 #include <string_view>
@@ -19,8 +20,15 @@ namespace holdvane {
 
 using Velmoran::Core;
 
+void VoxelLoadingWindow::ProcessBackRequest() {
+    if (caption)
+        caption->SetText(cannotLeaveKey);
+}
+
 void VoxelLoadingWindow::OnWillShow() {
     LoadingWindow::OnWillShow();
+    if (caption)
+        caption->SetText(captionKey);
     // The bar of the last load stood full when the window went; each load starts from empty.
     SetLoadingProgress(0);
     if (Core::UI)
@@ -110,6 +118,9 @@ engine::Routine VoxelLoadingWindowOverlay::BlurAnimation(bool forward) {
 void VoxelLoadingWindow::Describe(engine::TypeBuilder<VoxelLoadingWindow>& type) {
     type.Base<Velmoran::UI::LoadingWindow>();
     type.Field("showEffects", &VoxelLoadingWindow::showEffects);
+    type.Field("caption", &VoxelLoadingWindow::caption);
+    type.Field("captionKey", &VoxelLoadingWindow::captionKey);
+    type.Field("cannotLeaveKey", &VoxelLoadingWindow::cannotLeaveKey);
 }
 
 void VoxelLoadingWindowOverlay::Describe(engine::TypeBuilder<VoxelLoadingWindowOverlay>& type) {

@@ -5,6 +5,7 @@
 #include "ui/core/window.h"
 #include "ui/pools/predefined_windows.h"
 
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -15,16 +16,24 @@ class SceneObject;
 namespace Velmoran::Effects {
 class Effect;
 }
+namespace Velmoran::UI {
+class Label;
+}
 
 namespace holdvane {
 
-/// The game's loading screen, shown while app states switch. It brings the hint overlay "LoadingOverlay" with it, and
-/// ignores the back key while it shows.
+/// The game's loading screen, shown while app states switch. It brings the hint overlay "LoadingOverlay" with it.
+/// A load cannot be left halfway: the back key goes nowhere while it shows, and its caption says so.
 class VoxelLoadingWindow : public Velmoran::UI::LoadingWindow, public Velmoran::UI::IBackRequestHandler {
 public:
     static constexpr std::string_view OverlayKey = "LoadingOverlay";
 
-    void ProcessBackRequest() override {}
+    void ProcessBackRequest() override;
+
+    /// The line under the title: "Loading", or, once the back key was pressed, why the screen stays.
+    engine::Ref<Velmoran::UI::Label> caption;
+    std::string captionKey = "loading";
+    std::string cannotLeaveKey = "loading_cannot_leave";
 
     /// Switched on once the window has been shown.
     std::vector<engine::Ref<Velmoran::Effects::Effect>> showEffects;
