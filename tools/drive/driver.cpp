@@ -449,16 +449,66 @@ struct RouteProgress {
 void Driver::operator()(const DriveTo& step) {
     // The keys that this step holds, so that each goes down and up once per change and none stays down after it.
     std::map<std::string, bool> held;
+    // By touch, each key's button on the HUD and the finger that holds it.
+    struct Button {
+        std::string_view key, control;
+        int finger;
+    };
+    static constexpr Button buttons[] = {{"W", "ThrottlePedal", 0},
+                                         {"S", "BrakesPedal", 1},
+                                         {"A", "SteerButtons/Left", 2},
+                                         {"D", "SteerButtons/Right", 3},
+                                         {"Space", "JumpButton", 4}};
+    const auto press = [&](const std::string& key, Press how) {
+        if (!step.byTouch)
+            return PressKey(key, how);
+        const auto button =
+            std::find_if(std::begin(buttons), std::end(buttons), [&](const Button& b) { return b.key == key; });
+        if (button == std::end(buttons))
+            throw StepFailure(fmt::format("no touch button stands for the key {}", key));
+        using enum PointerInput::Action;
+        const auto touch = [&](PointerInput::Action action) {
+            PointerInput input{action};
+            input.touch = true;
+            input.finger = button->finger;
+            input.control = std::string(button->control);
+            (*this)(input);
+        };
+        if (how == Press::Tap) {
+            touch(Down);
+            RunFrame();
+            touch(Up);
+        } else {
+            touch(how == Press::Down ? Down : Up);
+        }
+    };
+    // The match's own buttons (reset, the rewind's), clicked or tapped.
+    const auto pressControl = [&](const std::string& control, PointerInput::Action action) {
+        if (!step.byTouch) {
+            if (action == PointerInput::Action::Tap)
+                return (*this)(ClickControl{control});
+            const auto found = engine::CanvasDriver::Find(control);
+            const auto centre = found ? engine::CanvasDriver::ScreenCenter(*found) : std::nullopt;
+            if (centre)
+                (*this)(PointerInput{action, centre->x, centre->y});
+            return;
+        }
+        PointerInput input{action};
+        input.touch = true;
+        input.finger = 5;
+        input.control = control;
+        (*this)(input);
+    };
     const auto hold = [&](const std::string& key, bool down) {
         bool& isDown = held[key];
         if (isDown != down)
-            PressKey(key, down ? Press::Down : Press::Up);
+            press(key, down ? Press::Down : Press::Up);
         isDown = down;
     };
     const auto releaseAll = [&] {
         for (auto& [key, down] : held)
             if (down)
-                PressKey(key, Press::Up);
+                press(key, Press::Up);
         held.clear();
     };
     // How a player gets a car off a wall or a car that it has run into: back off for a moment with the wheels turned
@@ -539,7 +589,7 @@ void Driver::operator()(const DriveTo& step) {
                 if (button && button->IsInteractable() && !span.Over(frame)) {
                     engine::LogInfo("the match stands in its time rewind: playing on");
                     releaseAll();
-                    (*this)(ClickControl{std::string(rewindPlay)});
+                    pressControl(std::string(rewindPlay), PointerInput::Action::Tap);
                     RunFrame(false);
                     continue;
                 }
@@ -548,12 +598,12 @@ void Driver::operator()(const DriveTo& step) {
                        holdvane::GameStateRecorder::Instance()->State() ==
                            holdvane::GameStateRecorder::RecorderState::Rewinding &&
                        !span.Over(frame)) {
-                if (const auto centre = engine::CanvasDriver::ScreenCenter(*back)) {
+                if (engine::CanvasDriver::ScreenCenter(*back)) {
                     engine::LogInfo("the match stands in its time rewind: going back a little to play on from there");
                     releaseAll();
-                    (*this)(PointerInput{PointerInput::Action::Down, centre->x, centre->y});
+                    pressControl(std::string(rewindBack), PointerInput::Action::Down);
                     RunFor(0.4);
-                    (*this)(PointerInput{PointerInput::Action::Up, centre->x, centre->y});
+                    pressControl(std::string(rewindBack), PointerInput::Action::Up);
                     RunFrame(false);
                     continue;
                 }
@@ -748,7 +798,7 @@ void Driver::operator()(const DriveTo& step) {
                         engine::LogInfo("{} is stuck at ({:.1f}, {:.1f}, {:.1f}): pressing the reset button{}",
                                         step.name, position.x, position.y, position.z, picture);
                         if (engine::Scenes::FindObject("Reset"))
-                            (*this)(ClickControl{"Reset"});
+                            pressControl("Reset", PointerInput::Action::Tap);
                         continue;
                     }
                     if (stuckTimes % 2 == 0) {
@@ -758,7 +808,7 @@ void Driver::operator()(const DriveTo& step) {
                                         position.y, position.z);
                         hold("S", false);
                         hold("W", true);
-                        PressKey("Space", Press::Tap);
+                        press("Space", Press::Tap);
                         slowSince = now;
                         continue;
                     }

@@ -349,8 +349,15 @@ Action ParseAction(std::string_view verb, Reader& reader) {
             drive.x = reader.TakeNumber("x");
             drive.z = reader.TakeNumber("z");
         } else {
-            throw std::runtime_error("a drive says where to: drive CAR to X Z [within SECONDS] [near METRES] [trace "
-                                     "COMMAND], or drive CAR through N gates [within SECONDS] [trace COMMAND]");
+            throw std::runtime_error(
+                "a drive says where to: drive CAR to X Z [by touch] [within SECONDS] [near METRES] "
+                "[trace COMMAND], or drive CAR through N gates [by touch] [within SECONDS] [trace "
+                "COMMAND]");
+        }
+        if (reader.TakeKeyword("by")) {
+            if (!reader.TakeKeyword("touch"))
+                throw std::runtime_error("a drive by anything but the keys is by touch: drive CAR ... by touch");
+            drive.byTouch = true;
         }
         drive.within = reader.TakeOptionalNumber("within", drive.within);
         if (!throughGates)

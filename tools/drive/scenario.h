@@ -137,6 +137,9 @@ struct DriveTo {
     double radius = 6;   ///< m: near enough
     /// Through so many gates of the car's route, from the one that it is due at, in place of a point.
     int gates = 0;
+    /// With fingers on the HUD's touch buttons (the pedals, the steering buttons, jump and the match's own buttons)
+    /// in place of the keys, each held by a finger of its own, as a player on a touch screen drives.
+    bool byTouch = false;
     std::optional<Member> trace; ///< Logged after each frame, as `trace` does.
 };
 struct PrintFrameTimes {};
