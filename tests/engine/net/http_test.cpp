@@ -299,6 +299,32 @@ void WriteSelfSignedCertificate(const std::filesystem::path& certificate, const 
     EVP_PKEY_free(pair);
 }
 
+/// A TLS server on 127.0.0.1 with the certificate and key given, which answers "/hello".
+struct SecureHello {
+    SecureHello(const std::filesystem::path& certificate, const std::filesystem::path& key)
+        : server(certificate.c_str(), key.c_str()) {
+        if (!server.is_valid())
+            return;
+        server.Get("/hello",
+                   [](const httplib::Request&, httplib::Response& response) { response.set_content("hi", "a/b"); });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        // A server stopped before it listens would listen for ever.
+        while (!server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~SecureHello() {
+        server.stop();
+        if (thread.joinable())
+            thread.join();
+    }
+    std::string Url() const { return fmt::format("https://127.0.0.1:{}/hello", port); }
+
+    httplib::SSLServer server;
+    int port = 0;
+    std::thread thread;
+};
+
 /// A test authority, and a certificate for a host that it signs, valid from and until the given offsets from now.
 struct TestAuthority {
     explicit TestAuthority(const std::filesystem::path& folder) : folder(folder) {
@@ -381,6 +407,7 @@ TEST_F(HttpTest, ARefusedCertificateNamesItsRealCauseFirst) {
         long from, until;
         Certificate problem;
         std::string_view says;
+        bool trusted = true; ///< whether the request trusts the authority
     };
     const Case cases[] = {
         {"good", "IP:127.0.0.1", -3600, 3600, Certificate::Accepted, ""},
@@ -388,21 +415,18 @@ TEST_F(HttpTest, ARefusedCertificateNamesItsRealCauseFirst) {
         {"early", "IP:127.0.0.1", 3600, 7200, Certificate::NotYetValid, "the server's certificate is not valid yet"},
         {"elsewhere", "DNS:elsewhere.invalid", -3600, 3600, Certificate::WrongName,
          "the server's certificate is made out to another name"},
+        // Without the authority, the missing trust comes first.
+        {"untrusted", "IP:127.0.0.1", -7200, -3600, Certificate::Untrusted,
+         "the server's certificate is not signed by an authority", false},
     };
     for (const Case& c : cases) {
         authority.Sign(c.name, c.alternativeNames, c.from, c.until);
-        httplib::SSLServer secure((keys.Path() / (c.name + ".pem")).c_str(),
-                                  (keys.Path() / (c.name + "-key.pem")).c_str());
-        ASSERT_TRUE(secure.is_valid()) << c.name;
-        secure.Get("/hello",
-                   [](const httplib::Request&, httplib::Response& response) { response.set_content("hi", "a/b"); });
-        const int securePort = secure.bind_to_any_port("127.0.0.1");
-        std::thread thread([&] { secure.listen_after_bind(); });
-        while (!secure.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const SecureHello secure(keys.Path() / (c.name + ".pem"), keys.Path() / (c.name + "-key.pem"));
+        ASSERT_TRUE(secure.server.is_valid()) << c.name;
 
-        HttpRequest request = HttpRequest::Get(fmt::format("https://127.0.0.1:{}/hello", securePort));
-        request.extraAuthority = authority.Path();
+        HttpRequest request = HttpRequest::Get(secure.Url());
+        if (c.trusted)
+            request.extraAuthority = authority.Path();
         const HttpResponse response = Await(request);
         EXPECT_EQ(response.certificate, c.problem) << c.name << ": " << response.errorMessage;
         if (c.problem == Certificate::Accepted) {
@@ -411,43 +435,18 @@ TEST_F(HttpTest, ARefusedCertificateNamesItsRealCauseFirst) {
             EXPECT_EQ(response.error, Error::Tls) << c.name;
             EXPECT_TRUE(response.errorMessage.starts_with(c.says)) << response.errorMessage;
         }
-        secure.stop();
-        thread.join();
     }
-
-    // Without the authority the first cause is the missing trust.
-    authority.Sign("untrusted", "IP:127.0.0.1", -7200, -3600);
-    httplib::SSLServer secure((keys.Path() / "untrusted.pem").c_str(), (keys.Path() / "untrusted-key.pem").c_str());
-    const int securePort = secure.bind_to_any_port("127.0.0.1");
-    std::thread thread([&] { secure.listen_after_bind(); });
-    while (!secure.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const HttpResponse response = Await(HttpRequest::Get(fmt::format("https://127.0.0.1:{}/hello", securePort)));
-    EXPECT_EQ(response.certificate, Certificate::Untrusted) << response.errorMessage;
-    EXPECT_TRUE(response.errorMessage.starts_with("the server's certificate is not signed by an authority"))
-        << response.errorMessage;
-    secure.stop();
-    thread.join();
 }
 
 TEST_F(HttpTest, CertificatesAreVerified) {
     const TemporaryFolder keys;
     WriteSelfSignedCertificate(keys.Path() / "cert.pem", keys.Path() / "key.pem");
-    httplib::SSLServer secure((keys.Path() / "cert.pem").c_str(), (keys.Path() / "key.pem").c_str());
-    ASSERT_TRUE(secure.is_valid());
-    secure.Get("/hello",
-               [](const httplib::Request&, httplib::Response& response) { response.set_content("hi", "a/b"); });
-    const int securePort = secure.bind_to_any_port("127.0.0.1");
-    std::thread thread([&] { secure.listen_after_bind(); });
-    // A server stopped before it listens would listen for ever.
-    while (!secure.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const SecureHello secure(keys.Path() / "cert.pem", keys.Path() / "key.pem");
+    ASSERT_TRUE(secure.server.is_valid());
 
-    const HttpResponse response = Await(HttpRequest::Get(fmt::format("https://127.0.0.1:{}/hello", securePort)));
+    const HttpResponse response = Await(HttpRequest::Get(secure.Url()));
     EXPECT_EQ(response.error, Error::Tls) << response.errorMessage;
     EXPECT_TRUE(response.body.empty());
-    secure.stop();
-    thread.join();
 }
 
 } // namespace
