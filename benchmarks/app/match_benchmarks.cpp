@@ -1,5 +1,6 @@
 #include "async-server/async_server.h"
 #include "brief.h"
+#include "combat/bots/ai_manager_handler.h"
 #include "drive/driver.h"
 #include "drive/scenario.h"
 #include "engine/core/resident_memory.h"
@@ -172,11 +173,26 @@ std::unique_ptr<asyncserver::AsyncServer> StartGameServer(std::atomic<int>& line
     return server;
 }
 
-/// An eight-car deathmatch with nothing drawn, on simulated frames of 1/60 s run as fast as they go: how many times
-/// faster than real time the match runs, the main thread's frame times, the memory held, and how long the level took
-/// to load from the battle button. The game runs as a player's does: its services, its client of the game's server
-/// (against a server of this process) and the advertisements' stand-ins all run.
+/// Has the next battle played by as many cars as `cars`, the player's among them, in place of the arena's own count,
+/// as the game's bot settings do when they set every level's count: the device's player limit, which the game holds
+/// between 6 and 8 on a desktop.
+void SetBattleCars(int cars) {
+    AIManagerHandler* bots = AIManagerHandler::Instance();
+    if (!bots)
+        throw std::runtime_error("the game's bot settings are not read");
+    bots->OverrideAllLevels = true;
+    DevicePerformanceSettings::activeQualitySettings.PlayersMaxCount = cars;
+    if (bots->MaxPlayers() != cars)
+        throw std::runtime_error(
+            fmt::format("the game plays no battle of {} cars, {} at the nearest", cars, bots->MaxPlayers()));
+}
+
+/// A deathmatch of eight cars (or as many as the argument) with nothing drawn, on simulated frames of 1/60 s run as
+/// fast as they go: how many times faster than real time the match runs, the main thread's frame times, the memory
+/// held, and how long the level took to load from the battle button. The game runs as a player's does: its services,
+/// its client of the game's server (against a server of this process) and the advertisements' stand-ins all run.
 void DeathmatchWithoutDrawing(benchmark::State& state) {
+    const int cars = static_cast<int>(state.range(0));
     const engine::TemporaryFolder data;
     std::string whyNot;
     std::atomic<int> serverLines = 0;
@@ -193,10 +209,15 @@ void DeathmatchWithoutDrawing(benchmark::State& state) {
     options.launch.remoteParameters = {"DESKTOP_ADS=true"};
     for (auto _ : state) {
         Report(state, InChild(
-                          [](drive::Driver& driver, Outcome& outcome) {
+                          [cars](drive::Driver& driver, Outcome& outcome) {
+                              Play(driver, "wait object MainMenu within 60\n");
+                              SetBattleCars(cars);
                               Play(driver, menuToBattle);
                               const auto loadStart = Clock::now();
-                              Play(driver, battleLoaded);
+                              Play(driver, fmt::format("wait Match:GameManager.LoadingProgress == 100 within 60\n"
+                                                       "wait Holdvane.Multiplayer.MultiplayerInitVoxel.EntityCount == "
+                                                       "{} within 20\n",
+                                                       cars));
                               const double loadSeconds =
                                   std::chrono::duration<double>(Clock::now() - loadStart).count();
                               Play(driver, battleUnderWay);
@@ -217,7 +238,14 @@ void DeathmatchWithoutDrawing(benchmark::State& state) {
     // A line for the guest that the game's client became, at least: the client reached the server.
     state.counters["game_server_lines"] = serverLines.load();
 }
-BENCHMARK(DeathmatchWithoutDrawing)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(DeathmatchWithoutDrawing)
+    ->ArgName("cars")
+    ->Arg(6)
+    ->Arg(7)
+    ->Arg(8)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 /// Drawn offscreen at 1280x720 on the processor's renderer, with the player's data in `data`.
 drive::DriveOptions DrawnOptions(const engine::TemporaryFolder& data) {

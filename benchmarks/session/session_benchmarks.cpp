@@ -8,10 +8,13 @@
 #include "support/engine_test.h"
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -55,11 +58,26 @@ double CpuSeconds(pid_t pid) {
 /// members, 99th percentile. The fourth argument, when below 0, is the niceness that the relay's process runs at,
 /// as a server runs ahead of other work on its machine; the peers' threads get it too, as they stand for players on
 /// machines of their own, so that the delay measured is the relay's and not that of the benchmark's own threads.
+/// The fifth, when 1, puts the relay on a processor of its own, away from the peers' threads. Beside the delay
+/// from sender to members, the relay counts its own delay for what it forwards, the processor time of its thread
+/// from a message's take to its sending on (`RelayServer::Stats::ownDelayP99`), which leaves out both the tick and
+/// the waiting for a processor that a loaded machine imposes.
 void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
     const int rooms = static_cast<int>(state.range(0));
     const bool lockstep = state.range(1) != 0;
     const double tick = static_cast<double>(state.range(2)) / 1000;
     const int niceness = static_cast<int>(state.range(3));
+    const bool alone = state.range(4) != 0;
+    // The relay takes the last processor that the benchmark may use, the peers the others.
+    cpu_set_t allowed, relayCpu;
+    CPU_ZERO(&relayCpu);
+    sched_getaffinity(0, sizeof allowed, &allowed);
+    for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu)
+        if (CPU_ISSET(cpu, &allowed) && CPU_COUNT(&allowed) > 1) {
+            CPU_SET(cpu, &relayCpu);
+            CPU_CLR(cpu, &allowed);
+            break;
+        }
     const auto raise = [&] {
         // On Linux this names the calling thread alone. Without the privilege the run goes on at the usual priority.
         if (niceness < 0 && setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), niceness) != 0)
@@ -67,14 +85,16 @@ void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
     };
     constexpr int perRoom = 8, posesPerSecond = 20, threads = 3;
     const double seconds = holdvane::benchmarks::Brief() ? 1 : 5;
-    int said[2];
-    if (pipe(said) != 0) {
+    int said[2], asked[2];
+    if (pipe(said) != 0 || pipe(asked) != 0) {
         state.SkipWithError("no pipe");
         return;
     }
     const pid_t relayProcess = fork();
     if (relayProcess == 0) {
         raise();
+        if (alone && CPU_COUNT(&relayCpu) == 1)
+            sched_setaffinity(0, sizeof relayCpu, &relayCpu);
         RelayServer relay({.port = 0,
                            .maxPeers = static_cast<std::size_t>(rooms * perRoom + 16),
                            .maxPeersPerAddress = static_cast<std::size_t>(rooms * perRoom + 16),
@@ -84,9 +104,21 @@ void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
         const std::uint16_t bound = relay.Port();
         if (write(said[1], &bound, sizeof bound) != sizeof bound)
             _exit(1);
+        // The benchmark asks for the own delays' counts to start again ('r') and for their figures ('q').
+        fcntl(asked[0], F_SETFL, O_NONBLOCK);
         const auto until = Clock::now() + std::chrono::seconds(90);
-        while (Clock::now() < until && getppid() != 1)
+        while (Clock::now() < until && getppid() != 1) {
             relay.Service(5);
+            char command = 0;
+            if (read(asked[0], &command, 1) != 1)
+                continue;
+            if (command == 'r')
+                relay.ResetOwnDelays();
+            const RelayServer::Stats stats = relay.GetStats();
+            const double figures[] = {stats.ownDelayP50, stats.ownDelayP99, static_cast<double>(stats.ownDelayCount)};
+            if (command == 'q' && write(said[1], figures, sizeof figures) != sizeof figures)
+                _exit(1);
+        }
         _exit(0);
     }
     std::uint16_t port = 0;
@@ -94,8 +126,13 @@ void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
         state.SkipWithError("the relay did not start");
         return;
     }
-    close(said[0]);
-    close(said[1]);
+    const auto ownDelays = [&](char command) {
+        std::array<double, 3> figures{};
+        if (write(asked[1], &command, 1) != 1 ||
+            (command == 'q' && read(said[0], figures.data(), sizeof figures) != static_cast<ssize_t>(sizeof figures)))
+            state.SkipWithError("the relay does not answer");
+        return figures;
+    };
 
     struct Peer {
         std::unique_ptr<SessionLink> link;
@@ -120,6 +157,8 @@ void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
         std::atomic<bool> measuring = false;
         const auto run = [&](int slice) {
             raise();
+            if (alone && CPU_COUNT(&relayCpu) == 1)
+                sched_setaffinity(0, sizeof allowed, &allowed);
             const auto epoch = Clock::now();
             std::vector<float>& delay = delays[slice];
             const auto pump = [&](Peer& peer, std::size_t index) {
@@ -201,6 +240,7 @@ void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
         // The spawns travel reliably and the poses not, so a pose could overtake its object's spawn.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const double cpuBefore = CpuSeconds(relayProcess);
+        ownDelays('r');
         start = Clock::now();
         measuring = true;
         go = true;
@@ -224,24 +264,31 @@ void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
             static_cast<double>(heard) / double(std::max<std::uint64_t>(1, datagrams));
         state.counters["delay_p99_ms"] = all.empty() ? 0 : all[all.size() * 99 / 100] * 1000;
         state.counters["peers_joined"] = joined.load();
+        const auto own = ownDelays('q');
+        state.counters["own_delay_p50_ms"] = own[0] * 1000;
+        state.counters["own_delay_p99_ms"] = own[1] * 1000;
+        state.counters["own_delay_messages"] = own[2];
     }
+    for (const int end : {said[0], said[1], asked[0], asked[1]})
+        close(end);
     kill(relayProcess, SIGTERM);
     kill(relayProcess, SIGKILL);
     waitpid(relayProcess, nullptr, 0);
 }
 BENCHMARK(RelayCarriesRoomsOf8PeersAt20PosesASecond)
-    ->ArgNames({"rooms", "lockstep", "tick_ms", "nice"})
-    ->Args({50, 0, 0, 0})
-    ->Args({50, 1, 0, 0})
-    ->Args({50, 0, 5, 0})
-    ->Args({50, 1, 5, 0})
-    ->Args({150, 0, 0, 0})
-    ->Args({150, 0, 5, 0})
-    ->Args({150, 0, 5, -10})
-    ->Args({150, 0, 3, 0})
-    ->Args({250, 0, 5, 0})
-    ->Args({300, 0, 5, 0})
-    ->Args({300, 0, 5, -10})
+    ->ArgNames({"rooms", "lockstep", "tick_ms", "nice", "alone"})
+    ->Args({50, 0, 0, 0, 0})
+    ->Args({50, 1, 0, 0, 0})
+    ->Args({50, 0, 5, 0, 0})
+    ->Args({50, 1, 5, 0, 0})
+    ->Args({150, 0, 0, 0, 0})
+    ->Args({150, 0, 5, 0, 0})
+    ->Args({150, 0, 5, 0, 1})
+    ->Args({150, 0, 5, -10, 0})
+    ->Args({150, 0, 3, 0, 0})
+    ->Args({250, 0, 5, 0, 0})
+    ->Args({300, 0, 5, 0, 0})
+    ->Args({300, 0, 5, -10, 0})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -1,5 +1,6 @@
 #include "async-server/async_server.h"
 #include "brief.h"
+#include "web-server/web_server.h"
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -8,9 +9,13 @@
 #define CPPHTTPLIB_ZLIB_SUPPORT
 #define CPPHTTPLIB_BROTLI_SUPPORT
 #include <httplib.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 namespace asyncserver {
@@ -159,6 +164,148 @@ void AsyncServerMemoryPerThousandPlayers(benchmark::State& state) {
     state.counters["kB_per_1000_players"] = kilobytes * 1000 / players;
 }
 BENCHMARK(AsyncServerMemoryPerThousandPlayers)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+/// Calls answered a second, and how long they waited, with `clients` games that each send their next call as soon as
+/// the last was answered, each on a connection of its own kept alive.
+struct Load {
+    double perSecond = 0;
+    double p50 = 0;
+    double p99 = 0;
+    std::int64_t failed = 0;
+};
+
+Load RunClients(int port, int clients, int callsEach, const std::function<bool(Game&, int)>& call) {
+    std::vector<std::unique_ptr<Game>> games;
+    for (int i = 0; i < clients; ++i) {
+        games.push_back(std::make_unique<Game>(port, i));
+        games.back()->http.set_read_timeout(30);
+        games.back()->SignUp();
+    }
+    std::mutex mutex;
+    std::vector<double> waits;
+    std::atomic<std::int64_t> failed = 0;
+    std::atomic<int> ready = 0;
+    std::atomic<bool> go = false;
+    std::vector<std::thread> threads;
+    for (auto& game : games)
+        threads.emplace_back([&, g = game.get()] {
+            std::vector<double> own;
+            ++ready;
+            while (!go)
+                std::this_thread::yield();
+            for (int i = 0; i < callsEach; ++i) {
+                const auto start = std::chrono::steady_clock::now();
+                if (!call(*g, i))
+                    ++failed;
+                own.push_back(
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            }
+            std::lock_guard guard(mutex);
+            waits.insert(waits.end(), own.begin(), own.end());
+        });
+    while (ready < clients)
+        std::this_thread::yield();
+    const auto start = std::chrono::steady_clock::now();
+    go = true;
+    for (std::thread& thread : threads)
+        thread.join();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::ranges::sort(waits);
+    Load load;
+    load.perSecond = static_cast<double>(waits.size()) / seconds;
+    load.p50 = waits[waits.size() / 2];
+    load.p99 = waits[std::min(waits.size() - 1, waits.size() * 99 / 100)];
+    load.failed = failed;
+    return load;
+}
+
+void Report(benchmark::State& state, const Load& load) {
+    state.counters["requests_per_second"] = load.perSecond;
+    state.counters["p50_ms"] = load.p50;
+    state.counters["p99_ms"] = load.p99;
+    state.counters["failed"] = static_cast<double>(load.failed);
+    if (load.failed > 0)
+        state.SkipWithError("calls failed");
+}
+
+/// One game's next additive score report; false when it was refused.
+bool ReportScore(Game& game, int i) {
+    return game.Post("ReportAdditiveHighscore", fmt::format("S={}&C=open", i % 7 + 1)).find("\"Ss\":true") !=
+           std::string::npos;
+}
+
+int CallsEach(int clients) {
+    return holdvane::benchmarks::Brief() ? 10 : std::max(40, 20000 / clients);
+}
+
+/// Additive score reports, the league's busiest write, from 1, 16 and 200 games at once: the whole server, with
+/// its envelope, session and player checks, the database write and the answer kept for a re-send.
+void AsyncServerCallsUnderClients(benchmark::State& state) {
+    const int clients = static_cast<int>(state.range(0));
+    Load load;
+    for (auto _ : state) {
+        auto server = OpenServer();
+        if (!server) {
+            state.SkipWithError("no port");
+            return;
+        }
+        load = RunClients(server->Port(), clients, CallsEach(clients), ReportScore);
+    }
+    Report(state, load);
+}
+BENCHMARK(AsyncServerCallsUnderClients)
+    ->Arg(1)
+    ->Arg(16)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+/// The anchor beside it: the same HTTP server with nothing but one SQLite insert a call, in a database in memory
+/// under one lock, answered with the same envelope.
+void AsyncServerBareAnchorUnderClients(benchmark::State& state) {
+    const int clients = static_cast<int>(state.range(0));
+    Load load;
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open(":memory:", &db);
+        sqlite3_exec(db, "CREATE TABLE calls (id INTEGER PRIMARY KEY, body TEXT NOT NULL)", nullptr, nullptr, nullptr);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO calls (body) VALUES (?)", -1, &insert, nullptr);
+        std::mutex lock;
+        webserver::Options options;
+        webserver::Server server(options, [&](const webserver::Request& request, webserver::Response& response) {
+            {
+                std::lock_guard guard(lock);
+                sqlite3_bind_text(insert, 1, request.body.data(), static_cast<int>(request.body.size()),
+                                  SQLITE_TRANSIENT);
+                sqlite3_step(insert);
+                sqlite3_reset(insert);
+            }
+            response.contentType = "application/json";
+            response.body = request.path == "/api/StartSession" ? R"({"Ss":true,"Data":{"sessid":"s"}})"
+                            : request.path == "/api/GetGuestId" ? R"({"Ss":true,"Data":{"GId":"g_1"}})"
+                                                                : R"({"Ss":true,"Data":null})";
+        });
+        if (!server.Open()) {
+            state.SkipWithError("no port");
+            return;
+        }
+        server.Start();
+        load = RunClients(server.Port(), clients, CallsEach(clients), ReportScore);
+        server.Stop();
+        sqlite3_finalize(insert);
+        sqlite3_close(db);
+    }
+    Report(state, load);
+}
+BENCHMARK(AsyncServerBareAnchorUnderClients)
+    ->Arg(1)
+    ->Arg(16)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 } // namespace
 } // namespace asyncserver

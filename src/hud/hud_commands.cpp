@@ -2,14 +2,18 @@
 
 #include "ads/policy/interstitial_behaviour.h"
 #include "ads/policy/video_behaviour.h"
+#include "app/agents/social_agent.h"
 #include "app/states/menu_state.h"
 #include "data/service/data_service_interface.h"
+#include "engine/canvas/event_system.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/engine.h"
 #include "engine/net/browser.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/camera.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "framework/core/core.h"
 #include "framework/states/state_service.h"
 #include "garage/scene/garage_manager.h"
@@ -282,15 +286,15 @@ void HUDCommands::ShowCoinStore() {
 }
 
 void HUDCommands::RateMe() {
-    if (const auto review = Velmoran::Core::GetService<IRateMeService>())
-        review->LaunchReviewFlow();
-    const auto& data = Velmoran::Core::Data;
-    if (!data)
-        return;
-    if (const auto completed = data->GetProperty<bool>("RateMeCompleted", false, data->CloudOrDefaultContainer())) {
-        completed->SetValue(true);
-        data->SaveProperty("RateMeCompleted");
-    }
+    SocialAgent::RateThisApp();
+}
+
+void HUDCommands::Share() {
+    engine::Vector3 at;
+    if (const auto events = engine::EventSystem::Current())
+        if (const auto pressed = events->CurrentSelected())
+            at = pressed->GetTransform().Position();
+    SocialAgent::OpenSharePanel(at);
 }
 
 void HUDCommands::ShowMoreGames() {
@@ -365,6 +369,7 @@ void HUDCommands::Describe(engine::TypeBuilder<HUDCommands>& type) {
     type.Command("OpenUnlockLevelMenu", &HUDCommands::OpenUnlockLevelMenu);
     type.Command("ShowCoinStore", &HUDCommands::ShowCoinStore);
     type.Command("RateMe", &HUDCommands::RateMe);
+    type.Command("Share", &HUDCommands::Share);
     type.Command("ShowMoreGames", &HUDCommands::ShowMoreGames);
     type.Command("OpenStoreLink", &HUDCommands::OpenStoreLink);
     type.Command("ShowConsent", &HUDCommands::ShowConsent);

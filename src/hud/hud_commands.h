@@ -60,7 +60,10 @@ public:
     static void ShowLeaderboards();
     static void OpenUnlockLevelMenu(bool autoLoad);
     static void ShowCoinStore();
+    /// Rates the game: the rate prompt stops coming from then on.
     static void RateMe();
+    /// Opens the share panel, pointing at the control that has the focus (the button just pressed).
+    static void Share();
     static void ShowMoreGames();
     static void OpenStoreLink();
     static void ShowConsent();

@@ -78,7 +78,10 @@ void StarsBar::OnFrame() {
     if (!manager || manager->State() != GameState::Playing)
         return;
     if (_timeFlow == TimeFlow::Increase || countsUp) {
-        ShowTime(manager->ElapsedTime + manager->PenaltyTime);
+        // A match with a limit is over at its limit, whatever keeps it in play (an online match waiting for its
+        // room, a lost connection): its clock stops there.
+        const float played = manager->ElapsedTime + manager->PenaltyTime;
+        ShowTime(countsUp ? played : std::min(played, manager->TimeLimit));
         return;
     }
     const float left = manager->TimeLeft();

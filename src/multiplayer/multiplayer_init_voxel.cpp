@@ -357,6 +357,10 @@ std::string MultiplayerInitVoxel::EntityToQORVXName(int entityID) {
     if (!entity)
         return {};
     if (entity->entityType == EntityType::LocalBot || entity->entityType == EntityType::RemoteBot) {
+        // Online, every peer names a bot alike: by its entity id among names that the match's shared seed shuffles.
+        if (UseMultiplayer())
+            return PlayerNameGeneratorConfigNode::SharedPlayerName(
+                CustomRandom::GetRandom(std::string(BotNamesStream), true).Seed(), entityID);
         std::vector<std::string> taken;
         for (const auto& other : PlayerEntities)
             if (other && other != entity && !other->QORVXName.empty())
@@ -607,6 +611,7 @@ void MultiplayerInitVoxel::Describe(engine::TypeBuilder<MultiplayerInitVoxel>& t
     type.Command("SpawnPointCount", &MultiplayerInitVoxel::SpawnPointCount);
     type.Command("GetLocalPlayersEntityID", &MultiplayerInitVoxel::GetLocalPlayersEntityID);
     type.Command("MatchSummary", &MultiplayerInitVoxel::MatchSummary);
+    type.Command("ParticipantNames", &MultiplayerInitVoxel::ParticipantNames);
     type.Command("CarPoses", &MultiplayerInitVoxel::CarPoses);
     type.Command("MapSummary", &MultiplayerInitVoxel::MapSummary);
     type.Command("MapSolidRuns", &MultiplayerInitVoxel::MapSolidRuns);
@@ -687,6 +692,13 @@ std::string MultiplayerInitVoxel::MatchSummary() {
                                at.x, at.y, at.z, speed, resetting ? 1 : 0);
     }
     return summary;
+}
+
+std::string MultiplayerInitVoxel::ParticipantNames() {
+    std::string names;
+    for (const auto& entity : EntitiesByID(PlayerEntities))
+        names += fmt::format("{} {};", entity->EntityID, entity->QORVXName);
+    return names;
 }
 
 std::string MultiplayerInitVoxel::CarPoses() {

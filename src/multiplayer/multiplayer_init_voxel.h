@@ -98,6 +98,8 @@ public:
     /// position (to 0.1 m), ground speed (m/s) and 1 while the car is being reset (put back on a spawn point, where
     /// its copies follow it a moment later), so that the peers of a match can be compared.
     static std::string MatchSummary();
+    /// "entity name;" for every participant, by entity id: the names that the end screen shows.
+    static std::string ParticipantNames();
     /// "id remote x y z;" per participant in id order: where its current car is drawn (to the millimetre), and 1 for
     /// a car that another peer simulates, so that the smoothness of remote cars can be followed frame by frame.
     static std::string CarPoses();
@@ -138,6 +140,8 @@ public:
     static void SetQORVXGame(bool value);
 
     static constexpr std::string_view QORVXBotPrefix = "__BOT_";
+    /// The named random stream whose seed shuffles the bots' names of an online match.
+    static constexpr std::string_view BotNamesStream = "BotNames";
 
     /// Participants in order of creation. Shared records: cars point back to theirs.
     static inline std::vector<std::shared_ptr<PlayerEntity>> PlayerEntities;

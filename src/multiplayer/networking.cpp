@@ -225,6 +225,7 @@ void Networking::OnDespawnPlayer(engine::Session& /*runner*/, engine::PlayerRef 
         if (const auto object = found->NetworkObject())
             object->RequestStateAuthority();
     PlayerDisconectedEvent.Raise(found);
+    PlayerLeftRoom.Raise(static_cast<int>(player.id));
 }
 
 // --- Region search ----------------------------------------------------------------------------------------------

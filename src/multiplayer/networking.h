@@ -173,6 +173,8 @@ public:
     static inline engine::Event<NetworkPlayer&> PlayerConnectedEvent;
     /// The leaving player, when it is known.
     static inline engine::Event<NetworkPlayer*> PlayerDisconectedEvent;
+    /// A player left the room during the match or before it, by his id in the room; his player object may be gone.
+    static inline engine::Event<int> PlayerLeftRoom;
     static inline engine::Event<> DisconectedEvent;
 
     static void Describe(engine::TypeBuilder<Networking>& type);

@@ -94,6 +94,7 @@ void DesktopConsentPlatform::Open(int layer, Received received, Failed failed) {
         Later([this, earlier] { earlier(Answer(false)); });
     }
     openLayer = layer;
+    fromBanner = false;
     windowKey.clear();
     pendingReceived = std::move(received);
     pendingFailed = std::move(failed);
@@ -137,6 +138,7 @@ void DesktopConsentPlatform::Choose(const std::string& choice) {
     Record("Choose", choice);
     if (choice == "moreOptions") {
         Open(2, std::exchange(pendingReceived, {}), std::exchange(pendingFailed, {}));
+        fromBanner = true;
         return;
     }
     std::vector<std::pair<std::string, bool>> decisions = draft;
@@ -181,14 +183,35 @@ void DesktopConsentPlatform::ShowWindow(int layer) {
         });
         return;
     }
-    windowKey = windows->Show(layer, [this, layer, life = std::weak_ptr<bool>(alive)](int index) {
+    windowKey = windows->Show(layer, ChosenSoFar(), [this, layer, life = std::weak_ptr<bool>(alive)](int index) {
         if (!life.lock() || openLayer != layer)
             return;
-        if (layer == 1)
+        if (layer == 1) {
             Choose(index == 0 ? "acceptAll" : "moreOptions");
-        else
+        } else if (index == IConsentWindows::Closed) {
+            // Closed without a choice: the banner that led here asks again, and a screen opened from the settings
+            // leaves the decisions as they were.
+            if (fromBanner) {
+                Record("Choose", "back");
+                Open(1, std::exchange(pendingReceived, {}), std::exchange(pendingFailed, {}));
+            } else {
+                Choose("keep");
+            }
+        } else {
             Choose(index == 0 ? "acceptAll" : "denyAll");
+        }
     });
+}
+
+IConsentWindows::Chosen DesktopConsentPlatform::ChosenSoFar() const {
+    if (!HasDecided() || templateIds.empty())
+        return IConsentWindows::Chosen::Nothing;
+    const auto granted =
+        std::count_if(templateIds.begin(), templateIds.end(), [&](const std::string& id) { return Decision(id); });
+    if (granted == 0)
+        return IConsentWindows::Chosen::AllDenied;
+    return static_cast<std::size_t>(granted) == templateIds.size() ? IConsentWindows::Chosen::AllAccepted
+                                                                   : IConsentWindows::Chosen::Some;
 }
 
 } // namespace holdvane::platform

@@ -34,9 +34,13 @@ public:
     virtual ~IConsentWindows() = default;
     /// Whether the player can answer a window now.
     virtual bool CanShow() const = 0;
-    /// Shows the window of layer 1 or 2; `pressed` hears 0 for "Accept all", 1 for the other button, also when the
-    /// window is closed without a press. Gives the window's key.
-    virtual std::string Show(int layer, std::function<void(int)> pressed) = 0;
+    /// What the player has chosen so far, which the detailed screen shows.
+    enum class Chosen { Nothing, AllAccepted, AllDenied, Some };
+    /// Shows the window of layer 1 or 2; `pressed` hears 0 for "Accept all", 1 for the other button, and when the
+    /// window is closed without a press 1 for the banner and `Closed` for the detailed screen. Gives the window's
+    /// key.
+    virtual std::string Show(int layer, Chosen chosen, std::function<void(int)> pressed) = 0;
+    static constexpr int Closed = 2;
     /// Keeps the window in front of the game's own; false once it is gone.
     virtual bool KeepInFront(const std::string& key) = 0;
 };
@@ -80,12 +84,15 @@ private:
     void Settle(const std::vector<std::pair<std::string, bool>>& decisions);
     std::string Answer(bool shouldCollect) const;
     void ShowWindow(int layer);
+    IConsentWindows::Chosen ChosenSoFar() const;
 
     std::vector<std::string> templateIds;
     std::string unseenChoice = "acceptAll";
     std::vector<std::pair<std::string, bool>> draft;
     std::string windowKey;
     int openLayer = 0;
+    /// The detailed screen was reached from the banner, to which closing it goes back.
+    bool fromBanner = false;
     Received pendingReceived;
     Failed pendingFailed;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);

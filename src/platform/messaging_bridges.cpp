@@ -87,6 +87,31 @@ void DesktopCrashReports::SetCollectionEnabled(bool enabled) {
     Record("SetCollectionEnabled", enabled ? "on" : "off");
 }
 
+namespace {
+constexpr std::string_view KeptCrash = "crash";
+}
+
+void DesktopCrashReports::RaiseTestCrash(const std::string& message) {
+    // The last run's crash is taken before this one takes its place on the disk.
+    PreviousRunCrash();
+    const std::string crash = "uncaught on the main thread: " + message;
+    Record("Crash", crash);
+    Warn("crash recorded, " + crash);
+    Keep(std::string(KeptCrash), crash);
+}
+
+const std::optional<std::string>& DesktopCrashReports::PreviousRunCrash() {
+    if (previousRunRead)
+        return previousRunCrash;
+    previousRunRead = true;
+    previousRunCrash = Kept(KeptCrash);
+    if (previousRunCrash) {
+        Warn("the previous run ended in a crash, " + *previousRunCrash);
+        Forget(KeptCrash);
+    }
+    return previousRunCrash;
+}
+
 void DesktopInAppMessaging::Initialize() {
     Record("Initialize");
 }

@@ -40,6 +40,9 @@ public:
     virtual void SetUserId(const std::string& id) = 0;
     virtual void ReportException(const std::string& exception) = 0;
     virtual void SetCollectionEnabled(bool enabled) = 0;
+    /// Hands an exception with `message` to the main thread's uncaught-exception handler, as a crash of the game
+    /// would reach it: the reporter records the crash, to be sent when the game starts next.
+    virtual void RaiseTestCrash(const std::string& message) = 0;
 
     static ICrashReports& Instance();
 };
@@ -80,7 +83,9 @@ private:
     std::optional<Extras> extras;
 };
 
-/// The desktop stand-in of crash reports: it records every call and whether collection is on.
+/// The desktop stand-in of crash reports: it records every call and whether collection is on. A crash is kept in
+/// the data folder, as the phone's reporter keeps it until the next start; there it is named in the log and held
+/// for the tester's panel. The desktop game goes on after a test crash.
 class DesktopCrashReports : public StandIn, public ICrashReports {
 public:
     DesktopCrashReports() : StandIn("CrashReports") {}
@@ -89,11 +94,17 @@ public:
     void SetUserId(const std::string& id) override;
     void ReportException(const std::string& exception) override;
     void SetCollectionEnabled(bool enabled) override;
+    void RaiseTestCrash(const std::string& message) override;
     /// None until the game has switched collection either way.
     std::optional<bool> CollectionEnabled() const { return collection; }
+    /// The crash that the last run left, read from the disk at the first ask of this run and cleared there, so
+    /// that a later start does not show it again; none when the last run did not crash.
+    const std::optional<std::string>& PreviousRunCrash();
 
 private:
     std::optional<bool> collection;
+    std::optional<std::string> previousRunCrash;
+    bool previousRunRead = false;
 };
 
 /// The desktop stand-in of in-app messaging: a triggered event named in "messages" of its settings shows that

@@ -136,6 +136,7 @@ void CoinStoreRow::Refresh() {
 void CoinStoreRow::Buy() {
     if (!Core::Store || itemID.empty())
         return;
+    ExponeaImplementation::ExponeaWrapper::LabelStorePurchase(itemID);
     if (priceCurrency.empty()) {
         Core::Store->TryItemPurchaseForRealMoney(itemID);
         return;

@@ -10,6 +10,7 @@
 #include "progression/live/daily_reward_module.h"
 #include "progression/live/features.h"
 #include "progression/loot/custom_random.h"
+#include "services/analytics/exponea_wrapper.h"
 
 #include <algorithm>
 #include <exception>
@@ -167,8 +168,7 @@ bool SpecialOfferConfigNode::TryPickOffer(std::shared_ptr<SpecialOfferData>& off
             candidates.push_back(candidate);
     }
     if (!customerTiers.empty() && !candidates.empty()) {
-        const auto spent = CloudProperty<float>("TotalCashSpent", 0);
-        const std::string tier = TierOf(spent ? spent->Value() : 0);
+        const std::string tier = TierOf(ExponeaImplementation::ExponeaWrapper::GetCashSpent());
         const auto priorityOf = [&](const std::shared_ptr<SpecialOfferData>& candidate) {
             const auto found = candidate->tierPriorities.find(tier);
             return found == candidate->tierPriorities.end() ? 9999 : found->second;

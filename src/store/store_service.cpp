@@ -155,6 +155,12 @@ void StoreService::ChangeBalance(const std::string& currencyID, std::int64_t cou
         Log::ErrorFormat("Currency with identifier '{0}' not found", currencyID);
         return;
     }
+    // A balance below zero is a charge that nobody could pay: whoever asks for one is refused.
+    if (count < 0) {
+        Log::ErrorFormat("The balance of '{0}' cannot become {1}: it stays {2}", currencyID, count,
+                         found->second->Value());
+        return;
+    }
     const std::int64_t previous = found->second->Value();
     found->second->SetValue(count);
     Save();

@@ -103,8 +103,9 @@ public:
     /// -1 for a currency the store does not know.
     virtual std::int64_t GetCurrencyCount(const std::string& currencyID) const = 0;
     std::int64_t GetCurrencyCount() const { return GetCurrencyCount(DefaultCurrency()); }
+    /// A negative count is refused with an error line, and the balance stays.
     virtual void SetCurrencyCount(const std::string& currencyID, std::int64_t count) = 0;
-    /// A negative amount subtracts.
+    /// A negative amount subtracts; one that would take the balance below zero is refused.
     virtual void AddCurrency(const std::string& currencyID, std::int64_t amount) = 0;
     /// Lowers the balance when it holds the amount; otherwise changes nothing and answers false.
     virtual bool TryReduceCurrency(const std::string& currencyID, std::int64_t amount) = 0;

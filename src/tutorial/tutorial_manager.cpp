@@ -2,6 +2,7 @@
 
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "services/analytics/exponea_wrapper.h"
 #include "tutorial/tutorial_v2.h"
 #include "vehicle/sound/sound_controller.h"
 
@@ -21,6 +22,9 @@ void TutorialManager::OnDestroy() {
 void TutorialManager::StartAt(int startStep) {
     step = std::max(startStep, 0);
     TutorialStarted = true;
+    // The step counter of the reports starts again with each tutorial, at the step it starts from.
+    ExponeaImplementation::ExponeaWrapper::ResetTutorialStep(step);
+    ExponeaImplementation::ExponeaWrapper::ReportTutorialStep(tutorialName, step);
 }
 
 void TutorialManager::ResetTutorial() {

@@ -120,6 +120,22 @@ TEST_F(StarsBarTest, TheTimeCountsDownTicksTheLastSecondsAndEndsTheMatchOnceWith
     log.Take(engine::LogLevel::Error);
 }
 
+// The clock that counts the time played stops at the match's length, however long the match is kept in play.
+TEST_F(StarsBarTest, AClockCountingUpNeverRunsPastTheMatchsLength) {
+    GameConfig config;
+    config.TimeSettings.TimeFlow = TimeFlow::Increase;
+    config.ModeConfigs["G"] = std::make_shared<GameModeConfig>();
+    WriteData("GameConfig/GameConfig", config);
+    GameManager& manager = Play("Timed");
+    manager.ElapsedTime = 12;
+    RunFrames(2);
+    EXPECT_TRUE(Shown("Time").starts_with("0:12")) << Shown("Time");
+    manager.ElapsedTime = 33;
+    RunFrames(2);
+    EXPECT_EQ(Shown("Time"), "0:20.00");
+    log.Take(engine::LogLevel::Error);
+}
+
 TEST_F(StarsBarTest, ALevelWithoutLimitCountsItsTimeUpAndKeepsTheBarFull) {
     GameManager& manager = Play("Endless");
     manager.ElapsedTime = 50;

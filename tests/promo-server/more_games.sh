@@ -8,10 +8,12 @@ drive=$1 server=$2 answers=$3 authority=$4 scenarios=$5 output=$6
 rm -rf "$output"
 mkdir -p "$output"
 log="$output/server.log"
-bash "$authority" "$output/tls"
 
+# The server starts as the README tells a developer to start it, with the authority made for this run.
 source "$(dirname "$0")/start_server.sh"
-start_server "$server" "$answers" "$log" --certificate "$output/tls/server.pem" --key "$output/tls/server-key.pem"
+export HOLDVANE_PROMO_SERVER_PROGRAM=$server HOLDVANE_PROMO_TLS=$output/tls
+start_server "$(dirname "$authority")/serve-tls.sh" "$answers" "$log"
+[[ $address == https://* ]] || { echo "the server does not speak TLS: $address"; exit 1; }
 export HOLDVANE_PROMO_AUTHORITY=$output/tls/authority.pem
 
 "$drive" "$scenarios/more_games.scenario" --data-dir "$output/data" --output "$output/run" --remote DESKTOP_ADS=true

@@ -2,6 +2,10 @@
 #include "ads/crosspromo/click_targets.h"
 #include "ads/crosspromo/content.h"
 #include "ads/crosspromo/network_handler.h"
+#include "ads/crosspromo/waterfall_protocol.h"
+#include "framework/serialization/json.h"
+#include "game_types.h"
+#include "support/engine_test.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +80,37 @@ TEST(TrackingEventsTest, FillsMacrosPercentEncodedAndAppendsTheAssetParameters) 
     ad->clickUrlsRaw = {"https://t/click", "https://t/click?x=1"};
     EXPECT_EQ(ad->ClickUrls(), (std::vector<std::string>{"https://t/click?af_ad_id=a1&af_ad=v.mp4",
                                                          "https://t/click?x=1&af_ad_id=a1&af_ad=v.mp4"}));
+}
+
+class PayloadTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        holdvane::RegisterGameTypes();
+        EngineTest::SetUp();
+    }
+};
+
+TEST_F(PayloadTest, AnEventPayloadCarriesTheSendersIdsAndThePromotionUnderTheirNames) {
+    WaterfallSource::EventPayload event;
+    event.idfa = "0000-ad";
+    event.idfv = "vendor-7";
+    event.appId = "com.holdvane.game";
+    event.eventType = "click";
+    event.adUnitType = "interstitial";
+    event.promotedAppName = "Racer";
+    event.promotedAppId = "com.a.racer";
+    event.promotedAppType = "game";
+    event.clickTrackingUrl = "https://127.0.0.1/click?id=1";
+    event.assetUrl = "https://127.0.0.1/v.mp4";
+    const std::string json = Json::SerializeToString(event);
+    for (const char* member : {R"("idfa":"0000-ad")", R"("appId":"com.holdvane.game")", R"("eventType":"click")",
+                               R"("promotedAppId":"com.a.racer")", R"("assetUrl":"https://127.0.0.1/v.mp4")"})
+        EXPECT_NE(json.find(member), std::string::npos) << member << " in " << json;
+    const auto back = Json::DeserializeFromString<WaterfallSource::EventPayload>(json);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->idfv, "vendor-7");
+    EXPECT_EQ(back->adUnitType, "interstitial");
+    EXPECT_EQ(back->clickTrackingUrl, event.clickTrackingUrl);
 }
 
 TEST(CachedRequestsTest, HoldsEachAddressOnceUpToFifteenNewestFirst) {

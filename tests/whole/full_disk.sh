@@ -4,7 +4,8 @@
 # second match. While it is full the game says so, once for each thing that fails and naming the file and the cause,
 # plays on, and leaves the data on the disk whole and as the last good save left it. Once there is room again the
 # session's next save reaches the disk, so that after the game is killed the next start shows the coins that the
-# session ended with, the coins of the match on the full disk included.
+# session ended with, the coins of the match on the full disk included; the window that told the player that progress
+# cannot be saved then says that it is saved again.
 # Usage: full_disk.sh DRIVE SCENARIO OUTPUT. Needs to mount a tmpfs in a mount namespace of its own; where it cannot,
 # it says so and is skipped (77).
 set -u

@@ -4,14 +4,9 @@
 #include "engine/io/crypto.h"
 #include "internal.h"
 #include "store.h"
+#include "web-server/web_server.h"
 
 #include <fmt/format.h>
-
-// The system's server library was built with these.
-#define CPPHTTPLIB_OPENSSL_SUPPORT
-#define CPPHTTPLIB_ZLIB_SUPPORT
-#define CPPHTTPLIB_BROTLI_SUPPORT
-#include <httplib.h>
 
 #include <algorithm>
 #include <array>
@@ -20,7 +15,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
-#include <random>
+#include <regex>
 
 namespace asyncserver {
 
@@ -29,51 +24,40 @@ namespace {
 /// A form bigger than this is refused before it is read.
 constexpr std::size_t largestForm = std::size_t{64} * 1024;
 constexpr std::size_t longestPath = 1024;
-/// How long an answer is kept for a call that its client sends again.
-constexpr std::int64_t answerLifetime = 3600;
+/// How long an answer is kept for a call that its client sends again: the game's client sends a slow call again
+/// within 15 seconds of the first attempt, and a loaded server may take a while to read the last of them.
+constexpr std::int64_t answerLifetime = 120;
+
+/// Calls that change nothing but the session's last use: sent again, they are answered anew, so their answers (a
+/// ranking of a hundred rows among them) are not kept.
+constexpr std::array readingCalls{std::string_view("GetApplicationInfo"),
+                                  std::string_view("GetHighscores"),
+                                  std::string_view("GetChallenges"),
+                                  std::string_view("GetFriendsHighscores"),
+                                  std::string_view("GetFriendsChallenges"),
+                                  std::string_view("GetLeagueHighscoresWeekly"),
+                                  std::string_view("GetFriendsLeagueHighscoresWeekly"),
+                                  std::string_view("GetChallengesTotal"),
+                                  std::string_view("GetLeagueTotal"),
+                                  std::string_view("GetFriends"),
+                                  std::string_view("GetLeagueList")};
 
 /// Bot names for the matchmaking's bots, as "name;;;;sex" lines.
 constexpr std::string_view botNicknames = "Rusty;;;;M\nVolta;;;;F\nGrit;;;;M\nNova;;;;F\nBolt;;;;M\nPiston;;;;M\n"
                                           "Sparks;;;;F\nDent;;;;M\nRiva;;;;F\nTorque;;;;M\n";
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-std::string Decode(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
-            out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
-
-bool IsLoopback(const std::string& address) {
-    return address == "127.0.0.1" || address == "::1" || address.starts_with("127.") || address == "::ffff:127.0.0.1";
+std::string OutOfRange(std::int64_t largest) {
+    CompactJson out;
+    out.BeginObject().Key("Ss").Flag(false).Key("Err").Text("100");
+    out.Key("Why").Text(fmt::format("a score lies between -{0} and {0}", largest)).EndObject();
+    return out.Result();
 }
 
 } // namespace
 
+/// From the system's secure source: sessions and players' keys must not be guessed from the ids that others see.
 std::string RandomHex(int bytes) {
-    static thread_local std::mt19937_64 generator{std::random_device{}()};
-    std::string out;
-    for (int i = 0; i < bytes; ++i)
-        out += fmt::format("{:02x}", static_cast<unsigned>(generator() & 0xff));
-    return out;
+    return engine::ToHex(engine::RandomBytes(static_cast<std::size_t>(bytes)));
 }
 
 std::string Md5(std::string_view text) {
@@ -87,8 +71,9 @@ bool AsyncServer::Form::Read(std::string_view body) {
         if (part.empty())
             continue;
         const std::size_t equals = part.find('=');
-        std::string name = Decode(part.substr(0, equals));
-        std::string value = equals == std::string_view::npos ? std::string() : Decode(part.substr(equals + 1));
+        std::string name = webserver::DecodeFormText(part.substr(0, equals));
+        std::string value =
+            equals == std::string_view::npos ? std::string() : webserver::DecodeFormText(part.substr(equals + 1));
         if (Get(name))
             return false;
         fields.emplace_back(std::move(name), std::move(value));
@@ -97,7 +82,7 @@ bool AsyncServer::Form::Read(std::string_view body) {
 }
 
 struct AsyncServer::Http {
-    httplib::Server server;
+    std::unique_ptr<webserver::Server> server;
 };
 
 AsyncServer::AsyncServer(ServerOptions opened) : options(std::move(opened)), http(std::make_unique<Http>()) {}
@@ -109,6 +94,9 @@ AsyncServer::~AsyncServer() {
 bool AsyncServer::Open(std::string* whyNot) {
     try {
         store = std::make_unique<Store>(options.database);
+        UpgradeDatabase();
+        if (options.largestDatabase > 0)
+            store->LimitSize(options.largestDatabase);
         clockOffset = ParseInteger(store->Meta("clockOffset").value_or("0")).value_or(0);
         OpenMatchmaking();
     } catch (const std::exception& error) {
@@ -116,105 +104,125 @@ bool AsyncServer::Open(std::string* whyNot) {
             *whyNot = error.what();
         return false;
     }
-    httplib::Server& server = http->server;
+    webserver::Options served;
+    served.bind = options.bind;
+    served.port = options.port;
     // Uploads may be larger than a call's form, which the calls refuse themselves.
-    server.set_payload_max_length(largestUpload + largestForm);
-    // Answers are small and go at once; waiting to fill a segment would cost every call tens of milliseconds.
-    server.set_tcp_nodelay(true);
-    // An idle connection holds up a stop for this long; a game that talks to the server calls again within seconds.
-    server.set_keep_alive_timeout(1);
+    served.largestBody = largestUpload + largestForm;
+    served.stopSignals = options.stopSignals;
+    http->server = std::make_unique<webserver::Server>(
+        served, [this](const webserver::Request& request, webserver::Response& response) { Route(request, response); });
+    if (!http->server->Open(whyNot))
+        return false;
+    port = http->server->Port();
+    return true;
+}
+
+void AsyncServer::Route(const webserver::Request& request, webserver::Response& response) {
     // Routes are matched by regular expressions, which take stack in proportion to the path: a path longer than
     // any of the server's is refused before matching, so that odd requests cannot grow every thread's stack.
-    server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
-        if (request.path.size() <= longestPath)
-            return httplib::Server::HandlerResponse::Unhandled;
+    if (request.path.size() > longestPath) {
         response.status = 414;
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    server.Post(R"(/api/([A-Za-z0-9_]{1,64}))", [this](const httplib::Request& request, httplib::Response& response) {
+        return;
+    }
+    static const std::regex api(R"(/api/([A-Za-z0-9_]{1,64}))"),
+        uploads(R"(/uploads/([0-9]{1,18})(/[A-Za-z0-9._-]{0,128})?)"), admin(R"(/admin/([A-Za-z]{1,32}))"),
+        ghosts(R"(/ghosts/([0-9a-f]{32}))"), graph(R"(/graph/([A-Za-z0-9_]{1,64})/([A-Za-z0-9_/]{1,160}))"),
+        nicknames(R"((/[A-Za-z0-9._~-]{1,64}){0,8}/multibotsnicks/nicks\.txt)");
+    const bool post = request.method == "POST", get = request.method == "GET" || request.method == "HEAD";
+    std::smatch match;
+    if (post && std::regex_match(request.path, match, api)) {
         if (request.body.size() > largestForm) {
             response.status = 413;
             return;
         }
-        response.set_content(Answer(request.matches[1].str(), request.body), "application/json");
-    });
-    server.Post("/FileUpload.php", [this](const httplib::Request& request, httplib::Response& response) {
+        response.contentType = "application/json";
+        response.body = Answer(match[1].str(), request.body);
+    } else if (post && request.path == "/FileUpload.php") {
         std::optional<std::string> action;
         std::optional<UploadedFile> file;
-        if (request.has_file("action"))
-            action = request.get_file_value("action").content;
-        if (request.has_file("file")) {
-            const httplib::MultipartFormData part = request.get_file_value("file");
-            file = UploadedFile{part.filename, part.content_type, part.content};
+        for (webserver::FormPart& part : webserver::ReadMultipartForm(request.Header("Content-Type"), request.body)) {
+            if (part.name == "action" && !action)
+                action = std::move(part.data);
+            else if (part.name == "file" && !file)
+                file = UploadedFile{std::move(part.fileName), std::move(part.contentType), std::move(part.data)};
         }
         const std::string host =
-            request.has_header("Host") ? request.get_header_value("Host") : fmt::format("{}:{}", options.bind, port);
+            request.HasHeader("Host") ? request.Header("Host") : fmt::format("{}:{}", options.bind, port);
         UploadAnswer answer = Upload(action ? &*action : nullptr, file ? &*file : nullptr, host);
         response.status = answer.status;
-        response.set_content(answer.text, "text/plain");
-    });
-    server.Get(R"(/uploads/([0-9]{1,18})(/[A-Za-z0-9._-]{0,128})?)",
-               [this](const httplib::Request& request, httplib::Response& response) {
-                   GraphAnswer answer = Uploaded(std::stoll(request.matches[1].str()));
-                   response.status = answer.status;
-                   response.set_content(answer.body, answer.contentType);
-               });
-    // A best score's recorded run goes to the link that the score's answer named, and comes back from it.
-    const auto ghost = [this](const httplib::Request& request, httplib::Response& response) {
-        GraphAnswer answer = Ghost(request.matches[1].str(), request.body, request.method == "POST");
+        response.body = std::move(answer.text);
+    } else if (get && std::regex_match(request.path, match, uploads)) {
+        GraphAnswer answer = Uploaded(std::stoll(match[1].str()));
         response.status = answer.status;
-        response.set_content(answer.body, answer.contentType);
-    };
-    server.Get(R"(/ghosts/([0-9a-f]{32}))", ghost);
-    server.Post(R"(/ghosts/([0-9a-f]{32}))", ghost);
-    server.Post(R"(/admin/([A-Za-z]{1,32}))", [this](const httplib::Request& request, httplib::Response& response) {
-        if (!IsLoopback(request.remote_addr)) {
+        response.SetHeader("X-Content-Type-Options", "nosniff");
+        response.SetHeader("Content-Disposition", "attachment");
+        response.SetHeader("Content-Security-Policy", "sandbox");
+        response.contentType = answer.contentType;
+        response.body = std::move(answer.body);
+    } else if ((get || post) && std::regex_match(request.path, match, ghosts)) {
+        // A best score's recorded run goes to the link that the score's answer named, and comes back from it.
+        GraphAnswer answer = Ghost(match[1].str(), request.body, post);
+        response.status = answer.status;
+        response.contentType = answer.contentType;
+        response.body = std::move(answer.body);
+    } else if (post && std::regex_match(request.path, match, admin)) {
+        if (!request.FromLoopback()) {
             response.status = 403;
             return;
         }
-        response.set_content(Admin(request.matches[1].str(), request.body), "application/json");
-    });
-    // The desktop social network's graph; the game's connection asks by GET or POST alike.
-    const auto graph = [this](const httplib::Request& request, httplib::Response& response) {
-        auto answer = Graph(request.matches[1].str(), request.matches[2].str());
+        response.contentType = "application/json";
+        response.body = Admin(match[1].str(), request.body);
+    } else if ((get || post) && std::regex_match(request.path, match, graph)) {
+        // The desktop social network's graph; the game's connection asks by GET or POST alike.
+        GraphAnswer answer = Graph(match[1].str(), match[2].str());
         response.status = answer.status;
-        response.set_content(answer.body, answer.contentType);
-    };
-    server.Get(R"(/graph/([A-Za-z0-9_]{1,64})/([A-Za-z0-9_/]{1,160}))", graph);
-    server.Post(R"(/graph/([A-Za-z0-9_]{1,64})/([A-Za-z0-9_/]{1,160}))", graph);
-    const auto nicknames = [](const httplib::Request&, httplib::Response& response) {
-        response.set_content(std::string(botNicknames), "text/plain");
-    };
-    server.Get(R"((/[A-Za-z0-9._~-]{1,64}){0,8}/multibotsnicks/nicks\.txt)", nicknames);
-    server.Post(R"((/[A-Za-z0-9._~-]{1,64}){0,8}/multibotsnicks/nicks\.txt)", nicknames);
-
-    if (options.port == 0) {
-        port = server.bind_to_any_port(options.bind);
+        response.contentType = answer.contentType;
+        response.body = std::move(answer.body);
+    } else if ((get || post) && std::regex_match(request.path, nicknames)) {
+        response.body = std::string(botNicknames);
     } else {
-        port = server.bind_to_port(options.bind, options.port) ? options.port : -1;
+        response.status = 404;
+        response.body = "no such page";
     }
-    if (port <= 0) {
-        if (whyNot)
-            *whyNot = fmt::format("cannot listen on {}:{}", options.bind, options.port);
-        return false;
-    }
-    return true;
 }
 
 void AsyncServer::Serve() {
-    http->server.listen_after_bind();
+    if (http->server)
+        http->server->Serve();
 }
 
 void AsyncServer::Start() {
-    thread = std::thread([this] { Serve(); });
-    for (int waited = 0; !http->server.is_running() && waited < 5000; ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (http->server)
+        http->server->Start();
 }
 
 void AsyncServer::Stop() {
-    http->server.stop();
-    if (thread.joinable())
-        thread.join();
+    if (http->server)
+        http->server->Stop();
+}
+
+void AsyncServer::UpgradeDatabase() {
+    const auto HasColumn = [this](const char* table, std::string_view column) {
+        const auto columns = store->Query(table);
+        return std::ranges::any_of(columns, [&](const Row& row) { return row.Text(1) == column; });
+    };
+    // Players made before they had keys have none, and no session can act for them: their games register anew.
+    if (!HasColumn("PRAGMA table_info(players)", "secret"))
+        store->Run("ALTER TABLE players ADD COLUMN secret TEXT NOT NULL DEFAULT ''");
+    // A score's rank counts the scores above it, and among equal ones the players before him, along this index.
+    store->Run("CREATE INDEX IF NOT EXISTS scoreOrder ON scores (category, period, score, player)");
+    // Messages of before name their sender only in their bodies: they count as a stranger's.
+    store->Run("CREATE TABLE IF NOT EXISTS messages (id INTEGER PRIMARY KEY AUTOINCREMENT, receiver TEXT NOT NULL, "
+               "body TEXT NOT NULL, at INTEGER NOT NULL, sender TEXT NOT NULL DEFAULT '')");
+    if (!HasColumn("PRAGMA table_info(messages)", "sender"))
+        store->Run("ALTER TABLE messages ADD COLUMN sender TEXT NOT NULL DEFAULT ''");
+    // Kept answers of before were kept by the stamp alone; they live for minutes and are simply dropped.
+    if (!HasColumn("PRAGMA table_info(answers)", "session")) {
+        store->Run("DROP TABLE answers");
+        store->Run("CREATE TABLE answers (r TEXT NOT NULL, session TEXT NOT NULL, player TEXT NOT NULL, call TEXT NOT "
+                   "NULL, body TEXT NOT NULL, at INTEGER NOT NULL, PRIMARY KEY (r, session, player))");
+    }
 }
 
 std::int64_t AsyncServer::Now() {
@@ -265,12 +273,42 @@ std::string AsyncServer::Answer(std::string_view call, std::string_view body) {
         store->Begin();
         std::string answer = Apply(call, form);
         store->Commit();
+        // Writes that change rows in place go on while new rows have no room: the stretch ends only when nothing
+        // was refused for half a minute.
+        if (storeFull && Now() - lastRefusedWrite > 30 && std::ranges::find(readingCalls, call) == readingCalls.end()) {
+            storeFull = false;
+            Log("the database takes writes again");
+        }
         return answer;
+    } catch (const StoreFull& error) {
+        store->Rollback();
+        lastRefusedWrite = Now();
+        // Said once for the whole stretch that the disk stays full, not for every call that it refuses.
+        if (!storeFull) {
+            storeFull = true;
+            Log(fmt::format("the database cannot grow ({}): calls that change something get 998 until it can",
+                            error.what()));
+        }
     } catch (const std::exception& error) {
         store->Rollback();
         Log(fmt::format("{}: {}", call, error.what()));
         return Failed("100");
     }
+    // A call that only reads is answered all the same, without noting the session's use or ending a period.
+    if (std::ranges::find(readingCalls, call) != readingCalls.end()) {
+        try {
+            readOnly = true;
+            store->Begin();
+            std::string answer = Apply(call, form);
+            store->Commit();
+            readOnly = false;
+            return answer;
+        } catch (const std::exception&) {
+            readOnly = false;
+            store->Rollback();
+        }
+    }
+    return Failed("998");
 }
 
 std::string AsyncServer::Apply(std::string_view call, const Form& form) {
@@ -278,46 +316,53 @@ std::string AsyncServer::Apply(std::string_view call, const Form& form) {
     const std::string* auth = form.Get("auth");
     if (!r || !auth || r->empty() || r->size() > 64)
         return Failed("102");
-    Roll();
-    // A client sends a slow call again with the same stamp: it gets the first answer, and the call is applied once.
-    if (auto kept = store->One("SELECT call, body FROM answers WHERE r = ?", {*r}))
-        return kept->Text(0) == call ? kept->Text(1) : Failed("100");
-
-    std::string answer;
+    if (!readOnly)
+        Roll();
+    // A session start sent again makes a second session, which costs nothing: its answer is not kept.
     if (call == "StartSession") {
         if (*auth != Md5(options.settings.sessionSalt + *r))
             return Failed("101");
-        answer = StartSession(form);
-    } else {
-        const ServerSettings& settings = options.settings;
-        if (form.Text("Ap") != settings.applicationId ||
-            *auth != Md5(fmt::format("a:{}:{}:{}", settings.applicationId, *r, settings.applicationCode)))
-            return Failed("101");
-        const std::int64_t now = Now();
-        auto session = store->One("SELECT used FROM sessions WHERE id = ?", {form.Text("sessid")});
-        if (!session || session->Int(0) + settings.sessionLifetime < now)
-            return Failed("105");
-        store->Run("UPDATE sessions SET used = ? WHERE id = ?", {now, form.Text("sessid")});
-        std::string player;
-        if (call != "GetApplicationInfo" && call != "GetGuestId") {
-            const std::string* id = form.Get("P");
-            if (!id || id->empty())
-                return Failed("102");
-            auto known = store->One("SELECT banned FROM players WHERE id = ?", {*id});
-            if (!known)
-                return Failed("300");
-            if (known->Int(0) != 0)
-                return Failed("340");
-            if (std::string refused = CheckSessionPlayer(form.Text("sessid"), *id); !refused.empty())
-                return refused;
-            player = *id;
-        }
-        answer = Call(call, form, player);
+        return StartSession(form);
     }
-    store->Run("INSERT INTO answers (r, call, body, at) VALUES (?, ?, ?, ?)", {*r, std::string(call), answer, Now()});
-    if (++callsSincePrune >= 1000) {
+    const ServerSettings& settings = options.settings;
+    if (form.Text("Ap") != settings.applicationId ||
+        *auth != Md5(fmt::format("a:{}:{}:{}", settings.applicationId, *r, settings.applicationCode)))
+        return Failed("101");
+    const std::int64_t now = Now();
+    const std::string session = form.Text("sessid");
+    auto used = store->One("SELECT used FROM sessions WHERE id = ?", {session});
+    if (!used || used->Int(0) + settings.sessionLifetime < now)
+        return Failed("105");
+    if (!readOnly)
+        store->Run("UPDATE sessions SET used = ? WHERE id = ?", {now, session});
+    std::string player;
+    if (call != "GetApplicationInfo" && call != "GetGuestId") {
+        const std::string* id = form.Get("P");
+        if (!id || id->empty())
+            return Failed("102");
+        auto known = store->One("SELECT banned FROM players WHERE id = ?", {*id});
+        if (!known)
+            return Failed("300");
+        if (known->Int(0) != 0)
+            return Failed("340");
+        if (std::string refused = CheckSessionPlayer(session, *id, form.Get("Pk")); !refused.empty())
+            return refused;
+        player = *id;
+    }
+    // A client sends a slow call again with the same stamp: it gets the first answer, and the call is applied once.
+    // Only the session and the player that sent it first, having passed every check above, get it back.
+    if (auto kept = store->One("SELECT call, body FROM answers WHERE r = ? AND session = ? AND player = ?",
+                               {*r, session, player}))
+        return kept->Text(0) == call ? kept->Text(1) : Failed("100");
+    std::string answer = Call(call, form, player);
+    if (std::ranges::find(readingCalls, call) != readingCalls.end())
+        return answer;
+    store->Run("INSERT INTO answers (r, session, player, call, body, at) VALUES (?, ?, ?, ?, ?, ?)",
+               {*r, session, player, std::string(call), answer, now});
+    if (++callsSincePrune >= 100) {
         callsSincePrune = 0;
-        store->Run("DELETE FROM answers WHERE at < ?", {Now() - answerLifetime});
+        store->Run("DELETE FROM answers WHERE at < ?", {now - answerLifetime});
+        store->Run("DELETE FROM answers WHERE rowid <= (SELECT MAX(rowid) FROM answers) - ?", {options.keptAnswers});
     }
     return answer;
 }
@@ -575,12 +620,15 @@ std::string AsyncServer::GuestId(const Form& form) {
         return Failed("100");
     }
     const std::string id = "g_" + RandomHex(8);
-    store->Run("INSERT INTO players (id, nickname, country, device, userData, created) VALUES (?, ?, ?, ?, ?, ?)",
-               {id, form.Text("Nnam"), form.Text("Co"), form.Text("D"), form.Text("AD"), Now()});
+    // The key goes to this game alone, which proves with it that a later session is his.
+    const std::string key = RandomHex(16);
+    store->Run("INSERT INTO players (id, nickname, country, device, userData, created, secret) VALUES (?, ?, ?, ?, ?, "
+               "?, ?)",
+               {id, form.Text("Nnam"), form.Text("Co"), form.Text("D"), form.Text("AD"), Now(), key});
     Log(fmt::format("GetGuestId: new player {}", id));
     BindSession(form.Text("sessid"), id);
     CompactJson out;
-    out.BeginObject().Key("GId").Text(id).Key("Pub").Text("").Key("F").Text("").EndObject();
+    out.BeginObject().Key("GId").Text(id).Key("Pk").Text(key).Key("Pub").Text("").Key("F").Text("").EndObject();
     return Succeeded(out.Result());
 }
 
@@ -854,6 +902,8 @@ std::string AsyncServer::ReportRoomScore(const Form& form, const std::string& pl
             ParseNumber(parts.size() == 3 ? std::string(parts[2]) : fmt::format("{}.{}", parts[2], parts[3]));
         if (!position || !score)
             return Failed("100");
+        if (std::abs(*score) > static_cast<double>(options.settings.largestScore))
+            return OutOfRange(options.settings.largestScore);
         lines.push_back({std::string(parts[0]), *score});
     }
     store->Run("UPDATE roomPlayers SET reported = 1 WHERE room = ? AND player = ?", {*roomId, player});
@@ -888,6 +938,11 @@ std::string AsyncServer::ReportHighscore(const Form& form, const std::string& pl
         return Failed("420");
     if (!score)
         return Failed("100");
+    if (std::abs(*score) > static_cast<double>(options.settings.largestScore)) {
+        Log(fmt::format("{}: a score past what the game can earn refused",
+                        additive ? "ReportAdditiveHighscore" : "ReportHighscore"));
+        return OutOfRange(options.settings.largestScore);
+    }
     const std::int64_t period = ScorePeriod(category);
     // A daily challenge's score counts only on its own day.
     if (period != 0 && DailyLevel(period) != category)
@@ -899,14 +954,18 @@ std::string AsyncServer::ReportHighscore(const Form& form, const std::string& pl
         if (!mine)
             return {-1, -1};
         const double value = mine->Real(0);
-        // Equal scores rank in the order of the players' ids, as the tables list them.
-        const auto global = store->One("SELECT COUNT(*) FROM scores WHERE category = ? AND period = ? AND "
-                                       "(score > ? OR (score = ? AND player < ?))",
-                                       {category, period, value, value, player});
-        const auto local = store->One("SELECT COUNT(*) FROM scores s JOIN players p ON p.id = s.player WHERE "
-                                      "s.category = ? AND s.period = ? AND p.country = ? AND (s.score > ? OR "
-                                      "(s.score = ? AND s.player < ?))",
-                                      {category, period, country, value, value, player});
+        // Equal scores rank in the order of the players' ids, as the tables list them. The higher scores and the
+        // equal ones are counted apart, so that each count reads only its own stretch of the index.
+        const auto global = store->One("SELECT (SELECT COUNT(*) FROM scores WHERE category = ?1 AND period = ?2 AND "
+                                       "score > ?3) + (SELECT COUNT(*) FROM scores WHERE category = ?1 AND period = ?2 "
+                                       "AND score = ?3 AND player < ?4)",
+                                       {category, period, value, player});
+        const auto local = store->One("SELECT (SELECT COUNT(*) FROM scores s JOIN players p ON p.id = s.player WHERE "
+                                      "s.category = ?1 AND s.period = ?2 AND s.score > ?4 AND p.country = ?3) + "
+                                      "(SELECT COUNT(*) FROM scores s JOIN players p ON p.id = s.player WHERE "
+                                      "s.category = ?1 AND s.period = ?2 AND s.score = ?4 AND s.player < ?5 AND "
+                                      "p.country = ?3)",
+                                      {category, period, country, value, player});
         return {global->Int(0) + 1, local->Int(0) + 1};
     };
     const auto was = Ranks();

@@ -13,6 +13,11 @@
 #include <utility>
 #include <vector>
 
+namespace webserver {
+struct Request;
+struct Response;
+} // namespace webserver
+
 namespace asyncserver {
 
 /// A range of last week's ranks and the leagues that it moves a player by.
@@ -61,6 +66,10 @@ struct ServerSettings {
     int roomLifetime = 120;
     /// Seconds after a player's last search call that his waiting slot is still offered to others.
     int randomSlotLifetime = 30;
+    /// The largest score, either way, that one report may carry: past what any level of the game can give.
+    std::int64_t largestScore = 10000000;
+    /// League points one call may add: a win of the largest stake, both stakes, under the strongest boost.
+    std::int64_t largestLeaguePoints = 10000;
 
     /// Reads the settings file; throws, naming the file and the key, when it cannot be read or a secret is missing.
     static ServerSettings Load(const std::string& path);
@@ -73,6 +82,13 @@ struct ServerOptions {
     /// 0 takes a free one.
     int port = 8080;
     ServerSettings settings;
+    /// The database file's size in bytes, at most, beside its write-ahead log of at most 4 MB; 0 for as large as
+    /// the disk allows. Past it, as on a full disk, calls that change something get 998 and the others go on.
+    std::int64_t largestDatabase = 0;
+    /// Answers kept for calls sent again, at most: the oldest go first.
+    std::int64_t keptAnswers = 20000;
+    /// Signals that stop `Serve`, for the program that runs the server.
+    std::vector<int> stopSignals;
     /// Where lines about the calls go; they never hold a secret, a signature or a session.
     std::function<void(std::string_view)> log;
 };
@@ -129,7 +145,7 @@ public:
     /// POST /FileUpload.php: keeps the form's file when its "action" is "level upload"; `host` is the address the
     /// game reached the server by, which the link names.
     UploadAnswer Upload(const std::string* action, const UploadedFile* file, std::string_view host);
-    /// GET /uploads/{id}/{name}: the kept file as it came.
+    /// GET /uploads/{id}/{name}: the kept file's bytes as they came, as data of no particular type.
     GraphAnswer Uploaded(std::int64_t id);
     /// /ghosts/{token}: a POST keeps the recorded run ("AD" of its form, the run's JSON text) of the best score
     /// whose answer named the link; a GET, or a POST without "AD", hands it back.
@@ -151,12 +167,16 @@ private:
         int delayCount = 0;
     };
 
+    /// Sends a request to its call, upload, admin call or page.
+    void Route(const webserver::Request& request, webserver::Response& response);
     std::string Apply(std::string_view call, const Form& form);
     std::string Call(std::string_view call, const Form& form, const std::string& player);
     void Roll();
     void EndWeek(std::int64_t week);
     void EndDay(std::int64_t day);
     void Log(std::string_view line);
+    /// Adds what a database of an earlier server lacks.
+    void UpgradeDatabase();
 
     std::string StartSession(const Form& form);
     std::string ApplicationInfo();
@@ -178,8 +198,10 @@ private:
     std::string PostMessage(const std::string& receiver, const std::string& sender, const std::string& message);
     std::string GetMessages(const std::string& player);
     /// Ties the session to the player of its first signed call; the refusal's answer when it belongs to another
-    /// player, else empty.
-    std::string CheckSessionPlayer(const std::string& session, const std::string& player);
+    /// player or the call does not prove that it comes from the player's game, else empty.
+    /// A session that belongs to nobody yet takes the player only when `proof` shows the player's key, which only
+    /// the game that registered him holds: a player's id, which rankings and messages show, is no proof.
+    std::string CheckSessionPlayer(const std::string& session, const std::string& player, const std::string* proof);
     /// The session belongs to `player` from now on, as a guest made in it does.
     void BindSession(const std::string& session, const std::string& player);
     void ForgetEndedSessions();
@@ -247,11 +269,15 @@ private:
     std::unique_ptr<Store> store;
     struct Http;
     std::unique_ptr<Http> http;
-    std::thread thread;
     int port = 0;
     std::mutex lock;
     std::atomic<std::int64_t> clockOffset{0};
     std::int64_t callsSincePrune = 0;
+    /// Set while the database cannot grow, so that the log says so once.
+    bool storeFull = false;
+    std::int64_t lastRefusedWrite = 0;
+    /// Set while a call that only reads is answered without writing anything.
+    bool readOnly = false;
     Forced forced;
 };
 

@@ -1,5 +1,6 @@
 // The file-collecting endpoint: games post recorded runs (ghost files) as a multipart form, and anyone with the
-// link that the answer gives gets the bytes back as they came.
+// link that the answer gives gets the bytes back as they came, as plain data: the type that the uploader named is
+// kept but never served, so that no upload is shown as a page of the server's own address.
 
 #include "async_server.h"
 #include "store.h"
@@ -49,8 +50,12 @@ AsyncServer::UploadAnswer AsyncServer::Upload(const std::string* action, const U
     std::lock_guard guard(lock);
     CreateUploadsTable(*store);
     const std::string name = SafeUploadName(file->name);
-    store->Run("INSERT INTO uploads (name, type, data, at) VALUES (?, ?, ?, ?)",
-               {name, SafeUploadType(file->type), file->data, Now()});
+    try {
+        store->Run("INSERT INTO uploads (name, type, data, at) VALUES (?, ?, ?, ?)",
+                   {name, SafeUploadType(file->type), file->data, Now()});
+    } catch (const StoreFull&) {
+        return {507, "the server cannot store the file now"};
+    }
     const std::int64_t id = store->One("SELECT last_insert_rowid()")->Int(0);
     Log(fmt::format("Upload {}: {} bytes", id, file->data.size()));
     return {200, fmt::format("http://{}/uploads/{}/{}", host, id, name)};
@@ -59,10 +64,10 @@ AsyncServer::UploadAnswer AsyncServer::Upload(const std::string* action, const U
 AsyncServer::GraphAnswer AsyncServer::Uploaded(std::int64_t id) {
     std::lock_guard guard(lock);
     CreateUploadsTable(*store);
-    const auto row = store->One("SELECT type, data FROM uploads WHERE id = ?", {id});
+    const auto row = store->One("SELECT data FROM uploads WHERE id = ?", {id});
     if (!row)
         return {404, "text/plain", "no such upload"};
-    return {200, row->Text(0), row->Text(1)};
+    return {200, "application/octet-stream", row->Text(0)};
 }
 
 } // namespace asyncserver

@@ -1,7 +1,9 @@
 // The calls between friends, and the tie between a session and its player.
 //
-// A session belongs to one player: the one whose id its first signed call named, or the guest that GetGuestId made in
-// it. A later call of that session that names another player is refused, so that a message stamped with the
+// A session belongs to one player: the guest that GetGuestId made in it, or the player whose first signed call in it
+// proved that it comes from his own game. The proof is "Pk", the MD5 of "p:", the session's id, ":" and the key that
+// the server handed to that game with the guest's id: a player's id alone, which every ranking row shows, gives no
+// access. A later call of the session that names another player is refused, so that a message stamped with the
 // session's player was really sent by him.
 
 #include "async_server.h"
@@ -22,16 +24,33 @@ std::string FriendCallRefused(std::string_view code, std::string_view why) {
     return out.Result();
 }
 
+/// Compares in a time that does not tell how much of the text was right.
+bool SameText(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return difference == 0;
+}
+
 void CreateSessionTable(Store& store) {
     store.Run("CREATE TABLE IF NOT EXISTS sessionPlayers (session TEXT PRIMARY KEY, player TEXT NOT NULL)");
 }
 
 } // namespace
 
-std::string AsyncServer::CheckSessionPlayer(const std::string& session, const std::string& player) {
+std::string AsyncServer::CheckSessionPlayer(const std::string& session, const std::string& player,
+                                            const std::string* proof) {
     CreateSessionTable(*store);
     const auto bound = store->One("SELECT player FROM sessionPlayers WHERE session = ?", {session});
     if (!bound) {
+        const std::string key = store->One("SELECT secret FROM players WHERE id = ?", {player})->Text(0);
+        // Answered as for an unknown player, so that a game that lost its key registers anew.
+        if (key.empty() || !proof || !SameText(*proof, Md5("p:" + session + ":" + key))) {
+            Log("a session named a player without his key's proof, and was refused");
+            return FriendCallRefused("300", "this session cannot act for that player: his game's key is missing");
+        }
         store->Run("INSERT INTO sessionPlayers (session, player) VALUES (?, ?)", {session, player});
         return {};
     }

@@ -13,14 +13,6 @@
 
 namespace {
 
-asyncserver::AsyncServer* running = nullptr;
-
-void Stop(int) {
-    // The HTTP server's stop only sets flags and shuts its socket, which a signal handler may do.
-    if (running)
-        running->Stop();
-}
-
 /// The settings beside the baked content of the build that this program belongs to.
 std::string BakedSettings() {
     std::error_code error;
@@ -57,6 +49,10 @@ int Run(int argc, char** argv) {
     app.add_option("--port", options.port, "TCP port; 0 takes a free one")->capture_default_str();
     app.add_option("--settings", settings, "The settings file shared with the game's configuration")
         ->capture_default_str();
+    std::int64_t largestDatabase = 0;
+    app.add_option("--db-limit", largestDatabase,
+                   "The database file's size in MB, at most; past it only reading calls are answered")
+        ->check(CLI::Range(1, 1 << 20));
     app.add_flag("--quiet", quiet, "No line for each week, day, new player and refused call");
     app.add_option("--fill", fill, "Fills this week's first league and the score tables with this many made-up players")
         ->check(CLI::Range(1, 1000));
@@ -74,11 +70,14 @@ int Run(int argc, char** argv) {
     }
 
     options.settings = asyncserver::ServerSettings::Load(settings);
+    options.largestDatabase = largestDatabase * 1024 * 1024;
     if (!quiet)
         options.log = [](std::string_view line) {
             fmt::print("holdvane-async-server: {}\n", line);
             std::fflush(stdout);
         };
+    // The server's own loop takes these signals and stops, which a handler of the signal could not do safely.
+    options.stopSignals = {SIGTERM, SIGINT};
     asyncserver::AsyncServer server(std::move(options));
     std::string whyNot;
     if (!server.Open(&whyNot)) {
@@ -93,14 +92,10 @@ int Run(int argc, char** argv) {
             return 2;
         }
     }
-    running = &server;
-    std::signal(SIGTERM, Stop);
-    std::signal(SIGINT, Stop);
     fmt::print("holdvane-async-server: listening on {}:{}\n", app.get_option("--bind")->as<std::string>(),
                server.Port());
     std::fflush(stdout);
     server.Serve();
-    running = nullptr;
     return 0;
 }
 

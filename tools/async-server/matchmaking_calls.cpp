@@ -26,8 +26,6 @@ enum class Pairing { Wait = 0, Play = 1, Bot = 2 };
 /// Rating points a game can move a player by.
 constexpr double eloFactor = 32;
 constexpr double startingRating = 1000;
-/// League points one call may add: more than any stake of the game.
-constexpr std::int64_t largestLeaguePoints = 1000000;
 
 std::string Done(std::string_view data) {
     return fmt::format("{{\"Ss\":true,\"Data\":{}}}", data);
@@ -211,8 +209,11 @@ std::string AsyncServer::AddLeaguePoints(const Fields& form, const std::string& 
     if (!text)
         return Refused("102");
     const auto points = Integer(*text);
-    if (!points || *points < 0 || *points > largestLeaguePoints)
-        return Refused("100");
+    if (!points || *points < 0 || *points > options.settings.largestLeaguePoints) {
+        Log(fmt::format("AddLeaguePoints: {} points are more than a win can pay", text->substr(0, 24)));
+        return fmt::format("{{\"Ss\":false,\"Err\":\"100\",\"Why\":\"league points are whole numbers from 0 to {}\"}}",
+                           options.settings.largestLeaguePoints);
+    }
     if (Text(form, "O") == player)
         return Refused("408");
     const std::string category = Text(form, "C");

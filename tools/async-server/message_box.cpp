@@ -18,8 +18,10 @@ using Json = nlohmann::ordered_json;
 /// The text of one message's body, as the sender wrote it; the form that carries it is smaller than 8 kB.
 constexpr std::size_t largestMessage = std::size_t{4} * 1024;
 constexpr std::size_t longestKey = 64;
-/// Messages waiting for one player; more are refused until he fetches them.
+/// Messages waiting for one player; more are refused until he fetches them, except a friend's (below).
 constexpr std::int64_t largestInbox = 200;
+/// Messages that one sender may leave waiting in another's box: a stranger cannot fill it alone.
+constexpr std::int64_t largestFromOneSender = 20;
 
 std::string Refused(std::string_view code, std::string_view why) {
     CompactJson out;
@@ -42,7 +44,7 @@ std::string WhatIsWrong(const Json& body) {
 
 void CreateTable(Store& store) {
     store.Run("CREATE TABLE IF NOT EXISTS messages (id INTEGER PRIMARY KEY AUTOINCREMENT, receiver TEXT NOT NULL, "
-              "body TEXT NOT NULL, at INTEGER NOT NULL)");
+              "body TEXT NOT NULL, at INTEGER NOT NULL, sender TEXT NOT NULL DEFAULT '')");
     store.Run("CREATE INDEX IF NOT EXISTS inboxes ON messages (receiver, id)");
 }
 
@@ -71,8 +73,20 @@ std::string AsyncServer::PostMessage(const std::string& receiver, const std::str
         return Refused("430", "no player has the receiver's id");
     }
     CreateTable(*store);
-    if (store->One("SELECT COUNT(*) FROM messages WHERE receiver = ?", {receiver})->Int(0) >= largestInbox)
-        return Refused("100", "the receiver's message box is full");
+    if (store->One("SELECT COUNT(*) FROM messages WHERE receiver = ? AND sender = ?", {receiver, sender})->Int(0) >=
+        largestFromOneSender)
+        return Refused("100", fmt::format("{} of your messages already wait for the receiver", largestFromOneSender));
+    if (store->One("SELECT COUNT(*) FROM messages WHERE receiver = ?", {receiver})->Int(0) >= largestInbox) {
+        // A full box still takes a friend's message, in place of the oldest that a stranger left.
+        const auto stranger = store->One("SELECT id FROM messages WHERE receiver = ? AND sender NOT IN (SELECT friend "
+                                         "FROM friends WHERE player = ?) ORDER BY id LIMIT 1",
+                                         {receiver, receiver});
+        const bool befriended =
+            store->One("SELECT 1 FROM friends WHERE player = ? AND friend = ?", {receiver, sender}).has_value();
+        if (!befriended || !stranger)
+            return Refused("100", "the receiver's message box is full");
+        store->Run("DELETE FROM messages WHERE id = ?", {stranger->Int(0)});
+    }
 
     // The sender is who the server says; what the body says of its sender is replaced.
     const auto known = store->One("SELECT nickname FROM players WHERE id = ?", {sender});
@@ -80,8 +94,8 @@ std::string AsyncServer::PostMessage(const std::string& receiver, const std::str
     body.erase("from_name");
     body["from"] = sender;
     body["from_name"] = known ? known->Text(0) : std::string();
-    store->Run("INSERT INTO messages (receiver, body, at) VALUES (?, ?, ?)",
-               {receiver, body.dump(-1, ' ', true, Json::error_handler_t::replace), Now()});
+    store->Run("INSERT INTO messages (receiver, body, at, sender) VALUES (?, ?, ?, ?)",
+               {receiver, body.dump(-1, ' ', true, Json::error_handler_t::replace), Now(), sender});
     return {};
 }
 

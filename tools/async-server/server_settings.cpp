@@ -61,6 +61,8 @@ ServerSettings ServerSettings::Load(const std::string& path) {
         settings.sessionLifetime = Number(root, path, "sessionLifetime", settings.sessionLifetime);
         settings.roomLifetime = Number(root, path, "roomLifetime", settings.roomLifetime);
         settings.randomSlotLifetime = Number(root, path, "randomSlotLifetime", settings.randomSlotLifetime);
+        settings.largestScore = Number(root, path, "largestScore", settings.largestScore);
+        settings.largestLeaguePoints = Number(root, path, "largestLeaguePoints", settings.largestLeaguePoints);
         if (root.contains("leagueRewards"))
             for (const Json& league : root["leagueRewards"]) {
                 auto& items = settings.leagueRewards.emplace_back();
@@ -89,6 +91,9 @@ ServerSettings ServerSettings::Load(const std::string& path) {
                                                  path));
         place = tier.to;
     }
+    if (settings.largestScore < 1 || settings.largestLeaguePoints < 1)
+        throw std::runtime_error(
+            fmt::format("{}: \"largestScore\" and \"largestLeaguePoints\" must be 1 or more", path));
     if (settings.leagueCount < 1 || settings.leagueGroupSize < 1)
         throw std::runtime_error(fmt::format("{}: \"leagueCount\" and \"leagueGroupSize\" must be 1 or more", path));
     return settings;

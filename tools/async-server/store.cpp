@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace asyncserver {
@@ -12,13 +13,14 @@ namespace {
 constexpr const char* schema = R"(
 PRAGMA journal_mode = WAL;
 PRAGMA synchronous = NORMAL;
+PRAGMA journal_size_limit = 4194304;
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS sessions (id TEXT PRIMARY KEY, used INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS players (
     id TEXT PRIMARY KEY, nickname TEXT NOT NULL DEFAULT '', country TEXT NOT NULL DEFAULT '',
     device TEXT NOT NULL DEFAULT '', level INTEGER NOT NULL DEFAULT 0, avatar TEXT NOT NULL DEFAULT '',
     userData TEXT NOT NULL DEFAULT '', shopping TEXT NOT NULL DEFAULT '', status TEXT NOT NULL DEFAULT 'busy',
-    banned INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL);
+    banned INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL, secret TEXT NOT NULL DEFAULT '');
 CREATE TABLE IF NOT EXISTS leagueMembers (
     player TEXT NOT NULL, category TEXT NOT NULL, week INTEGER NOT NULL, league INTEGER NOT NULL,
     chunk TEXT NOT NULL, score REAL NOT NULL DEFAULT 0, rank INTEGER,
@@ -46,7 +48,9 @@ CREATE INDEX IF NOT EXISTS playerRewards ON rewards (player, granted);
 CREATE TABLE IF NOT EXISTS ghosts (
     token TEXT PRIMARY KEY, player TEXT NOT NULL, category TEXT NOT NULL, period INTEGER NOT NULL, data TEXT,
     at INTEGER NOT NULL, UNIQUE (player, category, period));
-CREATE TABLE IF NOT EXISTS answers (r TEXT PRIMARY KEY, call TEXT NOT NULL, body TEXT NOT NULL, at INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS answers (
+    r TEXT NOT NULL, session TEXT NOT NULL, player TEXT NOT NULL, call TEXT NOT NULL, body TEXT NOT NULL,
+    at INTEGER NOT NULL, PRIMARY KEY (r, session, player));
 )";
 
 } // namespace
@@ -99,6 +103,43 @@ Store::Store(const std::string& file) : path(file.empty() ? ":memory:" : file) {
         db = nullptr;
         throw std::runtime_error(fmt::format("{}: not a database of this server: {}", path, why));
     }
+    Upgrade();
+}
+
+bool Store::HasColumn(const char* table, const char* column) {
+    sqlite3_stmt* statement = nullptr;
+    const std::string sql = fmt::format("PRAGMA table_info({})", table);
+    bool found = false;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK)
+        while (!found && sqlite3_step(statement) == SQLITE_ROW)
+            if (const auto* name = sqlite3_column_text(statement, 1))
+                found = std::string_view(reinterpret_cast<const char*>(name)) == column;
+    sqlite3_finalize(statement);
+    return found;
+}
+
+void Store::Upgrade() {
+    // A database of the server before players had keys: its players get an empty key, which no session can prove,
+    // so their games register again; the answers kept for resends were kept by stamp alone, and are let go.
+    const char* steps[] = {
+        HasColumn("players", "secret") ? nullptr : "ALTER TABLE players ADD COLUMN secret TEXT NOT NULL DEFAULT ''",
+        HasColumn("answers", "session") ? nullptr
+                                        : "DROP TABLE answers; CREATE TABLE answers (r TEXT NOT NULL, session TEXT NOT "
+                                          "NULL, player TEXT NOT NULL, call TEXT NOT NULL, body TEXT NOT NULL, at "
+                                          "INTEGER NOT NULL, PRIMARY KEY (r, session, player))",
+    };
+    for (const char* step : steps) {
+        if (!step)
+            continue;
+        char* error = nullptr;
+        if (sqlite3_exec(db, step, nullptr, nullptr, &error) != SQLITE_OK) {
+            const std::string why = error ? error : "unknown error";
+            sqlite3_free(error);
+            sqlite3_close(db);
+            db = nullptr;
+            throw std::runtime_error(fmt::format("{}: cannot bring the database up to date: {}", path, why));
+        }
+    }
 }
 
 Store::~Store() {
@@ -141,7 +182,11 @@ std::vector<Row> Store::Query(const char* sql, std::initializer_list<Value> valu
             break;
         if (step != SQLITE_ROW) {
             const std::string why = sqlite3_errmsg(db);
+            const int code = sqlite3_extended_errcode(db);
             sqlite3_reset(s);
+            if ((code & 0xff) == SQLITE_FULL || code == SQLITE_IOERR_WRITE || code == SQLITE_IOERR_FSYNC ||
+                code == SQLITE_IOERR_TRUNCATE || code == SQLITE_IOERR_SHMSIZE)
+                throw StoreFull(fmt::format("{}: {}", path, why));
             throw std::runtime_error(fmt::format("{}: {}", path, why));
         }
         Row row;
@@ -183,6 +228,14 @@ void Store::Commit() {
 void Store::Rollback() {
     if (!sqlite3_get_autocommit(db))
         Run("ROLLBACK");
+}
+
+void Store::LimitSize(std::int64_t bytes) {
+    const std::int64_t page = One("PRAGMA page_size")->Int(0);
+    const std::int64_t used = One("PRAGMA page_count")->Int(0);
+    const std::int64_t pages = std::max<std::int64_t>(used, bytes / std::max<std::int64_t>(page, 512));
+    // Run once, not kept among the prepared statements, which are kept by their text's address.
+    sqlite3_exec(db, fmt::format("PRAGMA max_page_count = {}", pages).c_str(), nullptr, nullptr, nullptr);
 }
 
 std::optional<std::string> Store::Meta(const std::string& key) {

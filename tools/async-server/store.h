@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -11,6 +12,12 @@
 struct sqlite3;
 
 namespace asyncserver {
+
+/// Thrown when the database cannot grow: its disk is full, or it reached the size that it is bounded to.
+class StoreFull : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 /// A value bound to or read from a statement.
 using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
@@ -42,12 +49,18 @@ public:
     void Commit();
     void Rollback();
 
+    /// Bounds the database file to about this many bytes; writes past it throw `StoreFull`, as on a full disk.
+    void LimitSize(std::int64_t bytes);
+
     std::optional<std::string> Meta(const std::string& key);
     void SetMeta(const std::string& key, const std::string& value);
 
 private:
     struct Statement;
     Statement& Prepare(const char* sql);
+    /// Brings a database of an earlier server up to this one's tables.
+    void Upgrade();
+    bool HasColumn(const char* table, const char* column);
 
     sqlite3* db = nullptr;
     std::string path;

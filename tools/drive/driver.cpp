@@ -809,7 +809,16 @@ void Driver::operator()(const PadAxisInput& step) {
 
 void Driver::operator()(const PointerInput& step) {
     using enum PointerInput::Action;
-    const engine::Vector2 position{static_cast<float>(step.x), static_cast<float>(step.y)};
+    engine::Vector2 position{static_cast<float>(step.x), static_cast<float>(step.y)};
+    if (!step.control.empty()) {
+        const engine::Ref<engine::SceneObject> control = engine::CanvasDriver::Find(step.control);
+        if (!control)
+            throw StepFailure(fmt::format("there is no active control \"{}\"", step.control));
+        const auto center = engine::CanvasDriver::ScreenCenter(*control);
+        if (!center)
+            throw StepFailure(fmt::format("\"{}\" is on no canvas", step.control));
+        position += *center;
+    }
     if (step.touch) {
         if (step.action == Down || step.action == Tap)
             engine::InjectedInput::Touch(step.finger, engine::TouchPhase::Began, position);

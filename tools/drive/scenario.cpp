@@ -84,6 +84,7 @@ public:
         return words[next++];
     }
     std::string TakeText(std::string_view what) { return Take(what).text; }
+    bool NextIsNumber() const { return !Empty() && !words[next].quoted && ToNumber<double>(words[next].text); }
     /// Takes the word only when it is that keyword.
     bool TakeKeyword(std::string_view keyword) {
         if (Empty() || words[next].quoted || words[next].text != keyword)
@@ -197,8 +198,17 @@ Action ParsePointer(Reader& reader, bool touch) {
     pointer.action = found->second;
     if (touch && pointer.action == PointerInput::Action::Wheel)
         throw std::runtime_error("a finger has no wheel");
-    pointer.x = reader.TakeNumber("x");
-    pointer.y = reader.TakeNumber("y");
+    // A finger may go to the middle of a control by its name, moved from there by "by DX DY".
+    if (touch && !reader.NextIsNumber()) {
+        pointer.control = reader.TakeText("x or the control's name");
+        if (reader.TakeKeyword("by")) {
+            pointer.x = reader.TakeNumber("dx");
+            pointer.y = reader.TakeNumber("dy");
+        }
+    } else {
+        pointer.x = reader.TakeNumber("x");
+        pointer.y = reader.TakeNumber("y");
+    }
     if (pointer.action == PointerInput::Action::Wheel) {
         const double notches = reader.TakeNumber("the wheel's notches");
         if (notches != std::round(notches) || notches == 0)

@@ -108,6 +108,8 @@ struct PointerInput {
     int notches = 0;     ///< of the wheel, away from the player (what lies further up comes into view) when positive
     bool touch = false;
     int finger = 0; ///< Fingers held at once have different numbers.
+    /// A finger's control: the finger goes to its middle, moved by x and y.
+    std::string control;
 };
 struct ClickControl {
     std::string name;

@@ -11,14 +11,6 @@
 
 namespace {
 
-promoserver::PromoServer* running = nullptr;
-
-void Stop(int) {
-    // The HTTP server's stop only sets flags and shuts its socket, which a signal handler may do.
-    if (running)
-        running->Stop();
-}
-
 int Run(int argc, char** argv) {
     promoserver::ServerOptions options;
     std::string mode = "normal";
@@ -37,7 +29,9 @@ int Run(int argc, char** argv) {
                    "How queue calls are answered at start: normal, 204, 400, 500, 502, slow, "
                    "portal, empty, other-product, malformed")
         ->capture_default_str();
-    app.add_option("--slow", delay, "Seconds that a slow answer takes")->capture_default_str();
+    app.add_option("--slow", delay, "Seconds that a slow answer takes")
+        ->check(CLI::Range(0.0, 10.0))
+        ->capture_default_str();
     app.add_flag("--quiet", quiet, "No line for each call");
     CLI11_PARSE(app, argc, argv);
 
@@ -51,6 +45,8 @@ int Run(int argc, char** argv) {
             std::fputs(fmt::format("{}\n", line).c_str(), stdout);
             std::fflush(stdout);
         };
+    // The server's own loop takes these signals and stops, which a handler of the signal could not do safely.
+    options.stopSignals = {SIGINT, SIGTERM};
     promoserver::PromoServer server(options);
     std::string whyNot;
     if (!server.Open(&whyNot)) {
@@ -61,11 +57,7 @@ int Run(int argc, char** argv) {
     server.SetSlowDelay(delay);
     std::fputs(fmt::format("holdvane-promo-server listening on {}\n", server.BaseUrl()).c_str(), stdout);
     std::fflush(stdout);
-    running = &server;
-    std::signal(SIGINT, Stop);
-    std::signal(SIGTERM, Stop);
     server.Serve();
-    running = nullptr;
     return 0;
 }
 

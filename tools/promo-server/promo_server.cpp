@@ -1,14 +1,17 @@
 #include "promo-server/promo_server.h"
 
+#include "web-server/web_server.h"
+
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
 
-// The system's server library was built with these.
-#define CPPHTTPLIB_OPENSSL_SUPPORT
-#define CPPHTTPLIB_ZLIB_SUPPORT
-#define CPPHTTPLIB_BROTLI_SUPPORT
-#include <httplib.h>
-
+#include <algorithm>
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -25,34 +28,56 @@ constexpr std::string_view emptyAnswer = R"({"productId":"{PRODUCT}","productNam
                                          R"("queueName":"{QUEUE}","queues":[{"adUnit":"banner","queue":[]},)"
                                          R"({"adUnit":"interstitial","queue":[]},{"adUnit":"rewarded","queue":[]}]})";
 
-std::optional<std::string> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+/// Bodies of requests, at most: a queue call's is a few hundred bytes.
+constexpr std::size_t largestBody = 64 * 1024;
+/// Answers and pages that go out with this server's address filled in, at most; a larger page is sent as it lies.
+constexpr std::size_t largestPage = 1024 * 1024;
+/// Distinct addresses that the counts keep apart; past them, new addresses are counted by their first two folders.
+constexpr std::size_t countedAddresses = 2000;
+/// The longest part of an address that the counts keep.
+constexpr std::size_t longestCountedAddress = 512;
+constexpr int largestModeCount = 100000;
+/// Seconds that a slow answer may take: enough for a game's time-outs, never a worker asleep for good.
+constexpr double largestDelay = 10;
 
 void ReplaceAll(std::string& text, std::string_view what, std::string_view with) {
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
         text.replace(at, what.size(), with);
 }
 
-/// A text field of a flat JSON request, enough for the queue call's "productId" and "queueName".
+/// A regular file of the answers, at most `largestPage` bytes; empty when there is none.
+std::string ReadAnswer(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(path, error);
+    if (error || !std::filesystem::is_regular_file(status) || std::filesystem::file_size(path, error) > largestPage)
+        return {};
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// Fills the placeholders of an answer's texts with values as JSON writes them, so that a value with a quote or a
+/// backslash stays inside its text.
+void Fill(nlohmann::ordered_json& value, const std::vector<std::pair<std::string, std::string>>& placeholders) {
+    if (value.is_string()) {
+        std::string text = value.get<std::string>();
+        for (const auto& [name, with] : placeholders)
+            ReplaceAll(text, name, with);
+        value = text;
+    } else if (value.is_structured()) {
+        for (auto& item : value)
+            Fill(item, placeholders);
+    }
+}
+
+/// A text field of the queue call's JSON request, as "productId" and "queueName"; empty when it has none.
 std::string FieldOf(const std::string& json, std::string_view key) {
-    const std::string quoted = fmt::format("\"{}\"", key);
-    std::size_t at = json.find(quoted);
-    if (at == std::string::npos)
+    const auto request = nlohmann::json::parse(json, nullptr, false);
+    if (!request.is_object())
         return {};
-    at = json.find(':', at + quoted.size());
-    if (at == std::string::npos)
-        return {};
-    at = json.find('"', at);
-    if (at == std::string::npos)
-        return {};
-    const std::size_t end = json.find('"', at + 1);
-    return end == std::string::npos ? std::string() : json.substr(at + 1, end - at - 1);
+    const auto found = request.find(key);
+    return found != request.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
 /// Only plain names, so that no request reaches outside the assets folder.
@@ -83,7 +108,7 @@ std::string_view ContentTypeOf(std::string_view name) {
 } // namespace
 
 struct PromoServer::Http {
-    std::unique_ptr<httplib::Server> server;
+    std::unique_ptr<webserver::Server> server;
 };
 
 PromoServer::PromoServer(ServerOptions opened) : options(std::move(opened)), http(std::make_unique<Http>()) {}
@@ -119,7 +144,7 @@ void PromoServer::SetMode(Mode next, int count) {
 
 void PromoServer::SetSlowDelay(double seconds) {
     const std::lock_guard lock(mutex);
-    slowDelay = seconds;
+    slowDelay = std::isfinite(seconds) ? std::clamp(seconds, 0.0, largestDelay) : 0.0;
 }
 
 int PromoServer::Hits(const std::string& address) const {
@@ -148,24 +173,29 @@ void PromoServer::ResetCounts() {
 }
 
 std::string PromoServer::CountsJson() const {
-    std::string addresses;
+    nlohmann::ordered_json addresses = nlohmann::ordered_json::object();
     {
         const std::lock_guard lock(mutex);
-        for (const auto& [address, times] : hits) {
-            std::string quoted = address;
-            ReplaceAll(quoted, "\\", "\\\\");
-            ReplaceAll(quoted, "\"", "\\\"");
-            addresses += fmt::format("{}\"{}\":{}", addresses.empty() ? "" : ",", quoted, times);
-        }
+        for (const auto& [address, times] : hits)
+            addresses[address] = times;
     }
-    return fmt::format(R"({{"impressions":{},"clicks":{},"queueCalls":{},"hits":{{{}}}}})",
-                       HitsUnder("/track/impression/"), HitsUnder("/track/click/"), HitsUnder("/api/runtime/queue"),
-                       addresses);
+    nlohmann::ordered_json counts = {{"impressions", HitsUnder("/track/impression/")},
+                                     {"clicks", HitsUnder("/track/click/")},
+                                     {"queueCalls", HitsUnder("/api/runtime/queue")},
+                                     {"hits", std::move(addresses)}};
+    return counts.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 void PromoServer::Count(const std::string& address) {
+    std::string kept = address.substr(0, longestCountedAddress);
     const std::lock_guard lock(mutex);
-    ++hits[address];
+    if (hits.size() >= countedAddresses && !hits.contains(kept)) {
+        // The counts stay bounded: a new address past their room is counted with its folder's others.
+        const std::size_t first = kept.find('/', 1);
+        const std::size_t second = first == std::string::npos ? std::string::npos : kept.find('/', first + 1);
+        kept = (second == std::string::npos ? kept.substr(0, first) : kept.substr(0, second + 1)) + "...";
+    }
+    ++hits[kept];
 }
 
 void PromoServer::Log(std::string_view line) const {
@@ -195,11 +225,14 @@ std::string PromoServer::QueueAnswer(const std::string& requestBody, int& status
     contentType = "application/json";
     const std::string product = FieldOf(requestBody, "productId");
     const std::string queue = FieldOf(requestBody, "queueName");
-    const auto answerOf = [&](std::string_view file, std::string_view productId) {
-        std::string text = Expand(ReadFile(std::filesystem::path(options.folder) / file).value_or("{}"));
-        ReplaceAll(text, "{PRODUCT}", productId);
-        ReplaceAll(text, "{QUEUE}", queue);
-        return text;
+    // The answer's texts take the request's values through the JSON writer, whatever characters they hold.
+    const auto answerOf = [&](std::string_view file, const std::string& productId) {
+        const std::string text = ReadAnswer(std::filesystem::path(options.folder) / file);
+        auto answer = nlohmann::ordered_json::parse(text, nullptr, false);
+        if (answer.is_discarded())
+            return std::string("{}");
+        Fill(answer, {{"{BASE}", BaseUrl()}, {"{PRODUCT}", productId}, {"{QUEUE}", queue}});
+        return answer.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     };
     switch (now) {
     case Mode::NoContent: status = 204; return {};
@@ -208,10 +241,9 @@ std::string PromoServer::QueueAnswer(const std::string& requestBody, int& status
     case Mode::BadGateway: status = 502; return "<html><body>Bad gateway</body></html>";
     case Mode::Portal: contentType = "text/html"; return std::string(portalPage);
     case Mode::Empty: {
-        std::string text(emptyAnswer);
-        ReplaceAll(text, "{PRODUCT}", product);
-        ReplaceAll(text, "{QUEUE}", queue);
-        return text;
+        auto answer = nlohmann::ordered_json::parse(emptyAnswer);
+        Fill(answer, {{"{PRODUCT}", product}, {"{QUEUE}", queue}});
+        return answer.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
     }
     case Mode::OtherProduct: return answerOf("queue.json", "com.example.another.game");
     case Mode::Malformed: return answerOf("queue_malformed.json", product);
@@ -233,156 +265,194 @@ bool PromoServer::Open(std::string* whyNot) {
     for (const char* file : {"queue.json", "queue_malformed.json", "more_games.json"})
         if (!std::filesystem::exists(folder / file))
             return fail(fmt::format("the folder {} has no {}", options.folder, file));
-    if (options.certificate.empty() != options.key.empty())
-        return fail("a certificate needs its key, and a key its certificate");
-    if (options.certificate.empty()) {
-        http->server = std::make_unique<httplib::Server>();
-    } else {
-        auto secure = std::make_unique<httplib::SSLServer>(options.certificate.c_str(), options.key.c_str());
-        if (!secure->is_valid())
-            return fail(
-                fmt::format("the certificate {} or the key {} cannot be read", options.certificate, options.key));
-        http->server = std::move(secure);
-    }
-    httplib::Server& server = *http->server;
-    server.set_tcp_nodelay(true);
-    server.set_keep_alive_timeout(1);
+    webserver::Options served;
+    served.bind = options.bind;
+    served.port = options.port;
+    served.certificate = options.certificate;
+    served.key = options.key;
+    // The queue calls' bodies are a few hundred bytes of JSON; nothing else takes a body.
+    served.largestBody = largestBody;
+    // A slow mode holds its answers on the workers: enough of them that the other calls go on meanwhile.
+    served.workers = 16;
+    served.stopSignals = options.stopSignals;
+    http->server = std::make_unique<webserver::Server>(
+        served, [this](const webserver::Request& request, webserver::Response& response) { Route(request, response); });
+    if (!http->server->Open(whyNot))
+        return false;
+    port = http->server->Port();
+    return true;
+}
 
-    const auto queueCall = [this](const httplib::Request& request, httplib::Response& response) {
-        Count(request.path);
-        std::string contentType;
-        int status = 200;
-        std::string body =
-            request.path == "/api/runtime/queue"
-                ? QueueAnswer(request.body, status, contentType)
-                : Expand(ReadFile(std::filesystem::path(options.folder) / "more_games.json").value_or(""));
-        if (contentType.empty())
-            contentType = "application/json";
-        Log(fmt::format("POST {} -> {}", request.path, status));
-        response.status = status;
-        if (status != 204)
-            response.set_content(body, contentType);
+void PromoServer::Route(const webserver::Request& request, webserver::Response& response) {
+    const std::string& path = request.path;
+    const bool get = request.method == "GET" || request.method == "HEAD", post = request.method == "POST";
+    const auto redirect = [&](std::string location) {
+        Count(request.target);
+        response.status = 302;
+        response.SetHeader("Location", std::move(location));
     };
-    server.Post("/api/runtime/queue", queueCall);
-    server.Post("/api/runtime/MoreGamesQueue", queueCall);
-
-    server.Get(R"(/assets/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
-        const std::string name = request.matches[1].str();
-        Count(request.path);
-        const auto file =
-            IsPlainFileName(name) ? ReadFile(std::filesystem::path(options.folder) / "assets" / name) : std::nullopt;
-        if (!file) {
+    const auto digits = [](std::string_view text, std::size_t longest) {
+        return !text.empty() && text.size() <= longest &&
+               std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (post && (path == "/api/runtime/queue" || path == "/api/runtime/MoreGamesQueue")) {
+        Count(path);
+        std::string contentType = "application/json";
+        int status = 200;
+        std::string body = path == "/api/runtime/queue"
+                               ? QueueAnswer(request.body, status, contentType)
+                               : Expand(ReadAnswer(std::filesystem::path(options.folder) / "more_games.json"));
+        Log(fmt::format("POST {} -> {}", path, status));
+        response.status = status;
+        response.contentType = contentType;
+        if (status != 204)
+            response.body = std::move(body);
+    } else if (get && path.starts_with("/assets/")) {
+        Count(path);
+        ServeAsset(path.substr(8), response);
+    } else if (get && (path.starts_with("/track/impression/") || path.starts_with("/track/click/") ||
+                       path.starts_with("/store/") || path == "/redirect/relative/end")) {
+        // Tracking links and store pages answer 200 and are counted by their whole address.
+        Count(request.target);
+        Log(fmt::format("GET {}", request.target.substr(0, 200)));
+        response.body = "ok";
+    } else if (get && path.starts_with("/track/status/") && digits(path.substr(14), 3)) {
+        // A tracking link that answers the status it names, for the retries of a failing tracking server.
+        Count(request.target);
+        response.status = std::clamp(std::stoi(path.substr(14)), 100, 599);
+        response.body = "status";
+    } else if (get && path.starts_with("/redirect/chain/") && digits(path.substr(16), 3)) {
+        // A chain of n redirects that ends at a store page.
+        const int left = std::stoi(path.substr(16));
+        redirect(left <= 1 ? BaseUrl() + "/store/promoted-game"
+                           : fmt::format("{}/redirect/chain/{}", BaseUrl(), left - 1));
+    } else if (get && path == "/redirect/loop") {
+        redirect("/redirect/loop");
+    } else if (get && path == "/redirect/relative/start") {
+        // A relative address, resolved against the link's own folder: /redirect/relative/start leads to
+        // /redirect/relative/end.
+        redirect("end?from=start");
+    } else if (get && path.starts_with("/redirect/store/")) {
+        // A chain of n redirects that ends at a game's page on a public store's web host, which a store's click
+        // target opens without fetching: /redirect/store/N/PACKAGE.
+        const std::string rest = path.substr(16);
+        const std::size_t slash = rest.find('/');
+        const std::string count = rest.substr(0, slash);
+        const std::string package = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+        const bool plain = !package.empty() && package.size() <= 64 && std::ranges::all_of(package, [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_';
+        });
+        if (!digits(count, 2) || !plain) {
             response.status = 404;
             return;
         }
-        const std::string_view type = ContentTypeOf(name);
-        response.set_content(type == "text/html" ? Expand(*file) : *file, std::string(type));
-    });
-
-    // Tracking links and store pages answer 200 and are counted by their whole address.
-    const auto counted = [this](const httplib::Request& request, httplib::Response& response) {
-        Count(request.target);
-        Log(fmt::format("GET {}", request.target));
-        response.set_content("ok", "text/plain");
-    };
-    server.Get(R"(/track/(impression|click)/.*)", counted);
-    server.Get(R"(/store/.*)", counted);
-    // A tracking link that answers the status it names, for the retries of a failing tracking server.
-    server.Get(R"(/track/status/(\d{3}))", [this](const httplib::Request& request, httplib::Response& response) {
-        Count(request.target);
-        response.status = std::stoi(request.matches[1].str());
-        response.set_content("status", "text/plain");
-    });
-    // A chain of n redirects that ends at a store page.
-    server.Get(R"(/redirect/chain/(\d{1,3}))", [this](const httplib::Request& request, httplib::Response& response) {
-        Count(request.target);
-        const int left = std::stoi(request.matches[1].str());
-        response.status = 302;
-        response.set_header("Location", left <= 1 ? BaseUrl() + "/store/promoted-game"
-                                                  : fmt::format("{}/redirect/chain/{}", BaseUrl(), left - 1));
-    });
-    server.Get("/redirect/loop", [this](const httplib::Request& request, httplib::Response& response) {
-        Count(request.target);
-        response.status = 302;
-        response.set_header("Location", "/redirect/loop");
-    });
-    // A relative address, resolved against the link's own folder: /redirect/relative/start leads to
-    // /redirect/relative/end.
-    server.Get("/redirect/relative/start", [this](const httplib::Request& request, httplib::Response& response) {
-        Count(request.target);
-        response.status = 302;
-        response.set_header("Location", "end?from=start");
-    });
-    server.Get("/redirect/relative/end", counted);
-    // A chain of n redirects that ends at a game's page on a public store's web host, which a store's click target
-    // opens without fetching: /redirect/store/N/PACKAGE.
-    server.Get(R"(/redirect/store/(\d{1,2})/([A-Za-z0-9._]{1,64}))", [this](const httplib::Request& request,
-                                                                            httplib::Response& response) {
-        Count(request.target);
-        const int left = std::stoi(request.matches[1].str());
-        const std::string package = request.matches[2].str();
-        response.status = 302;
-        response.set_header("Location", left <= 1
-                                            ? "https://play.google.com/store/apps/details?id=" + package
-                                            : fmt::format("{}/redirect/store/{}/{}", BaseUrl(), left - 1, package));
-    });
-    // A redirect to this server whose address only names the store's host in its path and query: no store page, so
-    // the chain goes on to a counted page here.
-    server.Get("/redirect/foreign", [this](const httplib::Request& request, httplib::Response& response) {
-        Count(request.target);
-        response.status = 302;
-        response.set_header("Location",
-                            BaseUrl() + "/store/play.google.com/store/apps?next=https://play.google.com/store");
-    });
-
-    server.Post(R"(/admin/([a-z]{1,16}))", [this](const httplib::Request& request, httplib::Response& response) {
-        const std::string call = request.matches[1].str();
-        if (call == "mode") {
-            Mode next;
-            if (!ParseMode(request.get_param_value("mode"), next)) {
+        const int left = std::stoi(count);
+        redirect(left <= 1 ? "https://play.google.com/store/apps/details?id=" + package
+                           : fmt::format("{}/redirect/store/{}/{}", BaseUrl(), left - 1, package));
+    } else if (get && path == "/redirect/foreign") {
+        // A redirect to this server whose address only names the store's host in its path and query: no store page,
+        // so the chain goes on to a counted page here.
+        redirect(BaseUrl() + "/store/play.google.com/store/apps?next=https://play.google.com/store");
+    } else if ((post || get) && path.starts_with("/admin/")) {
+        // The test's own calls change what every game sees: only this machine may make them.
+        if (!request.FromLoopback()) {
+            response.status = 403;
+            response.body = "admin calls are taken from this machine only";
+            return;
+        }
+        const std::string call = path.substr(7);
+        if (post && call == "mode") {
+            if (std::string refused = SetModeBy(request.body); !refused.empty()) {
                 response.status = 400;
-                response.set_content("unknown mode", "text/plain");
+                response.body = std::move(refused);
                 return;
             }
-            const std::string count = request.get_param_value("count");
-            SetMode(next, count.empty() ? -1 : std::stoi(count));
-            if (const std::string delay = request.get_param_value("delay"); !delay.empty())
-                SetSlowDelay(std::stod(delay));
-        } else if (call == "reset") {
+        } else if (post && call == "reset") {
             ResetCounts();
             SetMode(Mode::Normal);
         } else if (call != "counts") {
             response.status = 404;
             return;
         }
-        response.set_content(CountsJson(), "application/json");
-    });
-    server.Get("/admin/counts", [this](const httplib::Request&, httplib::Response& response) {
-        response.set_content(CountsJson(), "application/json");
-    });
+        response.contentType = "application/json";
+        response.body = CountsJson();
+    } else {
+        response.status = 404;
+        response.body = "no such page";
+    }
+}
 
-    port = options.port == 0 ? server.bind_to_any_port(options.bind)
-                             : (server.bind_to_port(options.bind, options.port) ? options.port : -1);
-    if (port <= 0)
-        return fail(fmt::format("cannot listen on {}:{}", options.bind, options.port));
-    return true;
+std::string PromoServer::SetModeBy(const std::string& form) {
+    Mode next;
+    if (!ParseMode(webserver::FormField(form, "mode"), next))
+        return "unknown mode";
+    int count = -1;
+    if (const std::string text = webserver::FormField(form, "count"); !text.empty()) {
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+        if (error != std::errc() || end != text.data() + text.size() || count < -1 || count > largestModeCount)
+            return fmt::format("the count is a whole number from -1 (for good) to {}", largestModeCount);
+    }
+    std::optional<double> delay;
+    if (const std::string text = webserver::FormField(form, "delay"); !text.empty()) {
+        double seconds = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+        if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(seconds) || seconds < 0 ||
+            seconds > largestDelay)
+            return fmt::format("the delay is a number of seconds from 0 to {}", largestDelay);
+        delay = seconds;
+    }
+    SetMode(next, count);
+    if (delay)
+        SetSlowDelay(*delay);
+    return {};
+}
+
+void PromoServer::ServeAsset(const std::string& name, webserver::Response& response) {
+    response.status = 404;
+    response.body = "no such asset";
+    if (!IsPlainFileName(name))
+        return;
+    // Only a regular file of the folder itself: a link that leads out of it, or to a device, is no asset.
+    const int file =
+        open((std::filesystem::path(options.folder) / "assets" / name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (file < 0)
+        return;
+    struct stat status {};
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(file);
+        return;
+    }
+    const std::string_view type = ContentTypeOf(name);
+    response.status = 200;
+    response.contentType = std::string(type);
+    response.body.clear();
+    // Pages carry this server's address, which goes in before they are sent; everything else is sent as it lies,
+    // piece by piece, so that a large file takes no memory.
+    if (type == "text/html" && status.st_size <= static_cast<off_t>(largestPage)) {
+        std::string text(static_cast<std::size_t>(status.st_size), '\0');
+        const ssize_t read = pread(file, text.data(), text.size(), 0);
+        close(file);
+        text.resize(read > 0 ? static_cast<std::size_t>(read) : 0);
+        response.body = Expand(std::move(text));
+        return;
+    }
+    response.file = file;
+    response.fileSize = static_cast<std::uint64_t>(status.st_size);
 }
 
 void PromoServer::Serve() {
-    http->server->listen_after_bind();
+    if (http->server)
+        http->server->Serve();
 }
 
 void PromoServer::Start() {
-    thread = std::thread([this] { Serve(); });
-    for (int waited = 0; !http->server->is_running() && waited < 5000; ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (http->server)
+        http->server->Start();
 }
 
 void PromoServer::Stop() {
     if (http->server)
-        http->server->stop();
-    if (thread.joinable())
-        thread.join();
+        http->server->Stop();
 }
 
 } // namespace promoserver

@@ -7,6 +7,12 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
+
+namespace webserver {
+struct Request;
+struct Response;
+} // namespace webserver
 
 namespace promoserver {
 
@@ -19,6 +25,8 @@ struct ServerOptions {
     /// With both, the server speaks TLS with this certificate chain and key (PEM files).
     std::string certificate;
     std::string key;
+    /// Signals that stop `Serve`, for the program that runs the server.
+    std::vector<int> stopSignals;
     /// Where a line about each call goes.
     std::function<void(std::string_view)> log;
 };
@@ -61,6 +69,7 @@ public:
     /// By its name in admin calls: "normal", "204", "400", "500", "502", "slow", "portal", "empty", "other-product",
     /// "malformed"; false for another.
     static bool ParseMode(std::string_view name, Mode& mode);
+    /// Seconds, from 0 to 10.
     void SetSlowDelay(double seconds);
 
     /// Hits of one address (path and query) of the tracking links, of the store pages, or of the calls.
@@ -76,6 +85,10 @@ public:
 private:
     struct Http;
 
+    void Route(const webserver::Request& request, webserver::Response& response);
+    /// An admin call's mode, count and delay; the reason when one of them is no value it takes, else empty.
+    std::string SetModeBy(const std::string& form);
+    void ServeAsset(const std::string& name, webserver::Response& response);
     std::string QueueAnswer(const std::string& requestBody, int& status, std::string& contentType);
     void Count(const std::string& address);
     std::string Expand(std::string text) const;
@@ -84,7 +97,6 @@ private:
     ServerOptions options;
     std::unique_ptr<Http> http;
     int port = -1;
-    std::thread thread;
 
     mutable std::mutex mutex;
     Mode mode = Mode::Normal;

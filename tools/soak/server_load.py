@@ -12,7 +12,7 @@ hostile clients harmed anybody.
   own; the promotion server must have counted each link's hits exactly.
 - Hostile clients: garbage and oversized datagrams at the relay; at both web servers, connections that send nothing
   or a byte now and then, bytes that are no HTTP, bodies larger than any call takes, calls with bad signatures,
-  and calls that name another player with their own session. None of that may stop a server, change another
+  and calls that name another player with their own session or with a fresh one. None of that may stop a server, change another
   player's score, or hold the others' answers up for long.
 - Every few seconds each server's resident memory is read; a server's memory is flat when its last reading lies
   within 5 % (and 2 MB) of its reading after the first two minutes.
@@ -251,6 +251,12 @@ def hostile_web(run, ports, settings, seed, victims):
                     answer = client.post("ReportAdditiveHighscore", [("S", "1000"), ("C", "open")], player=victim)
                     run.add("hostile_refused" if not answer.get("Ss") else "forged_accepted")
                 client.post("SetPlayerData", [("Nnam", "x" * 100000), ("Co", "zz'; DROP TABLE players; --")])
+                # A fresh session whose first call names another player, whose id every ranking shows.
+                stranger = GameServerClient(port, settings, timeout=10)
+                stranger.session = stranger.post("StartSession")["Data"]["sessid"]
+                if victim:
+                    answer = stranger.post("ReportAdditiveHighscore", [("S", "1000"), ("C", "open")], player=victim)
+                    run.add("hostile_refused" if not answer.get("Ss") else "forged_accepted")
             else:
                 connection = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
                 connection.request("GET", "/" + "../" * rng.randrange(1, 30) + "etc/passwd%00" + "A" * rng.randrange(5000))

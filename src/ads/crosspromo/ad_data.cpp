@@ -1,5 +1,6 @@
 #include "ads/crosspromo/ad_data.h"
 
+#include "ads/crosspromo/android_bridges.h"
 #include "ads/crosspromo/waterfall_source_config.h"
 #include "framework/core/core.h"
 #include "framework/services/application_metadata_service.h"
@@ -174,7 +175,9 @@ TrackingEvents::TrackingEvents(std::shared_ptr<AdData> ad) : adData(std::move(ad
 }
 
 std::shared_ptr<TrackingEvents> TrackingEvents::GetPlatformTrackingEventsInstance(std::shared_ptr<AdData> adData) {
-    return std::make_shared<TrackingEvents>(std::move(adData));
+    // The game presents itself to the cross-promotion server as the phone, so its links carry the phone's macros;
+    // the desktop fills them with its own advertising id and system.
+    return std::make_shared<TrackingEventsAndroid>(std::move(adData));
 }
 
 TrackingEvents::TrackingEvents(std::string assetId, std::string originalName) {

@@ -216,6 +216,23 @@ void SignRequest::Describe(engine::TypeBuilder<SignRequest>& type) {
     type.Field("fidelityType", &SignRequest::fidelityType);
 }
 
+void PayloadBase::Describe(engine::TypeBuilder<PayloadBase>& type) {
+    type.Field("idfa", &PayloadBase::idfa);
+    type.Field("idfv", &PayloadBase::idfv);
+    type.Field("appId", &PayloadBase::appId);
+}
+
+void EventPayload::Describe(engine::TypeBuilder<EventPayload>& type) {
+    type.Base<PayloadBase>();
+    type.Field("eventType", &EventPayload::eventType);
+    type.Field("adUnitType", &EventPayload::adUnitType);
+    type.Field("promotedAppName", &EventPayload::promotedAppName);
+    type.Field("promotedAppId", &EventPayload::promotedAppId);
+    type.Field("promotedAppType", &EventPayload::promotedAppType);
+    type.Field("clickTrackingUrl", &EventPayload::clickTrackingUrl);
+    type.Field("assetUrl", &EventPayload::assetUrl);
+}
+
 void SignResponse::Describe(engine::TypeBuilder<SignResponse>& type) {
     type.Field("promotedAppId", &SignResponse::promotedAppId);
     type.Field("sourceAppId", &SignResponse::sourceAppId);
@@ -243,7 +260,7 @@ void RegisterCrossPromoTypes() {
         IWaterfallsSource, IMoreGamesWaterfallSource, IClickTarget, IImpressionTarget, ClickTarget, ClickTargetWeb,
         DefaultImpressionTarget, EmulatedStore, CrossPromoWaterfallSourceConfigNode, CrossPromoScreenResolution,
         CrossPromoWaterfallQuery, QueueAsset, QueueItem, CrossPromoQueue, CrossPromoWaterfallResponse, SignRequest,
-        SignResponse, CrossPromoWaterfallSource>();
+        PayloadBase, EventPayload, SignResponse, CrossPromoWaterfallSource>();
     engine::TypeRegistry::Add<AdFilterArgs, IAdFilter, LocalAdFilter, AdFilterAndroid, ClickTargetAndroid,
                               MoreGamesClickCallbackData, MoreGamesImpressionCallbackData,
                               CrossPromoStandInsConfigNode>();

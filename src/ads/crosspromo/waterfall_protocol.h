@@ -82,6 +82,26 @@ struct SignRequest {
     static void Describe(engine::TypeBuilder<SignRequest>& type);
 };
 
+/// Who sends an event about a promotion: the device's advertising ids and the sending game.
+struct PayloadBase {
+    std::string idfa;
+    std::string idfv;
+    std::string appId;
+    static void Describe(engine::TypeBuilder<PayloadBase>& type);
+};
+
+/// One event about a promotion shown in an ad unit, as the waterfall server takes it in JSON.
+struct EventPayload : PayloadBase {
+    std::string eventType;
+    std::string adUnitType;
+    std::string promotedAppName;
+    std::string promotedAppId;
+    std::string promotedAppType;
+    std::string clickTrackingUrl;
+    std::string assetUrl;
+    static void Describe(engine::TypeBuilder<EventPayload>& type);
+};
+
 /// A store-attribution signature; on this platform always empty.
 struct SignResponse : IAdSignature {
     std::string promotedAppId;

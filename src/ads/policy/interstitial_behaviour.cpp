@@ -192,7 +192,7 @@ bool InterstitialBehaviour::ShouldShowRateMe() {
     const auto shown = Velmoran::CloudProperty<std::int32_t>(RateMeShowCountKey, 0);
     if (!returns || !shown)
         return false;
-    return RemoteParametersUtility::RateMeGamesInterval() && !SocialAgent::RateThisAppRewardReceived() &&
+    return RemoteParametersUtility::RateMeGamesInterval() && !SocialAgent::Rated() &&
            returns->Value() >= RemoteParametersUtility::RateMeMenuInterval() &&
            shown->Value() < RemoteParametersUtility::RateMeMaxShowCount();
 }

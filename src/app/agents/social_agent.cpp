@@ -1,11 +1,14 @@
 #include "app/agents/social_agent.h"
 
 #include "app/agents/remote_prefs_agent.h"
+#include "data/service/data_service_interface.h"
+#include "data/service/stored_property.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "platform/social_sharing.h"
+#include "services/permissions/permissions_services.h"
 #include "services/remoteconfig/plugin_manager_util.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "store/store_service_interface.h"
@@ -82,8 +85,25 @@ void SocialAgent::OpenSharePanel(engine::Vector3 buttonPosition) {
 }
 
 void SocialAgent::RateThisApp() {
-    Sharing().OpenRatePage();
+    if (const auto review = Core::GetService<IRateMeService>())
+        review->LaunchReviewFlow();
+    else
+        Sharing().OpenRatePage();
+    MarkRated();
     OpeningRateThisApp.Raise();
+}
+
+bool SocialAgent::Rated() {
+    const auto rated = Velmoran::CloudProperty<bool>(rateMeCompletedKey, false);
+    return rated && rated->Value();
+}
+
+void SocialAgent::MarkRated() {
+    const auto rated = Velmoran::CloudProperty<bool>(rateMeCompletedKey, false);
+    if (!rated || rated->Value())
+        return;
+    rated->SetValue(true);
+    Core::Data->SaveProperty(std::string(rateMeCompletedKey));
 }
 
 void SocialAgent::LikeFacebook() {
@@ -182,6 +202,7 @@ void SocialAgent::Follow() {
 }
 
 void SocialAgent::Rating_RatingSuccess() {
+    MarkRated();
     Reward(rateMeCompletedKey, PluginManagerUtil::KeyOf(RemoteParamName::REWARD_RATE_ME), nullptr);
 }
 

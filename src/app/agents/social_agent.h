@@ -26,6 +26,8 @@ public:
     static constexpr std::string_view facebookPageUrl = "https://www.facebook.com/holdvanegame";
     static constexpr std::string_view twitterFollowedKey = "IsTwitterFollowed";
     static constexpr std::string_view facebookLikedKey = "IsFacebookLiked";
+    /// The preference that marks the rating reward as given, and the stored player value of the same name that
+    /// marks the game as rated.
     static constexpr std::string_view rateMeCompletedKey = "RateMeCompleted";
     /// s away from the game that earn the reward
     static constexpr float RewardAbsence = 5;
@@ -38,7 +40,11 @@ public:
 
     /// `buttonPosition` is the pressed button's place in the world; the panel points at it.
     static void OpenSharePanel(engine::Vector3 buttonPosition);
+    /// The platform's review sheet where it has one, else the store's rating page; the game counts as rated from
+    /// then on.
     static void RateThisApp();
+    /// Whether the player has rated the game: once true, the rate prompt never comes again.
+    static bool Rated();
     static void LikeFacebook();
     static void FollowTwitter();
     static bool IsTwitterFollowed();
@@ -51,7 +57,7 @@ public:
     void checkFBAndTwitter(bool pause);
     void Like();
     void Follow();
-    /// Gives the rate reward once; bound to the rating page's success.
+    /// Marks the game as rated and gives the rate reward once; bound to the rating page's success.
     void Rating_RatingSuccess();
 
     static inline engine::Event<> OpeningSharePanel;
@@ -74,6 +80,7 @@ private:
     engine::Routine OpenFacebook();
     engine::Routine OpenTwitter();
     void Reward(std::string_view preference, std::string_view amountKey, engine::Event<>* raised);
+    static void MarkRated();
 
     engine::Routine openFacebook;
     engine::Routine openTwitter;

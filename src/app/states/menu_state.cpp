@@ -3,8 +3,10 @@
 #include "ads/policy/interstitial_behaviour.h"
 #include "app/states/gameplay_state.h"
 #include "app/states/load_failure.h"
+#include "data/service/data_service_interface.h"
 #include "engine/audio/audio_source.h"
 #include "engine/canvas/screen.h"
+#include "engine/canvas/text.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/io/preferences.h"
@@ -14,6 +16,7 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "framework/core/core.h"
+#include "framework/localization/localized_text.h"
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
 #include "garage/widgets/garage_item_identifiers.h"
@@ -193,34 +196,112 @@ void MenuState::ShowMainWindow() {
     window->Show(next, next);
 }
 
+namespace {
+
+struct SavingNotice {
+    std::string title;
+    std::string message;
+};
+
+/// The names of records, quoted, at most three and a count of the rest.
+std::string RecordNames(const std::vector<std::string>& names) {
+    std::string text;
+    const std::size_t shown = std::min<std::size_t>(names.size(), 3);
+    for (std::size_t index = 0; index < shown; ++index)
+        text += (index == 0                                    ? ""
+                 : index + 1 == shown && names.size() == shown ? " and "
+                                                               : ", ") +
+                ("\"" + names[index] + "\"");
+    if (names.size() > shown)
+        text += fmt::format(" and {} more", names.size() - shown);
+    return text;
+}
+
+/// What the player is told of the state of his saved data, once the menu is up; none when all is well. The log has
+/// the files and the causes; the words here only say what is at stake and that nothing damaged was thrown away.
+std::optional<SavingNotice> SavingTrouble() {
+    const engine::Preferences& preferences = engine::Preferences::Shared();
+    constexpr const char* damagedTitle = "Saved data was damaged";
+    if (preferences.SavingFails())
+        return SavingNotice{"Progress cannot be saved", "The game cannot write to its data folder. You can play, but "
+                                                        "what changes is lost if the game closes before saving works "
+                                                        "again."};
+    if (preferences.RestoredFromLastGood())
+        return SavingNotice{damagedTitle, "Your saved data could not be read, so the game took it from the copy of "
+                                          "your last save. The damaged file is kept."};
+    if (preferences.StartedAfresh())
+        return SavingNotice{damagedTitle, "Your saved data could not be read and had no copy, so the game started "
+                                          "afresh. The damaged file is kept."};
+    const Velmoran::IDataService::DamagedData damaged =
+        Velmoran::Core::Data ? Velmoran::Core::Data->Damaged() : Velmoran::IDataService::DamagedData{};
+    const std::string kept = damaged.keptAside ? ", and so is the damaged part." : ".";
+    if (!damaged.lost.empty())
+        return SavingNotice{damagedTitle,
+                            fmt::format("Part of your saved data could not be read: {} start{} afresh. "
+                                        "The rest is kept{}",
+                                        RecordNames(damaged.lost), damaged.lost.size() == 1 ? "s" : "", kept)};
+    if (damaged.unknownLost)
+        return SavingNotice{damagedTitle,
+                            "Part of your saved data could not be read and is lost. The rest is kept" + kept};
+    if (!damaged.restored.empty())
+        return SavingNotice{damagedTitle, std::string("Part of your saved data could not be read, so the game took "
+                                                      "it from the copy of your last save.") +
+                                              (damaged.keptAside ? " The damaged part is kept." : "")};
+    if (!preferences.MovedAside().empty())
+        return SavingNotice{damagedTitle, "The game kept all that it could read of your saved data. A copy of the "
+                                          "damaged file is kept."};
+    return std::nullopt;
+}
+
+} // namespace
+
 void MenuState::TellOfSavingTrouble() {
-    // Once a run: the log has the details, the player needs to know only that progress is at stake.
+    // Once a run: the player needs to know only what is at stake.
     static bool told = false;
     if (told)
         return;
-    const engine::Preferences& preferences = engine::Preferences::Shared();
-    std::string title, message;
-    if (preferences.SavingFails()) {
-        title = "Progress cannot be saved";
-        message = "The game cannot write to its data folder. You can play, but what changes is lost when the "
-                  "game closes.";
-    } else if (preferences.StartedAfresh()) {
-        title = "Saved data was damaged";
-        // The file's own name is in the log; in the dialog it would not fit.
-        message = "Your saved settings could not be read, so the game started afresh. The damaged file is kept in "
-                  "the data folder.";
-    } else if (!preferences.MovedAside().empty()) {
-        title = "Saved data was damaged";
-        message = "The game kept all that it could read of your saved data and goes on with it. A copy of the "
-                  "damaged file is kept in the data folder.";
-    } else {
+    const std::optional<SavingNotice> notice = SavingTrouble();
+    if (!notice)
         return;
-    }
-    Velmoran::UI::IMessageDialogWindow* dialog = Velmoran::UI::PredefinedWindowsFinder().MessageDialogWindow();
+    Velmoran::UI::IMessageDialog* dialog = Velmoran::UI::PredefinedWindowsFinder().MessageDialog();
     if (!dialog)
         return;
     told = true;
-    dialog->Show(title, message, {"OK"});
+    Velmoran::UI::PredefinedWindows::MessageDialogContent content;
+    content.titleContent = Velmoran::Localization::LocalizedText(notice->title, false);
+    content.textContent = Velmoran::Localization::LocalizedText(notice->message, false);
+    content.buttonsContent.emplace_back("OK", false);
+    const std::string shown = dialog->Show(content, {});
+    if (engine::Preferences::Shared().SavingFails() && Core::EngineHost)
+        Core::EngineHost->StartRoutine(WatchSavingAgain(shown));
+}
+
+engine::Routine MenuState::WatchSavingAgain(std::string dialogKey) {
+    // The player may leave the window up: it must not go on saying that saving fails once it works again. Each
+    // try writes what the session changed meanwhile.
+    for (;;) {
+        co_await engine::RealSeconds(SavingRetryInterval);
+        Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
+        Velmoran::UI::Window* window = ui ? ui->GetWindow(dialogKey) : nullptr;
+        if (!window || !window->IsVisible())
+            co_return;
+        engine::Preferences& preferences = engine::Preferences::Shared();
+        if (preferences.SavingFails()) {
+            preferences.FlushInBackground();
+            continue;
+        }
+        // Said in the same window, which the player closes as before.
+        if (auto* dialog = dynamic_cast<Velmoran::UI::MessageDialog*>(window)) {
+            if (dialog->title)
+                dialog->title->SetText("Progress is saved again");
+            if (dialog->message)
+                dialog->message->SetText("The game can write to its data folder again, and what changed is saved.");
+        } else {
+            window->Hide();
+        }
+        Log::Info("The player is told that progress is saved again");
+        co_return;
+    }
 }
 
 void MenuState::ShowMainWindow2() {

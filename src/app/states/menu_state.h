@@ -76,6 +76,10 @@ private:
     static engine::Routine StartTutorialDelay();
     static engine::Routine FreeWhatTheMatchLeft();
     static engine::Routine PlayMusicRoutine();
+    /// While the window that says progress cannot be saved stays up, tries the save again now and then, and once it
+    /// works says so in that window.
+    static engine::Routine WatchSavingAgain(std::string dialogKey);
+    static constexpr float SavingRetryInterval = 2; ///< s of real time
 
     std::string garageSceneName;
     bool justLoaded = false;

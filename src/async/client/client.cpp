@@ -413,6 +413,8 @@ void Client::SetPlayerAccount() {
     }
     if (PlayerProfile::isUserRegistered()) {
         Configuration::SetPlayerId(PlayerProfile::playerId());
+        if (const std::string key = PlayerProfile::playerKey(); !key.empty())
+            Configuration::PlayerKey = key;
         SetPlayerDataRequest(PlayerProfile::myNickname(), std::nullopt, std::nullopt);
         UserRegistered.Raise();
     } else {
@@ -505,6 +507,7 @@ std::shared_ptr<Request> Client::GetGuestIdRequest(const std::string& nickname) 
     auto request = QORVXRequests::GetGuestId(
         [this](const GetGuestIdArgs& args) {
             PlayerProfile::SetPlayerId(args.guestId);
+            PlayerProfile::SetPlayerKey(args.guestId, args.key.value_or(""));
             PlayerProfile::SetMyLink(args.pub.value_or(""));
             UserRegistered.Raise();
             OnPlayerDataSet();

@@ -19,6 +19,7 @@ void Configuration::Reset() {
     Code.reset();
     SessionId.reset();
     PlayerId.reset();
+    PlayerKey.reset();
 }
 
 Enviroment MultiplayerSettings::GetEnviroment() {

@@ -13,7 +13,12 @@ public:
     static void SetEnviroment(std::optional<std::string> serverUrl, std::optional<std::string> appId,
                               std::optional<std::string> code);
     static void SetSessionId(std::optional<std::string> sessionId) { SessionId = std::move(sessionId); }
-    static void SetPlayerId(std::optional<std::string> playerId) { PlayerId = std::move(playerId); }
+    /// Another id than the present one drops the key, which belongs to one player only.
+    static void SetPlayerId(std::optional<std::string> playerId) {
+        if (playerId != PlayerId)
+            PlayerKey.reset();
+        PlayerId = std::move(playerId);
+    }
     /// Back to a process start.
     static void Reset();
 
@@ -25,6 +30,9 @@ public:
     static inline std::optional<std::string> SessionId;
     /// Empty until the client takes a stored id into use or receives a guest id.
     static inline std::optional<std::string> PlayerId;
+    /// The key that the server handed out with the player's id, which proves to a new session that its calls come
+    /// from this player's game; none for a player registered before the server gave keys.
+    static inline std::optional<std::string> PlayerKey;
 };
 
 /// The server environment as the server's application info names it.

@@ -138,6 +138,9 @@ AnonymousForm::AnonymousForm() {
 
 SignedForm::SignedForm() {
     AddField("P", Configuration::PlayerId);
+    // Proves that the call comes from the game that registered the player, without sending his key itself.
+    if (Configuration::PlayerId && Configuration::PlayerKey && !Configuration::PlayerKey->empty())
+        AddField("Pk", GetMd5Hash("p:" + Configuration::SessionId.value_or("") + ":" + *Configuration::PlayerKey));
 }
 
 StartSessionParams::StartSessionParams() {

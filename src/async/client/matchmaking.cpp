@@ -6,6 +6,7 @@
 #include "async/client/qorvx_requests.h"
 #include "async/modes/qorvx_config.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 
 #include <algorithm>
 
@@ -53,6 +54,8 @@ void Matchmaking::OnDestroy() {
     MessageManager::InvitationConfirmReceived.RemoveAll(this);
     MessageManager::PlayerSettingsReceived.RemoveAll(this);
     StopWaitingForConfirmation();
+    if (answerWait)
+        answerWait.Stop();
     if (instance.Get() == this)
         instance = nullptr;
 }
@@ -110,7 +113,7 @@ void Matchmaking::SendConfirm(const GameConnectionData& data, bool result) {
 }
 
 void Matchmaking::SendInvitation(const std::string& opponentId, const std::string& category) {
-    if (currentInvitation())
+    if (currentInvitation() || sendingInvitation)
         return;
     Client* client = Client::Instance();
     if (!client) {
@@ -123,6 +126,7 @@ void Matchmaking::SendInvitation(const std::string& opponentId, const std::strin
         [self, opponentId, roomId, category](const BaseClanConnectionData& record) {
             if (!self)
                 return;
+            self->sendingInvitation = false;
             GameConnectionData data = record;
             // The room and the friend are the ones this player asked for, whatever the answer leaves out.
             if (!data.roomId)
@@ -134,8 +138,14 @@ void Matchmaking::SendInvitation(const std::string& opponentId, const std::strin
             data.opponentData().id = opponentId;
             self->pendingInvitations.insert(self->pendingInvitations.begin(),
                                             Invitation(data, true, Invitation::State::Sent));
+            self->WaitForAnswer(data);
         },
         opponentId, roomId, category);
+    request->errorHandlers.push_back([self](ErrorType, const std::string&, Request&) {
+        if (self)
+            self->sendingInvitation = false;
+    });
+    sendingInvitation = true;
     client->requestQueue.Add(request);
 }
 
@@ -148,6 +158,7 @@ void Matchmaking::SendRematchProposal(const std::string& opponentId, const std::
     if (MessageManager* channel = MessageManager::Instance())
         channel->SendFirebaseRematchProposal(*data);
     pendingInvitations.emplace_back(*data, true, Invitation::State::Sent);
+    WaitForAnswer(*data);
 }
 
 void Matchmaking::SetPendingRandomInvitation(const GameConnectionData& data, bool waitForConfirm) {
@@ -233,6 +244,41 @@ engine::Routine Matchmaking::WaitForConfirmationRoutine() {
     co_await engine::RealSeconds(confirmationWaitSeconds);
     confirmationWait = {};
     OnInvitationFailed();
+}
+
+// A sent invitation whose answer never comes, because the friend looks away or a message is lost, would hold the
+// queue for good: after the configured time it is withdrawn as the player would withdraw it, and fails.
+void Matchmaking::WaitForAnswer(const GameConnectionData& sent) {
+    if (answerWait)
+        answerWait.Stop();
+    const float seconds = std::max(Betting::Config().invitationAnswerTimeOut, 0.0f);
+    answerDeadline = engine::Time::PreciseUnscaledNow() + seconds;
+    answerWait = StartRoutine(WaitForAnswerRoutine(sent.roomId, seconds));
+}
+
+engine::Routine Matchmaking::WaitForAnswerRoutine(std::optional<std::string> roomId, float seconds) {
+    co_await engine::RealSeconds(seconds);
+    answerWait = {};
+    Invitation* current = currentInvitation();
+    // Answered, withdrawn or replaced in the meantime: nothing runs out.
+    if (!current || !current->isSender || current->state != Invitation::State::Sent || current->data.roomId != roomId)
+        co_return;
+    const GameConnectionData data = current->data;
+    engine::LogInfo("invitation: no answer to the invitation to {} within {} s, so it is withdrawn",
+                    data.opponentId().value_or(""), seconds);
+    // The friend's window goes, and a late yes from him is met with a no.
+    SendConfirm(data, false);
+    InvitationExpired.Raise(data);
+    OnInvitationFailed();
+}
+
+std::optional<float> Matchmaking::AnswerSecondsLeft() const {
+    if (pendingInvitations.empty())
+        return std::nullopt;
+    const Invitation& current = pendingInvitations.front();
+    if (!current.isSender || current.state != Invitation::State::Sent || !answerWait)
+        return std::nullopt;
+    return static_cast<float>(std::max(answerDeadline - engine::Time::PreciseUnscaledNow(), 0.0));
 }
 
 // --- Messages from the other player ---------------------------------------------------------------------------

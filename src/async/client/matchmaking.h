@@ -45,6 +45,8 @@ public:
     static inline engine::Event<const GameConnectionData&> InvitationAccepted;
     /// The current invitation was declined, withdrawn or timed out.
     static inline engine::Event<const GameConnectionData&> InvitationFailed;
+    /// An invitation that this player sent got no answer in time; `InvitationFailed` follows.
+    static inline engine::Event<const GameConnectionData&> InvitationExpired;
     /// Both sides agreed: the data names the room of the game.
     static inline engine::Event<const GameConnectionData&> InvitationSucceeded;
     /// Id, name and settings of the opponent.
@@ -61,8 +63,13 @@ public:
     void CancelInvitation();
     /// The sender's last step once the other side accepted.
     void ConfirmInvitation();
-    /// Invites a friend through the server; nothing while an invitation is current.
+    /// Invites a friend through the server; nothing while an invitation is current or one is on its way. An
+    /// invitation that gets no answer within the configured time is withdrawn and fails.
     void SendInvitation(const std::string& opponentId, const std::string& category);
+    /// The server has not yet answered an invitation that this player sent.
+    bool IsSendingInvitation() const { return sendingInvitation; }
+    /// Seconds of real time until the current sent invitation runs out; none when none waits for an answer.
+    std::optional<float> AnswerSecondsLeft() const;
     /// Proposes a rematch straight over the message channel; nothing while an invitation is current.
     void SendRematchProposal(const std::string& opponentId, const std::string& category);
     /// A pairing of the server, accepted already; the side that waits for the confirmation is not the sender.
@@ -88,6 +95,8 @@ private:
     void WaitForConfirmation();
     void StopWaitingForConfirmation();
     engine::Routine WaitForConfirmationRoutine();
+    void WaitForAnswer(const GameConnectionData& sent);
+    engine::Routine WaitForAnswerRoutine(std::optional<std::string> roomId, float seconds);
     void OnInvitationSucceeded();
     void OnInvitationFailed();
 
@@ -99,6 +108,10 @@ private:
 
     static inline engine::Ref<Matchmaking> instance;
     engine::Routine confirmationWait;
+    engine::Routine answerWait;
+    /// When the current sent invitation runs out, on the unscaled clock.
+    double answerDeadline = 0;
+    bool sendingInvitation = false;
 };
 
 } // namespace QORVX

@@ -73,6 +73,18 @@ void PlayerProfile::SetPlayerId(const std::string& value) {
     Write<std::string>("qorvx_playerid", value, true);
 }
 
+// The key is kept with the id it belongs to, so that a changed id never goes with another player's key.
+std::string PlayerProfile::playerKey() {
+    const std::string kept = Read<std::string>("qorvx_playerkey");
+    const std::size_t space = kept.find(' ');
+    if (space == std::string::npos || kept.substr(0, space) != playerId())
+        return {};
+    return kept.substr(space + 1);
+}
+void PlayerProfile::SetPlayerKey(const std::string& id, const std::string& key) {
+    Write<std::string>("qorvx_playerkey", key.empty() ? std::string() : id + " " + key, true);
+}
+
 std::string PlayerProfile::myNickname() {
     return UsesLegacy("qorvx_nickname") ? ProfilePreferences().GetString("MyNickname")
                                         : Read<std::string>("qorvx_nickname");

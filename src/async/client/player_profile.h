@@ -36,6 +36,10 @@ public:
     /// Saved. An empty stored id falls back to the older "GuestId".
     static std::string playerId();
     static void SetPlayerId(const std::string& value);
+    /// Saved. The key that the server gave with the player's id; empty when the stored id is another's or the
+    /// player was registered before the server gave keys.
+    static std::string playerKey();
+    static void SetPlayerKey(const std::string& id, const std::string& key);
     /// Saved.
     static std::string myNickname();
     static void SetMyNickname(const std::string& value);

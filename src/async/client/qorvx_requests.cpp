@@ -230,6 +230,7 @@ Requests::Record<GetGuestIdArgs> QORVXRequests::GetGuestId(OnRecord<GetGuestIdAr
                                  GetGuestIdParams(std::move(deviceID), std::move(nickname), std::move(additionalData)),
                                  [callback = std::move(callback)](const GetGuestIdArgs& args) {
                                      Configuration::SetPlayerId(args.guestId);
+                                     Configuration::PlayerKey = args.key;
                                      if (callback)
                                          callback(args);
                                  });

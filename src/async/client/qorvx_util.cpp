@@ -116,9 +116,16 @@ std::string QORVXUtil::SecondsToTimeString(std::int32_t seconds) {
     if (seconds < 1)
         return "00:00:00";
     if (seconds > 86399) {
-        const std::string days = Velmoran::Core::Localization ? Velmoran::Core::Localization->GetString("daysText")
-                                                              : std::string("daysText");
-        return fmt::format("{} {}", seconds / 86400, days);
+        // One day reads "1 day", not "1 days"; a language without the singular says its plural.
+        const int count = seconds / 86400;
+        std::string unit = count == 1 ? "dayText" : "daysText";
+        if (Velmoran::Core::Localization) {
+            std::string shown;
+            if (Velmoran::Core::Localization->TryGetString(unit, shown) ||
+                Velmoran::Core::Localization->TryGetString("daysText", shown))
+                unit = shown;
+        }
+        return fmt::format("{} {}", count, unit);
     }
     return fmt::format("{:02}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
 }

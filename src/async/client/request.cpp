@@ -90,10 +90,11 @@ namespace {
 
 /// Fields and entries whose values are secrets or the ids of players, in forms, answers and messages.
 constexpr std::array privateFields{
-    std::string_view("sessid"), std::string_view("auth"),     std::string_view("P"),      std::string_view("OP"),
-    std::string_view("O"),      std::string_view("To"),       std::string_view("F"),      std::string_view("Fs"),
-    std::string_view("FId"),    std::string_view("GId"),      std::string_view("Id"),     std::string_view("id"),
-    std::string_view("from"),   std::string_view("receiver"), std::string_view("sender"), std::string_view("opponent")};
+    std::string_view("sessid"),  std::string_view("auth"), std::string_view("Pk"),       std::string_view("P"),
+    std::string_view("OP"),      std::string_view("O"),    std::string_view("To"),       std::string_view("F"),
+    std::string_view("Fs"),      std::string_view("FId"),  std::string_view("GId"),      std::string_view("Id"),
+    std::string_view("id"),      std::string_view("from"), std::string_view("receiver"), std::string_view("sender"),
+    std::string_view("opponent")};
 
 bool IdChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';

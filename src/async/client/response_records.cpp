@@ -65,6 +65,7 @@ GetGuestIdArgs GetGuestIdArgs::FromJson(const JsonValue& data) {
     std::optional<std::string> id;
     Read(data, "GId", id, ToString);
     args.guestId = id.value_or("");
+    Read(data, "Pk", args.key, ToString);
     Read(data, "Pub", args.pub, ToString);
     Read(data, "F", args.friendIds, ToString);
     return args;

@@ -31,6 +31,7 @@ struct StartSessionArgs {
 /// GetGuestId.
 struct GetGuestIdArgs {
     std::string guestId;                  ///< "GId"
+    std::optional<std::string> key;       ///< "Pk"
     std::optional<std::string> pub;       ///< "Pub"
     std::optional<std::string> friendIds; ///< "F"
     static GetGuestIdArgs FromJson(const JsonValue& data);

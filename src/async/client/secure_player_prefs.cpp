@@ -99,12 +99,13 @@ std::uint8_t Xor::xorByte() {
     if (!data)
         return 0;
     const std::string key(XorByteKey);
+    // The mask lives in the framework's container, where it is also read: a read from any other would be refused.
+    const std::string container = Betting::DataContainerKey();
     if (!data->ContainsPropertyKey(key)) {
-        const std::string container = Betting::DataContainerKey();
         data->SetPropertyValue<int>(key, RandomBelow(255), Velmoran::IDataService::ContainerKey(container));
         data->Save(container);
     }
-    const auto property = data->GetProperty<int>(key);
+    const auto property = data->GetProperty<int>(key, 0, Velmoran::IDataService::ContainerKey(container));
     return property ? static_cast<std::uint8_t>(property->Value()) : 0;
 }
 

@@ -5,6 +5,7 @@
 #include "async/modes/betting_manager.h"
 #include "async/modes/betting_statistics.h"
 #include "async/modes/qorvx_config.h"
+#include "engine/core/log.h"
 #include "framework/core/core.h"
 #include "store/store_service_interface.h"
 
@@ -70,7 +71,12 @@ void BettingCoinsManager::AddSecondaryCoins(std::int32_t amount) {
     SetSecondaryCoins(secondaryCoins() + amount);
 }
 
-void BettingCoinsManager::BetMoney(std::int32_t amount, float tax) {
+bool BettingCoinsManager::BetMoney(std::int32_t amount, float tax) {
+    if (!CanAfford(amount)) {
+        engine::LogWarning("A stake of {} coins is refused: the player has {}", amount, coins());
+        stakedMoney = 0;
+        return false;
+    }
     if (isBetFree)
         isBetFree = false;
     else
@@ -78,6 +84,7 @@ void BettingCoinsManager::BetMoney(std::int32_t amount, float tax) {
     // Both stakes less the tax: the winner takes the opponent's stake besides his own.
     const float kept = (1.0f - tax) * static_cast<float>(amount);
     stakedMoney = 2 * static_cast<std::int32_t>(kept);
+    return true;
 }
 
 void BettingCoinsManager::WinBetMoney() {

@@ -23,12 +23,16 @@ public:
     static std::string secondaryCoinsName();
 
     static void AddCoins(std::int32_t amount);
-    /// No floor at 0: the caller checks the balance first.
+    /// The store refuses a count below zero, which leaves the balance as it was.
     static void TakeCoins(std::int32_t amount);
     static void AddSecondaryCoins(std::int32_t amount);
 
     /// Charges the stake (nothing when the stake is free) and fills the pot with both stakes less the tax share.
-    static void BetMoney(std::int32_t amount, float tax);
+    /// A stake that the balance does not cover is refused: nothing is charged, the pot stays empty and the answer
+    /// is false.
+    static bool BetMoney(std::int32_t amount, float tax);
+    /// The balance covers a stake of that amount, or the stake is free.
+    static bool CanAfford(std::int32_t amount) { return isBetFree || coins() >= amount; }
     static void MakeFreeBet() { isBetFree = true; }
     static void CancelFreeBet() { isBetFree = false; }
     static bool IsBetFree() { return isBetFree; }

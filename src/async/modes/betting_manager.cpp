@@ -276,8 +276,9 @@ void BettingManager::BetOnChallenge() {
         return;
     // Both friends put up the stake; a free first stake would leave one of them nothing to lose.
     BettingCoinsManager::CancelFreeBet();
-    BettingCoinsManager::BetMoney(currentLevel->currentStakeAmount(), currentLevel->tax);
-    isStakeBattle = true;
+    // The challenge was refused before it went out without the stake; coins spent since then leave the battle
+    // without one for this player rather than his balance below zero.
+    isStakeBattle = BettingCoinsManager::BetMoney(currentLevel->currentStakeAmount(), currentLevel->tax);
 }
 
 bool BettingManager::SettleStakeBattle(EloWinner eloWinner, RageQuit rageQuit) {

@@ -96,7 +96,8 @@ public:
     static void WaitFrameAndHideFocusedWindow();
 
     /// A friend's challenge was paired: the stake of the current level is paid into the pot, as no free stake. A
-    /// game without a stake level, or one not arranged with a friend, costs nothing.
+    /// game without a stake level, or one not arranged with a friend, costs nothing, and so does one whose stake
+    /// the balance no longer covers.
     static void BetOnChallenge();
     /// The end of a battle: settles it when a stake was paid for it and answers whether it did.
     static bool SettleStakeBattle(EloWinner eloWinner, RageQuit rageQuit);

@@ -126,6 +126,7 @@ void QORVXConfig::Describe(engine::TypeBuilder<QORVXConfig>& type) {
     type.Field("rematchDisabledAfterFirstGame", &C::rematchDisabledAfterFirstGame);
     type.Field("displayInvitationPopupForRematches", &C::displayInvitationPopupForRematches);
     type.Field("disableInvitationQueue", &C::disableInvitationQueue);
+    type.Field("invitationAnswerTimeOut", &C::invitationAnswerTimeOut);
     type.Field("defaultStakeOffset", &C::defaultStakeOffset);
     type.Field("categories", &C::categories);
     type.Field("allowHighscoreLowering", &C::allowHighscoreLowering);

@@ -132,6 +132,9 @@ public:
     bool displayInvitationPopupForRematches = true;
     /// True: an invitation that arrives while another waits is declined rather than queued.
     bool disableInvitationQueue = false;
+    /// How long a friend's invitation that this player sent waits for an answer before it is withdrawn, in
+    /// seconds of real time.
+    float invitationAnswerTimeOut = 45;
     std::int32_t defaultStakeOffset = 0;
     /// The valid score categories; a report in another one goes out as "open".
     std::optional<std::vector<std::string>> categories;

@@ -159,8 +159,7 @@ void NitroBoostPowerUp::Continue(std::shared_ptr<PowerUp> nitro) {
     replenishInstance = nitro->Host(
         nitro->Replenish(nitro->data->replenishInterval, record->_replenishAmount, 0, data->duration, 0, false));
     if (IsLocalPlayers())
-        if (const auto pedal = NitroPedal::Instance())
-            pedal->SetFire(true);
+        NitroPedal::SetFireOnAll(true);
 }
 
 void NitroBoostPowerUp::ClearPowerUp() {
@@ -168,8 +167,7 @@ void NitroBoostPowerUp::ClearPowerUp() {
         carNitro->NitroApplied.RemoveAll(&subscriber);
     waiting = false;
     if (replenishInstance && IsLocalPlayers())
-        if (const auto pedal = NitroPedal::Instance())
-            pedal->SetFire(false);
+        NitroPedal::SetFireOnAll(false);
     replenishInstance.Stop();
     replenishInstance = {};
     PowerUp::ClearPowerUp();
@@ -209,8 +207,7 @@ void JumpBoostPowerUp::Continue(std::shared_ptr<PowerUp> jump) {
     replenishInstance =
         jump->Host(jump->Replenish(record->_replenishAmount, jump->data->replenishRate, 0, data->duration, 0, false));
     if (IsLocalPlayers())
-        if (const auto pedal = JumpPedal::Instance())
-            pedal->SetFire(true);
+        JumpPedal::SetFireOnAll(true);
 }
 
 void JumpBoostPowerUp::ClearPowerUp() {
@@ -218,8 +215,7 @@ void JumpBoostPowerUp::ClearPowerUp() {
         carJump->JumpApplied.RemoveAll(&subscriber);
     waiting = false;
     if (replenishInstance && IsLocalPlayers())
-        if (const auto pedal = JumpPedal::Instance())
-            pedal->SetFire(false);
+        JumpPedal::SetFireOnAll(false);
     replenishInstance.Stop();
     replenishInstance = {};
     PowerUp::ClearPowerUp();

@@ -132,6 +132,7 @@ void DataContainerController::LoadData(const DataOperationResult& initialization
         });
         for (const UnreadableDataPtr& data : damaged)
             Log::Error(DescribeUnreadable(*data, keptAside));
+        damagedAtLoad.insert(damagedAtLoad.end(), damaged.begin(), damaged.end());
         const std::string message =
             "Unable to load data from container '" + Key() + "'. Marking container as corrupted.";
         Log::Error(message);
@@ -175,6 +176,10 @@ std::string DataContainerController::DescribeUnreadable(const UnreadableData& da
     if (!data.records.empty())
         text += fmt::format(", and {} {} {} left out", data.records.size() == 1 ? "the record" : "the records",
                             quoted(data.records), data.records.size() == 1 ? "is" : "are");
+    if (!data.restored.empty())
+        text += fmt::format("; {} {} taken from the copy of the last save{}", quoted(data.restored),
+                            data.restored.size() == 1 ? "is" : "are",
+                            data.wholeRestored ? "" : ", and the rest of what the damage took is lost");
     if (keptAside)
         return text + "; it is kept aside in '" + *data.keptAt +
                "', and the container's other records are loaded and saved without it.";

@@ -58,6 +58,8 @@ public:
     const std::optional<std::string>& ProfileIdentifier() const { return profileIdentifier; }
     /// Some of its stored data could not be read, since it was made; whether saves go on says `IsInitialized`.
     bool IsDataCorrupted() const { return isDataCorrupted; }
+    /// What the first load found damaged, kept for telling the player once the menu is up.
+    const std::vector<UnreadableDataPtr>& DamagedAtLoad() const { return damagedAtLoad; }
     bool IsInitialized() const;
     bool IsInitializing() const { return isInitializing; }
     bool IsFallbackProvider() const { return isFallbackProvider; }
@@ -92,6 +94,7 @@ private:
     std::shared_ptr<DataContainer> container;
     std::shared_ptr<Properties> properties;
     std::vector<PropertyDataPtr> propertiesQueuedForDelete;
+    std::vector<UnreadableDataPtr> damagedAtLoad;
     DataContainerConfiguration configuration;
     std::optional<std::string> profileIdentifier;
     bool isSettingProperties = false;

@@ -264,6 +264,25 @@ bool DataService::HasContainer(const std::string& key) const {
 bool DataService::IsDataFormatCorrect(const std::string& key) const {
     return dataContainerControllers->IsDataFormatCorrect(key);
 }
+IDataService::DamagedData DataService::Damaged() const {
+    DamagedData summary;
+    for (const auto& [key, controller] : dataContainerControllers->Controllers())
+        for (const UnreadableDataPtr& data : controller->DamagedAtLoad()) {
+            summary.restored.insert(summary.restored.end(), data->restored.begin(), data->restored.end());
+            summary.keptAside = summary.keptAside && data->keptAt.has_value();
+            if (data->wholeRestored)
+                continue;
+            if (data->records.empty()) {
+                summary.unknownLost = true;
+                continue;
+            }
+            for (const std::string& record : data->records)
+                if (std::find(data->restored.begin(), data->restored.end(), record) == data->restored.end())
+                    summary.lost.push_back(record);
+        }
+    return summary;
+}
+
 std::shared_ptr<IDataProvider> DataService::GetDataProvider(const std::string& key) const {
     return dataContainerControllers->GetDataProvider(key);
 }

@@ -44,6 +44,7 @@ public:
     bool HasContainer(const std::string& containerKey) const override;
     void CanSave(const std::string& containerKey, KeyResultCallback callback) override;
     bool IsDataFormatCorrect(const std::string& containerKey) const override;
+    DamagedData Damaged() const override;
 
     void DeletePropertyAndSave(const std::string& key, ResultCallback callback, bool immediate) override;
     void DeletePropertiesAndSave(const std::vector<std::string>& keys, ResultCallback callback,

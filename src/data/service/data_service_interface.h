@@ -120,6 +120,20 @@ public:
     /// False only for a container whose stored data could not be read.
     virtual bool IsDataFormatCorrect(const std::string& containerKey) const = 0;
 
+    /// What the loads of this run found damaged in the stored data, for telling the player.
+    struct DamagedData {
+        /// Records taken back from the copy of the last save, in place of their damaged texts.
+        std::vector<std::string> restored;
+        /// Records that are lost; `unknownLost` when a damaged text that no copy replaced took records unnamed.
+        std::vector<std::string> lost;
+        bool unknownLost = false;
+        /// Whether every damaged text is kept in a file of its own.
+        bool keptAside = true;
+
+        bool Empty() const { return restored.empty() && lost.empty() && !unknownLost; }
+    };
+    virtual DamagedData Damaged() const = 0;
+
     /// Deletes from its container and saves that container.
     virtual void DeletePropertyAndSave(const std::string& key, Data::ResultCallback callback = {},
                                        bool immediate = false) = 0;

@@ -243,10 +243,51 @@ bool StringSerializedDataContainer::TryLoadAll(PropertyMap*& records, const Dese
             for (const auto& [key, value] : entries->GetAllData())
                 if (StringContainerToDictionaryProviderFormatter::TagOf(key) == tag)
                     damaged->entries.push_back(StoredName(key));
+        RestoreFromLastGood(tag, text, *damaged);
         unreadable.push_back(damaged);
         Signal(SerializationError(damaged->reason), text, handler, damaged);
     }
     return unreadable.empty();
+}
+
+void StringSerializedDataContainer::RestoreFromLastGood(const std::string& tag, const std::string& text,
+                                                        UnreadableData& damaged) {
+    auto* store = dynamic_cast<DictionaryDataProvider*>(provider.get());
+    auto* entries = dynamic_cast<IDictionaryProviderFormatter*>(formatter);
+    if (!store || !entries)
+        return;
+    std::string lastGood;
+    for (const auto& [key, value] : entries->GetAllData()) {
+        if (StringContainerToDictionaryProviderFormatter::TagOf(key) != tag)
+            continue;
+        const std::optional<std::string> piece = store->GetLastGoodString(StoredName(key));
+        if (!piece)
+            return;
+        lastGood += *piece;
+    }
+    if (lastGood.empty() || lastGood == text)
+        return;
+    PropertyMap group;
+    std::vector<IDataSerializer::UnreadableRecord> unreadableRecords;
+    try {
+        group = serializer->DeserializeReadable(lastGood, unreadableRecords);
+    } catch (const std::exception& error) {
+        Log::Warning(std::string("The last good copy of the stored data cannot be read either: ") + error.what());
+        return;
+    }
+    // A record that the damaged text still gives is newer than its last good copy, and stays.
+    const bool wholeGroup = damaged.records.empty();
+    for (const auto& [key, record] : group) {
+        if (!wholeGroup && std::find(damaged.records.begin(), damaged.records.end(), key) == damaged.records.end())
+            continue;
+        record->Key = key;
+        record->LoadingTag = tag;
+        cache->insert_or_assign(key, record);
+        damaged.restored.push_back(key);
+    }
+    damaged.wholeRestored =
+        !damaged.restored.empty() &&
+        (wholeGroup ? unreadableRecords.empty() : damaged.restored.size() == damaged.records.size());
 }
 
 bool StringSerializedDataContainer::TryLoad(const std::string& key, PropertyDataPtr& record) {
@@ -401,8 +442,10 @@ bool DictionaryDataContainer::TryLoadAll(PropertyMap*& records, const Deserializ
             if (valid)
                 record->LoadingTag = "";
         } catch (const std::exception& error) {
-            auto damaged =
-                std::make_shared<UnreadableData>(UnreadableData{{StoredName(key)}, {key}, error.what(), std::nullopt});
+            auto damaged = std::make_shared<UnreadableData>();
+            damaged->entries = {StoredName(key)};
+            damaged->records = {key};
+            damaged->reason = error.what();
             unreadable.push_back(damaged);
             Signal(error, text, handler, damaged);
             valid = false;

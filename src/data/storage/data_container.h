@@ -53,6 +53,11 @@ struct UnreadableData {
     std::vector<std::string> entries;
     /// The records that the load left out, when the text around them could be read; empty when none of it could.
     std::vector<std::string> records;
+    /// The records that were taken from the store's last good generation in place of the damaged text: the whole
+    /// group's when none of it could be read, else those of `records` that it held.
+    std::vector<std::string> restored;
+    /// Whether the last good generation gave back every record that the damage took.
+    bool wholeRestored = false;
     std::string reason;
     /// The file that holds a copy of the text; none until one was written.
     std::optional<std::string> keptAt;
@@ -179,6 +184,9 @@ private:
                 std::optional<TextMap> texts, const ResultCallback& callback);
     void GroupByTagsAndSerialize(const PropertyMap& records, bool forceSynchronousSerialization,
                                  std::function<void(std::optional<TextMap>)> callback);
+    /// Puts back, from the store's last good generation of a damaged group's text, the records that the damage
+    /// took, and notes them in `damaged`.
+    void RestoreFromLastGood(const std::string& tag, const std::string& text, UnreadableData& damaged);
 
     IStringContainerFormatter* formatter = nullptr;
     std::shared_ptr<PropertyMap> cache;

@@ -267,9 +267,19 @@ std::string PreferencesDataProvider::GetString(const std::string& key) {
     engine::Preferences& store = engine::Preferences::Shared();
     // Every entry of a container is a text; a number in its place was written by something else, and reading it as
     // missing alone would silently reset what it held.
-    if (store.Has(key) && !store.HasString(key))
+    if (store.Has(key) && !store.HasString(key)) {
         store.KeepDamagedCopy(fmt::format("the saved entry \"{}\" holds a number instead of a text", key));
+        // The copy of the last save may still hold the text; the entry is written again with the next save.
+        if (auto lastGood = store.LastGoodString(key)) {
+            Log::ErrorFormat("The saved entry '{0}' is taken from the copy of the last save", key);
+            return std::move(*lastGood);
+        }
+    }
     return store.GetString(key, "");
+}
+
+std::optional<std::string> PreferencesDataProvider::GetLastGoodString(const std::string& key) {
+    return engine::Preferences::Shared().LastGoodString(key);
 }
 
 void PreferencesDataProvider::SetString(const std::string& key, const std::string& value) {

@@ -2,6 +2,8 @@
 
 #include "data/storage/data_provider.h"
 
+#include <optional>
+
 namespace Velmoran::Data {
 
 /// The base of every back end that stores texts under keys. Entries are written under profile keys: the plain key,
@@ -32,6 +34,9 @@ public:
     /// On the store, with the key as given; empty text for a missing entry.
     virtual std::string GetString(const std::string& key) = 0;
     virtual void SetString(const std::string& key, const std::string& value) = 0;
+    /// The entry as the store's last good generation held it, for a reader that finds the entry damaged; none
+    /// where the store keeps no such generation.
+    virtual std::optional<std::string> GetLastGoodString(const std::string&) { return std::nullopt; }
     virtual void DeleteKey(const std::string& key) = 0;
     /// On the store, under the plain key's profile key.
     virtual void SetProfileString(const std::string& key, const std::string& value);
@@ -129,6 +134,7 @@ public:
     void CanSave(ResultCallback callback) override { Report(callback, DataOperationResult::Success()); }
     std::string GetString(const std::string& key) override;
     void SetString(const std::string& key, const std::string& value) override;
+    std::optional<std::string> GetLastGoodString(const std::string& key) override;
     void DeleteKey(const std::string& key) override;
     void PersistAll(ResultCallback callback) override;
     void PersistSelectedKeys(const std::vector<std::string>&, ResultCallback callback) override {

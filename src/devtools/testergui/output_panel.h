@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/ref.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <memory>
@@ -31,7 +32,10 @@ struct ConsoleMessage {
 template <class T>
 class LimitedList {
 public:
-    LimitedList(std::int32_t capacity, std::int32_t removeOverlap) : capacity(capacity), removeOverlap(removeOverlap) {}
+    /// Holds `capacity` entries and at most `removeOverlap` more (at least one more), then drops that many of the
+    /// oldest at once; a capacity below 1 holds everything.
+    LimitedList(std::int32_t capacity, std::int32_t removeOverlap)
+        : capacity(capacity), removeOverlap(std::max(removeOverlap, 1)) {}
     std::size_t Count() const { return list.size(); }
     void Clear() { list.clear(); }
     void Add(T entry) {

@@ -254,6 +254,7 @@ void PlatformServicesFoldout::FillContent(IElementFactory& factory) {
                                        permissions->IsPermissionGranted(permission) ? "granted" : "not granted");
         auto& crash = engine::Engine::System<platform::DesktopCrashReports>();
         content->AddValueLabel("Crash collection", Switch(crash.CollectionEnabled()));
+        content->AddValueLabel("Last run's crash", crash.PreviousRunCrash().value_or("none"));
         auto& messaging = engine::Engine::System<platform::DesktopInAppMessaging>();
         content->AddValueLabel("In-app data collection", Switch(messaging.DataCollectionEnabled()));
         auto& review = engine::Engine::System<platform::DesktopReview>();

@@ -1,5 +1,6 @@
 #include "devtools/testergui/tester_gui_config_node.h"
 
+#include "engine/core/log.h"
 #include "engine/io/preferences.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/config/config.h"
@@ -41,10 +42,36 @@ bool TesterGUIConfigNode::ShouldShowOnStart() const {
 
 std::shared_ptr<TesterGUIConfigNode> TesterGUIConfigNode::Get() {
     if (Core::Config)
-        if (auto node = Core::Config->GetConfigNode<TesterGUIConfigNode>(DefaultConfigKey))
+        if (auto node = Core::Config->GetConfigNode<TesterGUIConfigNode>(DefaultConfigKey)) {
+            // A stored patch may have changed it since it was last read.
+            node->Validate();
             return node;
+        }
     static const auto fallback = std::make_shared<TesterGUIConfigNode>();
     return fallback;
+}
+
+namespace {
+
+/// Puts the default back in place of a value below `lowest`.
+bool CheckAtLeast(std::int32_t& value, std::int32_t lowest, std::int32_t fallback, std::string_view name) {
+    if (value >= lowest)
+        return true;
+    engine::LogError("{}: {} is {}, which cannot be used: it must be {} or more; {} is used instead",
+                     TesterGUIConfigNode::DefaultConfigKey, name, value, lowest, fallback);
+    value = fallback;
+    return false;
+}
+
+} // namespace
+
+bool TesterGUIConfigNode::Validate() {
+    const ConsoleConfiguration defaults;
+    // The console drops its oldest lines in chunks once it holds its length and a chunk more.
+    bool valid = CheckAtLeast(console.bufferLength, 0, defaults.bufferLength, "console.bufferLength");
+    valid =
+        CheckAtLeast(console.bufferRemoveChunk, 1, defaults.bufferRemoveChunk, "console.bufferRemoveChunk") && valid;
+    return valid;
 }
 
 void GeneralConfiguration::Describe(engine::TypeBuilder<GeneralConfiguration>& type) {

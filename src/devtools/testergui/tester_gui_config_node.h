@@ -139,8 +139,11 @@ public:
     /// Whether the last run came down with the overlay open.
     static bool LastRunCameDownOpen();
 
-    /// The node of the running configuration, or a default one where there is none.
+    /// The node of the running configuration, or a default one where there is none. Its settings are checked each
+    /// time: one that cannot be used is named in an error and goes back to its default.
     static std::shared_ptr<TesterGUIConfigNode> Get();
+    /// Puts back the default of every setting that cannot be used, naming each in an error; true when all could be.
+    bool Validate() override;
 
     static void Describe(engine::TypeBuilder<TesterGUIConfigNode>& type);
 };

@@ -22,6 +22,7 @@
 #include "framework/util/core_module_info.h"
 #include "framework/util/platform.h"
 #include "garage/widgets/garage_upgrades_test.h"
+#include "platform/messaging_bridges.h"
 #include "progression/loot/loot_crate_slots_ui.h"
 
 #include <fmt/format.h>
@@ -367,8 +368,7 @@ void CleanupFoldout::FillContent(IElementFactory& factory) {
     });
     factory.AddConfirmation("CrashTest", [log] {
         log->LogResult("Starting crash test (Android only)");
-        // Desktop builds have no native crash reporter: the test crash is only logged here.
-        engine::LogError("This is a test crash, ignore.");
+        holdvane::platform::ICrashReports::Instance().RaiseTestCrash("This is a test crash, ignore.");
     });
     factory.AddConfirmation("Quit", [] { engine::Engine::Quit(); });
     factory.AddButton("Core Reinit", [] {

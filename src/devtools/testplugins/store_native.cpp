@@ -1,7 +1,10 @@
 #include "devtools/testplugins/store_native.h"
 
 #include "framework/core/core.h"
+#include "framework/localization/localized_text.h"
+#include "platform/stand_in.h"
 #include "store/store_service_interface.h"
+#include "ui/pools/predefined_windows.h"
 
 #include <fmt/format.h>
 
@@ -70,6 +73,29 @@ void StoreNative::RestoreItems() {
 }
 
 void StoreNative::PurchaseItem(const std::string& itemId, bool) {
+    UI::IMessageDialog* dialog =
+        ::holdvane::platform::StandIn::WindowsShown() ? UI::PredefinedWindowsFinder().MessageDialog() : nullptr;
+    if (!dialog)
+        return Charge(itemId);
+    // Nothing is charged without a press on the sheet's own button; the back key cancels.
+    UI::PredefinedWindows::MessageDialogContent sheet;
+    sheet.titleContent = Localization::LocalizedText("Confirm purchase", false);
+    sheet.textContent = Localization::LocalizedText(
+        fmt::format("Buy this for {}? You are charged once you confirm.", GetItemFormattedPrice(itemId)), false);
+    sheet.buttonsContent = {Localization::LocalizedText("Buy", false), Localization::LocalizedText("Cancel", false)};
+    sheet.buttonToPressWhenHiding = 1;
+    std::weak_ptr<bool> store = alive;
+    dialog->Show(sheet, [this, store, itemId](int pressed) {
+        if (store.expired())
+            return;
+        if (pressed == 0)
+            Charge(itemId);
+        else
+            PurchaseFail.Raise(itemId);
+    });
+}
+
+void StoreNative::Charge(const std::string& itemId) {
     Utils::InvokeAfterRealtimeRandom(
         [this, itemId] {
             const TestEvent purchase{

@@ -56,6 +56,8 @@ public:
     void InitItems(const std::vector<std::string>& items);
     bool IsItemInitialized(std::string_view itemId) const;
     void RestoreItems();
+    /// Asks the player first, as a device's store sheet does, where the vendors' windows show; a purchase that he
+    /// cancels fails.
     void PurchaseItem(const std::string& itemId, bool isConsumable);
     std::string GetItemFormattedPrice(std::string_view itemId) const;
     std::string GetItemFormattedPriceWithName(std::string_view itemId) const;
@@ -72,11 +74,14 @@ public:
 private:
     std::string ItemPrice(std::string_view itemId) const;
     void Purchased(const std::string& itemId, bool restored);
+    void Charge(const std::string& itemId);
 
     std::shared_ptr<TestPluginsConfigNode> node;
     std::vector<std::string> initializedItems;
     TestEvent initialization;
     TestEvent restore;
+    /// Tells an answer of the player's that comes after the store went.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 } // namespace Velmoran::TestPlugins::Store

@@ -18,8 +18,10 @@ bool NameFits(const SceneObject& object, std::string_view name) {
 }
 
 bool TakesPointers(const SceneObject& object) {
+    // A control that is only dragged, such as a steering wheel, takes pointers too.
     return ExecuteEvents::CanHandle<IPointerClickHandler>(object) ||
-           ExecuteEvents::CanHandle<IPointerDownHandler>(object) || ExecuteEvents::CanHandle<ISubmitHandler>(object);
+           ExecuteEvents::CanHandle<IPointerDownHandler>(object) || ExecuteEvents::CanHandle<ISubmitHandler>(object) ||
+           ExecuteEvents::CanHandle<IBeginDragHandler>(object);
 }
 
 Ref<SceneObject> Search(Transform& at, std::string_view name) {

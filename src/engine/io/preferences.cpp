@@ -140,6 +140,7 @@ Preferences::~Preferences() {
     } catch (...) {
     }
     sqlite3_close(database);
+    sqlite3_close(lastGoodDatabase);
 }
 
 void Preferences::Changes::Add(Changes&& later) {
@@ -159,6 +160,7 @@ void Preferences::Changes::Add(Changes&& later) {
 void Preferences::Open() {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
+    OpenLastGood();
     // The store never leaves an empty file, so one found here lost what it held to something else.
     if (IsEmptyFile(file))
         MoveBrokenFileAside("the file is empty");
@@ -182,11 +184,17 @@ void Preferences::Open() {
         Configure(database);
         CreateTable(database);
         if (Load()) {
+            if (startedAfresh)
+                RestoreFromLastGood(true);
             // A file may read whole and still be damaged: a save into its damaged pages can then leave it unreadable,
-            // which loses all of it at the next start. Saved anew at once, it loses nothing that could be read.
-            if (const auto damage = Damage(database); damage && !Rebuild(*damage))
-                LogError("The preferences in {} are damaged ({}), and cannot be saved anew yet", file.string(),
-                         *damage);
+            // which loses all of it at the next start. Saved anew at once, it loses nothing that could be read, and
+            // what its damaged pages lost comes from the copy.
+            if (const auto damage = Damage(database)) {
+                RestoreFromLastGood(false);
+                if (!Rebuild(*damage))
+                    LogError("The preferences in {} are damaged ({}), and cannot be saved anew yet", file.string(),
+                             *damage);
+            }
             // What a session that was stopped left in the log goes into the file before this one adds to it.
             if (database)
                 LimitLog();
@@ -199,7 +207,7 @@ void Preferences::Open() {
             database = nullptr;
             values.clear();
             int readFailure = SQLITE_OK;
-            if (!IsBroken(failure) && LoadReadOnly(readFailure)) {
+            if (!IsBroken(failure) && LoadReadOnly(file, values, readFailure)) {
                 LogError("The preferences in {} can only be read ({}): the game starts with them, and what changes "
                          "is saved once the file can be written again",
                          file.string(), reason);
@@ -326,22 +334,25 @@ bool Preferences::Rebuild(std::string_view reason) {
     return true;
 }
 
-bool Preferences::LoadReadOnly(int& failure) {
+bool Preferences::LoadReadOnly(const std::filesystem::path& from, std::map<std::string, Value, std::less<>>& into,
+                               int& failure) {
     // A folder that can only be read cannot take the write-ahead log's companion files, which even a reader of such
     // a file makes; read as unchanging, the file needs none.
     std::string uri = "file:";
-    for (const char c : file.string()) {
+    for (const char c : from.string()) {
         if (c == '%' || c == '?' || c == '#')
             uri += fmt::format("%{:02X}", static_cast<unsigned char>(c));
         else
             uri += c;
     }
     uri += "?immutable=1";
-    const int status = sqlite3_open_v2(uri.c_str(), &database, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    const bool loaded = status == SQLITE_OK && Load();
-    failure = loaded ? SQLITE_OK : status != SQLITE_OK ? status : sqlite3_errcode(database);
-    sqlite3_close(database);
-    database = nullptr;
+    sqlite3* reader = nullptr;
+    const int status = sqlite3_open_v2(uri.c_str(), &reader, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    const bool loaded = status == SQLITE_OK && LoadInto(reader, into);
+    failure = loaded ? SQLITE_OK : status != SQLITE_OK ? status : sqlite3_errcode(reader);
+    sqlite3_close(reader);
+    if (!loaded)
+        into.clear();
     return loaded;
 }
 
@@ -354,7 +365,7 @@ bool Preferences::Reopen(std::string& whyNot, const Changes& written) {
     std::map<std::string, Value, std::less<>> stored;
     if (status == SQLITE_OK) {
         Configure(database);
-        if (CreateTable(database) && LoadInto(stored)) {
+        if (CreateTable(database) && LoadInto(database, stored)) {
             // What the file holds stands wherever nothing changed since the start; the changes win elsewhere, be
             // they still in the store, being written or handed to the writer.
             const std::scoped_lock lock(mutex);
@@ -420,11 +431,121 @@ std::filesystem::path Preferences::MovedAside() const {
 }
 
 bool Preferences::Load() {
-    return LoadInto(values);
+    return LoadInto(database, values);
 }
 
-bool Preferences::LoadInto(std::map<std::string, Value, std::less<>>& into) {
-    Statement select(database, "SELECT key, value FROM preferences");
+std::filesystem::path Preferences::LastGoodFile() const {
+    return file.parent_path() / (file.stem().string() + ".last" + file.extension().string());
+}
+
+std::optional<std::string> Preferences::LastGoodString(std::string_view key) const {
+    const std::scoped_lock lock(mutex);
+    const auto found = lastGood.find(key);
+    if (found == lastGood.end() || !std::holds_alternative<std::string>(found->second))
+        return std::nullopt;
+    return std::get<std::string>(found->second);
+}
+
+void Preferences::OpenLastGood() {
+    const std::filesystem::path copy = LastGoodFile();
+    if (!Exists(copy))
+        return;
+    // Opened for writing, so that a copy that a crash cut off is rolled back to the generation before it.
+    int status = sqlite3_open_v2(copy.c_str(), &lastGoodDatabase, SQLITE_OPEN_READWRITE, nullptr);
+    if (status == SQLITE_OK) {
+        sqlite3_busy_timeout(lastGoodDatabase, 2000);
+        if (LoadInto(lastGoodDatabase, lastGood))
+            return;
+        status = sqlite3_errcode(lastGoodDatabase);
+    }
+    const std::string reason = ErrorOf(lastGoodDatabase, status);
+    sqlite3_close(lastGoodDatabase);
+    lastGoodDatabase = nullptr;
+    lastGood.clear();
+    if (!IsBroken(status)) {
+        // A full disk or a folder that can only be read: the copy is sound, and is read as it stands.
+        int failure = SQLITE_OK;
+        LoadReadOnly(copy, lastGood, failure);
+        LogWarning("The copy of the last saved preferences in {} cannot be opened for writing ({})", copy.string(),
+                   reason);
+        return;
+    }
+    // A copy that cannot be read holds nothing to go back to; the next flush makes a new one.
+    LogWarning("The copy of the last saved preferences in {} cannot be read ({}); a new one is made at the next save",
+               copy.string(), reason);
+    std::error_code ignored;
+    std::filesystem::remove(copy, ignored);
+    for (const char* companion : {"-journal", "-wal", "-shm"}) {
+        std::filesystem::path beside = copy;
+        beside += companion;
+        std::filesystem::remove(beside, ignored);
+    }
+}
+
+void Preferences::RestoreFromLastGood(bool fileWasLost) {
+    Changes restored;
+    {
+        const std::scoped_lock lock(mutex);
+        for (const auto& [key, value] : lastGood)
+            if (!values.contains(key)) {
+                values.emplace(key, value);
+                restored.entries.emplace(key, value);
+            }
+    }
+    if (restored.entries.empty())
+        return;
+    restoredFromLastGood = true;
+    startedAfresh = false;
+    const std::string copy = LastGoodFile().filename().string();
+    if (!fileWasLost) {
+        LogError("The preferences in {} lost {} entries to damage; they are taken from the copy of the last save, {}",
+                 file.string(), restored.entries.size(), copy);
+        return;
+    }
+    LogError("The game goes on with the copy of the last save, {}, in place of the preferences that were lost", copy);
+    if (!Execute(database, "BEGIN IMMEDIATE") || !WriteEntries(restored) || !Execute(database, "COMMIT")) {
+        // Kept for the next flush, which tries again.
+        Execute(database, "ROLLBACK");
+        const std::scoped_lock lock(mutex);
+        for (const auto& entry : restored.entries)
+            changedKeys.insert(entry.first);
+    }
+}
+
+void Preferences::KeepLastGood() {
+    if (!database)
+        return;
+    const std::filesystem::path copy = LastGoodFile();
+    if (!lastGoodDatabase && sqlite3_open_v2(copy.c_str(), &lastGoodDatabase,
+                                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        sqlite3_close(lastGoodDatabase);
+        lastGoodDatabase = nullptr;
+    }
+    int status = SQLITE_CANTOPEN;
+    if (lastGoodDatabase) {
+        Execute(lastGoodDatabase, "PRAGMA synchronous=FULL");
+        // One write transaction on the copy: a crash within it leaves the copy of the generation before.
+        sqlite3_backup* backup = sqlite3_backup_init(lastGoodDatabase, "main", database, "main");
+        status = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(lastGoodDatabase);
+        sqlite3_backup_finish(backup);
+        // The copy takes the file's write-ahead logging with its pages; folded in at once, its log holds no more
+        // than one copy's pages at any time.
+        if (status == SQLITE_DONE)
+            sqlite3_wal_checkpoint_v2(lastGoodDatabase, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    }
+    if (status == SQLITE_DONE) {
+        lastGoodFailing = false;
+        return;
+    }
+    // The file itself is saved; only the way back from its damage is missing until a later copy succeeds.
+    if (!lastGoodFailing)
+        LogWarning("The copy of the last saved preferences cannot be written to {}: {}", copy.string(),
+                   lastGoodDatabase ? sqlite3_errmsg(lastGoodDatabase) : sqlite3_errstr(status));
+    lastGoodFailing = true;
+}
+
+bool Preferences::LoadInto(sqlite3* from, std::map<std::string, Value, std::less<>>& into) {
+    Statement select(from, "SELECT key, value FROM preferences");
     if (!select)
         return false;
     into.clear();
@@ -672,6 +793,7 @@ bool Preferences::Write(const Changes& changes) {
             return FlushFailed(fmt::format("{}: {}", file.string(), reason));
     }
     LimitLog();
+    KeepLastGood();
     if (failing)
         LogInfo("The preferences are saved to {} again", file.string());
     failing = false;

@@ -129,6 +129,17 @@ public:
     /// logs the reason, so that whoever mends it has the old bytes. Done once per store; later calls do nothing.
     void KeepDamagedCopy(std::string_view reason);
 
+    /// Beside the file, a copy of it as the last successful flush left it ("preferences.last.db" beside
+    /// "preferences.db"). Written after the file, so that a crash or a damaged disk spoils at most one of the two:
+    /// a file that cannot be read at the start is replaced by what the copy holds, and so are the entries that its
+    /// damaged pages lost.
+    std::filesystem::path LastGoodFile() const;
+    /// What the copy held for a key when the store was opened: the last good generation of an entry that a reader
+    /// finds damaged in the file. None when the copy held no such text.
+    std::optional<std::string> LastGoodString(std::string_view key) const;
+    /// Whether the store took entries from the copy at the start, because the file was lost or damaged.
+    bool RestoredFromLastGood() const { return restoredFromLastGood; }
+
 private:
     using Value = std::variant<int, float, std::string>;
     /// Changes taken from the store at one moment, as the writer gets them: each key's value then, or none when it
@@ -147,6 +158,13 @@ private:
     void Open();
     /// Makes a new, whole file of preferences where none is; false, with the reason, when it cannot.
     bool MakeFile(std::string& whyNot);
+    /// Reads the copy of the last good generation into `lastGood`, and keeps it open for the copies to come.
+    void OpenLastGood();
+    /// After a file that was lost or damaged: takes from the copy what the file no longer holds and writes it.
+    void RestoreFromLastGood(bool fileWasLost);
+    /// Copies the file, as the last commit left it, over the copy of the last good generation; the caller holds
+    /// `databaseMutex`.
+    void KeepLastGood();
     /// Folds the write-ahead log into the file and empties it once it has grown past `LogLimit`; the caller holds
     /// `databaseMutex`.
     void LimitLog();
@@ -159,10 +177,10 @@ private:
     /// Moves a file that can no longer be written aside and writes everything held to a new one.
     bool Rebuild(std::string_view reason);
     bool Load();
-    bool LoadInto(std::map<std::string, Value, std::less<>>& into);
-    /// Reads the file without writing anything beside it, and closes it again; `failure` is the reader's error when
-    /// it fails.
-    bool LoadReadOnly(int& failure);
+    bool LoadInto(sqlite3* from, std::map<std::string, Value, std::less<>>& into);
+    /// Reads a file of preferences without writing anything beside it, and closes it again; `failure` is the
+    /// reader's error when it fails, and `into` is then empty.
+    bool LoadReadOnly(const std::filesystem::path& from, std::map<std::string, Value, std::less<>>& into, int& failure);
     /// Takes the changes since the last flush out of the store; the caller holds `mutex`.
     Changes TakeChanges();
     /// Writes what the writer was handed, and the store's changes after it when asked; the caller holds
@@ -207,6 +225,11 @@ private:
     std::filesystem::path movedAside;
     bool startedAfresh = false;
     bool keptDamagedCopy = false;
+    /// The copy of the last good generation, and what it held when the store was opened.
+    sqlite3* lastGoodDatabase = nullptr;
+    std::map<std::string, Value, std::less<>> lastGood;
+    bool restoredFromLastGood = false;
+    bool lastGoodFailing = false; ///< The last copy failed, and said so.
 };
 
 } // namespace engine

@@ -11,6 +11,8 @@
 #include <GLES3/gl3.h>
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+
 namespace engine {
 
 struct Window::Context {
@@ -70,13 +72,63 @@ bool IsHeadless(std::string_view driver) {
 
 } // namespace
 
+std::string BreakLines(std::string_view text, std::size_t width) {
+    const auto length = [](std::string_view piece) {
+        return static_cast<std::size_t>(std::count_if(
+            piece.begin(), piece.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    };
+    std::string broken;
+    std::size_t lineStart = 0;
+    while (lineStart <= text.size()) {
+        const std::size_t lineEnd = std::min(text.find('\n', lineStart), text.size());
+        std::string_view line = text.substr(lineStart, lineEnd - lineStart);
+        std::size_t used = 0;
+        while (!line.empty()) {
+            const std::size_t wordEnd = std::min(line.find(' '), line.size());
+            std::string_view word = line.substr(0, wordEnd);
+            line.remove_prefix(std::min(wordEnd + 1, line.size()));
+            while (length(word) > width) {
+                if (used > 0) {
+                    broken += '\n';
+                    used = 0;
+                }
+                // Cut after `width` characters, never inside one.
+                std::size_t cut = 0;
+                for (std::size_t count = 0; cut < word.size() && count < width; ++count)
+                    for (++cut; cut < word.size() && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80;)
+                        ++cut;
+                broken += word.substr(0, cut);
+                broken += '\n';
+                word.remove_prefix(cut);
+            }
+            if (word.empty())
+                continue;
+            if (used > 0 && used + 1 + length(word) > width) {
+                broken += '\n';
+                used = 0;
+            } else if (used > 0) {
+                broken += ' ';
+                ++used;
+            }
+            broken += word;
+            used += length(word);
+        }
+        if (lineEnd == text.size())
+            break;
+        broken += '\n';
+        lineStart = lineEnd + 1;
+    }
+    return broken;
+}
+
 bool ShowMessageWindow(const std::string& title, const std::string& text) {
     const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
     if (chosen && (std::string_view(chosen) == "offscreen" || std::string_view(chosen) == "dummy")) {
         return false;
     }
     // The window works before SDL is started and whether or not a game window is open.
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) == 0)
+    const std::string lines = BreakLines(text, MessageLineLength);
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), lines.c_str(), nullptr) == 0)
         return true;
     LogWarning("Could not show the message window \"{}\": {}", title, SDL_GetError());
     return false;
@@ -86,8 +138,6 @@ void Window::Open() {
     const bool wantWindow = Engine::Options().video == EngineOptions::Video::Window;
     windowFailure.clear();
     if (wantWindow) {
-        SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-        SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             windowFailure = fmt::format("there is no display ({})", SDL_GetError());
             LogWarning("There is no display ({}); drawing offscreen instead", SDL_GetError());
@@ -106,20 +156,30 @@ void Window::Open() {
             if (fullscreen)
                 flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
             const std::string& title = Engine::Options().title;
-            // Cameras draw straight into the window's picture when it keeps what it showed (see below), with depth
-            // as in a picture of their own; a display that offers no window with depth gets one without, drawn into
-            // through a picture of its own.
-            for (const int depth : {24, 0}) {
-                SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
-                context->window = SDL_CreateWindow(title.empty() ? "Holdvane" : title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                                   SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
-                if (context->window)
-                    context->sdlContext = SDL_GL_CreateContext(context->window);
-                if (context->sdlContext || depth == 0)
+            // On X the context is made through GLX first: a software renderer's frames then reach the display
+            // through memory that the two share, where through EGL every frame's pixels go down the display's
+            // socket, and the display server spends milliseconds a frame taking them in. EGL is the way where GLX
+            // offers no OpenGL ES 3.0 context. Cameras draw straight into the window's picture when it keeps what
+            // it showed (see below), with depth as in a picture of their own; a display that offers no window with
+            // depth gets one without, drawn into through a picture of its own.
+            for (const char* throughEgl : {"0", "1"}) {
+                SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, throughEgl);
+                SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, throughEgl);
+                for (const int depth : {24, 0}) {
+                    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+                    context->window =
+                        SDL_CreateWindow(title.empty() ? "Holdvane" : title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                         SDL_WINDOWPOS_CENTERED, size.x, size.y, flags);
+                    if (context->window)
+                        context->sdlContext = SDL_GL_CreateContext(context->window);
+                    if (context->sdlContext)
+                        break;
+                    if (context->window)
+                        SDL_DestroyWindow(context->window);
+                    context->window = nullptr;
+                }
+                if (context->sdlContext)
                     break;
-                if (context->window)
-                    SDL_DestroyWindow(context->window);
-                context->window = nullptr;
             }
             if (!context->sdlContext) {
                 windowFailure = fmt::format("no OpenGL ES 3.0 context can be made for a window ({})", SDL_GetError());
@@ -152,6 +212,8 @@ void Window::Open() {
     // software renderer pays dearly for, and read-backs and screenshots read the window's picture. Elsewhere the
     // frame is drawn offscreen and copied, so that it can be read back after it is shown.
     drawsIntoWindow = context->sdlContext && KeepsShownPicture();
+    if (context->sdlContext)
+        LogInfo("The window's frames are shown through {}", eglGetCurrentContext() != EGL_NO_CONTEXT ? "EGL" : "GLX");
     frame = std::make_unique<RenderTexture>(size.x, size.y, 24);
     frame->SetName("Frame");
     if (drawsIntoWindow) {
@@ -160,17 +222,30 @@ void Window::Open() {
     }
 }
 
-bool Window::KeepsShownPicture() const {
+bool Window::KeepsShownPicture() {
     int depth = 0;
     if (SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &depth) != 0 || depth < 24)
         return false;
     const EGLDisplay display = eglGetCurrentDisplay();
     const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
-    if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE)
-        return false;
-    EGLint behaviour = 0;
-    return eglSurfaceAttrib(display, surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) &&
-           eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) && behaviour == EGL_BUFFER_PRESERVED;
+    if (display != EGL_NO_DISPLAY && surface != EGL_NO_SURFACE) {
+        EGLint behaviour = 0;
+        return eglSurfaceAttrib(display, surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) &&
+               eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) && behaviour == EGL_BUFFER_PRESERVED;
+    }
+    // GLX has no way to ask for it, so two frames of nearly black shades are shown and each looked for in the
+    // window's picture afterwards: a window that swaps between two pictures gives back the one before, or nothing.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    for (const std::uint8_t shade : {3, 6}) {
+        glClearColor(shade / 255.0f, 0, shade / 255.0f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        SDL_GL_SwapWindow(context->window);
+        std::uint8_t pixel[4] = {};
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        if (glGetError() != GL_NO_ERROR || pixel[0] != shade || pixel[1] != 0 || pixel[2] != shade)
+            return false;
+    }
+    return true;
 }
 
 void Window::SetScreenSleepAllowed(bool allowed) {

@@ -5,10 +5,12 @@
 #include "engine/math/color.h"
 #include "engine/math/vector.h"
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -20,7 +22,12 @@ class Texture2D;
 /// on its own screens, such as that it cannot start, or that it quits with changes it could not save. Returns false,
 /// showing nothing, where there is no display, or where SDL_VIDEODRIVER asks for a driver that draws into memory only
 /// (offscreen, dummy), as tests do.
+/// The text is broken into lines of at most `MessageLineLength` characters, so that its window fits on any screen.
 bool ShowMessageWindow(const std::string& title, const std::string& text);
+constexpr std::size_t MessageLineLength = 60;
+/// The text with each of its lines broken at spaces into lines of at most `width` characters (UTF-8 ones, counted
+/// whole); a word longer than that is cut where it reaches it.
+std::string BreakLines(std::string_view text, std::size_t width);
 
 /// The program's window and its OpenGL ES 3.0 context, as `EngineOptions::video` asks: a real window on SDL, an
 /// offscreen context that needs no display, or none at all. With none, every renderer still runs its logic and
@@ -84,7 +91,7 @@ private:
 
     void Open();
     void Close();
-    bool KeepsShownPicture() const;
+    bool KeepsShownPicture();
     /// Hands an offscreen frame to the device, as showing a window's does.
     void EndOffscreenFrame();
 

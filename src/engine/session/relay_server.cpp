@@ -8,8 +8,10 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <deque>
 #include <map>
 #include <optional>
@@ -24,6 +26,35 @@ namespace {
 double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+/// The processor time of the calling thread, s: it stands still while the thread sleeps or waits for a processor.
+double ThreadSeconds() {
+    timespec at{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
+    return static_cast<double>(at.tv_sec) + static_cast<double>(at.tv_nsec) * 1e-9;
+}
+
+/// Counts of the relay's own delays in steps of 10 microseconds up to 20 ms, the last step holding all longer ones.
+struct DelayCounts {
+    static constexpr double step = 10e-6;
+    std::array<std::uint64_t, 2001> counts{};
+    std::uint64_t total = 0;
+
+    void Add(double seconds, std::uint64_t messages) {
+        const auto at = static_cast<std::size_t>(std::max(0.0, seconds) / step);
+        counts[std::min(at, counts.size() - 1)] += messages;
+        total += messages;
+    }
+    /// The upper end of the step that holds the given share of the counts.
+    double Percentile(double share) const {
+        const auto wanted = static_cast<std::uint64_t>(std::ceil(share * static_cast<double>(total)));
+        std::uint64_t seen = 0;
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            if ((seen += counts[i]) >= std::max<std::uint64_t>(wanted, 1))
+                return static_cast<double>(i + 1) * step;
+        return 0;
+    }
+};
 
 struct Room;
 
@@ -131,6 +162,12 @@ struct RelayServer::Impl {
     double gatheredFrom = 0;
     /// When the relay next looks for silent peers: a pass over every peer, so a few times a second, not every tick.
     double nextSilenceCheck = 0;
+    /// What the relay hands to the transport in a service, which sends it at the service's end.
+    std::size_t released = 0;
+    /// The relay's own delay for each message forwarded: the processor time of the service that sent it, from the
+    /// wake to the sending. A pose held for the tick waits asleep and is sent by the first service after its time,
+    /// so this is how late the relay's own work makes it; one sent as soon as it came waits no longer than that.
+    DelayCounts ownDelays;
 
     ~Impl() {
         for (auto& [key, peer] : peers)
@@ -221,6 +258,7 @@ struct RelayServer::Impl {
         for (const auto& [packet, channel] : to.held)
             if (enet_peer_send(to.peer, channel, packet) != 0)
                 enet_packet_destroy(packet);
+        released += to.held.size();
         to.held.clear();
         to.due = 0;
     }
@@ -685,7 +723,8 @@ void RelayServer::Service(int waitMs) {
         std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, wake - Now())));
         wait = 0;
     }
-    DatagramBatch::Scope gathered(*impl->batch);
+    const double workFrom = ThreadSeconds();
+    std::optional<DatagramBatch::Scope> gathered(std::in_place, *impl->batch);
     // Each call of the transport's service passes over every connection slot twice, so it is called only while the
     // socket may hold more than it took (it takes at most 256 datagrams a call, and stops at a connection or a
     // departure); the events that a call made ready are taken without another pass. A relay that falls behind thus
@@ -707,6 +746,12 @@ void RelayServer::Service(int waitMs) {
     // Each recipient's held messages go together once the first of them has waited nearly a tick; so what comes
     // for it within the tick shares one datagram, and nothing waits longer than a tick.
     impl->FlushDue(Now());
+    gathered.reset();
+    impl->ownDelays.Add(ThreadSeconds() - workFrom, std::exchange(impl->released, 0));
+}
+
+void RelayServer::ResetOwnDelays() {
+    impl->ownDelays = {};
 }
 
 RelayServer::Stats RelayServer::GetStats() const {
@@ -716,6 +761,9 @@ RelayServer::Stats RelayServer::GetStats() const {
     stats.queuedBytes = impl->queuedBytes;
     stats.recordBytes = impl->recordBytes;
     stats.reassemblyBytes = impl->reassemblyBytes;
+    stats.ownDelayP50 = impl->ownDelays.Percentile(0.5);
+    stats.ownDelayP99 = impl->ownDelays.Percentile(0.99);
+    stats.ownDelayCount = impl->ownDelays.total;
     if (impl->batch) {
         const DatagramBatch::Counts counts = impl->batch->GetCounts();
         stats.datagramsOut = counts.sent;

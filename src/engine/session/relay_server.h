@@ -75,8 +75,18 @@ public:
         std::uint64_t sendCalls = 0;
         std::uint64_t datagramsIn = 0;
         std::uint64_t receiveCalls = 0;
+        /// The relay's own delay for what it forwarded, median and 99th percentile, s, over `ownDelayCount`
+        /// messages: the processor time of its thread in the service that sent a message on, from its wake to the
+        /// system call that sent it, to within 10 microseconds. The tick that a pose is held for by design, and the
+        /// time that the relay waits for a processor on a busy machine, are left out, as its thread's clock stands
+        /// still then.
+        double ownDelayP50 = 0;
+        double ownDelayP99 = 0;
+        std::uint64_t ownDelayCount = 0;
     };
     Stats GetStats() const;
+    /// Starts the own delays' counts again, as at a measure's start.
+    void ResetOwnDelays();
 
 private:
     struct Impl;

@@ -25,6 +25,14 @@ public:
         const std::string key = GetConfigNodeKey(engine::TypeOf<T>());
         return key.empty() ? nullptr : GetConfigNode<T>(key);
     }
+    /// The same as `GetConfigNode`, under the name that older callers use.
+    template <class T>
+    std::shared_ptr<T> GetDeserializedContainer(std::string_view key) {
+        return GetConfigNode<T>(key);
+    }
+    engine::Boxed GetDeserializedContainer(const engine::TypeInfo& type, std::string_view key) {
+        return GetDeserializedPropertyTree(type, key);
+    }
     /// The type's name for a `JsonConfigNode`, else empty with an error.
     static std::string GetConfigNodeKey(const engine::TypeInfo& type);
     engine::Boxed GetDeserializedPropertyTree(const engine::TypeInfo& type, std::string_view key);

@@ -68,6 +68,7 @@ void ServerDateTimeConfigNode::Describe(engine::TypeBuilder<ServerDateTimeConfig
     type.Base<Config::ConfigNode>();
     type.Field("useNtpServerDateTimeRequest", &ServerDateTimeConfigNode::useNtpServerDateTimeRequest);
     type.Field("httpsRequestURL", &ServerDateTimeConfigNode::httpsRequestURL);
+    type.Field("dateEndpointHost", &ServerDateTimeConfigNode::dateEndpointHost);
     type.Field("httpsRequestProcessor", &ServerDateTimeConfigNode::httpsRequestProcessor);
     type.Field("spanSource", &ServerDateTimeConfigNode::spanSource);
     type.Field("startupRetryInterval", &ServerDateTimeConfigNode::startupRetryInterval);

@@ -44,6 +44,9 @@ public:
     std::int32_t timeout = 5; ///< s of one attempt
     bool updateOnBackFromBackground = false;
     std::string ntpRequestProcessor = "Velmoran.ServerTime.NtpServerTimeRequest";
+    /// Host, and port when not 80, of the older endpoint that answers "/date.php" with the date as plain text; none
+    /// unless set.
+    std::string dateEndpointHost;
 
     static void Describe(engine::TypeBuilder<ServerDateTimeConfigNode>& type);
 };

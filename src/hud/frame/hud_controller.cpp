@@ -4,6 +4,8 @@
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/canvas.h"
 #include "engine/core/log.h"
+#include "engine/engine.h"
+#include "engine/input/input.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
@@ -106,12 +108,10 @@ void HUDController::Initialize() {
         config = Velmoran::Core::Config->GetConfigNode<HUDConfigNode>(HUDConfigNode::ConfigKey);
     if (!config)
         config = std::make_shared<HUDConfigNode>();
-    // An existing property keeps its value: the first choice only decides for a new player. A phone starts on the
-    // remote steering variant; a desktop plays with its keyboard, and shows touch controls only once the player
-    // picks a touch layout in the control settings.
-    SelectedLayout = LocalProperty<std::string>(SelectedLayoutKey, DeviceInfo::IsMobile
-                                                                       ? RemoteParametersUtility::GetSteeringVariant()
-                                                                       : std::string(KeyboardLayout));
+    // An existing property keeps its value: the first choice only decides for a new player, on every device the
+    // remote steering variant. A desktop still shows its keys' legend to a player who uses them: what shows
+    // follows the input (FollowInput).
+    SelectedLayout = LocalProperty<std::string>(SelectedLayoutKey, RemoteParametersUtility::GetSteeringVariant());
     switches.clear();
     for (const std::string_view key : SwitchKeys)
         switches.push_back(LocalProperty<bool>(key, true));
@@ -125,6 +125,8 @@ void HUDController::Initialize() {
         states->ActiveStateChanged.Add(this, &HUDController::OnStateChanged);
         OnStateChanged(nullptr, states->Active());
     }
+    engine::Engine::FrameStarted.RemoveAll(this);
+    engine::Engine::FrameStarted.Add(this, &HUDController::FollowInput);
     SetIsInitialized(true);
 }
 
@@ -140,6 +142,49 @@ std::string HUDController::CurrentLayout() {
 void HUDController::SetCurrentLayout(const std::string& layout) {
     if (instance && instance->SelectedLayout)
         instance->SelectedLayout->SetValue(layout);
+}
+
+std::string HUDController::ShownLayout() {
+    return instance && instance->SelectedLayout ? instance->LayoutFor(instance->lastInput) : std::string();
+}
+
+std::string HUDController::LayoutFor(HUDInput input) const {
+    const std::string& selected = SelectedLayout->Value();
+    switch (input) {
+    case HUDInput::None: return selected;
+    case HUDInput::Keys: return std::string(KeyboardLayout);
+    case HUDInput::Pad: return std::string(PadLayout);
+    case HUDInput::Touch: break;
+    }
+    if (IsTouchLayout(selected))
+        return selected;
+    if (std::string variant = RemoteParametersUtility::GetSteeringVariant(); IsTouchLayout(variant))
+        return variant;
+    return config ? config->DefaultLayout : HUDConfigNode{}.DefaultLayout;
+}
+
+void HUDController::FollowInput() {
+    const engine::Ref<engine::InputDevice> device = engine::Input::LastUsedDevice();
+    if (!device || !SelectedLayout)
+        return;
+    HUDInput input = lastInput;
+    switch (device->Kind()) {
+    case engine::DeviceKind::Keyboard: input = HUDInput::Keys; break;
+    case engine::DeviceKind::Gamepad: input = HUDInput::Pad; break;
+    case engine::DeviceKind::Touchscreen: input = HUDInput::Touch; break;
+    // A mouse is moved by a hand that leaves the keys or the screen for a moment: it changes nothing, except for
+    // a player who has used nothing else, at a desk.
+    case engine::DeviceKind::Mouse:
+        if (input == HUDInput::None)
+            input = HUDInput::Keys;
+        break;
+    default: break;
+    }
+    if (input == lastInput)
+        return;
+    lastInput = input;
+    if (IsGameplay() && LayoutFor(input) != placedLayout)
+        RefreshHUDLayout();
 }
 
 void HUDController::SetToKeyboard() {
@@ -199,7 +244,8 @@ void HUDController::RefreshHUDLayout() {
         if (element)
             element->Object().SetActive(false);
     currentLayoutElements = {};
-    const std::string& selected = SelectedLayout->Value();
+    placedLayout = LayoutFor(lastInput);
+    const std::string& selected = placedLayout;
     for (const HUDLayout& layout : config->layouts) {
         if (layout.id != selected)
             continue;
@@ -228,6 +274,7 @@ void HUDController::Describe(engine::TypeBuilder<HUDController>& type) {
     type.Base<Velmoran::DelayedCoreModule>();
     type.Attribute(Velmoran::InitializeAfterServices{{"Velmoran.Data.DataService", "Velmoran.States.StateService"}});
     type.Command("CurrentLayout", &HUDController::CurrentLayout);
+    type.Command("ShownLayout", &HUDController::ShownLayout);
     type.Command("SetCurrentLayout", &HUDController::SetCurrentLayout);
     type.Command("SetRandom", &HUDController::SetRandom);
     type.Command("SetToKeyboard", &HUDController::SetToKeyboard);

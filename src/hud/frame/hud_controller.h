@@ -7,6 +7,7 @@
 #include "framework/config/config_node.h"
 #include "framework/util/smart_property.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -87,15 +88,23 @@ public:
     static void Describe(engine::TypeBuilder<HUDAnchorTag>& type);
 };
 
+/// What the player drove with last, as far as the HUD goes: keys, a pad, or a finger on the screen.
+enum class HUDInput : std::uint8_t { None, Keys, Pad, Touch };
+
 /// Owns the HUD layouts: keeps the player's chosen layout (stored as "SelectedHUDLayout") and the switches of the
 /// controls editor, gathers the HUD's elements and anchors whenever the app enters the gameplay state, and shows the
-/// elements of the chosen layout where it says while hiding all others. Choosing another layout during a match
+/// elements of the shown layout where it says while hiding all others. Choosing another layout during a match
 /// re-places the controls at once; outside a match the choice waits for the next one.
+///
+/// The shown layout follows the hands: a finger on the screen brings the chosen touch layout (the steering variant
+/// when the keyboard's is chosen), a key brings the keyboard's legend and a pad the pad's. The mouse alone counts as
+/// the keys until a key, pad or finger has been used. Before any input the chosen layout shows.
 class HUDController : public Velmoran::DelayedCoreModule {
 public:
     static constexpr std::string_view SelectedLayoutKey = "SelectedHUDLayout";
     static constexpr std::string_view SteeringModeKey = "Steering_Mode";
     static constexpr std::string_view KeyboardLayout = "Keyboard";
+    static constexpr std::string_view PadLayout = "Pad";
 
     void Initialize() override;
 
@@ -107,6 +116,11 @@ public:
     static std::string CurrentLayout();
     static void SetCurrentLayout(const std::string& layout);
     static bool CurrentLayoutIsKeyboard() { return CurrentLayout() == KeyboardLayout; }
+    /// Whether a layout id names on-screen controls rather than a legend of keys or pad buttons.
+    static bool IsTouchLayout(std::string_view layout) { return layout != KeyboardLayout && layout != PadLayout; }
+    /// The layout on screen now, by the chosen one and the input used last; "" without a controller.
+    static std::string ShownLayout();
+    HUDInput LastInput() const { return lastInput; }
     /// The elements placed by the last refresh; a list holding a destroyed element starts afresh, empty.
     const std::vector<engine::Ref<engine::Component>>& CurrentLayoutElements();
     void SetToKeyboard();
@@ -126,6 +140,9 @@ public:
 private:
     void OnStateChanged(Velmoran::States::State* previous, Velmoran::States::State* next);
     void GatherHUD();
+    /// Takes in the device used last; a change of what shows re-places the controls during a match.
+    void FollowInput();
+    std::string LayoutFor(HUDInput input) const;
 
     std::shared_ptr<HUDConfigNode> config;
     std::shared_ptr<Velmoran::SmartProperty<std::string>> SelectedLayout;
@@ -135,6 +152,9 @@ private:
     std::vector<engine::Ref<HUDElement>> allElements;
     std::vector<engine::Ref<HUDAnchorTag>> allAnchors;
     std::vector<engine::Ref<engine::Component>> currentLayoutElements;
+    HUDInput lastInput = HUDInput::None;
+    /// The layout that the last refresh placed.
+    std::string placedLayout;
 
     static inline HUDController* instance = nullptr;
 };

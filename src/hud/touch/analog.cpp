@@ -54,6 +54,11 @@ void Analog::OnEnable() {
     TakeAlign(MultiplayerInitVoxel::GetLocalCar());
 }
 
+void Analog::OnDisable() {
+    // Hidden under a finger, as when a key brings the legend: it lets go, so that it shows at home next time.
+    Release();
+}
+
 void Analog::OnDestroy() {
     MultiplayerInitVoxel::OnNewCarAssigned.RemoveAll(this);
     if (const auto manager = GameManager::Instance())
@@ -86,8 +91,10 @@ void Analog::OnPointerDown(engine::PointerEventData& data) {
 }
 
 void Analog::OnBeginDrag(engine::PointerEventData& data) {
-    // The press already began the drag; the drag that follows must not take the moved stick as its home.
-    if (!pressed)
+    // The press already began the drag; the drag that follows must not take the moved stick as its home, nor bring
+    // the stick to where the finger has got to, which would leave the knob in its middle.
+    const bool begun = pressed;
+    if (!begun)
         startPos = GetTransform().Position();
     // The pedals it writes become the driver's pedals too, or a pedal touched earlier would keep them.
     auto& input = Velmoran::PlayerInput::Instance();
@@ -96,7 +103,7 @@ void Analog::OnBeginDrag(engine::PointerEventData& data) {
         input.RegisterControll(*throttle);
     if (brakes)
         input.RegisterControll(*brakes);
-    if (adjustPositionToTouch)
+    if (adjustPositionToTouch && !begun)
         GetTransform().SetPosition(OnCanvas(*this, data.position));
     pressed = true;
 }
@@ -154,8 +161,17 @@ void Analog::OnPointerUp(engine::PointerEventData&) {
 }
 
 void Analog::Release() {
+    // Only a stick that a touch took along goes back: its home is where that touch found it. The one taken at the
+    // start is stale once a layout has placed the stick, and a release then would hide it in the corner.
+    if (pressed)
+        GetTransform().SetPosition(startPos);
     pressed = false;
-    GetTransform().SetPosition(startPos);
+    // At once rather than on the next frame, which a hidden stick never has: its pedals may still drive the car.
+    value = 0;
+    if (throttle)
+        throttle->SetValue(0);
+    if (brakes)
+        brakes->SetValue(0);
     if (touchCircle)
         touchCircle->GetTransform().SetLocalPosition({0, 0, 0});
     if (gradient)

@@ -60,6 +60,7 @@ public:
 private:
     void OnStart() override;
     void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
     void OnFrame() override;
     void OnVehicleLoaded();

@@ -77,6 +77,17 @@ void ButtonSteer::OnCreate() {
     }
 }
 
+void ButtonSteer::OnDisable() {
+    // Hidden under a finger: the lift would never reach it, so it lets go now.
+    Release(true);
+    leftInput = rightInput = false;
+    value = 0;
+    if (leftButton)
+        leftButton->SetButtonUpImage();
+    if (rightButton)
+        rightButton->SetButtonUpImage();
+}
+
 void ButtonSteer::OnDestroy() {
     // The buttons may outlive this control within the frame.
     for (const auto& button : {leftButton, rightButton})

@@ -68,6 +68,7 @@ public:
 
 private:
     void OnCreate() override;
+    void OnDisable() override;
     void OnDestroy() override;
     void OnFrame() override;
     void LeftPress(bool real);

@@ -16,6 +16,15 @@ void Pedal::OnCreate() {
     InputControll::OnCreate();
 }
 
+void Pedal::OnDisable() {
+    // Hidden under a finger, as when a key brings the legend: the lift would never reach it, so it lets go now.
+    // Only the base release: a special pedal's own may reach a car that is going with the match.
+    pressed = false;
+    touchPressed = false;
+    Release();
+    SetGradient(false);
+}
+
 void Pedal::SetGradient(bool lit) {
     if (gradient)
         gradient->SetColor(lit ? defaultColor : defaultColorTransparent);

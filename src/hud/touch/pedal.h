@@ -51,6 +51,7 @@ protected:
     void Press(bool touch);
     void Release();
     void OnCreate() override;
+    void OnDisable() override;
     void OnFrame() override;
     void SetGradient(bool lit);
 

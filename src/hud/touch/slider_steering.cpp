@@ -83,6 +83,15 @@ void SliderSteering::OnPointerUp(engine::PointerEventData&) {
         touchCircle->SetAnchoredPosition({0, 0});
 }
 
+void SliderSteering::OnDisable() {
+    // Hidden under a finger: it lets go as a lift would, and steers no more.
+    if (pressed) {
+        engine::PointerEventData lift;
+        OnPointerUp(lift);
+    }
+    value = 0;
+}
+
 void SliderSteering::OnFrame() {
     if (!pressed) {
         value = 0;

@@ -28,6 +28,13 @@ void SteeringWheelGUI::OnDestroy() {
     }
 }
 
+void SteeringWheelGUI::OnDisable() {
+    // Hidden under a finger: it comes back straight, and steers no more.
+    currentAngle = visualAngle = 0;
+    rotateBack = true;
+    value = 0;
+}
+
 void SteeringWheelGUI::OnVehicleLoaded() {
     returnTime = SteerReleaseTime(MatchCarController().Get());
 }

@@ -35,6 +35,7 @@ public:
 
 private:
     void OnStart() override;
+    void OnDisable() override;
     void OnDestroy() override;
     void OnFrame() override;
     void OnVehicleLoaded();

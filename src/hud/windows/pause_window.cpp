@@ -135,6 +135,7 @@ void PauseWindow::OnDestroy() {
 void PauseWindow::OnWillShow() {
     StandardWindow::OnWillShow();
     WriteLevelName();
+    WriteBody();
     _stayInPause = false;
 }
 
@@ -149,6 +150,11 @@ void PauseWindow::WriteLevelName() {
         return;
     levelNameLabel->SetTextDirectly(GroupDisplayName(GameplaySettings::LevelGroup.Value()) + " " +
                                     std::to_string(*number));
+}
+
+void PauseWindow::WriteBody() {
+    if (bodyLabel)
+        bodyLabel->SetText(PlayedAlone() ? aloneTextKey : onlineTextKey);
 }
 
 std::string PauseWindow::GroupDisplayName(const std::string& group) {
@@ -218,6 +224,9 @@ void PauseWindow::Describe(engine::TypeBuilder<PauseWindow>& type) {
     type.Name("Holdvane.UI.PauseWindow");
     type.Base<Velmoran::UI::StandardWindow>();
     type.Field("levelNameLabel", &PauseWindow::levelNameLabel);
+    type.Field("bodyLabel", &PauseWindow::bodyLabel);
+    type.Field("aloneTextKey", &PauseWindow::aloneTextKey);
+    type.Field("onlineTextKey", &PauseWindow::onlineTextKey);
     type.Field("playCountDown", &PauseWindow::playCountDown);
     type.Field("showBackground", &PauseWindow::showBackground);
     type.Command("ShowPause", &PauseWindow::ShowPause);

@@ -43,6 +43,10 @@ public:
     static std::string GroupDisplayName(const std::string& group);
 
     engine::Ref<Velmoran::UI::Label> levelNameLabel;
+    /// Says whether the match stands still behind the window: it does alone, and online it goes on.
+    engine::Ref<Velmoran::UI::Label> bodyLabel;
+    std::string aloneTextKey = "pause_text";
+    std::string onlineTextKey = "pause_text_online";
     /// Closing runs the countdown; re-armed after each resume.
     bool playCountDown = true;
     bool showBackground = true;
@@ -63,6 +67,7 @@ private:
     void OnLevelLoaded();
     void Subscribe(GameManager& manager);
     void WriteLevelName();
+    void WriteBody();
     CountDownHUD* CountDown();
 
     engine::Ref<CountDownHUD> _countDownHud;

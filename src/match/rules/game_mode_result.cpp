@@ -59,9 +59,10 @@ std::string GameModeResult::DisplayResult() const {
 void GameModeResult::BoostResultOnEarlyLeave(float, float, float) {}
 
 bool GameModeResult::LeftEarly() const {
-    // While the participant is in the session, the flag that every peer sees holds.
+    // While the participant is in the session, the flag that every peer sees holds; a leave that this peer saw
+    // counts too, as the player object of one who left may stay in the session under another peer's authority.
     if (const NetworkPlayer* player = entity ? entity->networkPlayer.Get() : nullptr; player && player->IsSpawned())
-        return player->leftEarly.Get();
+        return leftEarly || player->leftEarly.Get();
     return leftEarly;
 }
 

@@ -138,6 +138,7 @@ void GameplayMonitor::StartGameMonitoring() {
     UnhookWatchers();
     currentGameMode = GameRules::GetGameModeType();
     MultiplayerInitVoxel::OnCarUnregistered.Add(this, &GameplayMonitor::OnCarUnregistered);
+    Networking::PlayerLeftRoom.Add(this, &GameplayMonitor::OnPlayerLeftRoom);
 
     // A new handler each start, so that nothing of a restarted match carries over.
     resultHandler = GameModeResultsHandlerBase::GetHandlerForMode(currentGameMode);
@@ -175,6 +176,7 @@ void GameplayMonitor::HookWatchers() {
 
 void GameplayMonitor::UnhookWatchers() {
     MultiplayerInitVoxel::OnCarUnregistered.Remove(this, &GameplayMonitor::OnCarUnregistered);
+    Networking::PlayerLeftRoom.Remove(this, &GameplayMonitor::OnPlayerLeftRoom);
     if (!watching)
         return;
     watching = false;
@@ -473,14 +475,27 @@ void GameplayMonitor::SetPlayerHasFinished(int entityID) {
 }
 
 void GameplayMonitor::OnCarUnregistered(MultiplayerCarControllerVoxel& car) {
-    const auto& entity = car.Entity();
+    if (const auto& entity = car.Entity())
+        MarkLeftEarly(*entity);
+}
+
+void GameplayMonitor::OnPlayerLeftRoom(int player) {
+    // Only a human's own participant leaves with him: the bots that his device drove pass to another peer.
+    for (const auto& entity : MultiplayerInitVoxel::PlayerEntities)
+        if (entity && entity->entityType == EntityType::RemotePlayer && entity->OwnerID == player) {
+            engine::LogInfo("Participant {} left the match with its player", entity->EntityID);
+            MarkLeftEarly(*entity);
+        }
+}
+
+void GameplayMonitor::MarkLeftEarly(const PlayerEntity& entity) {
     const auto manager = GameManager::Instance();
-    if (!entity || !resultHandler || !manager)
+    if (!resultHandler || !manager)
         return;
     const GameState state = manager->State();
     if (state != GameState::LoadingLevel && state != GameState::StartLights && state != GameState::Playing)
         return;
-    GameModeResult* result = resultHandler->FindEntityResults(*entity);
+    GameModeResult* result = resultHandler->FindEntityResults(entity);
     if (!result)
         return;
     result->SetLeftEarly(true);

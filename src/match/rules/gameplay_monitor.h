@@ -139,6 +139,11 @@ private:
     void RaceGameOverCheck(int entityID) { SetPlayerHasFinished(entityID); }
     void MarkFinished(int entityID);
     void OnCarUnregistered(MultiplayerCarControllerVoxel& car);
+    /// A player who leaves the room during the match has left it early, also where his car stays in the scene
+    /// under another peer's authority.
+    void OnPlayerLeftRoom(int player);
+    /// The participant's result counts as left early while the match is loading or under way.
+    void MarkLeftEarly(const PlayerEntity& entity);
     void CallDelayedFinish();
 
     void OnObjectiveStatus(GameplayObjective& objective) { CheckObjectivesStates(&objective); }

@@ -83,7 +83,8 @@ struct DefinedWindows {
     static constexpr std::string_view scenerySelect = "ScenerySelect";
     static constexpr std::string_view downloadFail = "DownloadFail";
     static constexpr std::string_view downloadContent = "DownloadContent";
-    static constexpr std::string_view worldPanel = "WorldPanel";
+    /// The panel in front of the world map: the main menu, whose challenges page stands there.
+    static constexpr std::string_view worldPanel = mainMenu;
     static constexpr std::string_view StoreWindow = "CoinsStore";
     static constexpr std::string_view LeaveEarly = "LeaveEarly";
     static constexpr std::string_view congratulationsModal = "CongratulationsModal";

@@ -2,9 +2,12 @@
 
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
+#include "engine/core/routine.h"
 #include "engine/math/date_time.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace holdvane {
 
@@ -26,6 +29,24 @@ public:
 
     /// When false, every request first gets the device's local time. Nothing in the game switches it off.
     static inline bool Enabled = true;
+
+    /// One direct request of the older plain-text date endpoint (the setting "dateEndpointHost" of "core_time").
+    struct TimeRequest {
+        /// None while it runs; then whether a date was read.
+        std::optional<bool> timeRecived;
+        engine::DateTime timeFromServer{};
+        float timeout = 5; ///< s of game time
+    };
+    using RequestCallback = std::function<void(const std::shared_ptr<TimeRequest>&)>;
+
+    /// Asks the date endpoint once, on the engine host, and calls back with the finished request: a date read, or
+    /// none after an error, an answer that is no date, or `timeout` seconds of game time without an answer.
+    static void RequestServerTime(RequestCallback callBack, float timeout);
+    static void RequestServerTimePersistant(RequestCallback callBack, float timeout) {
+        RequestServerTime(std::move(callBack), timeout);
+    }
+    /// Asks again and again, a tenth of a second apart, until a request reads a date; then calls back with it.
+    static engine::Routine PersistantRequest(RequestCallback callBack, float timeout);
 
 private:
     static inline engine::DateTime lastResult{};

@@ -15,6 +15,7 @@
 #include "progression/live/server_time_handler.h"
 #include "progression/loot/loot_crate_item.h"
 #include "services/remoteconfig/remote_parameters.h"
+#include "services/statistics/cohort_controller.h"
 #include "store/special_offer_config.h"
 #include "store/special_offer_popup.h"
 #include "tutorial/tutorial_handler.h"
@@ -168,7 +169,22 @@ void SpecialOfferModule::OnCheckTime(engine::DateTime now) {
     }
     SaveOffer();
     SaveStoredProperty("NextOfferAvailability");
+    KeepCohortOfOffer();
     NewOfferStarted.Raise(started);
+}
+
+std::int32_t SpecialOfferModule::OfferCohort() {
+    const auto cohort = CloudProperty<std::int32_t>(std::string(OfferCohortKey), -1);
+    return cohort ? cohort->Value() : -1;
+}
+
+void SpecialOfferModule::KeepCohortOfOffer() {
+    const auto cohorts = Core::GetModule<Cohort::CohortController>();
+    const auto stored = CloudProperty<std::int32_t>(std::string(OfferCohortKey), -1);
+    if (!cohorts || !stored)
+        return;
+    stored->SetValue(static_cast<std::int32_t>(cohorts->CurrentCohortType()));
+    SaveStoredProperty(OfferCohortKey);
 }
 
 bool SpecialOfferModule::CheckDatesForOfferInterval(engine::DateTime last, engine::DateTime now) {

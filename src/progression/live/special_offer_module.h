@@ -4,6 +4,7 @@
 #include "engine/math/date_time.h"
 #include "foundation/modules/delayed_core_module.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,6 +44,10 @@ class SpecialOfferModule : public Velmoran::DelayedCoreModule {
 public:
     static constexpr std::string_view PopupWindow = "SpecialOfferPopup";
     static constexpr std::string_view PromoWindow = "DrennaPromo";
+    /// The stored spending cohort of the player when the latest offer started: -1 before any, else 0 to 2 from the
+    /// smallest spenders up.
+    static constexpr std::string_view OfferCohortKey = "SpecialOfferCohort";
+    static std::int32_t OfferCohort();
 
     static SpecialOfferModule* Instance() { return instance; }
     ~SpecialOfferModule() override;
@@ -87,6 +92,8 @@ private:
     void OnItemPurchasedOrRestored(const Velmoran::StoreItem& item, bool restored);
     void OnPlayPassActiveChanged();
     void SaveOffer();
+    /// The player's spending cohort goes with the offer that starts.
+    void KeepCohortOfOffer();
     static engine::Routine Track(std::weak_ptr<Velmoran::DelayedCoreModule> module,
                                  std::shared_ptr<TimerTracker> tracker);
 

@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <numeric>
 
 namespace holdvane {
 
@@ -194,12 +195,7 @@ void GameProgress::OnItemPurchased(const std::string& itemID) {
 }
 
 std::string PlayerNameGeneratorConfigNode::GetRandomPlayerName() {
-    if (!read) {
-        read = true;
-        const auto& config = Velmoran::Core::Config;
-        if (config && config->ContainsPropertyTreeKey(ConfigKey))
-            node = config->GetConfigNode<PlayerNameGeneratorConfigNode>(ConfigKey);
-    }
+    ReadNode();
     if (!node)
         return "John Doe";
     auto& random = engine::Random::Shared();
@@ -210,6 +206,37 @@ std::string PlayerNameGeneratorConfigNode::GetRandomPlayerName() {
     if (node->SecondName.empty())
         return name;
     return name + " " + pick(node->SecondName);
+}
+
+void PlayerNameGeneratorConfigNode::ReadNode() {
+    if (read)
+        return;
+    read = true;
+    const auto& config = Velmoran::Core::Config;
+    if (config && config->ContainsPropertyTreeKey(ConfigKey))
+        node = config->GetConfigNode<PlayerNameGeneratorConfigNode>(ConfigKey);
+}
+
+std::string PlayerNameGeneratorConfigNode::SharedPlayerName(std::uint32_t seed, int index) {
+    ReadNode();
+    if (!node || node->FirstName.empty())
+        return GetRandomPlayerName();
+    const std::uint64_t firsts = node->FirstName.size();
+    const std::uint64_t seconds = std::max<std::size_t>(node->SecondName.size(), 1);
+    const std::uint64_t pairs = firsts * seconds;
+    // Stepping through the pairs by a stride that shares no factor with their count visits each pair once before
+    // any comes again, so participants of one match differ in name.
+    std::uint64_t stride = 1;
+    for (const std::uint64_t prime : {7919ull, 104729ull, 1299709ull, 15485863ull})
+        if (std::gcd(prime, pairs) == 1) {
+            stride = prime;
+            break;
+        }
+    const std::uint64_t pair = (seed + static_cast<std::uint64_t>(std::max(index, 0)) * stride) % pairs;
+    std::string name = node->FirstName[pair % firsts];
+    if (node->SecondName.empty())
+        return name;
+    return name + " " + node->SecondName[pair / firsts];
 }
 
 std::string PlayerNameGeneratorConfigNode::GetRandomPlayerName(std::span<const std::string> taken) {

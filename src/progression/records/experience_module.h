@@ -117,6 +117,9 @@ public:
     /// As above, drawn again while the name is among `taken`, so that the bots of one match are told apart; after a
     /// few draws that all clash, the last is kept.
     static std::string GetRandomPlayerName(std::span<const std::string> taken);
+    /// The name of participant `index` among names shuffled by `seed`: every device that knows the seed names the
+    /// participant alike, and different indices get different names until the words run out of pairs.
+    static std::string SharedPlayerName(std::uint32_t seed, int index);
     static void SetRandomNameToQORVX() { SetNameToQORVX(GetRandomPlayerName()); }
     /// Sets the server nickname by hand, unless the name is empty or already the nickname.
     static void SetNameToQORVX(const std::string& name);
@@ -133,6 +136,7 @@ public:
     static void Describe(engine::TypeBuilder<PlayerNameGeneratorConfigNode>& type);
 
 private:
+    static void ReadNode();
     static inline std::shared_ptr<PlayerNameGeneratorConfigNode> node;
     static inline bool read = false;
 };

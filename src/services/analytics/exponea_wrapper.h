@@ -154,6 +154,13 @@ public:
     static void SetSpendingType(const std::string& type) { myLastSpending.type = type; }
     static void SetSpendingItem(const std::string& item) { myLastSpending.purchased_item = item; }
     static void SetSpendingPrice(std::int32_t price) { myLastSpending.price = price; }
+    /// What buying a store item in the store labels the reward and the spending that follow with.
+    static void LabelStorePurchase(const std::string& itemID) {
+        SetRewardName(itemID);
+        SetRewardSource(RewardSources::StorePurchase);
+        SetSpendingSource(SpendingSources::StorePurchase);
+        SetSpendingLocation(SpendingLocations::StoreScreen);
+    }
 
     /// "reward" from the kept reward; a crate reports its crate source as the source.
     static void ReportReward();

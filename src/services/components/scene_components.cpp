@@ -4,9 +4,11 @@
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/renderer.h"
 #include "engine/render/static_batching.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
@@ -77,6 +79,15 @@ void ReattachFont::OnFrame() {
         if (label && !label->font)
             label->font = font;
     doIt = false;
+}
+
+void SetEmissive::OnStart() {
+    const auto renderer = Object().GetComponent<engine::Renderer>();
+    if (!renderer)
+        return;
+    engine::MaterialPropertyBlock block = renderer->PropertyBlock();
+    block.SetColor(EmissionProperty, Emission);
+    renderer->SetPropertyBlock(block);
 }
 
 void SetSkybox::OnStart() {
@@ -158,6 +169,10 @@ void ReattachFont::Describe(engine::TypeBuilder<ReattachFont>& type) {
     type.Field("doIt", &ReattachFont::doIt);
 }
 
+void SetEmissive::Describe(engine::TypeBuilder<SetEmissive>& type) {
+    type.Base<engine::Component>();
+}
+
 void SetSkybox::Describe(engine::TypeBuilder<SetSkybox>& type) {
     type.Base<engine::Component>();
     type.Field("skybox", &SetSkybox::skybox);
@@ -213,7 +228,7 @@ void RotateAsCamera::Describe(engine::TypeBuilder<RotateAsCamera>& type) {
 void RegisterSceneComponentTypes() {
     engine::TypeRegistry::Add<DestroyAfterFrames, DisableAfterFrames, DestroyOnGameManagerAwake, Pickup, OmbrelFocusFix,
                               FolowObjectRotation, LookAtCamera, RotateAsCamera, DestroyAfterGame, ReattachFont,
-                              SetSkybox, LoadMeshOnVisible, ObjectsToMirror>();
+                              SetEmissive, SetSkybox, LoadMeshOnVisible, ObjectsToMirror>();
 }
 
 } // namespace holdvane

@@ -2,11 +2,13 @@
 
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
+#include "engine/math/color.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -84,6 +86,18 @@ public:
 
 protected:
     void OnFrame() override;
+};
+
+/// Gives its object's renderer, when the object starts, the colour of the light it gives off for global
+/// illumination: the renderer's "_EmissionColor", for the shaders that light the scene with it.
+class SetEmissive : public engine::Component {
+public:
+    static constexpr std::string_view EmissionProperty = "_EmissionColor";
+    static constexpr engine::Color Emission{0.5f, 0.5f, 0.5f, 0.5f};
+    static void Describe(engine::TypeBuilder<SetEmissive>& type);
+
+protected:
+    void OnStart() override;
 };
 
 /// Makes its material the scene's sky when its object starts.

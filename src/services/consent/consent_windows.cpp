@@ -6,6 +6,8 @@
 #include "ui/pools/predefined_windows.h"
 #include "ui/service/ui_service.h"
 
+#include <array>
+
 namespace holdvane {
 
 bool ConsentDialogWindows::CanShow() const {
@@ -23,19 +25,28 @@ bool ConsentDialogWindows::CanShow() const {
     return !(loading && loading->IsVisible());
 }
 
-std::string ConsentDialogWindows::Show(int layer, std::function<void(int)> pressed) {
+std::string ConsentDialogWindows::Show(int layer, Chosen chosen, std::function<void(int)> pressed) {
     Velmoran::UI::IMessageDialogWindow* dialog = Velmoran::UI::PredefinedWindowsFinder().MessageDialogWindow();
     if (!dialog)
         return {};
     using Velmoran::Localization::LocalizedText;
     Velmoran::UI::PredefinedWindows::MessageDialogContent content;
     content.titleContent = LocalizedText(std::string(layer == 1 ? "consent_banner_title" : "consent_settings_title"));
-    content.textContent = LocalizedText(std::string(layer == 1 ? "consent_banner_text" : "consent_settings_text"));
+    if (layer == 1) {
+        content.textContent = LocalizedText(std::string("consent_banner_text"));
+    } else {
+        // The detailed screen says what holds now, so that the player sees what a press would change.
+        constexpr std::array<const char*, 4> now = {"consent_now_undecided", "consent_now_accepted",
+                                                    "consent_now_denied", "consent_now_some"};
+        content.textContent =
+            LocalizedText(std::string("consent_settings_text"),
+                          {Velmoran::Localization::LocalizedEntry(now[static_cast<std::size_t>(chosen)], true)});
+    }
     content.buttonsContent.emplace_back(std::string("consent_accept_all"));
     content.buttonsContent.emplace_back(std::string(layer == 1 ? "consent_more_options" : "consent_deny_all"));
-    // Closed without a press, the banner goes on to the detailed screen, and the detailed screen denies: nothing is
-    // granted that the player did not choose.
-    content.buttonToPressWhenHiding = 1;
+    // Closed without a press, the banner goes on to the detailed screen, which goes back where it came from: nothing
+    // is granted or withdrawn that the player did not choose.
+    content.buttonToPressWhenHiding = layer == 1 ? 1 : Closed;
     return dialog->Show(content, std::move(pressed));
 }
 

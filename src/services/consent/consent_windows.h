@@ -9,7 +9,7 @@ namespace holdvane {
 class ConsentDialogWindows : public platform::IConsentWindows {
 public:
     bool CanShow() const override;
-    std::string Show(int layer, std::function<void(int)> pressed) override;
+    std::string Show(int layer, Chosen chosen, std::function<void(int)> pressed) override;
     bool KeepInFront(const std::string& key) override;
 };
 

@@ -195,6 +195,9 @@ void AndroidFirebaseCrashlyticsService::OnInitialize() {
         const auto settings = PlatformServicesStandInsConfigNode::Current();
         settings->Apply(*standIn, settings->crashReports, "crashReports");
     }
+    // The reporter sends what the last run left as the game starts.
+    if (auto* desktop = dynamic_cast<platform::DesktopCrashReports*>(&platform::ICrashReports::Instance()))
+        desktop->PreviousRunCrash();
     FollowAnalyticsConsent(this, std::string(UsercentricsID),
                            [](bool granted) { platform::ICrashReports::Instance().SetCollectionEnabled(granted); });
 }

@@ -8,7 +8,10 @@ namespace holdvane {
 namespace Statistics {
 void StatsTrackingController::Describe(engine::TypeBuilder<StatsTrackingController>& type) {
     type.Base<Velmoran::DelayedCoreModule>();
-    type.Command("LastSentEvent", &StatsTrackingController::LastSentEvent);
+    type.Command("LastSentEvent", &StatsTrackingController::LastSentEvent)
+        .Command("TimesLastSent", &StatsTrackingController::TimesLastSent)
+        .Command("LastHandedOnEvent", &StatsTrackingController::LastHandedOnEvent)
+        .Command("TimesLastHandedOn", &StatsTrackingController::TimesLastHandedOn);
 }
 } // namespace Statistics
 

@@ -7,6 +7,7 @@
 #include "devtools/testplugins/social_plugins.h"
 #include "devtools/testplugins/test_plugins_service.h"
 #include "engine/canvas/rect_transform.h"
+#include "engine/math/number_text.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <map>
 
 namespace holdvane::Statistics {
 
@@ -84,11 +86,30 @@ std::string& LastSent() {
     return name;
 }
 
+std::string& LastHandedOn() {
+    static std::string name;
+    return name;
+}
+
+/// How often each event was sent or handed on in this run.
+std::map<std::string, int, std::less<>>& Counts() {
+    static std::map<std::string, int, std::less<>> counts;
+    return counts;
+}
+
+int CountOf(std::string_view name) {
+    const auto found = Counts().find(name);
+    return found == Counts().end() ? 0 : found->second;
+}
+
 constexpr std::string_view MenuState = "menu";
 constexpr std::string_view GameplayState = "gameplay";
 constexpr std::string_view SettingsWindow = "Settings";
-constexpr std::string_view StoreWindow = "Store";
+// The coin store is the store that every button opens.
+constexpr std::string_view StoreWindow = "CoinsStore";
 constexpr std::string_view EndGameWindow = "VoxelEndScreenWindow";
+// The end screens of battles and challenges stand where the older result window stood.
+constexpr std::array<std::string_view, 3> EndScreens = {EndGameWindow, "BattlesEndScreen", "ChallengesEndScreen"};
 constexpr std::string_view GameModeWindow = "GameMode";
 constexpr std::string_view LevelsWindow = "Levels2";
 constexpr std::string_view CrashVideoKey = "crash";
@@ -125,7 +146,11 @@ std::string GlobalLevelNumber(const std::vector<std::pair<std::string, int>>& gr
         rest.erase(at, 5);
     if (rest.empty() || !std::all_of(rest.begin(), rest.end(), [](unsigned char c) { return std::isdigit(c); }))
         return levelName;
-    return std::to_string(before + std::stoi(rest));
+    // A number too long for an integer is no level number: the name stands for itself then.
+    const auto number = engine::ParseInt(rest);
+    if (!number)
+        return levelName;
+    return std::to_string(static_cast<std::int64_t>(before) + *number);
 }
 
 void StatsTrackingController::Initialize() {
@@ -185,12 +210,16 @@ void StatsTrackingController::OnWindowShown(const std::string& windowKey) {
         MainMenuActivity(ActivityEvent::MAIN_MENU_OPTIONS);
     else if (windowKey == StoreWindow) {
         MainMenuActivity(ActivityEvent::MAIN_MENU_STORE);
-        if (ActiveStateKey() == GameplayState && TopWindowKey() == EndGameWindow)
+        if (ActiveStateKey() == GameplayState &&
+            std::find(EndScreens.begin(), EndScreens.end(), windowUnderStore) != EndScreens.end())
             LogEvent(ActivityEvent::END_SCREEN_STORE_LEVEL, LevelIndexParameter());
     }
 }
 
 void StatsTrackingController::OnWindowWillShow(const std::string& windowKey) {
+    // Once the store is shown it is the top of the history itself: what it was opened from is read before.
+    if (windowKey == StoreWindow)
+        windowUnderStore = TopWindowKey();
     if (windowKey == GameModeWindow && ActiveStateKey() == GameplayState)
         LogEvent(ActivityEvent::RESTART_GAME_MODE_OPENED, levelData);
 }
@@ -380,6 +409,7 @@ void StatsTrackingController::LogEvent(std::string_view name) {
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
     if (auto plugins = std::dynamic_pointer_cast<Velmoran::TestPlugins::TestPluginsService>(Velmoran::Core::Plugins))
         plugins->GetTracking().LogEvent(upper);
+    ++Counts()[upper];
     LastSent() = upper;
 }
 
@@ -387,11 +417,25 @@ std::string StatsTrackingController::LastSentEvent() {
     return LastSent();
 }
 
+int StatsTrackingController::TimesLastSent() {
+    return CountOf(LastSent());
+}
+
+std::string StatsTrackingController::LastHandedOnEvent() {
+    return LastHandedOn();
+}
+
+int StatsTrackingController::TimesLastHandedOn() {
+    return CountOf(LastHandedOn());
+}
+
 void StatsTrackingController::LogEvent(std::string_view name, const EventParameters& parameters) {
     // Events with parameters have no consumer: they are built and dropped here.
     // Only the latest are kept, for tests and the tester overlay.
     if (dropped.size() >= MaxDropped)
         dropped.erase(dropped.begin());
+    ++Counts()[std::string(name)];
+    LastHandedOn() = name;
     dropped.emplace_back(std::string(name), parameters);
 }
 

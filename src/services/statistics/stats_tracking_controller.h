@@ -97,6 +97,11 @@ public:
 
     /// The name of the last event that reached the tracking plug-in in this run; empty before the first.
     static std::string LastSentEvent();
+    /// How often the last event sent has been sent in this run.
+    static int TimesLastSent();
+    /// The name of the last event handed on with parameters in this run, and how often that one was.
+    static std::string LastHandedOnEvent();
+    static int TimesLastHandedOn();
     /// The latest events handed on with parameters, oldest first, for tests.
     const std::vector<std::pair<std::string, EventParameters>>& Dropped() const { return dropped; }
     std::optional<std::pair<std::string, EventParameters>> LastDropped() const {
@@ -154,6 +159,8 @@ private:
     bool rewinding = false;
     std::optional<CurrentLevelData> currentLevelData;
     EventParameters levelData;
+    /// The top window of the history when the store was last about to show.
+    std::string windowUnderStore;
 };
 
 } // namespace holdvane::Statistics

@@ -924,8 +924,13 @@ void ScrollableListAnchor::SetPosition(float verticalPosition) {
     if (!anchoredTransform || !scrollableList)
         return;
     const float low = minimumVerticalPosition(), high = maximumVerticalPosition();
-    const float y = std::clamp(verticalPosition, std::min(low, high), std::max(low, high));
+    const float bottom = std::min(low, high), top = std::max(low, high);
+    const float y = std::clamp(verticalPosition, bottom, top);
     anchoredTransform->SetPosition(scrollableList->GetTransform().TransformPoint({horizontalPosition, y, 0}));
+    if (aboveMark)
+        aboveMark->SetActive(verticalPosition < bottom);
+    if (belowMark)
+        belowMark->SetActive(verticalPosition > top);
 }
 
 void ScrollableListAnchor::OnLateFrame() {
@@ -939,7 +944,9 @@ void ScrollableListAnchor::Describe(engine::TypeBuilder<ScrollableListAnchor>& t
     type.Field("scrollableList", &ScrollableListAnchor::scrollableList)
         .Field("anchoredTransform", &ScrollableListAnchor::anchoredTransform)
         .Field("index", &ScrollableListAnchor::index)
-        .Field("horizontalPosition", &ScrollableListAnchor::horizontalPosition);
+        .Field("horizontalPosition", &ScrollableListAnchor::horizontalPosition)
+        .Field("aboveMark", &ScrollableListAnchor::aboveMark)
+        .Field("belowMark", &ScrollableListAnchor::belowMark);
     type.Command("SetAt", static_cast<void (ScrollableListAnchor::*)(int)>(&ScrollableListAnchor::SetAt));
 }
 

@@ -261,6 +261,11 @@ public:
     engine::Ref<engine::Transform> anchoredTransform; ///< its own object's when unset
     int index = 0;
     float horizontalPosition = 0; ///< x in the list's own space
+    /// Shown while the object is held at the lowest slot and its entry lies further down, so that the rows seen
+    /// above it are not taken for its neighbours; optional.
+    engine::Ref<engine::SceneObject> aboveMark;
+    /// The same while it is held at the highest slot and its entry lies further up; optional.
+    engine::Ref<engine::SceneObject> belowMark;
 
     static void Describe(engine::TypeBuilder<ScrollableListAnchor>& type);
 

@@ -36,6 +36,8 @@ template <class Ability>
 void AbilityPedal<Ability>::OnCreate() {
     Pedal::OnCreate();
     gameManager = GameManager::Instance();
+    std::erase_if(all, [](const engine::Ref<AbilityPedal>& pedal) { return !pedal; });
+    all.emplace_back(this);
 }
 
 template <class Ability>
@@ -47,6 +49,7 @@ void AbilityPedal<Ability>::OnStart() {
 
 template <class Ability>
 void AbilityPedal<Ability>::OnDestroy() {
+    std::erase_if(all, [this](const engine::Ref<AbilityPedal>& pedal) { return !pedal || pedal.Get() == this; });
     if (gameManager)
         gameManager->VehicleLoaded.Remove(this, &AbilityPedal::OnNewCar);
     Unsubscribe();
@@ -103,6 +106,13 @@ template <class Ability>
 void AbilityPedal<Ability>::OnNewCar() {
     Release();
     Bind({});
+}
+
+template <class Ability>
+void AbilityPedal<Ability>::SetFireOnAll(bool on) {
+    for (const engine::Ref<AbilityPedal>& pedal : std::vector(all))
+        if (pedal)
+            pedal->SetFire(on);
 }
 
 template <class Ability>

@@ -29,6 +29,8 @@ public:
     /// Lights the pedal while a boost refills the power-up faster.
     void SetFire(bool on);
     bool Fire() const { return fireOn; }
+    /// Lights every pedal of this kind: the keys' hidden one and the touch layout's button alike.
+    static void SetFireOnAll(bool on);
 
     engine::Ref<engine::Image> fill;
     engine::Ref<engine::SceneObject> fire; ///< shown while lit
@@ -64,6 +66,7 @@ private:
 
     engine::Ref<GameManager> gameManager;
     bool fireOn = false;
+    static inline std::vector<engine::Ref<AbilityPedal>> all;
     std::vector<engine::Ref<engine::SceneObject>> separators;
     /// The car the marks were made for.
     engine::Ref<CarVoxelCollision> separatorsCar;

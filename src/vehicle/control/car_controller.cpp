@@ -315,6 +315,9 @@ void CarController::CopyInputs(Drivetrain& train) {
 
 void CarController::Describe(engine::TypeBuilder<CarController>& type) {
     type.Base<engine::Component>();
+    type.Command("SteerInput", &CarController::SteerInput);
+    type.Command("ThrottleInput", &CarController::ThrottleInput);
+    type.Command("BrakeInput", &CarController::BrakeInput);
     type.Field("smoothInput", &CarController::smoothInput);
     type.Field("throttleTime", &CarController::throttleTime);
     type.Field("throttleReleaseTime", &CarController::throttleReleaseTime);

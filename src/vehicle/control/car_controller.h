@@ -33,6 +33,10 @@ public:
     void CopyInputs(Drivetrain& drivetrain);
     /// The inputs of the running step.
     const CarInputs& StepInputs() const { return stepInputs; }
+    /// What the driver asks for now, for scenarios and tools that watch a car being driven.
+    float SteerInput() const { return steerInput; }
+    float ThrottleInput() const { return throttleInput; }
+    float BrakeInput() const { return brakeInput; }
 
     // Raw inputs, -1..1 for steering and 0..1 for the pedals.
     float steerInput = 0, throttleInput = 0, brakeInput = 0, handbrakeInput = 0, clutchInput = 0;

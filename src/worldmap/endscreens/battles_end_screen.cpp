@@ -1,6 +1,8 @@
 #include "worldmap/endscreens/battles_end_screen.h"
 
 #include "app/persistence/sprite_handler.h"
+#include "async/modes/betting_coins_manager.h"
+#include "async/modes/betting_manager.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/canvas/sprite.h"
@@ -235,7 +237,7 @@ engine::Routine BattlesEndScreen::GameFinished() {
     setPlace = RunOnHost(SetPlace(place));
     if (league) {
         if (BattleLoopHandler* battles = BattleLoopHandler::Instance()) {
-            battles->ReportBattleQORVXScore();
+            ReportLeagueGame(*battles);
             if (const int points = std::min(4 - place, 3); points >= 1)
                 BattleLoopHandler::AddBattleCurrency(points);
             battles->SetHasWonLastLeagueGame(place == 1);
@@ -260,12 +262,36 @@ engine::Routine BattlesEndScreen::GameFinished() {
                 SpendAllKeysEffect->Play();
         } else {
             ActivateMenuButtons(true);
+            FocusMenuWithoutKeys();
         }
     }
     gameFinished = {};
     AnimationEnded();
     OnEndScreenSequenceCompleted();
     co_await engine::NextFrame();
+}
+
+void BattlesEndScreen::ReportLeagueGame(BattleLoopHandler& battles) {
+    const bool stake = QORVX::BettingManager::isStakeBattle;
+    const std::int32_t pot = QORVX::BettingCoinsManager::stakedMoney;
+    const std::int64_t before = QORVX::BettingCoinsManager::coins();
+    battles.ReportBattleQORVXScore();
+    if (!stakeLabel)
+        return;
+    // The report settles the pot: all of it for a win, half of it back for a draw, at most a safety share for a
+    // loss.
+    const bool settled = stake && !QORVX::BettingManager::isStakeBattle && pot > 0;
+    stakeLabel->Object().SetActive(settled);
+    if (!settled)
+        return;
+    const std::int64_t paid = QORVX::BettingCoinsManager::coins() - before;
+    const std::string half = TextUtils::IntFormater(static_cast<float>(pot / 2));
+    if (paid > pot / 2)
+        stakeLabel->SetText("endscreen_stake_won", {TextUtils::IntFormater(static_cast<float>(paid))});
+    else if (paid == pot / 2)
+        stakeLabel->SetText("endscreen_stake_back", {half});
+    else
+        stakeLabel->SetText("endscreen_stake_lost", {half});
 }
 
 engine::Routine BattlesEndScreen::SetPlace(int placement) {
@@ -490,6 +516,7 @@ void BattlesEndScreen::Describe(engine::TypeBuilder<BattlesEndScreen>& type) {
     type.Field("trophy", &BattlesEndScreen::trophy);
     type.Field("trophies", &BattlesEndScreen::trophies);
     type.Field("placementLabel", &BattlesEndScreen::placementLabel);
+    type.Field("stakeLabel", &BattlesEndScreen::stakeLabel);
     type.Field("battlePlaces", &BattlesEndScreen::battlePlaces);
     type.Field("places", &BattlesEndScreen::places);
     type.Field("leftPanelSlideEffect", &BattlesEndScreen::leftPanelSlideEffect);

@@ -10,6 +10,8 @@ class RectTransform;
 
 namespace holdvane {
 
+class BattleLoopHandler;
+
 class BattleRewardMultiplier;
 class GameModeResult;
 class PlayerResultEntry;
@@ -62,6 +64,8 @@ public:
     engine::Ref<engine::Image> trophy;
     std::vector<std::shared_ptr<engine::Sprite>> trophies;
     engine::Ref<Velmoran::UI::Label> placementLabel;
+    /// Optional: what a friend's challenge did with the stake, once the match has settled it.
+    engine::Ref<Velmoran::UI::Label> stakeLabel;
     /// Walked by the placement animation: `places` in a league game, `battlePlaces` otherwise.
     std::vector<engine::Ref<engine::SceneObject>> battlePlaces, places;
     engine::Ref<Velmoran::Effects::Effect> leftPanelSlideEffect;
@@ -91,6 +95,8 @@ protected:
     void ResetRoutines() override;
 
 private:
+    /// Settles the league game with the server and, for a stake battle, says on `stakeLabel` how the stake went.
+    void ReportLeagueGame(BattleLoopHandler& battles);
     void InitLayoutV2();
     void LeagueInitializer();
     void BattlesInitializer();

@@ -423,6 +423,7 @@ engine::Routine ChallengesEndScreen::GameFinished() {
                 SpendAllKeysEffect->Play();
         } else {
             ActivateMenuButtons(true);
+            FocusMenuWithoutKeys();
         }
     } else {
         ActivateMenuButtons(true);

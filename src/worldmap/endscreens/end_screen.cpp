@@ -3,12 +3,14 @@
 #include "ads/policy/interstitial_behaviour.h"
 #include "ads/policy/video_behaviour.h"
 #include "engine/canvas/controls.h"
+#include "engine/canvas/event_system.h"
 #include "engine/canvas/image.h"
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/scene_object_utility.h"
 #include "framework/core/core.h"
+#include "framework/core/service_interfaces.h"
 #include "framework/effects/effect.h"
 #include "framework/logging/log.h"
 #include "framework/states/state_commands.h"
@@ -441,6 +443,22 @@ void EndScreen::ActivateMenuButtons(bool active) {
     if (active && spendAllkeysWasPlayed && SpendAllKeysEffect)
         SpendAllKeysEffect->PlayReverse();
     activatedMenuButtons = active;
+}
+
+void EndScreen::FocusMenuWithoutKeys() {
+    if (keys > 0)
+        return;
+    const auto system = Core::Input ? Core::Input->EventSystem() : engine::Ref<engine::EventSystem>{};
+    if (!system)
+        return;
+    if (const engine::Ref<engine::SceneObject> selected = system->CurrentSelected();
+        selected && selected->ActiveInHierarchy() && !selected->GetComponentInParent<EndPrize>())
+        return;
+    for (const auto& button : menuButtons)
+        if (button && button->ActiveInHierarchy() && button->GetComponent<engine::Selectable>()) {
+            system->SetSelected(button);
+            return;
+        }
 }
 
 void EndScreen::ProcessBackRequest() {

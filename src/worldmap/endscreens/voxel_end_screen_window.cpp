@@ -251,10 +251,36 @@ void VoxelEndScreenWindow::Prepare() {
                                 {std::to_string(levelNumber)});
     SetActive(fbButton, false);
     SetActive(twButton, false);
+    WritePlaceAndStars();
     GiveExperience();
     AfterExperience();
     ResetEffects();
     ShowResult();
+}
+
+void VoxelEndScreenWindow::WritePlaceAndStars() {
+    const engine::Ref<GameplayMonitor> monitor = GameplayMonitor::Instance();
+    const GameModeResult* local = monitor ? monitor->GetResult(GameplayMonitor::LocalEntity) : nullptr;
+    const bool placed = local && !monitor->ObjectivesBasedGame() && local->FinalPlace > 0;
+    if (placeLabel) {
+        placeLabel->Object().SetActive(placed);
+        if (placed)
+            placeLabel->SetText("result_place",
+                                {std::to_string(local->FinalPlace), std::to_string(monitor->GetPlayerResultCount())});
+    }
+    // The stars of a time score come in two bands above one star; a drift or a reversed clock rates otherwise.
+    const engine::Ref<GameManager> manager = GameManager::Instance();
+    const Scoring::IScore* score = manager ? manager->Score.get() : nullptr;
+    const bool timeBands =
+        dynamic_cast<const Scoring::LevelScore*>(score) && !dynamic_cast<const Scoring::DriftLevelScore*>(score);
+    if (starsHintLabel) {
+        starsHintLabel->Object().SetActive(timeBands);
+        if (timeBands)
+            starsHintLabel->SetText(
+                "result_stars_hint",
+                {TextUtils::IntFormater(static_cast<float>(Scoring::LevelScoreValues::TimeScoreMax / 2)),
+                 TextUtils::IntFormater(static_cast<float>(Scoring::LevelScoreValues::TimeScoreMax))});
+    }
 }
 
 void VoxelEndScreenWindow::ReadEarnedValue() {
@@ -718,6 +744,8 @@ void VoxelEndScreenWindow::Describe(engine::TypeBuilder<VoxelEndScreenWindow>& t
         .Field("PlayerListEntry", &VoxelEndScreenWindow::PlayerListEntry)
         .Field("timeScoreLabel", &VoxelEndScreenWindow::timeScoreLabel)
         .Field("levelNameLabel", &VoxelEndScreenWindow::levelNameLabel)
+        .Field("placeLabel", &VoxelEndScreenWindow::placeLabel)
+        .Field("starsHintLabel", &VoxelEndScreenWindow::starsHintLabel)
         .Field("coinsValueLabel", &VoxelEndScreenWindow::coinsValueLabel)
         .Field("bonusValueLabel", &VoxelEndScreenWindow::bonusValueLabel)
         .Field("nextLessonLabel", &VoxelEndScreenWindow::nextLessonLabel)

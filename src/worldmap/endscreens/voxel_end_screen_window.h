@@ -98,6 +98,8 @@ public:
     engine::Ref<EndScreenPlayerListEntry> PlayerListEntry;
     engine::Ref<Velmoran::UI::Label> timeScoreLabel, levelNameLabel, coinsValueLabel, bonusValueLabel;
     engine::Ref<Velmoran::UI::Label> nextLessonLabel, skipLessonLabel;
+    /// Optional: the player's place among all of a match with places, and what the score's stars stand for.
+    engine::Ref<Velmoran::UI::Label> placeLabel, starsHintLabel;
     std::vector<engine::Ref<engine::SceneObject>> medals;
     engine::Ref<Velmoran::Effects::Effect> medalEffect, failEffect, failStickerEffect, passStickerEffect,
         newTopScoreEffect, bonusGoldEffect, bonusGoldBlinkEffect, reportExplanationEffect, doubleRewardShowEffect;
@@ -120,6 +122,8 @@ public:
     static void Describe(engine::TypeBuilder<VoxelEndScreenWindow>& type);
 
 protected:
+    /// The place line and the stars' meaning, where the match and its score have them.
+    void WritePlaceAndStars();
     void Initialize() override;
     void OnWillShow() override;
     void OnShown() override;

@@ -336,6 +336,13 @@ std::string MissionButton::LevelVehicleType() const {
     return IsKnownVehicle(mode->VehicleType) ? mode->VehicleType : std::string();
 }
 
+bool MissionButton::NeedsCarNotOwned() const {
+    const std::string vehicle = LevelVehicleType();
+    const VehiclesInfoConfigNode* vehicles = VehiclesInfo::Config();
+    const VehicleInfo* car = vehicles && !vehicle.empty() ? vehicles->Find(vehicle) : nullptr;
+    return car && !car->IsOwned();
+}
+
 void MissionButton::OnPointerClick(engine::PointerEventData&) {
     const std::string vehicle = LevelVehicleType();
     if (State() != LevelState::Locked) {
@@ -469,8 +476,11 @@ std::vector<engine::Ref<engine::SceneObject>> MissionList::CreateElementsForList
 
 engine::Ref<engine::SceneObject> MissionList::CreateElement(const std::string& name, MissionButton& button,
                                                             const LevelScoreData& record) {
-    button.SetState(record.LevelState);
+    // The level list plays a level that its record still holds locked, so a padlock here stands only for what keeps a
+    // mission shut everywhere: a car that the player does not own, which a tap then offers.
     button.SetLevelName(name);
+    button.SetState(record.LevelState == LevelState::Locked && !button.NeedsCarNotOwned() ? LevelState::Unlocked
+                                                                                          : record.LevelState);
     button.SetScore(record.ScoreBest);
     button.SetStarCount(record.StarCount);
     button.Object().SetName(name);

@@ -91,7 +91,7 @@ private:
 };
 
 /// One mission: its number, description, reward, distance, best time and score, stars and a state picture. A press
-/// plays it; a locked one offers the car it needs.
+/// plays it; a locked one, which needs a car that the player does not own, offers that car.
 class MissionButton : public engine::Component,
                       public ILevelButton,
                       public engine::IPointerClickHandler,
@@ -114,6 +114,8 @@ public:
     void SetStarCount(int value);
     /// The vehicle the level asks for: its own when configured and known, else its group's; empty for none.
     std::string LevelVehicleType() const;
+    /// The level asks for a car that the player does not own.
+    bool NeedsCarNotOwned() const;
 
     void LoadLevel() override;
     void ChangeInAppHAndlersAttachment(bool attach);

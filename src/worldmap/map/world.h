@@ -39,6 +39,8 @@ public:
     static void SetShown(bool value);
     /// Raised when hiding starts.
     static inline engine::Event<> WorldBeginHide;
+    /// Whether the map shows and hides with its fade; the screens that take its place switch it off.
+    static inline bool ShowFade = true;
 
     /// Shows the map once the challenges page is selected; nothing while already shown.
     static void Show();

@@ -177,5 +177,18 @@ TEST_F(StoreBridgesTest, ThePhonesTrackingMacrosAddTheAdvertisingIdAndTheSystem)
     EXPECT_EQ(map.at("{CAMPAIGN_ID}"), "w-1");
 }
 
+TEST_F(StoreBridgesTest, AShownAdsLinksHaveThePhonesMacrosFilledWithTheDesktopsOwnValues) {
+    auto ad = std::make_shared<AdData>();
+    ad->clickUrlsRaw = {"https://127.0.0.1/click?id={GAID}&os={OS_VERSION}"};
+    const auto info = DisplayedAdInfo::FromAdData(ad, "default");
+    ASSERT_TRUE(info->trackingEvents);
+    const auto clicks = info->Clicks();
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].find('{'), std::string::npos) << clicks[0];
+    EXPECT_NE(clicks[0].find(std::string("id=") + std::string(CrossPromoService::ZeroId)), std::string::npos)
+        << clicks[0];
+    EXPECT_EQ(clicks[0].find("os=&"), std::string::npos) << "the system is named: " << clicks[0];
+}
+
 } // namespace
 } // namespace Velmoran::CrossPromo

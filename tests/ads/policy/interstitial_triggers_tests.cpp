@@ -1,10 +1,12 @@
 #include "ads/policy/interstitial_behaviour.h"
 #include "ads/policy/scripted_units.h"
+#include "app/agents/social_agent.h"
 #include "app/states/menu_state.h"
 #include "data/service/data_service_interface.h"
 #include "framework/states/activity_service.h"
 #include "framework/states/state.h"
 #include "framework/states/state_service.h"
+#include "hud/hud_commands.h"
 #include "progression/live/features.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "ui/ui_fixture.h"
@@ -108,6 +110,31 @@ TEST_F(InterstitialTriggersTest, EveryOtherReturnBringsTheVideoAndAnIntervalOfZe
         EXPECT_FALSE(R::PlayBackToMainMenuVideo());
     R::ReceivedParameters({{"BACK_TO_MAIN_MENU_VIDEO", "true"}, {"BACK_TO_MAIN_MENU_VIDEO_INTERVAL", "1"}});
     EXPECT_FALSE(R::PlayBackToMainMenuVideo()) << "only the exact text switches it on";
+}
+
+TEST_F(InterstitialTriggersTest, RatingTheGameOnceStopsThePromptForGoodAndIsNamedForTheStatistics) {
+    Begin();
+    RemoteParametersUtility::ReceivedParameters({{"BACK_TO_MAIN_MENU_VIDEO", "FALSE"},
+                                                 {"RATE_ME_MIN_GAMES_PLAYED", "0"},
+                                                 {"RATE_ME_MENU_INTERVAL", "1"},
+                                                 {"RATE_ME_MAX_SHOW_COUNT", "100"}});
+    int opened = 0;
+    engine::Tracked listener;
+    SocialAgent::OpeningRateThisApp.Add(&listener, [&] { ++opened; });
+    MenuState::showRateMe = false;
+    InterstitialBehaviour::HandleBackToMainMenu();
+    ASSERT_TRUE(MenuState::showRateMe);
+    MenuState::showRateMe = false;
+    InterstitialBehaviour::ShowRateMe();
+    // The prompt's own button.
+    HUDCommands::RateMe();
+    EXPECT_EQ(opened, 1);
+    auto& data = *Velmoran::Core::Data;
+    EXPECT_TRUE(data.GetProperty<bool>("RateMeCompleted", false, data.CloudOrDefaultContainer())->Value());
+    for (int back = 0; back < 5; ++back) {
+        InterstitialBehaviour::HandleBackToMainMenu();
+        EXPECT_FALSE(MenuState::showRateMe) << "return " << back;
+    }
 }
 
 TEST_F(InterstitialTriggersTest, TheRatePromptIsDueAfterEnoughReturnsAndOnlyAsOftenAsAllowed) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A game that cannot start says why in a desktop window of its own, for a player who started it from a desktop and
 # sees no terminal, as well as on standard error, and exits with 1 once the window is closed: without its
-# configuration, and with a boot scene that cannot be read. Runs under a virtual X server.
+# configuration, and with a boot scene that cannot be read. The window's lines fit on the screen. Runs under a virtual
+# X server.
 # Arguments: the game program, its baked content, and a folder to work in.
 set -uo pipefail
 game=$1
@@ -37,6 +38,13 @@ expect_window() { # case name, what standard error must say
         kill "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
         return
+    fi
+    # Its lines fit on the screen, however long the reason: the virtual screen is 1280 pixels wide.
+    local width
+    width=$(xdotool getwindowgeometry "$window" 2>/dev/null | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')
+    if [[ -z $width || $width -gt 1280 ]]; then
+        printf '%s: the message window is %s pixels wide, more than the screen\n' "$name" "${width:-?}" >&2
+        status=1
     fi
     # The game waits for the player to close the window before it ends.
     sleep 0.5

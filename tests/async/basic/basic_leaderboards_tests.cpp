@@ -3,12 +3,14 @@
 #include "async/modes/qorvx_config.h"
 #include "async/screens/basic_leaderboards/basic_leaderboards_hud_control.h"
 #include "async/screens/basic_leaderboards/basic_leaderboards_window.h"
+#include "async/screens/basic_leaderboards/challenge_reward_tiers.h"
 #include "async/screens/career/career_window_view.h"
 #include "engine/scene/scene_object.h"
 #include "multiplayer/multiplayer_commands.h"
 #include "progression/daily/daily_challenge_config.h"
 #include "ui/controls/label.h"
 #include "ui/ui_fixture.h"
+#include "worldmap/map/world.h"
 
 #include <gmock/gmock.h>
 
@@ -225,6 +227,38 @@ TEST_F(BasicLeaderboardsTest, TheEndScreenPanelOpensOnTheCountryTiers) {
     EXPECT_EQ(panel->rankingReset.titleContent.localizedEntry.localizedStringKey, "RankingReset");
     panel->leaderboards->SetActiveTab(ChallengeRankingFilter::Friends);
     EXPECT_TRUE(panel->fbButtons->ActiveSelf());
+}
+
+TEST_F(BasicLeaderboardsTest, TheWorldPanelGivesWayToALeaderboardAndComesBackOnlyWhenItHadToGo) {
+    using holdvane::VoxelLevel::World;
+    WriteContent("Test/MainMenu.template",
+                 R"({"name": "MainMenu", "components": {"RectTransform": {}, "CanvasGroup": {},
+                         "Velmoran.UI.HudWindow": {"key": "MainMenu"}}})");
+    Velmoran::UI::Window* panel = ui->LoadAndRegisterWindow("Test/MainMenu");
+    ASSERT_TRUE(panel);
+    ASSERT_EQ(CategoryRankings::WorldPanel(), panel);
+    panel->Show();
+    ASSERT_TRUE(Settle());
+    World::ShowFade = true;
+    const auto openAndClose = [&] {
+        Betting::ShowBasicLeaderboardsWindow(std::string("DailyChallenges/daily01"), "Daily",
+                                             ChallengeRankingFilter::Global);
+        ASSERT_TRUE(Settle());
+        EXPECT_TRUE(daily->IsVisible());
+        EXPECT_FALSE(panel->IsVisible());
+        daily->Hide();
+        ASSERT_TRUE(Settle());
+    };
+    openAndClose();
+    EXPECT_TRUE(panel->IsVisible()) << "back once the leaderboard goes";
+    EXPECT_FALSE(World::ShowFade);
+
+    // A leaderboard over a screen without the panel brings none up.
+    panel->Hide();
+    ASSERT_TRUE(Settle());
+    openAndClose();
+    EXPECT_FALSE(panel->IsVisible());
+    World::ShowFade = true;
 }
 
 TEST_F(BasicLeaderboardsTest, TheFacadeOpensTheDailyWindowAmongOthersOfItsKind) {

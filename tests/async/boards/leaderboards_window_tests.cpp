@@ -93,11 +93,11 @@ protected:
                   "{1}": {{"badge": "@{2}/Medal:Image", "flag": "@{2}/Flag:Image",
                     "rank": "@{2}/Rank:Velmoran.UI.Label", "playerName": "@{2}/Name:Velmoran.UI.Label",
                     "leagueName": "@{2}/League:Velmoran.UI.Label", "prize": "@{2}/Score:Velmoran.UI.Label",
-                    "level": "@{2}/Level:Velmoran.UI.Label"}}}},
-                "children": [{3}, {4}, {5}, {6}, {7}, {8}, {9}]}})",
+                    "level": "@{2}/Level:Velmoran.UI.Label", "gapMark": "@{2}/Gap"}}}},
+                "children": [{3}, {4}, {5}, {6}, {7}, {8}, {9}, {10}]}})",
                                name.substr(name.rfind('/') + 1), type, name, ImageChild("Medal"), ImageChild("Flag"),
                                LabelChild("Rank"), LabelChild("Name"), LabelChild("League"), LabelChild("Score"),
-                               LabelChild("Level"));
+                               LabelChild("Level"), ImageChild("Gap", R"(, "active": false)"));
         };
         window = &Load<RecordingLeaderboards>(
             "Boards", fmt::format(R"({{"name": "Boards",
@@ -278,6 +278,25 @@ TEST_F(LeaderboardsWindowTest, ThePlayersRowIsPinnedAtHisPlaceAlsoWhenTheAnswerD
     ASSERT_TRUE(User().displayedRanking);
     EXPECT_EQ(User().displayedRanking->id, "c20") << "the answer's own row of the player comes first";
     EXPECT_EQ(anchor->index, 19);
+}
+
+TEST_F(LeaderboardsWindowTest, ARowAfterPlacesLeftOutIsMarked) {
+    Open();
+    // The top of the league, then the player's neighbourhood further down; a place the server gave none follows.
+    Reply(0, Answer({{"a", 1}, {"b", 2}, {"c", 7}, {"me", 10}, {"d", 11}, {"e", 0}, {"f", 3}}));
+    std::vector<bool> gaps;
+    for (const auto& entry : window->leaderboardsList->Entries())
+        gaps.push_back(RankingEntry::GapBefore(entry));
+    EXPECT_EQ(gaps, (std::vector<bool>{false, false, true, true, false, false, false}));
+
+    LeaderboardsPanel& row = User();
+    ASSERT_TRUE(row.gapMark);
+    row.DisplayValue(window->leaderboardsList->Entries()[3]);
+    EXPECT_TRUE(row.gapMark->ActiveSelf());
+    EXPECT_EQ(Shown(row.rank), "#10");
+    // A reused row shows the next entry's mark, not the one it showed before.
+    row.DisplayValue(window->leaderboardsList->Entries()[4]);
+    EXPECT_FALSE(row.gapMark->ActiveSelf());
 }
 
 TEST_F(LeaderboardsWindowTest, RewardTiersShowTheSecondaryCoinFirstAndSurplusWidgetsGoOnlyOnTheLeagueTab) {

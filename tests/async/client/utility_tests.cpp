@@ -36,9 +36,9 @@ TEST(FrameworkUtilities, PackedBytesGoBothWays) {
 }
 
 TEST(FrameworkUtilities, TimesColoursPicturesAndTexts) {
-    const std::pair<int, const char*> times[] = {{0, "00:00:00"},       {-5, "00:00:00"},    {59, "00:00:59"},
-                                                 {3661, "01:01:01"},    {86399, "23:59:59"}, {86400, "1 daysText"},
-                                                 {200000, "2 daysText"}};
+    const std::pair<int, const char*> times[] = {{0, "00:00:00"},       {-5, "00:00:00"},      {59, "00:00:59"},
+                                                 {3661, "01:01:01"},    {86399, "23:59:59"},   {86400, "1 dayText"},
+                                                 {172799, "1 dayText"}, {200000, "2 daysText"}};
     for (const auto& [seconds, text] : times)
         EXPECT_EQ(QORVXUtil::SecondsToTimeString(seconds), text) << seconds;
 

@@ -65,7 +65,8 @@ TEST_F(GhostUploadTest, ASavedGhostReachesTheServerWhichHandsItBack) {
     const engine::HttpResponse back = Fetch(engine::HttpRequest::Get(*uploaded));
     EXPECT_EQ(back.status, 200);
     EXPECT_EQ(back.body, std::string(ghost.begin(), ghost.end()));
-    EXPECT_EQ(back.Header("Content-Type").value_or(""), "application/bin");
+    // Served as data, whatever type the upload named.
+    EXPECT_EQ(back.Header("Content-Type").value_or(""), "application/octet-stream");
     EXPECT_EQ(Fetch(engine::HttpRequest::Get(fmt::format("http://127.0.0.1:{}/uploads/999", server->Port()))).status,
               404);
 }

@@ -44,11 +44,12 @@ protected:
         Client& client = StartClient();
         ASSERT_TRUE(RunUntilReally([&] { return client.playerDataSet && client.requestQueue.IsEmpty(); }, 20));
     }
-    /// The game closes, its stored data is saved, and it starts again as the player with that id.
-    void RestartAs(const std::string& id, const std::string& name) {
+    /// The game closes, its stored data is saved, and it starts again as the player with that id and key.
+    void RestartAs(const std::string& id, const std::string& key, const std::string& name) {
         ForgetTheRun();
         Restart();
         PlayerProfile::SetPlayerId(id);
+        PlayerProfile::SetPlayerKey(id, key);
         PlayerProfile::SetMyNickname(name);
         StartGame();
         ASSERT_EQ(Configuration::PlayerId, id);
@@ -82,7 +83,7 @@ protected:
 TEST_F(GiftRoundTripTest, AGiftTravelsToAFriendWhoTakesItsCoinsOnceAfterARestartAndARequestIsAnsweredWithAGift) {
     using State = GiftsWindowControl::State;
     StartGame();
-    const std::string ann = Own(), annsName = PlayerProfile::myNickname();
+    const std::string ann = Own(), annsKey = PlayerProfile::playerKey(), annsName = PlayerProfile::myNickname();
     ASSERT_EQ(bea->Admin("Befriend", {{"P", ann}, {"F", bea->player}})["Ss"], true);
     // Carl, no friend of Bea's, sends her a gift that names Ann as its sender.
     GameClient carl(server->Port(), asyncserver::testing::TestSettings());
@@ -101,10 +102,10 @@ TEST_F(GiftRoundTripTest, AGiftTravelsToAFriendWhoTakesItsCoinsOnceAfterARestart
     Settle();
 
     // Bea's game takes it in, and is closed and started again before she accepts it.
-    RestartAs(bea->player, "Bea");
+    RestartAs(bea->player, bea->key, "Bea");
     Deliver();
     ASSERT_EQ(GiftManager::gifts().size(), 1u);
-    RestartAs(bea->player, "Bea");
+    RestartAs(bea->player, bea->key, "Bea");
     GiftsWindowControl& inbox = OpenWindow(State::Inbox);
     auto rows = Shown<GiftPanel>(inbox.giftsList);
     ASSERT_EQ(rows.size(), 1u);
@@ -126,7 +127,7 @@ TEST_F(GiftRoundTripTest, AGiftTravelsToAFriendWhoTakesItsCoinsOnceAfterARestart
     ASSERT_EQ(friends.size(), 1u);
     friends[0]->RequestButton();
     Settle();
-    RestartAs(ann, annsName);
+    RestartAs(ann, annsKey, annsName);
     Deliver();
     GiftsWindowControl& annsInbox = OpenWindow(State::Inbox);
     rows = Shown<GiftPanel>(annsInbox.giftsList);
@@ -154,12 +155,14 @@ TEST_F(GiftRoundTripTest, ASessionServesOnlyItsOwnPlayer) {
     EXPECT_EQ(bea->Call("GetMessages")["Data"]["Msgs"].size(), 0u);
     EXPECT_EQ(bea->Call("GetFriends")["Ss"], true);
 
-    // A fresh session belongs to the player its first call names, and to no other afterwards.
+    // A fresh session belongs to the player whose key its first call proves, and to no other afterwards.
     GameClient dana(server->Port(), asyncserver::testing::TestSettings());
     dana.StartSession();
     dana.player = carl.player;
+    dana.key = carl.key;
     EXPECT_EQ(dana.Call("GetFriends")["Ss"], true);
     dana.player = bea->player;
+    dana.key = bea->key;
     EXPECT_EQ(dana.Call("GetFriends")["Err"], "101");
 }
 

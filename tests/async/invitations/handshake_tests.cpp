@@ -24,6 +24,7 @@ struct Heard {
         Matchmaking::InvitationAccepted.Add(&owner, add("accepted"));
         Matchmaking::InvitationFailed.Add(&owner, add("failed"));
         Matchmaking::InvitationSucceeded.Add(&owner, add("succeeded"));
+        Matchmaking::InvitationExpired.Add(&owner, add("expired"));
     }
 };
 
@@ -206,6 +207,71 @@ TEST_F(SingleInvitationTest, WithoutTheQueueAnInvitationThatFindsAnotherIsDeclin
     EXPECT_EQ(declined[0]["result"], false);
     ASSERT_EQ(handshake.pendingInvitations.size(), 1u);
     EXPECT_EQ(handshake.pendingInvitations[0].data.opponentId(), bea->client.player);
+}
+
+/// A friend's invitation waits two minutes of the unscaled clock for its answer, which outlast the real seconds
+/// that the friends' messages take on their way, simulated frames running faster than the wall clock.
+class AnswerWaitTest : public HandshakeTest {
+protected:
+    AnswerWaitTest() {
+        nodes = holdvane::FeatureSet() + R"(
+            "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
+            "QORVX": {"dataContainerKey": "Local", "categories": ["open"], "invitationAnswerTimeOut": 120})";
+    }
+};
+
+TEST_F(AnswerWaitTest, AnUnansweredInvitationRunsOutThenTheNextWaitingOneIsOfferedAndTheFriendCanBeAskedAgain) {
+    Matchmaking& handshake = StartGame();
+    bea->client.Admin("Befriend", {{"P", Own()}, {"F", bea->client.player}});
+    const std::string room = bea->Room("duel");
+    handshake.SendInvitation(bea->client.player, "duel");
+    EXPECT_TRUE(handshake.IsSendingInvitation());
+    // A second press while the first is on its way sends nothing.
+    handshake.SendInvitation(bea->client.player, "duel");
+    ASSERT_TRUE(RunUntilReally([&] { return !handshake.pendingInvitations.empty(); }, 20));
+    EXPECT_FALSE(handshake.IsSendingInvitation());
+    ASSERT_EQ(InboxOf(*bea).size(), 1u);
+    // Cai's invitation waits behind it, unannounced.
+    cai->Invite("duel");
+    ASSERT_TRUE(RunUntilReally([&] { return handshake.pendingInvitations.size() == 2; }, 20));
+    EXPECT_TRUE(heard.events.empty());
+
+    ASSERT_TRUE(handshake.AnswerSecondsLeft());
+    const float left = *handshake.AnswerSecondsLeft();
+    ASSERT_GT(left, 5.0f);
+    RunSeconds(left - 1);
+    EXPECT_TRUE(heard.events.empty());
+    EXPECT_EQ(handshake.pendingInvitations[0].state, Invitation::State::Sent);
+    RunSeconds(2);
+    EXPECT_THAT(heard.events,
+                ::testing::ElementsAre("expired " + room, "failed " + room, "received " + cai->Room("duel")));
+    ASSERT_EQ(handshake.pendingInvitations.size(), 1u);
+    EXPECT_FALSE(handshake.pendingInvitations[0].isSender);
+    // Bea's window goes, and her late yes is met with a no.
+    const std::vector<Json> withdrawn = InboxOf(*bea);
+    ASSERT_EQ(withdrawn.size(), 1u);
+    EXPECT_EQ(withdrawn[0]["request"], "confirm");
+    EXPECT_EQ(withdrawn[0]["result"], false);
+    EXPECT_EQ(withdrawn[0]["room"], room);
+
+    // Once Cai is declined, Bea is invited again, and the player withdraws that one himself.
+    handshake.CancelInvitation();
+    InboxOf(*cai);
+    heard.events.clear();
+    handshake.SendInvitation(bea->client.player, "duel");
+    ASSERT_TRUE(RunUntilReally([&] { return !handshake.pendingInvitations.empty(); }, 20));
+    EXPECT_EQ(handshake.pendingInvitations[0].state, Invitation::State::Sent);
+    ASSERT_EQ(InboxOf(*bea).size(), 1u);
+    handshake.CancelInvitation();
+    EXPECT_TRUE(handshake.pendingInvitations.empty());
+    EXPECT_FALSE(handshake.AnswerSecondsLeft());
+    const std::vector<Json> cancelled = InboxOf(*bea);
+    ASSERT_EQ(cancelled.size(), 1u);
+    EXPECT_EQ(cancelled[0]["request"], "confirm");
+    EXPECT_EQ(cancelled[0]["result"], false);
+    // A withdrawn invitation does not run out later.
+    RunSeconds(121);
+    EXPECT_TRUE(heard.events.empty());
 }
 
 TEST_F(HandshakeTest, AnAcceptedInvitationWithoutConfirmationFailsAfterFiveSecondsAndALateOneChangesNothing) {

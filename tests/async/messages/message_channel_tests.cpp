@@ -175,6 +175,7 @@ TEST_F(MessageChannelTest, AGiftSentThroughTheChannelReachesTheOtherPlayersGifts
     // The same game, started again as Bea, finds the gift among her gifts.
     ForgetTheRun();
     PlayerProfile::SetPlayerId(bea->player);
+    PlayerProfile::SetPlayerKey(bea->player, bea->key);
     PlayerProfile::SetMyNickname("Bea");
     std::vector<GiftMessage> received;
     GiftManager::GiftRecieved.Add(&listener, [&](const GiftMessage& gift) { received.push_back(gift); });

@@ -1,4 +1,6 @@
 #include "async/client/facebook_client.h"
+#include "async/client/matchmaking.h"
+#include "async/modes/betting_coins_manager.h"
 #include "async/modes/betting_manager.h"
 #include "async/screens/social/challenge_friends_window.h"
 #include "async/screens/social/fb_prompt_popup.h"
@@ -46,7 +48,12 @@ TEST(SocialSelectorAnswer, GivesTheSameIdsAsTextOrAsList) {
 /// social network, whose graph the same server answers; and three other players, of whom Bea and Dana are friends.
 class SocialNetworkTest : public ServerGameTest {
 protected:
-    SocialNetworkTest() { settings = asyncserver::testing::TestSettings(); }
+    SocialNetworkTest() {
+        settings = asyncserver::testing::TestSettings();
+        nodes = holdvane::FeatureSet() + R"(
+            "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
+            "QORVX": {"dataContainerKey": "Local", "categories": ["open"], "bettingCurrency": "Coins"})";
+    }
     void SetUp() override {
         ServerGameTest::SetUp();
         if (HasFatalFailure())
@@ -208,9 +215,23 @@ TEST_F(SocialNetworkTest, AFriendsRowShowsHisPresenceAndChallengingHimPicksHimAs
     panel->SetUserIndicator(UserStatus::Waiting);
     EXPECT_EQ(panel->indicatorImage->Sprite(), panel->indicators[1]);
 
+    // A challenge that the player cannot pay is refused with a word, before anything is sent.
     BettingManager::friendToChallenge.reset();
+    BettingManager::currentLevel = StakeLevel("duel", 10, 200);
+    BettingCoinsManager::SetCoins(150);
     panel->ButtonClicked();
+    EXPECT_FALSE(BettingManager::friendToChallenge);
+    EXPECT_FALSE(Matchmaking::Instance()->IsSendingInvitation());
+    EXPECT_TRUE(log.Contains("notEnoughCoinsToChallengeText"));
+    EXPECT_EQ(BettingCoinsManager::coins(), 150);
+
+    BettingCoinsManager::SetCoins(200);
+    panel->ButtonClicked();
+    EXPECT_TRUE(Matchmaking::Instance()->IsSendingInvitation());
     ASSERT_TRUE(BettingManager::friendToChallenge);
+    // A second press while the first challenge is under way says so, rather than nothing.
+    panel->ButtonClicked();
+    EXPECT_TRUE(log.Contains("ChallengeUnderWayText"));
     EXPECT_EQ(BettingManager::friendToChallenge->id, Bea()->player);
     EXPECT_EQ(BettingManager::friendToChallenge->name, "Bea Stone");
     panel->DisplayValue(nullptr);

@@ -20,12 +20,16 @@ protected:
     std::vector<int> won, returned;
 };
 
-TEST_F(StakeCoinsTest, TheBalanceIsTheStoresCountOfTheConfiguredCurrencies) {
+TEST_F(StakeCoinsTest, TheBalanceIsTheStoresCountOfTheConfiguredCurrenciesAndNeverGoesBelowZero) {
     BettingCoinsManager::AddCoins(250);
-    BettingCoinsManager::TakeCoins(2000); // no floor: the caller checks first
+    BettingCoinsManager::TakeCoins(2000);
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                ::testing::Contains(::testing::HasSubstr("'Coins' cannot become -750: it stays 1250")));
+    BettingCoinsManager::TakeCoins(1250);
+    BettingCoinsManager::AddCoins(300);
     BettingCoinsManager::AddSecondaryCoins(7);
     const auto& store = *Velmoran::Core::Store;
-    EXPECT_EQ(store.GetCurrencyCount("Coins"), -750);
+    EXPECT_EQ(store.GetCurrencyCount("Coins"), 300);
     EXPECT_EQ(store.GetCurrencyCount("Stars"), 7);
     EXPECT_EQ(BettingCoinsManager::coinsName(), "coinsName");
 }
@@ -79,6 +83,21 @@ TEST_F(StakeCoinsTest, TheFirstStakeIsFreeButBuildsTheWholePotAndAWinCountsInThe
     EXPECT_EQ(BettingCoinsManager::coins(), 1100);
     EXPECT_EQ(won, (std::vector<int>{200, 0}));
     EXPECT_EQ(BettingStatistics::GetStats()->totalWinnings(), 200);
+}
+
+TEST_F(StakeCoinsTest, AStakeThatTheBalanceDoesNotCoverIsRefusedAndChargesNothing) {
+    BettingCoinsManager::CancelFreeBet();
+    EXPECT_FALSE(BettingCoinsManager::CanAfford(1001));
+    EXPECT_FALSE(BettingCoinsManager::BetMoney(1001, 0));
+    EXPECT_EQ(BettingCoinsManager::coins(), 1000);
+    EXPECT_EQ(BettingCoinsManager::stakedMoney, 0);
+    EXPECT_TRUE(BettingCoinsManager::BetMoney(1000, 0));
+    EXPECT_EQ(BettingCoinsManager::coins(), 0);
+    // A free stake charges nothing, so any balance covers it.
+    BettingCoinsManager::MakeFreeBet();
+    EXPECT_TRUE(BettingCoinsManager::BetMoney(500, 0));
+    EXPECT_EQ(BettingCoinsManager::stakedMoney, 1000);
+    log.Take(engine::LogLevel::Warning);
 }
 
 TEST(StakeBoosts, SettersClampAndResetRestoresTheNeutralValues) {

@@ -7,6 +7,8 @@
 #include "engine/reflect/type_builder.h"
 #include "framework/util/file_utility.h"
 
+#include <sqlite3.h>
+
 #include <filesystem>
 
 namespace Velmoran::Data::Testing {
@@ -115,14 +117,19 @@ struct Damage {
     std::vector<std::string> lost;
 };
 
-TEST_F(DataTest, HostileADamagedSaveRecordIsKeptAsideOnceAndTheSessionIsSavedAroundIt) {
-    const std::vector<Damage> damages = {
+/// The damages that a group's text can suffer: not Base64, cut short, one value of a type that no property holds.
+std::vector<Damage> RecordDamages() {
+    return {
         {"not Base64", [](const std::string&) { return std::string("not a stored group"); }, {}},
         {"cut short", [](const std::string& text) { return text.substr(0, text.size() / 8 * 4); }, {}},
         {"a value type that no property holds",
          [](const std::string& text) { return Replaced(text, "float", "flaot"); },
          {"speed"}},
     };
+}
+
+TEST_F(DataTest, HostileADamagedSaveRecordIsKeptAsideOnceAndTheSessionIsSavedAroundIt) {
+    const std::vector<Damage> damages = RecordDamages();
     for (const Damage& damage : damages) {
         SCOPED_TRACE(damage.name);
         Start(Containers(LocalContainer()));
@@ -164,6 +171,57 @@ TEST_F(DataTest, HostileADamagedSaveRecordIsKeptAsideOnceAndTheSessionIsSavedAro
         Store().DeleteAll();
         ASSERT_TRUE(Store().Flush());
         StartEngine();
+    }
+}
+
+// The same damages, to the file alone: the copy of the last save beside it still holds the group, so what the damage
+// took comes back from it, and the player can be told that nothing but that save is at stake.
+TEST_F(DataTest, HostileADamagedSaveRecordComesBackFromTheCopyOfTheLastSave) {
+    std::vector<Damage> damages = RecordDamages();
+    damages.push_back({"a number in place of the text", {}, {}});
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        Start(Containers(LocalContainer()));
+        Core::Data->GetProperty<std::int32_t>("coins", 0)->SetValue(17500);
+        Core::Data->GetProperty<float>("speed", 0)->SetValue(2.5f);
+        Core::Data->GetProperty<std::string>("name", std::string(), Key("Local"), "car")->SetValue("Rusty");
+        ASSERT_TRUE(Saved("Local").IsSuccess);
+        const std::string stored = Store().GetString("chunk_0_0");
+        const std::filesystem::path file = Store().File();
+        Stop();
+        // The disk spoils the file while the game is away; the copy beside it stays as the last save left it.
+        running.reset();
+        sqlite3* database = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &database), SQLITE_OK);
+        const std::string update =
+            damage.damage
+                ? fmt::format("UPDATE preferences SET value = '{}' WHERE key = 'chunk_0_0'", damage.damage(stored))
+                : std::string("UPDATE preferences SET value = 5 WHERE key = 'chunk_0_0'");
+        EXPECT_EQ(sqlite3_exec(database, update.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(database);
+        StartEngine();
+        Start(Containers(LocalContainer()));
+
+        EXPECT_EQ(Core::Data->GetProperty<std::int32_t>("coins", 0)->Value(), 17500);
+        EXPECT_EQ(Core::Data->GetProperty<float>("speed", 0)->Value(), 2.5f);
+        EXPECT_EQ(Core::Data->GetProperty<std::string>("name", std::string(), Key("Local"), "car")->Value(), "Rusty");
+        const auto errors = log.Take(engine::LogLevel::Error);
+        EXPECT_THAT(errors, Contains(HasSubstr("copy of the last save")));
+        if (damage.damage) {
+            const IDataService::DamagedData damaged = Core::Data->Damaged();
+            EXPECT_FALSE(damaged.restored.empty());
+            EXPECT_TRUE(damaged.lost.empty());
+            EXPECT_FALSE(damaged.unknownLost);
+        }
+        // Saved anew, the file holds them again.
+        Restart();
+        EXPECT_EQ(Core::Data->GetProperty<std::int32_t>("coins", 0)->Value(), 17500);
+        EXPECT_TRUE(Core::Data->Damaged().Empty());
+        Stop();
+        Store().DeleteAll();
+        ASSERT_TRUE(Store().Flush());
+        StartEngine();
+        log.Take(engine::LogLevel::Error);
     }
 }
 

@@ -20,7 +20,10 @@
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "game_types.h"
+#include "platform/messaging_bridges.h"
 #include "support/engine_test.h"
+
+#include <gmock/gmock.h>
 
 #include <filesystem>
 #include <fstream>
@@ -64,6 +67,19 @@ protected:
         RunFrames(2);
         Core::Reset();
         EngineTest::TearDown();
+    }
+    /// The game starts again in the same process on the same data folder: a new engine, and the services on it.
+    void RestartEngine() {
+        service.reset();
+        bool stopped = false;
+        Core::Deinitialize([&] { stopped = true; });
+        ASSERT_TRUE(RunUntil([&] { return stopped; }, 5));
+        RunFrames(2);
+        Core::Reset();
+        StartEngine();
+        Core::Setup();
+        ASSERT_TRUE(RunUntil([] { return Core::IsInitialized(); }, 10));
+        service = Core::GetService<TesterGUIService>();
     }
     /// Closes the game down and starts it again, as a tester who quits and comes back; or, `cameDown`, as a run
     /// that came down and left on the disk what it had written until then.
@@ -460,20 +476,34 @@ TEST_F(TesterGUITest, TheStoreCodeCountsOnlyTapsInTheMenuWithTheStoreOnTopAndInT
 
 TEST_F(TesterGUITest, TheStorePromptIsThereAgainAfterARestartOfTheEngine) {
     ASSERT_TRUE(DevGUITools::Instance());
-    service.reset();
-    bool stopped = false;
-    Core::Deinitialize([&] { stopped = true; });
-    ASSERT_TRUE(RunUntil([&] { return stopped; }, 5));
-    RunFrames(2);
-    Core::Reset();
-    // The game starts again in the same process: a new engine, and the services on it.
-    StartEngine();
-    Core::Setup();
-    ASSERT_TRUE(RunUntil([] { return Core::IsInitialized(); }, 10));
-    service = Core::GetService<TesterGUIService>();
+    RestartEngine();
     DevGUITools* tools = DevGUITools::Instance();
     ASSERT_TRUE(tools);
     EXPECT_TRUE(RunUntil([&] { return tools->isCorrectScene; }, 10)) << "it hears the new services' states";
+}
+
+TEST_F(TesterGUITest, TheCrashTestIsRecordedByTheCrashReporterAndTheNextStartShowsIt) {
+    service->Show();
+    ASSERT_TRUE(TesterGUIService::OpenPanel("Cleanup"));
+    const auto section =
+        OpenSection(TesterGUIDocumentHandler::Instance().GetDocument().Root()->Q<Element>("ToolbarPanel"), "CrashTest");
+    ASSERT_TRUE(section);
+    RunFrames(2);
+    const auto confirm = FindBelow<Button>(section, [](Button& button) { return button.text == "Confirm"; });
+    ASSERT_TRUE(confirm);
+    confirm->Click();
+    const std::string crash = "uncaught on the main thread: This is a test crash, ignore.";
+    auto& reports = engine::Engine::System<holdvane::platform::DesktopCrashReports>();
+    EXPECT_EQ(reports.CountOf("Crash"), 1);
+    EXPECT_EQ(reports.PreviousRunCrash(), std::nullopt) << "this run's crash is the next one's to show";
+
+    RestartEngine();
+    EXPECT_EQ(engine::Engine::System<holdvane::platform::DesktopCrashReports>().PreviousRunCrash(), crash);
+    EXPECT_THAT(log.Take(engine::LogLevel::Warning),
+                testing::Contains("CrashReports (stand-in): the previous run ended in a crash, " + crash));
+    // Shown once: a third start has nothing to show.
+    holdvane::platform::DesktopCrashReports third;
+    EXPECT_EQ(third.PreviousRunCrash(), std::nullopt);
 }
 
 TEST_F(TesterGUITest, ThePromptsClearEmptiesThePreferencesAndTheDataFoldersAndQuits) {

@@ -159,6 +159,29 @@ TEST_F(TesterPartsTest, ListsDropTheirOldestEntriesInChunks) {
     EXPECT_EQ(unbounded.Count(), 5000u);
 }
 
+TEST_F(TesterPartsTest, AConsoleSettingThatCannotBeUsedIsRefusedByNameAndItsDefaultHolds) {
+    TesterGUIConfigNode node;
+    node.console.bufferLength = -1;
+    node.console.bufferRemoveChunk = -5;
+    EXPECT_FALSE(node.Validate());
+    EXPECT_EQ(node.console.bufferLength, 3000);
+    EXPECT_EQ(node.console.bufferRemoveChunk, 100);
+    const auto errors = log.Take(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[1].find("console.bufferRemoveChunk is -5, which cannot be used"), std::string::npos) << errors[1];
+    EXPECT_TRUE(node.Validate()) << "good values stand";
+    node.console.bufferRemoveChunk = 0;
+    EXPECT_FALSE(node.Validate()) << "a chunk of nothing would let the console grow for ever";
+    log.Take(engine::LogLevel::Error);
+
+    // A list made from such a value never erases a backwards range: it drops one line at a time.
+    MessageList list(2, -5);
+    for (int i = 1; i <= 6; ++i)
+        list.Add({std::to_string(i), LogKind::Log, i});
+    EXPECT_EQ(list.Count(), 3u);
+    EXPECT_EQ(list.list.front().message, "4");
+}
+
 TEST_F(TesterPartsTest, LinesAreTrimmedZoomedNumberedAndColoured) {
     ConsoleConfiguration settings;
     ConsoleLineHandlerConfiguration config;

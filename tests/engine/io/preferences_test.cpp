@@ -1,5 +1,6 @@
 #include "engine/core/main_thread.h"
 #include "engine/core/time.h"
+#include "engine/io/files.h"
 #include "engine/io/preferences.h"
 #include "support/engine_test.h"
 
@@ -491,7 +492,7 @@ TEST_F(PreferencesHostileTest, AStoreStartedOnAFullDiskLeavesNoEmptyFileAndSaysW
     auto errors = log.Take(LogLevel::Error);
     ASSERT_EQ(errors.size(), 2u) << "the file cannot be made, and cannot be saved, each said once";
     EXPECT_THAT(errors[0], ::testing::HasSubstr("cannot be made in " + File().string()));
-    EXPECT_THAT(left(), ::testing::ElementsAre("preferences.db"));
+    EXPECT_THAT(left(), ::testing::UnorderedElementsAre("preferences.db", "preferences.last.db"));
     EXPECT_EQ(Preferences(File()).GetInt("coins"), 400);
     EXPECT_THAT(log.Take(LogLevel::Error), ::testing::IsEmpty());
 
@@ -692,14 +693,18 @@ TEST_F(PreferencesHostileTest, AFileWithDamagedPagesIsSavedAnewAtTheStart) {
         Preferences preferences(File());
         EXPECT_EQ(preferences.GetInt("key00"), 0);
         EXPECT_EQ(preferences.GetInt("key18"), 18);
+        // The damaged entry's pointer hid it; the copy of the last save still has it.
+        EXPECT_EQ(preferences.GetInt("key19", -1), 19);
+        EXPECT_TRUE(preferences.RestoredFromLastGood());
         EXPECT_FALSE(preferences.MovedAside().empty());
         EXPECT_FALSE(preferences.StartedAfresh());
         preferences.SetInt("coins", 7);
         EXPECT_TRUE(preferences.Flush());
     }
     const auto errors = log.Take(LogLevel::Error);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_THAT(errors[0], ::testing::HasSubstr("saved anew"));
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_THAT(errors[0], ::testing::HasSubstr("taken from the copy of the last save"));
+    EXPECT_THAT(errors[1], ::testing::HasSubstr("saved anew"));
     // The new file is sound, and holds what the damaged one gave and what the session saved.
     sqlite3* database = nullptr;
     ASSERT_EQ(sqlite3_open_v2(File().c_str(), &database, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
@@ -717,6 +722,50 @@ TEST_F(PreferencesHostileTest, AFileWithDamagedPagesIsSavedAnewAtTheStart) {
     EXPECT_EQ(reopened.GetInt("key00"), 0);
     EXPECT_EQ(reopened.GetInt("key18"), 18);
     EXPECT_EQ(reopened.GetInt("coins"), 7);
+}
+
+// Whatever spoils the file itself, the copy of the last save beside it gives back what the player had, and the
+// file is written anew from it; the broken file is kept aside.
+TEST_F(PreferencesHostileTest, AFileSpoiledWholeIsReplacedByTheCopyOfTheLastSave) {
+    const std::vector<std::pair<const char*, std::function<std::string(std::string)>>> damages = {
+        {"emptied", [](std::string) { return std::string(); }},
+        {"cut in half", [](std::string bytes) { return bytes.substr(0, bytes.size() / 2); }},
+        {"its header garbled", [](std::string bytes) { return bytes.replace(0, 16, 16, '\x5a'); }},
+        {"40 bytes garbled at its start",
+         [](std::string bytes) {
+             for (std::size_t at = 0; at < 40; ++at)
+                 bytes[at] = static_cast<char>(~bytes[at]);
+             return bytes;
+         }},
+    };
+    for (const auto& [name, damage] : damages) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(File().parent_path());
+        {
+            Preferences preferences(File());
+            preferences.SetInt("coins", 1500);
+            ASSERT_TRUE(preferences.Flush());
+            preferences.SetInt("coins", 17500);
+            preferences.SetString("garage", std::string(5000, 'g'));
+            ASSERT_TRUE(preferences.Flush());
+        }
+        ASSERT_TRUE(std::filesystem::exists(File().parent_path() / "preferences.last.db"));
+        folder.Write("prefs/preferences.db", damage(engine::ReadFile(File()).value_or("")));
+        LogRecorder log;
+        {
+            Preferences preferences(File());
+            EXPECT_EQ(preferences.GetInt("coins"), 17500);
+            EXPECT_EQ(preferences.GetString("garage"), std::string(5000, 'g'));
+            EXPECT_TRUE(preferences.RestoredFromLastGood());
+            EXPECT_FALSE(preferences.StartedAfresh());
+            EXPECT_FALSE(preferences.MovedAside().empty());
+        }
+        EXPECT_THAT(log.Take(LogLevel::Error), ::testing::Contains(::testing::HasSubstr("copy of the last save")));
+        // The file itself holds them again, so a second start needs no copy.
+        std::filesystem::remove(File().parent_path() / "preferences.last.db");
+        EXPECT_EQ(Preferences(File()).GetInt("coins"), 17500);
+        log.Take(LogLevel::Warning);
+    }
 }
 
 class SharedPreferencesTest : public EngineTest {};

@@ -49,6 +49,7 @@ TEST_F(WindowTest, AReadBackAndAScreenshotGiveTheFrameJustShown) {
     // Drawn straight into a double-buffered window, the picture read after showing must be the newest one, not the
     // one before it, nor a blank buffer; and the overlay drawn over the scene must be in it.
     Window& window = Engine::System<Window>();
+    ASSERT_TRUE(window.DrawsIntoWindow()) << "a virtual X server's window keeps its picture when shown";
     auto& camera = SceneObject::Create("Camera").AddComponent<Camera>([](Camera& camera) {
         camera.clearMode = ClearMode::Color;
         camera.backgroundColor = Color(1, 0, 0);

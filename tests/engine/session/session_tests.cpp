@@ -532,6 +532,36 @@ TEST_F(SessionTest, TheRelayPacksWhatAMemberGetsWithinATickOfItsFirstPoseIntoOne
     EXPECT_EQ(carriers.size(), 3u);
 }
 
+TEST_F(SessionTest, TheRelaysOwnDelayCountsEveryMessageItForwardsAndLeavesTheTickOut) {
+    // A speaker's poses wait a long tick for the listener; the relay's own delay is the work of the service that
+    // sends them, far shorter than the wait.
+    constexpr double tick = 0.2;
+    RelayThread relay(RelayOptions{.tick = tick});
+    RawPeer speaker(relay.port), listener(relay.port);
+    ASSERT_TRUE(speaker.Connect());
+    ASSERT_TRUE(Is<wire::Welcome>(speaker.Join()));
+    ASSERT_TRUE(listener.Connect());
+    ASSERT_TRUE(Is<wire::Welcome>(listener.Join()));
+    speaker.Send(
+        wire::Spawn{.object = speaker.id << 20 | 1, .templatePath = "Net/Racer", .stateAuthority = speaker.id});
+    const RelayServer::Stats before = relay.Stats();
+    constexpr int poses = 4;
+    for (int i = 0; i < poses; ++i)
+        speaker.Send(wire::Pose{.object = speaker.id << 20 | 1, .time = float(i)}, false);
+    int heard = 0;
+    ASSERT_TRUE(listener.Await(
+        [&](const SessionLink::Arrival& arrival) {
+            const auto envelope = wire::Decode(arrival.data);
+            return envelope && std::holds_alternative<wire::Pose>(envelope->message) && ++heard == poses;
+        },
+        3));
+    const RelayServer::Stats after = relay.Stats();
+    EXPECT_GE(after.ownDelayCount - before.ownDelayCount, std::uint64_t{poses});
+    EXPECT_GT(after.ownDelayP99, 0);
+    EXPECT_LE(after.ownDelayP50, after.ownDelayP99);
+    EXPECT_LT(after.ownDelayP99, tick / 4) << "the tick's wait is not the relay's own delay";
+}
+
 TEST_F(SessionTest, TheRelayTakesWhatArrivedAndSendsATicksDatagramsManyToASystemCall) {
     // Four speakers of a room of eight send a pose each while the relay is busy, and a stranger sends a datagram
     // longer than the transport reads among them. The relay takes them from its socket together, the long one left

@@ -83,6 +83,17 @@ TEST_F(ConfigTest, HandsOutOneNodePerKey) {
                 ::testing::Contains("Could not find property tree data under sea. Defaulting values!").Times(1));
 }
 
+TEST_F(ConfigTest, TheDeserializedContainerIsTheNodeOfItsKey) {
+    const auto car = config->GetConfigNode<CarNode>("car");
+    EXPECT_EQ(config->GetDeserializedContainer<CarNode>("car"), car);
+    EXPECT_EQ(config->GetDeserializedContainer(engine::TypeOf<CarNode>(), "car").ShareAs<CarNode>(), car);
+    const auto missing = config->GetDeserializedContainer<BoatNode>("lake");
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->depth, 3) << "the type's defaults";
+    EXPECT_EQ(config->GetConfigNode<BoatNode>("lake"), missing);
+    log.Take(engine::LogLevel::Info);
+}
+
 TEST_F(ConfigTest, AskingWithAnotherTypeReplacesTheCachedNode) {
     const auto car = config->GetConfigNode<CarNode>("car");
     const auto boat = config->GetConfigNode<BoatNode>("car");

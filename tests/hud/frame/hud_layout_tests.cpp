@@ -4,6 +4,7 @@
 #include "app/states/menu_state.h"
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/image.h"
+#include "engine/input/injected_input.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -21,6 +22,7 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -67,17 +69,15 @@ protected:
     }
 };
 
-TEST_F(MatchHudTest, TheButtonsLayoutShowsOnlyItsControlsAndTheKeyboardLayoutTakesOverAtOnceAndStays) {
+TEST_F(MatchHudTest, TheChosenLayoutShowsOnlyItsControlsAndTheChoiceStays) {
     ReachMatch();
-    // A desktop's first run plays with the keyboard: no touch control shows until a touch layout is chosen.
-    EXPECT_EQ(HUDController::CurrentLayout(), "Keyboard");
-    EXPECT_THAT(Shown(), UnorderedElementsAre("KeyboardHints@BottomLeft"));
-
-    HUDController::SetCurrentLayout("Buttons");
-    EXPECT_THAT(Shown(), UnorderedElementsAre("SteerButtons@BottomLeft", "ThrottlePedal@BottomRight",
-                                              "BrakesPedal@BottomRight", "GearStick@BottomRight"));
+    // A new player gets the remote steering variant on every device; with no input yet it shows as chosen.
+    EXPECT_EQ(HUDController::CurrentLayout(), "Buttons");
+    EXPECT_THAT(Shown(),
+                UnorderedElementsAre("SteerButtons@BottomLeft", "ThrottlePedal@BottomRight", "BrakesPedal@BottomRight",
+                                     "GearStick@BottomRight", "JumpButton@BottomRight", "NitroButton@BottomRight"));
     EXPECT_EQ(PositionOf("SteerButtons"), engine::Vector3(210, 120, 0));
-    EXPECT_EQ(HUDController::Instance()->CurrentLayoutElements().size(), 4u);
+    EXPECT_EQ(HUDController::Instance()->CurrentLayoutElements().size(), 6u);
 
     HUDController::SetCurrentLayout("Keyboard");
     EXPECT_TRUE(HUDController::CurrentLayoutIsKeyboard());
@@ -85,13 +85,14 @@ TEST_F(MatchHudTest, TheButtonsLayoutShowsOnlyItsControlsAndTheKeyboardLayoutTak
 
     // A mirrored layout moves the same controls to the other hand.
     HUDController::SetCurrentLayout("Buttons_Mirror");
-    EXPECT_THAT(Shown(), UnorderedElementsAre("SteerButtons@BottomRight", "ThrottlePedal@BottomLeft",
-                                              "BrakesPedal@BottomLeft", "GearStick@BottomLeft"));
+    EXPECT_THAT(Shown(),
+                UnorderedElementsAre("SteerButtons@BottomRight", "ThrottlePedal@BottomLeft", "BrakesPedal@BottomLeft",
+                                     "GearStick@BottomLeft", "JumpButton@BottomLeft", "NitroButton@BottomLeft"));
     // A layout that the configuration does not know hides every managed control.
     HUDController::SetCurrentLayout("NoSuchLayout");
     EXPECT_TRUE(Shown().empty());
 
-    HUDController::SetCurrentLayout("Keyboard");
+    HUDController::SetCurrentLayout("Wheel_Mirror");
     Velmoran::Core::Data->SaveAllImmediately();
     RunFrames(5);
     LaunchedGameTest::TearDown();
@@ -99,8 +100,62 @@ TEST_F(MatchHudTest, TheButtonsLayoutShowsOnlyItsControlsAndTheKeyboardLayoutTak
     RemoteParametersUtility::Reset();
     LaunchedGameTest::SetUp();
     ReachMatch();
-    EXPECT_EQ(HUDController::CurrentLayout(), "Keyboard");
-    EXPECT_THAT(Shown(), UnorderedElementsAre("KeyboardHints@BottomLeft"));
+    EXPECT_EQ(HUDController::CurrentLayout(), "Wheel_Mirror");
+    EXPECT_THAT(Shown(),
+                UnorderedElementsAre("Wheel@BottomRight", "ThrottlePedal@BottomLeft", "BrakesPedal@BottomLeft",
+                                     "GearStick@BottomLeft", "JumpButton@BottomLeft", "NitroButton@BottomLeft"));
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(MatchHudTest, TheHudFollowsTheHandsKeysAndPadsShowTheirLegendAndAFingerTheTouchControls) {
+    ReachMatch();
+    const std::set<std::string> buttons{"SteerButtons@BottomLeft", "ThrottlePedal@BottomRight",
+                                        "BrakesPedal@BottomRight", "GearStick@BottomRight",
+                                        "JumpButton@BottomRight",  "NitroButton@BottomRight"};
+    const std::set<std::string> keys{"KeyboardHints@BottomLeft"};
+    const int pad = engine::InjectedInput::AddPad();
+    const auto press = [&](const std::function<void()>& input) {
+        input();
+        RunFrames(3);
+    };
+    const auto key = [] {
+        engine::InjectedInput::Key(engine::Key::W, true);
+        engine::InjectedInput::Key(engine::Key::W, false);
+    };
+    const auto finger = [] {
+        engine::InjectedInput::Touch(0, engine::TouchPhase::Began, {640, 400});
+        engine::InjectedInput::Touch(0, engine::TouchPhase::Ended, {640, 400});
+    };
+    const auto mouse = [] { engine::InjectedInput::PointerMove({100, 100}); };
+    struct Step {
+        const char* what;
+        std::function<void()> input;
+        std::string chosen;
+        std::set<std::string> shown;
+    };
+    const std::vector<Step> steps{
+        {"a key", key, "Buttons", keys},
+        {"a finger", finger, "Buttons", buttons},
+        // The mouse alone changes nothing once keys, a pad or a finger were used.
+        {"the mouse", mouse, "Buttons", buttons},
+        {"the pad",
+         [&] { engine::InjectedInput::PadAxis(pad, engine::PadAxis::LeftX, 0.5f); },
+         "Buttons",
+         {"PadHints@BottomLeft"}},
+        {"a finger with the keys' layout chosen", finger, "Keyboard", buttons},
+        {"a finger with a stick for the left hand chosen",
+         finger,
+         "Stick_Mirror",
+         {"Stick@BottomRight", "GearStick@BottomLeft", "JumpButton@BottomLeft", "NitroButton@BottomLeft"}},
+        {"a key with a stick chosen", key, "Stick_Mirror", keys},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        HUDController::SetCurrentLayout(step.chosen);
+        press(step.input);
+        EXPECT_EQ(Shown(), step.shown);
+        EXPECT_EQ(HUDController::CurrentLayout(), step.chosen);
+    }
     log.Take(engine::LogLevel::Error);
 }
 

@@ -53,6 +53,11 @@ TEST_F(ShippedObjectivesTest, TheYardChallengeNamesItsGoalsInWordsAndNotByTheirC
 
 TEST_F(ShippedObjectivesTest, TheObjectivePanelsAtTheRightKeepClearOfTheCameraButtonsAndTheLineUp) {
     Reach("Challenges/challenge01");
+    // The HUD shows its objectives in the list at its left; the panels are built when a control asks for them.
+    EXPECT_TRUE(engine::Scenes::FindComponents<ObjectivePanel>().empty());
+    ASSERT_TRUE(ObjectivesPanel::Instance());
+    ObjectivesPanel::Instance()->StartPanels();
+    RunSeconds(0.5f);
     const auto panels = engine::Scenes::FindComponents<ObjectivePanel>();
     ASSERT_EQ(panels.size(), 2u);
     for (const char* other : {"CameraViews/NextView", "CameraViews/FreeLook", "HUD/SafeArea/CarSequence"}) {

@@ -50,6 +50,16 @@ protected:
     T& Control(std::string name, std::string role) {
         return Element(std::move(name), {100, 100}).AddComponent<T>([&](T& c) { c.name = std::move(role); });
     }
+    /// Steering by a left and a right button.
+    ButtonSteer& SteerButtons() {
+        auto& left = Element("Left", {50, 50}).AddComponent<SimpleButton>();
+        auto& right = Element("Right", {50, 50}).AddComponent<SimpleButton>();
+        return Element("Steer", {100, 50}).AddComponent<ButtonSteer>([&](ButtonSteer& s) {
+            s.name = "Steer";
+            s.leftButton = &left;
+            s.rightButton = &right;
+        });
+    }
     static engine::PointerEventData At(float x, float y) {
         engine::PointerEventData data;
         data.position = {x, y};
@@ -99,13 +109,9 @@ TEST_F(TouchControlsTest, TheControlTouchedLastDrivesWhicheverKindItIs) {
 }
 
 TEST_F(TouchControlsTest, AFingerSlidingFromOneSteeringButtonToTheOtherSteersTheOtherWay) {
-    auto& left = Element("Left", {50, 50}).AddComponent<SimpleButton>();
-    auto& right = Element("Right", {50, 50}).AddComponent<SimpleButton>();
-    auto& steer = Element("Steer", {100, 50}).AddComponent<ButtonSteer>([&](ButtonSteer& s) {
-        s.name = "Steer";
-        s.leftButton = &left;
-        s.rightButton = &right;
-    });
+    auto& steer = SteerButtons();
+    SimpleButton& left = *steer.leftButton;
+    SimpleButton& right = *steer.rightButton;
     auto finger = At(10, 10);
     finger.pointerPress = &left.Object();
     std::vector<float> targets;
@@ -162,6 +168,81 @@ TEST_F(TouchControlsTest, TheStickSteersPastItsDeadZoneAndBrakesWhenPulledDown) 
         EXPECT_EQ(stick.Value2(), 0);
         EXPECT_EQ(stick.Value3(), 0);
     }
+}
+
+TEST_F(TouchControlsTest, APedalOrSteeringButtonHiddenUnderAFingerLetsGoOfTheCar) {
+    auto& pedal = Control<Pedal>("ThrottlePedal", "Throttle");
+    auto& steer = SteerButtons();
+    SimpleButton& left = *steer.leftButton;
+    auto& wheel = Control<SteeringWheelGUI>("Wheel", "Steer");
+    RunFrames(1);
+    auto& input = PlayerInput::Instance();
+    auto finger = At(10, 10);
+    pedal.OnPointerDown(finger);
+    left.OnPointerDown(finger);
+    RunFrames(1);
+    EXPECT_EQ(input.Throttle(), 1);
+    EXPECT_EQ(input.Steer(), -1);
+    // What a key press does to the touch layout: its controls hide while the fingers still hold them.
+    pedal.Object().SetActive(false);
+    steer.Object().SetActive(false);
+    RunFrames(1);
+    EXPECT_EQ(input.Throttle(), 0);
+    EXPECT_EQ(input.Steer(), 0);
+    EXPECT_FALSE(steer.IsPressed());
+
+    auto drag = At(200, 50);
+    wheel.OnBeginDrag(drag);
+    drag.position.x = 300;
+    wheel.OnDrag(drag);
+    RunFrames(1);
+    EXPECT_GT(input.Steer(), 0.5f);
+    wheel.Object().SetActive(false);
+    RunFrames(1);
+    EXPECT_EQ(input.Steer(), 0);
+}
+
+TEST_F(TouchControlsTest, AStickThatComesToTheThumbIsPushedFromThereAndGoesHomeWhenHiddenUnderIt) {
+    auto& area = Element("Stick", {200, 200});
+    const auto rect = area.GetComponent<engine::RectTransform>();
+    rect->SetAnchoredPosition({500, 300});
+    auto& knob = Element("Knob", {50, 50}, &area.GetTransform());
+    auto& throttle =
+        Element("StickThrottle", {1, 1}, &area.GetTransform())
+            .AddComponent<Velmoran::InputControll>([](Velmoran::InputControll& c) { c.name = "Throttle"; });
+    auto& stick = area.AddComponent<Analog>([&](Analog& a) {
+        a.name = "Steer";
+        a.touchCircle = knob.GetComponent<engine::RectTransform>();
+        a.colliderRect = rect;
+        a.throttle = &throttle;
+    });
+    RunFrames(1);
+    // A layout places the stick after it started; hiding and showing it leaves it there.
+    rect->SetAnchoredPosition({200, 200});
+    const engine::Vector3 home = area.GetTransform().Position();
+    area.SetActive(false);
+    area.SetActive(true);
+    EXPECT_EQ(area.GetTransform().Position(), home);
+
+    // The press brings it to the thumb; the drag that begins past the threshold pushes the knob from there.
+    const engine::Vector2 thumb{home.x + 30, home.y + 20};
+    auto finger = At(thumb.x, thumb.y);
+    stick.OnPointerDown(finger);
+    finger.position.y += 60;
+    stick.OnBeginDrag(finger);
+    stick.OnDrag(finger);
+    EXPECT_EQ(area.GetTransform().Position(), engine::Vector3(thumb.x, thumb.y, 0));
+    EXPECT_NEAR(stick.Value2(), 1.2f * 60 / 100, 1e-4f);
+    RunFrames(1);
+    EXPECT_GT(PlayerInput::Instance().Throttle(), 0.5f);
+
+    // Hidden under the thumb, as when a key brings the legend, it lets go at once and goes home.
+    area.SetActive(false);
+    EXPECT_EQ(stick.Value2(), 0);
+    EXPECT_EQ(area.GetTransform().Position(), home);
+    area.SetActive(true);
+    RunFrames(1);
+    EXPECT_EQ(PlayerInput::Instance().Throttle(), 0);
 }
 
 TEST_F(TouchControlsTest, ALetGoWheelSpringsBackAndItsValueSnapsToZeroNearTheMiddle) {

@@ -13,6 +13,8 @@
 #include "ui/controls/label.h"
 #include "ui/service/ui_service.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace holdvane {
@@ -62,6 +64,11 @@ protected:
         return shown;
     }
     bool Visible() const { return pause->IsVisible() || pause->IsShowing(); }
+    /// A shown text with its line breaks as blanks.
+    static std::string OneLine(std::string text) {
+        std::ranges::replace(text, '\n', ' ');
+        return text;
+    }
 
     engine::Ref<GameManager> manager;
     PauseWindow* pause = nullptr;
@@ -78,6 +85,8 @@ TEST_F(PauseWindowTest, TheBackKeyPausesAloneAndTheResumeCountsThreeTwoOne) {
     EXPECT_TRUE(Visible());
     EXPECT_TRUE(PauseWindow::PauseShown());
     EXPECT_TRUE(manager->IsPaused());
+    ASSERT_TRUE(pause->bodyLabel);
+    EXPECT_EQ(OneLine(pause->bodyLabel->Shown()), "The match waits for you.");
     const float clock = manager->ElapsedTime;
     RunSeconds(1);
     EXPECT_EQ(manager->ElapsedTime, clock);
@@ -116,6 +125,10 @@ TEST_F(PauseWindowTest, OnlineThePauseShowsWhileTheMatchGoesOn) {
     RunSeconds(0.5f);
     EXPECT_TRUE(Visible());
     EXPECT_FALSE(manager->IsPaused());
+    // Nor does the window say that the match waits.
+    ASSERT_TRUE(pause->bodyLabel);
+    EXPECT_EQ(OneLine(pause->bodyLabel->Shown()),
+              "The match goes on while you are away. Leaving it gives up your place.");
     pause->Hide();
     RunSeconds(0.5f);
     EXPECT_FALSE(countDown->CountDownRunning());

@@ -21,7 +21,7 @@ port=$(listening_port "$output/relay.log" $pids) || exit 1
 declare -A pid
 for peer in $peers; do
     mkdir -p "$output/$peer"
-    "$drive" "$scenario" --room "$room" --relay "127.0.0.1:$port" --output "$output/$peer" --verbose \
+    "$drive" "$scenario" --room "$room" --remote MATCHMAKING_SEARCH_TIMEOUT=20 --relay "127.0.0.1:$port" --output "$output/$peer" --verbose \
         >"$output/$peer.log" 2>&1 &
     pid[$peer]=$!
     pids="$pids $!"

@@ -30,10 +30,10 @@ watchPid=$!
 "$hostile" --relay "$port" --seconds 60 >"$output/hostile.log" 2>&1 &
 hostilePid=$!
 sleep 2
-"$drive" "$scenario" --room "$room" --relay "127.0.0.1:$port" --output "$output/first" --verbose \
+"$drive" "$scenario" --room "$room" --remote MATCHMAKING_SEARCH_TIMEOUT=20 --relay "127.0.0.1:$port" --output "$output/first" --verbose \
     >"$output/first.log" 2>&1 &
 firstPid=$!
-"$drive" "$scenario" --room "$room" --relay "127.0.0.1:$port" --output "$output/second" --verbose \
+"$drive" "$scenario" --room "$room" --remote MATCHMAKING_SEARCH_TIMEOUT=20 --relay "127.0.0.1:$port" --output "$output/second" --verbose \
     >"$output/second.log" 2>&1 &
 secondPid=$!
 

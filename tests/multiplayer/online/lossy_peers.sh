@@ -21,7 +21,7 @@ trap 'kill $relayPid $linkPid $firstPid $secondPid 2>/dev/null' EXIT
 linkPort=$(listening_port "$output/link.log" $linkPid) || exit 1
 
 for peer in first second; do
-    "$drive" "$scenario" --room "$room" --relay "127.0.0.1:$linkPort" --output "$output/$peer" --verbose \
+    "$drive" "$scenario" --room "$room" --remote MATCHMAKING_SEARCH_TIMEOUT=20 --relay "127.0.0.1:$linkPort" --output "$output/$peer" --verbose \
         >"$output/$peer.log" 2>&1 &
     eval ${peer}Pid=$!
 done

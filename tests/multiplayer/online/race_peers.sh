@@ -1,7 +1,7 @@
 #!/bin/bash
 # Starts a relay and two players in one room for a race, the first playing FIRST and the second SECOND, and fails
 # unless both finish their scenarios and, after each of their two races, both rank the two players alike: the one
-# who crossed the line first in front, the other right behind. Each peer ends its match when its own player crosses the line, so a bot
+# who crossed the line first in front, the other right behind, and both give every participant the same name. Each peer ends its match when its own player crosses the line, so a bot
 # still on the track is ranked by where it stood then on that peer; the order among the bots is only shown.
 # Usage: race_peers.sh RELAY DRIVE FIRST SECOND OUTPUT
 set -u
@@ -18,8 +18,11 @@ source "$(dirname "$0")/listening_port.sh"
 port=$(listening_port "$output/relay.log" $relayPid) || exit 1
 for peer in first second; do
     eval "scenario=\$$peer"
+    # The lobby waits for players on the room's clock from the moment that its first player is in. The shipped
+    # wait of a few seconds is shorter than a loaded machine may take to bring the second process into the room
+    # after both have pressed the button, and then the first plays alone with three bots.
     "$drive" "$scenario" --room "$room" --relay "127.0.0.1:$port" --data-dir "$output/$peer-data" \
-        --output "$output/$peer" --verbose >"$output/$peer.log" 2>&1 &
+        --output "$output/$peer" --remote MATCHMAKING_SEARCH_TIMEOUT=20 --verbose >"$output/$peer.log" 2>&1 &
     eval "${peer}Pid=\$!"
 done
 
@@ -47,6 +50,7 @@ place() { echo "$1" | tr ';' '\n' | awk -v id="$2" '$1 == id { print $2 }'; }
 for peer in first second; do
     values Holdvane.Multiplayer.MultiplayerInitVoxel.GetLocalPlayersEntityID "$output/$peer.log" >"$output/$peer.ids"
     values GameplayMonitor:GameplayMonitor.ResultsSummary "$output/$peer.log" >"$output/$peer.orders"
+    values Holdvane.Multiplayer.MultiplayerInitVoxel.ParticipantNames "$output/$peer.log" >"$output/$peer.names"
 done
 for race in 1 2; do
     firstID=$(sed -n ${race}p "$output/first.ids") secondID=$(sed -n ${race}p "$output/second.ids")
@@ -62,6 +66,12 @@ for race in 1 2; do
         [ "$(place "$order" "$winner")" = 1 ] && [ "$(place "$order" "$runnerUp")" = 2 ] ||
             { echo "the $peer peer does not rank $winner first and $runnerUp second"; exit 1; }
     done
+    # Every participant, bots too, carries one name on both screens.
+    names=$(sed -n ${race}p "$output/first.names")
+    echo "  names: $names"
+    [ "$(echo "$names" | tr ';' '\n' | sed '/^$/d' | wc -l)" = 4 ] || { echo "the first peer names no four participants"; exit 1; }
+    [ "$names" = "$(sed -n ${race}p "$output/second.names")" ] ||
+        { echo "the second peer names them $(sed -n ${race}p "$output/second.names")"; exit 1; }
     ranks() { sed -n ${race}p "$1" | tr ';' '\n' | awk 'NF { print $1, $2 }'; }
     [ "$(ranks "$output/first.orders")" = "$(ranks "$output/second.orders")" ] ||
         echo "  the bots are ranked differently, each by where it stood when that peer ended"

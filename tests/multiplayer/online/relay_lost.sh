@@ -15,7 +15,7 @@ trap 'kill $relayPid $firstPid $secondPid 2>/dev/null' EXIT
 source "$(dirname "$0")/listening_port.sh"
 port=$(listening_port "$output/relay.log" $relayPid) || exit 1
 for peer in first second; do
-    "$drive" "$scenario" --room "$room" --relay "127.0.0.1:$port" --data-dir "$output/$peer-data" \
+    "$drive" "$scenario" --room "$room" --remote MATCHMAKING_SEARCH_TIMEOUT=20 --relay "127.0.0.1:$port" --data-dir "$output/$peer-data" \
         --output "$output/$peer" --verbose >"$output/$peer.log" 2>&1 &
     eval "${peer}Pid=\$!"
 done

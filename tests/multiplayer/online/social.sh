@@ -3,7 +3,8 @@
 # (social_challenged.scenario), whom the server's admin call makes friends. The challenger sends a gift, which the
 # other collects once; then he challenges him twice from the friends window, and both play in one room through the
 # relay; the second battle the challenged player leaves. The coins that each scenario logs show the gift and the
-# stakes paid and won.
+# stakes paid and won; last, the challenged player opens the winner's profile from the league's table, which shows
+# the level and the statistics that the win brought.
 # Usage: social.sh SERVER RELAY DRIVE CHALLENGER CHALLENGED OUTPUT
 set -u
 server=$1 relay=$2 drive=$3 challenger=$4 challenged=$5 output=$6
@@ -22,49 +23,12 @@ source "$(dirname "$0")/listening_port.sh"
 serverPort=$(listening_port "$output/server.log" $serverPid) || exit 1
 relayPort=$(listening_port "$output/relay.log" $relayPid) || exit 1
 query() { sqlite3 -batch -noheader -cmd ".timeout 5000" "$db" "$1"; }
-fail() {
-    echo "$1"
-    for peer in a b; do
-        echo "--- $peer:"
-        grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/$peer.log" | head -20
-    done
-    exit 1
-}
-
-# play PEER SCENARIO: starts a player and gives the id of the server's player that it made.
-play() {
-    local peer=$1 scenario=$2 known id pid
-    known=$(grep -c "GetGuestId: new player" "$output/server.log")
-    "$drive" "$scenario" --async-server "http://127.0.0.1:$serverPort/" --relay "127.0.0.1:$relayPort" \
-        --remote GAME_MATCH_DURATION=30 --data-dir "$output/$peer/data" --output "$output/$peer" --verbose \
-        >"$output/$peer.log" 2>&1 &
-    pid=$!
-    eval "${peer}Pid=$pid"
-    for _ in $(seq 1 600); do
-        id=$(grep -o "GetGuestId: new player g_[0-9a-f]*" "$output/server.log" | sed -n "$((known + 1))p" |
-            sed 's/.* //')
-        [ -n "$id" ] && break
-        kill -0 $pid 2>/dev/null || break
-        sleep 0.1
-    done
-    eval "${peer}Id=$id"
-}
-# await TEXT LOG COUNT: until the log holds the text that many times, while both players run.
-await() {
-    for _ in $(seq 1 1800); do
-        (($(grep -c -- "$1" "$2" 2>/dev/null) >= $3)) && return 0
-        kill -0 $aPid 2>/dev/null && kill -0 $bPid 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-# coins PEER N: the coins that the player's scenario logged the N-th time.
-coins() { grep -o 'DisplayItemCount.count gave [0-9-]*' "$output/$1.log" | sed -n "$2p" | sed 's/.* //'; }
+source "$(dirname "$0")/server_players.sh"
 rooms() { grep -o 'RoomName gave .*' "$output/$1.log" | sed 's/^RoomName gave //'; }
 
-play a "$challenger"
+play a "$challenger" --relay "127.0.0.1:$relayPort" --remote GAME_MATCH_DURATION=30
 [ -n "$aId" ] || fail "the challenger's player never reached the server"
-play b "$challenged"
+play b "$challenged" --relay "127.0.0.1:$relayPort" --remote GAME_MATCH_DURATION=30
 [ -n "$bId" ] || fail "the challenged player never reached the server"
 curl -sf -d "P=$aId&F=$bId" "http://127.0.0.1:$serverPort/admin/Befriend" | grep -q '"Ss":true' ||
     fail "the players could not be made friends"
@@ -77,6 +41,9 @@ touch "$output/a/challenge1"
 await 'DisplayItemCount.count gave' "$output/b.log" 4 || fail "the challenged player did not end the first battle"
 await 'DisplayItemCount.count gave' "$output/a.log" 2 || fail "the challenger did not end the first battle"
 touch "$output/a/challenge2"
+# Once the challenger's win is settled, his friend looks at his profile.
+await "the game's result is in" "$output/a.log" 2 || fail "the challenger's second battle was not settled"
+touch "$output/b/won"
 
 status=0
 wait $aPid || { status=1; }
@@ -109,3 +76,27 @@ echo "the challenged player's coins: $bStart, $bFirstSettled as the first battle
     fail "the drawn battle did not give both their stakes back"
 [ "$bSecondSettled" = $((bFirst - stake)) ] || fail "the friend who left did not lose his stake"
 [ "$aSecondSettled" = $((aFirst + stake)) ] || fail "the friend who stayed did not win the pot"
+
+# The friend who left the second battle is ranked last on his friend's end screen, alone, as one who left early,
+# and not level with those who scored as little.
+summary=$(grep -o 'ResultsSummary gave .*' "$output/a.log" | tail -1 | sed 's/^ResultsSummary gave //')
+echo "the challenger's ranking of the second battle: $summary"
+echo "$summary" | tr ';' '\n' | awk 'NF { rows++; last = $0; if ($3 == "-100000.00") { left++; place = $2 } }
+    END { exit !(left == 1 && place == rows && last ~ / -100000.00$/) }' ||
+    fail "the friend who left is not ranked last alone"
+
+# The challenger's end screens say what became of the stake: back after the draw, the pot after his friend left.
+grouped() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
+mapfile -t stakes < <(grep -o 'Stake:Velmoran.UI.Label.Shown gave .*' "$output/a.log" | sed 's/^.* gave //')
+echo "the challenger's end screens on the stake: ${stakes[0]:-nothing} / ${stakes[1]:-nothing}"
+[ "${stakes[0]}" = "A draw: your stake of $stake coins comes back" ] &&
+    [ "${stakes[1]}" = "Your friend's challenge pays you $(grouped $((aSecondSettled - aFirst + stake))) coins" ] ||
+    fail "the end screens did not say what became of the stake"
+
+# The challenger's profile, as his friend sees it from the league's table: his name, the level that his win and the
+# draw before it brought (70 experience, past the 50 of the second level), and one win in two battles.
+shown() { grep -o "$1:Velmoran.UI.Label.Shown gave .*" "$output/b.log" | sed 's/.* gave //'; }
+name=$(shown "ProfileWindow/Window/Name") level=$(shown "ProfileWindow/Window/Level/Value")
+wins=$(shown "ProfileWindow/Window/Statistics/List/Content/Row(Clone)/Value")
+echo "the challenger's profile as his friend sees it: $name, level $level, wins $wins"
+[ -n "$name" ] && [ "$level" = 2 ] && [ "$wins" = "1 / 2" ] || fail "the friend's profile does not show the won battle"

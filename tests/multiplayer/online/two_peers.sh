@@ -16,10 +16,10 @@ trap 'kill $relayPid 2>/dev/null; kill $firstPid $secondPid 2>/dev/null' EXIT
 source "$(dirname "$0")/listening_port.sh"
 port=$(listening_port "$output/relay.log" $relayPid) || exit 1
 
-"$drive" "$scenario" --room "$room" --relay "127.0.0.1:$port" --output "$output/first" --verbose \
+"$drive" "$scenario" --room "$room" --remote MATCHMAKING_SEARCH_TIMEOUT=20 --relay "127.0.0.1:$port" --output "$output/first" --verbose \
     >"$output/first.log" 2>&1 &
 firstPid=$!
-"$drive" "$scenario" --room "$room" --relay "127.0.0.1:$port" --output "$output/second" --verbose \
+"$drive" "$scenario" --room "$room" --remote MATCHMAKING_SEARCH_TIMEOUT=20 --relay "127.0.0.1:$port" --output "$output/second" --verbose \
     >"$output/second.log" 2>&1 &
 secondPid=$!
 

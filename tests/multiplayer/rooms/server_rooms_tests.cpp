@@ -19,6 +19,7 @@
 #include "multiplayer/networking.h"
 #include "multiplayer/session_launcher.h"
 #include "multiplayer/session_manager.h"
+#include "platform/remote_config_platform.h"
 #include "progression/live/battle_loop_handler.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "tools/async-server/server_client.h"
@@ -58,6 +59,7 @@ protected:
         QORVX::MultiplayerState::Reset();
         QORVX::PlayerProfile::Reset();
         RemoteParametersUtility::Reset();
+        platform::DesktopRemoteConfig::SetLaunchValues({});
         SessionLauncher::SetRelays({});
         server->Stop();
     }
@@ -154,7 +156,8 @@ TEST_F(ServerRoomsTest, ALeagueOnlyRoomIsClosedAtOnceAndItsBotsMatchPutsThePlaye
 }
 
 TEST_F(ServerRoomsTest, OnlineTheLobbyJoinsTheRoomThatTheServerFilledAndItsMasterClosesIt) {
-    RemoteParametersUtility::ReceivedParameters({{"GAME_MATCHMAKING_LEAGUE_ONLY", "false"}});
+    // As the remote configuration serves it, over the shipped values.
+    platform::DesktopRemoteConfig::SetLaunchValues({{"GAME_MATCHMAKING_LEAGUE_ONLY", "false"}});
     StartGame();
     GameClient other = Other();
     const std::string room = other.Call("FillUpRoom", LobbysRoom())["Data"]["R"];

@@ -229,12 +229,12 @@ TEST_F(PerformanceTest, TheMeasureGivesAMachineTheClassThatDrawsItsBattleAtThirt
         C expected;
         const char* machine;
     } cases[] = {
-        {20, C::Slow, "the software renderer under a load of 18"},
-        {50, C::Slow, "the same at a load of 9"},
-        {75, C::Slow, "the same, quiet"},
-        {120, C::Medium_Slow, "twice as fast"},
-        {170, C::Medium, "three times as fast"},
-        {230, C::Medium_Fast, "four times as fast"},
+        {40, C::Slow, "the software renderer on four processors under heavy load"},
+        {112, C::Slow, "the same at a load of 8"},
+        {140, C::Slow, "on fifteen processors under load"},
+        {180, C::Medium_Slow, "on fifteen processors at a load of 10"},
+        {239, C::Medium, "the same, quiet: the middle class draws 50 frames a second there, the one above 21"},
+        {280, C::Medium_Fast, "a machine near the measure's cap"},
         {295, C::Fast, "a graphics card, at the measure's cap of 300"},
     };
     for (const auto& machine : cases) {

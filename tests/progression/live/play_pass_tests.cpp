@@ -1,6 +1,7 @@
 #include "progression/live/features.h"
 #include "progression/live/play_pass.h"
 #include "store/in_app_purchases_service.h"
+#include "store/purchase_sheet.h"
 #include "store/store_test.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ TEST_F(PlayPassTest, ABoughtPassTurnsTheFeaturesAndIsOwnedAgainAfterARestart) {
 
     engine::LogRecorder log; // the state change is logged at error severity, by design
     PlayPassModule::PurchasePlayPass();
-    ASSERT_TRUE(RunUntilReally([] { return PlayPassModule::PlayPassActive(); }, 5));
+    ASSERT_TRUE(RunUntilReally([] { return ConfirmedPurchase() && PlayPassModule::PlayPassActive(); }, 5));
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(PlayPassModule::PlayPassRewardMultiplier(), 50);
     EXPECT_TRUE(Features::State(Features::InstantCrateID));
@@ -59,7 +60,7 @@ TEST_F(PlayPassTest, ABoughtPassTurnsTheFeaturesAndIsOwnedAgainAfterARestart) {
     // A consumable bought meanwhile is another product: nothing changes.
     bool bought = false;
     Store().TryItemPurchaseForRealMoney("coinPack", [&](bool) { bought = true; });
-    ASSERT_TRUE(RunUntilReally([&] { return bought; }, 5));
+    ASSERT_TRUE(RunUntilReally([&] { return ConfirmedPurchase() && bought; }, 5));
     EXPECT_EQ(changes, 1);
 
     Restart();

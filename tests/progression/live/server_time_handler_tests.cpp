@@ -7,6 +7,11 @@
 #include "support/engine_test.h"
 
 #include <gmock/gmock.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace holdvane {
 namespace {
@@ -25,10 +30,12 @@ protected:
         EngineTest::TearDown();
     }
     /// The service answers from the device's clock on a later frame.
-    void Start() {
+    void Start(std::string_view dateEndpointHost = "") {
         RegisterGameTypes();
-        const std::string config = R"({"servicesFacade": {"initializeCoreAutomatically": false},
-            "core_time": {"useNtpServerDateTimeRequest": false, "httpsRequestURL": ""}})";
+        const std::string config = fmt::format(R"({{"servicesFacade": {{"initializeCoreAutomatically": false}},
+            "core_time": {{"useNtpServerDateTimeRequest": false, "httpsRequestURL": "",
+                          "dateEndpointHost": "{}"}}}})",
+                                               dateEndpointHost);
         WriteContent("Core/config.json", config);
         WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
         EngineTest::SetUp();
@@ -68,6 +75,66 @@ TEST_F(ServerTimeHandlerTest, AnswersWhenTheTimeArrivesAndAgainOnEveryRefresh) {
     service->ReceivedSuccessfully.Raise();
     EXPECT_EQ(early.size(), 2u);
     EXPECT_EQ(late.size(), 2u) << "and again after a refresh, but never to a destroyed owner";
+}
+
+TEST_F(ServerTimeHandlerTest, TheOlderDateEndpointIsReadAsPlainTextAndAnythingElseFailsOnce) {
+    httplib::Server web;
+    std::string body;
+    std::atomic<bool> slow = false;
+    std::atomic<int> asked = 0;
+    web.Get("/date.php", [&](const httplib::Request&, httplib::Response& response) {
+        ++asked;
+        if (slow)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        response.set_content(body, "text/plain");
+    });
+    const int port = web.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { web.listen_after_bind(); });
+    while (!web.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Start(fmt::format("127.0.0.1:{}", port));
+
+    using Request = ServerTimeHandler::TimeRequest;
+    const auto ask = [&](float timeout) {
+        std::vector<Request> answers;
+        ServerTimeHandler::RequestServerTime([&](const std::shared_ptr<Request>& done) { answers.push_back(*done); },
+                                             timeout);
+        EXPECT_TRUE(RunUntilReally([&] { return !answers.empty(); }, 10));
+        RunFrames(30);
+        EXPECT_EQ(answers.size(), 1u) << "called back once";
+        return answers.empty() ? Request{} : answers.front();
+    };
+    body = "2024-03-04 10:00:00Z\n";
+    const Request read = ask(5);
+    EXPECT_EQ(read.timeRecived, true);
+    EXPECT_EQ(read.timeFromServer, *DateTime::Parse("2024-03-04T10:00:00Z"));
+
+    body = "<html>busy</html>";
+    EXPECT_EQ(ask(5).timeRecived, false);
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                testing::Contains("RequestServerTime Exception caught: www.text :<html>busy</html>"));
+
+    // Game time runs a frame at a time here, far faster than the server's answer.
+    slow = true;
+    body = "2024-03-04 10:00:00Z";
+    EXPECT_EQ(ask(0.5f).timeRecived, false);
+
+    // Asked until a date comes.
+    slow = false;
+    body = "later";
+    std::optional<Request> persistent;
+    Velmoran::Core::EngineHost->StartRoutine(
+        ServerTimeHandler::PersistantRequest([&](const std::shared_ptr<Request>& done) { persistent = *done; }, 5));
+    ASSERT_TRUE(RunUntilReally([&] { return asked >= 6; }, 10));
+    EXPECT_FALSE(persistent);
+    body = "2025-01-01";
+    ASSERT_TRUE(RunUntilReally([&] { return persistent.has_value(); }, 10));
+    EXPECT_EQ(persistent->timeFromServer, *DateTime::Parse("2025-01-01"));
+    for (const std::string& line : log.Take(engine::LogLevel::Error))
+        EXPECT_TRUE(line.starts_with("Persistant") || line.starts_with("RequestServerTime Exception caught")) << line;
+
+    web.stop();
+    serving.join();
 }
 
 TEST_F(ServerTimeHandlerTest, DisabledGivesTheLocalTimeFirst) {

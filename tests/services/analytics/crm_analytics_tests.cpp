@@ -18,7 +18,9 @@
 #include "progression/live/battle_loop_handler.h"
 #include "services/analytics/exponea_in_game_tracker.h"
 #include "services/analytics/exponea_wrapper.h"
+#include "store/coin_store_window.h"
 #include "store/store_test.h"
+#include "tutorial/tutorial_manager.h"
 #include "vehicle/reset/reset_platform_manager.h"
 #include "vehicle/vehicle_types.h"
 
@@ -200,6 +202,42 @@ TEST_F(CrmAnalyticsTest, ARealMoneyPurchaseAddsItsBaseCostUnlessRestoredAndAttri
     EXPECT_EQ(customer["gems_balance"], "0");
     EXPECT_EQ(customer["car_balance"], "0");
     EXPECT_EQ(customer["league_number"], "1");
+}
+
+TEST_F(CrmAnalyticsTest, BuyingInTheStoreLabelsTheRewardAndTheSpendingAsAStorePurchase) {
+    // A car bought in the garage first, so that the labels below cannot be left over from nothing.
+    ExponeaWrapper::SetSpendingSource(SpendingSources::CarPurchase);
+    ExponeaWrapper::SetSpendingLocation(SpendingLocations::GarageScreen);
+    ExponeaWrapper::SetRewardSource(RewardSources::GaragePurchase);
+    engine::SceneObject& object = engine::SceneObject::Create("Row");
+    auto& row = object.AddComponent<holdvane::CoinStoreRow>();
+    RunFrames(1);
+    row.SetItem("CoinsForDiamons1");
+    sent.clear();
+    row.Buy();
+    ASSERT_THAT(Names(), testing::ElementsAre("virtual_payment"));
+    EXPECT_EQ(sent[0]["purchased_item"], "CoinsForDiamons1");
+    EXPECT_EQ(sent[0]["cause"], "StorePurchase");
+    EXPECT_EQ(sent[0]["location"], "StoreScreen");
+    ExponeaWrapper::SetRewardName("Key");
+    ExponeaWrapper::ReportReward();
+    EXPECT_EQ(sent.back()["source"], "StorePurchase");
+}
+
+TEST_F(CrmAnalyticsTest, StartingATutorialStartsItsStepCountAgainAndReportsTheStepItStartsAt) {
+    ExponeaWrapper::ResetTutorialStep(9);
+    engine::SceneObject& object = engine::SceneObject::Create("Tutorial");
+    auto& tutorial = object.AddComponent<holdvane::TutorialManager>();
+    tutorial.tutorialName = "Garage";
+    RunFrames(1);
+    sent.clear();
+    tutorial.StartAt(2);
+    tutorial.StartAt(0);
+    ASSERT_THAT(Names(), testing::ElementsAre("tutorial_step", "tutorial_step"));
+    EXPECT_EQ(sent[0]["step_name"], "Garage_2");
+    EXPECT_EQ(sent[0]["step_number"], "3");
+    EXPECT_EQ(sent[1]["step_name"], "Garage_0");
+    EXPECT_EQ(sent[1]["step_number"], "1");
 }
 
 TEST_F(CrmAnalyticsTest, GrantedItemsAreWheelsOrModifiersAndCarSlotsAreSilent) {

@@ -1,5 +1,7 @@
 #include "engine/canvas/font.h"
 #include "engine/core/time.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "services/components/scene_components.h"
@@ -32,6 +34,22 @@ TEST_F(SceneComponentsTest, AnObjectGoesTheGivenNumberOfFramesAfterItStarts) {
         RunFrames(1);
         EXPECT_FALSE(alive);
     }
+}
+
+TEST_F(SceneComponentsTest, AnEmissiveObjectsRendererGivesOffItsHalfGreyLightOnceItStarts) {
+    engine::SceneObject& object = engine::SceneObject::Create("Glow");
+    auto& renderer = object.AddComponent<engine::MeshRenderer>();
+    engine::MaterialPropertyBlock block;
+    block.SetColor("_Color", engine::Color{1, 0, 0, 1});
+    renderer.SetPropertyBlock(block);
+    object.AddComponent<SetEmissive>();
+    RunFrames(1);
+    EXPECT_EQ(renderer.PropertyBlock().GetColor(SetEmissive::EmissionProperty),
+              (engine::Color{0.5f, 0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(renderer.PropertyBlock().GetColor("_Color"), (engine::Color{1, 0, 0, 1})) << "its other values stay";
+    // Without a renderer there is nothing to light.
+    engine::SceneObject::Create("Bare").AddComponent<SetEmissive>();
+    RunFrames(1);
 }
 
 TEST_F(SceneComponentsTest, TheFrameRateDropsInTheBackgroundAndComesBackAFrameAfterTheReturn) {

@@ -43,6 +43,8 @@ TEST(ActivityStatisticsTest, ALevelsGlobalNumberCountsTheLevelsOfTheGroupsBefore
     EXPECT_EQ(Statistics::GlobalLevelNumber(order, "Arena", "level7"), "42");
     EXPECT_EQ(Statistics::GlobalLevelNumber(order, "Race", "level3"), "3");
     EXPECT_EQ(Statistics::GlobalLevelNumber(order, "Arena", "bonus"), "bonus");
+    // A number too long for an integer is no number: the name stands as it is.
+    EXPECT_EQ(Statistics::GlobalLevelNumber(order, "Arena", "level99999999999"), "level99999999999");
 }
 
 class ActivityRecordTest : public BridgesTest {};

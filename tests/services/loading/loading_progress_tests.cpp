@@ -4,9 +4,12 @@
 #include "game_types.h"
 #include "services/loading/loading_bar.h"
 #include "services/loading/loading_utility.h"
+#include "services/loading/scenes_in_bundles.h"
 #include "support/engine_test.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk_data.h"
+
+#include <gmock/gmock.h>
 
 namespace holdvane {
 namespace {
@@ -30,6 +33,11 @@ TEST_F(LoadingTest, AnObjectMarkedSoMakesItsSceneTheActiveOneWhenItStarts) {
     ASSERT_NE(&engine::Scenes::Active(), &arena);
     RunFrames(2);
     EXPECT_EQ(&engine::Scenes::Active(), &arena);
+}
+
+TEST(ScenesInBundlesTest, TheBundledSceneriesAreTheFiveGameScenesInTheirOrder) {
+    EXPECT_THAT(ScenesInBundles::names, testing::ElementsAre("game_LasVegas", "game_NewYorkTimesSquare",
+                                                             "game_WinterHills", "game_Trellwick", "game_LakeSide"));
 }
 
 TEST_F(LoadingTest, TheValueOnlyRisesAndRaisesOnChange) {

@@ -7,6 +7,8 @@
 #include "progression/live/server_time_handler.h"
 #include "progression/live/special_offer_module.h"
 #include "progression/live/special_offer_widgets.h"
+#include "services/statistics/cohort_controller.h"
+#include "store/purchase_sheet.h"
 #include "store/special_offer_config.h"
 #include "store/special_offer_popup.h"
 #include "store/store_service_interface.h"
@@ -78,6 +80,14 @@ TEST_F(SpecialOfferTest, ANewPlayerGetsTheWelcomeOfferWithItsCountdownAndItsPopu
     EXPECT_FALSE(module->TryDisplay());
 }
 
+TEST_F(SpecialOfferTest, AStartedOfferKeepsThePlayersSpendingCohortOfThatMoment) {
+    ReachMenu();
+    const auto cohorts = Velmoran::Core::GetModule<Cohort::CohortController>();
+    ASSERT_TRUE(cohorts);
+    EXPECT_EQ(SpecialOfferModule::OfferCohort(), static_cast<int>(cohorts->CurrentCohortType()));
+    EXPECT_EQ(SpecialOfferModule::OfferCohort(), 0) << "a new player has spent nothing";
+}
+
 TEST_F(SpecialOfferTest, BuyingTheOfferGivesItsContentsOnceAndEndsIt) {
     ReachMenu();
     const auto data = module->GetOfferData();
@@ -85,6 +95,12 @@ TEST_F(SpecialOfferTest, BuyingTheOfferGivesItsContentsOnceAndEndsIt) {
     const std::int64_t coins = Balance("Coins");
     const std::int64_t stars = Balance("Stars");
     module->Purchase();
+    // The store's sheet asks first, and nothing is charged or given until its Buy is pressed.
+    ASSERT_TRUE(RunUntil([] { return PurchaseSheet() != nullptr; }, 3));
+    RunSeconds(1);
+    EXPECT_TRUE(module->IsOfferActive());
+    EXPECT_EQ(Balance("Coins"), coins);
+    PurchaseSheet()->Press(0);
     ASSERT_TRUE(RunUntil([&] { return !module->IsOfferActive(); }, 5));
     EXPECT_EQ(Balance("Coins"), coins + 10000);
     EXPECT_EQ(Balance("Stars"), stars + 60);

@@ -50,8 +50,11 @@ std::string GameClient::Post(const std::string& call, const Fields& fields, std:
                              Md5(fmt::format("a:{}:{}:{}", settings.applicationId, stamp, settings.applicationCode)));
         ordered.emplace_back("Ap", settings.applicationId);
         ordered.emplace_back("sessid", session);
-        if (!player.empty() && call != "GetGuestId" && call != "GetApplicationInfo")
+        if (!player.empty() && call != "GetGuestId" && call != "GetApplicationInfo") {
             ordered.emplace_back("P", player);
+            if (!key.empty())
+                ordered.emplace_back("Pk", Md5("p:" + session + ":" + key));
+        }
     }
     for (const auto& field : fields) {
         auto same = std::find_if(ordered.begin(), ordered.end(), [&](const auto& f) { return f.first == field.first; });
@@ -93,7 +96,9 @@ void GameClient::StartSession() {
 
 void GameClient::SignUp(const std::string& nickname, const std::string& country) {
     StartSession();
-    player = Call("GetGuestId", {{"Nnam", nickname}, {"Co", country}})["Data"]["GId"].get<std::string>();
+    const Json guest = Call("GetGuestId", {{"Nnam", nickname}, {"Co", country}})["Data"];
+    player = guest["GId"].get<std::string>();
+    key = guest["Pk"].get<std::string>();
 }
 
 } // namespace asyncserver::testing

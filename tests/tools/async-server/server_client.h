@@ -40,6 +40,8 @@ public:
     /// The stamp of the last call posted.
     const std::string& LastStamp() const { return lastStamp; }
     std::string player;
+    /// The key that the server gave with the guest id; a new session proves the player with it.
+    std::string key;
     std::string session;
     ServerSettings settings;
 

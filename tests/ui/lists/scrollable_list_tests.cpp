@@ -285,22 +285,32 @@ TEST_F(ListTest, TheWheelAndADragScrollTheListOntoWholeRows) {
 namespace Velmoran::UI {
 namespace {
 
-// A marker of the player's row follows it and sticks to the first or last slot while the row is out of view.
+// A marker of the player's row follows it and sticks to the first or last slot while the row is out of view, with
+// the mark on the side where its entry lies.
 TEST_F(ListTest, AnAnchorFollowsItsEntryAndSticksToTheEdges) {
     ScrollableList& list = Make(350, "", "ScrollableList", false,
                                 R"({"name": "Marker", "components": {"RectTransform": {"sizeDelta": [10, 10]},
-                                    "Velmoran.UI.ScrollableListAnchor": {"scrollableList": "@List", "index": 10}}})");
+                                    "Velmoran.UI.ScrollableListAnchor": {"scrollableList": "@List", "index": 10,
+                                      "aboveMark": "@List/Marker/Above", "belowMark": "@List/Marker/Below"}},
+                                    "children": [{"name": "Above", "components": {"RectTransform": {}}},
+                                                 {"name": "Below", "components": {"RectTransform": {}}}]})");
     list.SetValue(Places(0, 100));
     engine::Transform& marker = root->GetTransform().Find("List")->Find("Marker")->Object().GetTransform();
     auto localY = [&] { return list.GetTransform().InverseTransformPoint(marker.Position()).y; };
+    const engine::SceneObject& above = marker.Find("Above")->Object();
+    const engine::SceneObject& below = marker.Find("Below")->Object();
     struct Case {
         int entryOnFirstSlot;
         int markerSlot;
+        bool above, below;
     };
-    for (Case c : {Case{0, 2}, Case{9, 1}, Case{10, 0}, Case{50, 0}, Case{8, 2}}) {
+    for (Case c : {Case{0, 2, true, false}, Case{9, 1, false, false}, Case{10, 0, false, false},
+                   Case{50, 0, false, true}, Case{8, 2, false, false}}) {
         list.ScrollTo(c.entryOnFirstSlot, 0, false);
         RunFrames(1);
         EXPECT_NEAR(localY(), list.GetSlotLocalPosition(c.markerSlot).y, 0.01f) << "entry " << c.entryOnFirstSlot;
+        EXPECT_EQ(above.ActiveSelf(), c.above) << "entry " << c.entryOnFirstSlot;
+        EXPECT_EQ(below.ActiveSelf(), c.below) << "entry " << c.entryOnFirstSlot;
     }
 }
 

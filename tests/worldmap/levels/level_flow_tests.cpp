@@ -30,6 +30,7 @@
 #include "progression/records/level_score_data_manager.h"
 #include "progression/records/mission_counters.h"
 #include "store/currency_menus.h"
+#include "store/purchase_sheet.h"
 #include "store/store_service_interface.h"
 #include "store/video_ad_window.h"
 #include "ui/controls/label.h"
@@ -496,6 +497,8 @@ TEST_F(LevelFlowTest, ABoughtSkipOpensTheNextLevelAndABoughtUnlockOpensEveryLeve
     Core::UI->ShowWindow("SkipLevel");
     RunSeconds(0.5f);
     skip->HandleSkipWithIAP();
+    ASSERT_TRUE(RunUntil([] { return PurchaseSheet() != nullptr; }, 5));
+    PurchaseSheet()->Press(0);
     ASSERT_TRUE(RunUntil([&] { return scores(group)[next]->LevelState != LevelState::Locked; }, 5));
     EXPECT_EQ(scores(group)[next + 1]->LevelState, LevelState::Locked);
     RunSeconds(0.5f);
@@ -509,6 +512,8 @@ TEST_F(LevelFlowTest, ABoughtSkipOpensTheNextLevelAndABoughtUnlockOpensEveryLeve
     ASSERT_FALSE(unlock->Object().ActiveInHierarchy());
     engine::LogRecorder log;
     unlock->UnlockAllLevelsWithInapp();
+    ASSERT_TRUE(RunUntil([] { return PurchaseSheet() != nullptr; }, 5));
+    PurchaseSheet()->Press(0);
     const auto allOpen = [&] {
         for (const std::string each : {"Single_DeathMatch", "Single_Race", "Single_Score"})
             for (const auto& record : scores(each))

@@ -97,15 +97,13 @@ void LeaderBoardsExtension::SetRewards(const std::optional<std::string>&, Challe
 }
 
 void LeaderBoardsExtension::OnWillShow() {
-    if (Velmoran::UI::Window* panel = CategoryRankings::WorldPanel())
-        panel->Hide();
+    CategoryRankings::HideWorldPanel();
     if (Velmoran::Effects::Effect* tween = Effect())
         tween->PlayReverse();
 }
 
 void LeaderBoardsExtension::OnWillHide() {
-    if (Velmoran::UI::Window* panel = CategoryRankings::WorldPanel())
-        panel->Show();
+    CategoryRankings::RestoreWorldPanel();
 }
 
 void LeaderBoardsExtension::OnShown() {

@@ -115,16 +115,14 @@ void BasicLeaderboardsWindowControlExtension::OnPointerClick(engine::PointerEven
 
 void BasicLeaderboardsWindowControlExtension::OnWillShow() {
     BasicLeaderboardsWindowControl::OnWillShow();
-    if (Velmoran::UI::Window* panel = CategoryRankings::WorldPanel())
-        panel->Hide();
+    CategoryRankings::HideWorldPanel();
     if (Velmoran::Effects::Effect* tween = Effect())
         tween->PlayReverse();
 }
 
 void BasicLeaderboardsWindowControlExtension::OnWillHide() {
     BasicLeaderboardsWindowControl::OnWillHide();
-    if (Velmoran::UI::Window* panel = CategoryRankings::WorldPanel())
-        panel->Show();
+    CategoryRankings::RestoreWorldPanel();
 }
 
 void BasicLeaderboardsWindowControlExtension::OnShown() {

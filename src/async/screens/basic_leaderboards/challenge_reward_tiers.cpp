@@ -175,6 +175,28 @@ Velmoran::UI::Window* CategoryRankings::WorldPanel() {
     return Velmoran::Core::UI ? Velmoran::Core::UI->GetWindow(holdvane::DefinedWindows::worldPanel) : nullptr;
 }
 
+void CategoryRankings::HideWorldPanel() {
+    Velmoran::UI::Window* panel = WorldPanel();
+    if (!panel)
+        return;
+    holdvane::VoxelLevel::World::ShowFade = false;
+    if (!panel->IsVisible())
+        return;
+    worldPanelAway = true;
+    panel->Hide();
+}
+
+void CategoryRankings::RestoreWorldPanel() {
+    Velmoran::UI::Window* panel = WorldPanel();
+    if (!panel)
+        return;
+    holdvane::VoxelLevel::World::ShowFade = false;
+    if (!worldPanelAway)
+        return;
+    worldPanelAway = false;
+    panel->Show();
+}
+
 void CategoryRankings::ShowWorldCamera() {
     using holdvane::VoxelLevel::World;
     using holdvane::VoxelLevel::WorldCamera;

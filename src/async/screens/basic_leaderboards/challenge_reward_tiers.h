@@ -85,10 +85,17 @@ public:
                                                 engine::Ref<Velmoran::Effects::Effect>& effect);
     /// The menu's 3D world panel, which gives way while a leaderboard shows; none without it.
     static Velmoran::UI::Window* WorldPanel();
+    /// A leaderboard is about to show: the world panel gives way, and the world map's fade is off.
+    static void HideWorldPanel();
+    /// The leaderboard is about to hide: the world panel comes back, but only when `HideWorldPanel` put it away, so
+    /// that a leaderboard opened from a match brings no menu up.
+    static void RestoreWorldPanel();
     /// Shows the world camera's picture again on the camera render host, when the world map has one.
     static void ShowWorldCamera();
     /// Whether the category's ranking lasts past a season, which the information button explains.
     static bool IsLasting(const std::optional<std::string>& category, const std::vector<std::string>& lastingIds);
+    /// Whether the world panel is away for a leaderboard.
+    static bool WorldPanelAway() { return worldPanelAway; }
     /// Shows `title` as it is, the information button for a lasting category, and the view on the filter's tab and
     /// the category. Each part is skipped when the screen does not have it.
     static void Open(const engine::Ref<CareerWindowView>& view, const engine::Ref<Velmoran::UI::Label>& titleLabel,
@@ -99,6 +106,9 @@ public:
     static Velmoran::UI::PredefinedWindows::MessageDialogContent ResetNotice();
     /// Shows the notice in the message dialog; nothing without one.
     static void ShowNotice(const Velmoran::UI::PredefinedWindows::MessageDialogContent& content);
+
+private:
+    static inline bool worldPanelAway = false;
 };
 
 } // namespace QORVX

@@ -22,9 +22,17 @@ Velmoran::UI::ListEntryPtr RankingEntry::Make(Ranking row) {
 std::vector<Velmoran::UI::ListEntryPtr> RankingEntry::Entries(const std::vector<Ranking>& rows) {
     std::vector<Velmoran::UI::ListEntryPtr> entries;
     entries.reserve(rows.size());
-    for (const Ranking& row : rows)
-        entries.push_back(Make(row));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        // Rank 0 is a row that the server did not place; it leaves no gap.
+        const bool gap = i > 0 && rows[i - 1].rank > 0 && rows[i].rank > rows[i - 1].rank + 1;
+        entries.push_back(std::make_shared<const RankingEntry>(rows[i], gap));
+    }
     return entries;
+}
+
+bool RankingEntry::GapBefore(const Velmoran::UI::ListEntryPtr& entry) {
+    const auto* ranking = dynamic_cast<const RankingEntry*>(entry.get());
+    return ranking && ranking->gapBefore;
 }
 
 const Ranking* RankingEntry::From(const Velmoran::UI::ListEntryPtr& entry) {

@@ -19,11 +19,17 @@ namespace QORVX {
 
 /// A ranking row as a list entry.
 struct RankingEntry : Velmoran::UI::ListEntry {
-    explicit RankingEntry(Ranking row) : ranking(std::move(row)) {}
+    explicit RankingEntry(Ranking row, bool gap = false) : ranking(std::move(row)), gapBefore(gap) {}
     Ranking ranking;
+    /// Places are left out between this row and the one above it, as a list of the top and the player's
+    /// neighbourhood leaves them.
+    bool gapBefore = false;
 
     static Velmoran::UI::ListEntryPtr Make(Ranking row);
+    /// The rows in order, each marked where its place does not follow the row above.
     static std::vector<Velmoran::UI::ListEntryPtr> Entries(const std::vector<Ranking>& rows);
+    /// Whether an entry follows a gap in the places.
+    static bool GapBefore(const Velmoran::UI::ListEntryPtr& entry);
     /// The row of an entry; none for an empty entry or one that is no ranking (a page's placeholder).
     static const Ranking* From(const Velmoran::UI::ListEntryPtr& entry);
 };

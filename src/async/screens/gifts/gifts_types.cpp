@@ -6,7 +6,7 @@ namespace QORVX {
 
 void RegisterGiftsTypes() {
     engine::TypeRegistry::Add<GiftsWindowControl::State, GiftsWindowControl, GiftsWindowControlExtension, GiftPanel,
-                              FriendPanel>();
+                              FriendPanel, GiftsBadge>();
 }
 
 } // namespace QORVX

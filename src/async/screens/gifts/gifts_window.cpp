@@ -277,6 +277,7 @@ void GiftsWindowControl::RefreshState() {
     SetActive(sendGiftsFrame, sendPage);
     SetActive(sendGiftsTabActive, sendPage);
     SetActive(buttonsFrame, s == State::SendGifts);
+    SetActive(noFriendsLabel, friendRows && friends.empty());
     if (inbox)
         LoadMessages();
 }
@@ -298,6 +299,7 @@ void GiftsWindowControl::Describe(engine::TypeBuilder<GiftsWindowControl>& type)
     type.Field("sendGiftsTabActive", &W::sendGiftsTabActive);
     type.Field("inboxTabActive", &W::inboxTabActive);
     type.Field("emptyInboxLabel", &W::emptyInboxLabel);
+    type.Field("noFriendsLabel", &W::noFriendsLabel);
     type.Command("SendGiftTabButton", &W::SendGiftTabButton);
     type.Command("InboxTabButton", &W::InboxTabButton);
     type.Command("SendMoney", &W::SendMoney);
@@ -458,6 +460,47 @@ void FriendPanel::Describe(engine::TypeBuilder<FriendPanel>& type) {
     type.Field("playerAvatar", &FriendPanel::playerAvatar);
     type.Command("SendButton", &FriendPanel::SendButton);
     type.Command("RequestButton", &FriendPanel::RequestButton);
+}
+
+// --- The badge of the gifts' button ----------------------------------------------------------------------------
+
+std::int32_t GiftsBadge::Waiting() {
+    const auto gifts = GiftManager::gifts();
+    // Before the friend list has come every stored message counts; afterwards only those that the inbox shows.
+    const auto shown =
+        GiftsWindowControl::friends.empty()
+            ? static_cast<std::ptrdiff_t>(gifts.size())
+            : std::ranges::count_if(gifts, [](const GiftMessage& m) { return KnownFriend(m.sender.id); });
+    const auto pending = RewardManager::Rewards();
+    return static_cast<std::int32_t>(shown) + static_cast<std::int32_t>(pending ? pending->size() : 0);
+}
+
+void GiftsBadge::OnEnable() {
+    Show();
+    StopRoutine("Refresh");
+    StartRoutine(Refresh());
+}
+
+engine::Routine GiftsBadge::Refresh() {
+    for (;;) {
+        co_await engine::RealSeconds(refreshInterval);
+        Show();
+    }
+}
+
+void GiftsBadge::Show() {
+    const std::int32_t waiting = Waiting();
+    SetActive(badge, waiting > 0);
+    if (countLabel && waiting > 0)
+        countLabel->SetTextDirectly(waiting > 99 ? std::string("99+") : std::to_string(waiting));
+}
+
+void GiftsBadge::Describe(engine::TypeBuilder<GiftsBadge>& type) {
+    type.Name("QORVX.GiftsBadge");
+    type.Base<engine::Component>();
+    type.Field("badge", &GiftsBadge::badge);
+    type.Field("countLabel", &GiftsBadge::countLabel);
+    type.Field("refreshInterval", &GiftsBadge::refreshInterval);
 }
 
 } // namespace QORVX

@@ -3,6 +3,7 @@
 #include "async/client/data_records.h"
 #include "async/modes/betting_windows.h"
 #include "engine/core/ref.h"
+#include "engine/core/routine.h"
 #include "ui/core/window.h"
 #include "ui/lists/scrollable_list.h"
 
@@ -109,6 +110,8 @@ public:
     engine::Ref<engine::SceneObject> inboxTabActive;
     /// Shown over the inbox while it is empty.
     engine::Ref<engine::SceneObject> emptyInboxLabel;
+    /// Shown over the friend rows while there is no friend to send to or ask.
+    engine::Ref<engine::SceneObject> noFriendsLabel;
 
     static void Describe(engine::TypeBuilder<GiftsWindowControl>& type);
 
@@ -175,6 +178,27 @@ public:
     engine::Ref<engine::Image> playerAvatar;
 
     static void Describe(engine::TypeBuilder<FriendPanel>& type);
+};
+
+/// The mark of a control that opens the gifts: shown, with their count, while gifts, requests or server rewards
+/// wait for the player.
+class GiftsBadge : public engine::Component {
+public:
+    /// Stored gifts and requests (from known friends once the friend list has come) and server rewards.
+    static std::int32_t Waiting();
+
+    engine::Ref<engine::SceneObject> badge;
+    engine::Ref<Velmoran::UI::Label> countLabel;
+    float refreshInterval = 0.5f; ///< s of real time; gifts arrive and go through several stores
+
+    static void Describe(engine::TypeBuilder<GiftsBadge>& type);
+
+protected:
+    void OnEnable() override;
+
+private:
+    engine::Routine Refresh();
+    void Show();
 };
 
 void Describe(engine::TypeBuilder<GiftsWindowControl::State>& type);

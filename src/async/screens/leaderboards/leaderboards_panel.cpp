@@ -18,6 +18,12 @@
 
 namespace QORVX {
 
+void LeaderboardsPanel::DisplayValue(const Velmoran::UI::ListEntryPtr& value) {
+    RankingPanelBase::DisplayValue(value);
+    if (gapMark)
+        gapMark->SetActive(RankingEntry::GapBefore(value));
+}
+
 void LeaderboardsPanel::DisplayRankingTexts(const Ranking& ranking) {
     if (prize)
         prize->SetTextDirectly(engine::FormatGrouped(std::round(ranking.score)));
@@ -91,7 +97,8 @@ void LeaderboardsPanel::Describe(engine::TypeBuilder<LeaderboardsPanel>& type) {
         .Field("playerName", &LeaderboardsPanel::playerName)
         .Field("leagueName", &LeaderboardsPanel::leagueName)
         .Field("prize", &LeaderboardsPanel::prize)
-        .Field("level", &LeaderboardsPanel::level);
+        .Field("level", &LeaderboardsPanel::level)
+        .Field("gapMark", &LeaderboardsPanel::gapMark);
     type.Command("StatsButton", &LeaderboardsPanel::StatsButton);
 }
 

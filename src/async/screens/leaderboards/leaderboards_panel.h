@@ -4,7 +4,8 @@
 
 namespace engine {
 class Image;
-}
+class SceneObject;
+} // namespace engine
 namespace Velmoran::UI {
 class Label;
 }
@@ -16,6 +17,7 @@ class LeaderboardsPanel : public RankingPanelBase {
 public:
     LeaderboardsPanel() { rotateDefaultSprite = true; }
 
+    void DisplayValue(const Velmoran::UI::ListEntryPtr& value) override;
     void DisplayRankingTexts(const Ranking& ranking) override;
     /// Called for the player's own row; rows that mark it differently override it.
     virtual void SetUserPanel() {}
@@ -31,6 +33,8 @@ public:
     engine::Ref<Velmoran::UI::Label> leagueName;
     engine::Ref<Velmoran::UI::Label> prize;
     engine::Ref<Velmoran::UI::Label> level;
+    /// Marks a row whose place does not follow the row above; optional.
+    engine::Ref<engine::SceneObject> gapMark;
 
     static void Describe(engine::TypeBuilder<LeaderboardsPanel>& type);
 };

@@ -3,12 +3,14 @@
 #include "async/client/matchmaking.h"
 #include "async/modes/betting_coins_manager.h"
 #include "async/modes/betting_manager.h"
+#include "async/screens/common/notice_dialog.h"
 #include "async/screens/common/sound_manager.h"
 #include "engine/core/log.h"
 #include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/core/core.h"
 #include "ui/controls/label.h"
+#include "ui/input/entity_window.h"
 
 #include <algorithm>
 
@@ -33,7 +35,21 @@ engine::Routine OfferWaitingInvitations() {
         handshake->CheckForPendingInvitations();
 }
 
+/// An invitation that arrives as the one before it goes (its withdrawal and the next challenge often come in one
+/// delivery) shows once that one's window has gone: shown while it still hides, it would not take the screen's focus.
+engine::Routine ShowOnceHidden(engine::Ref<AcceptInvitationWindowControl> window) {
+    while (window && window->IsHidingStill())
+        co_await engine::NextFrame();
+    if (window && window->InvitationStakeLevel())
+        window->UIElement::Show();
+}
+
 } // namespace
+
+bool AcceptInvitationWindowControl::IsHidingStill() const {
+    const auto entity = GetComponent<Velmoran::EntityWindow>();
+    return IsHiding() || (entity && entity->IsEnabled() && !IsShowing() && !IsVisible());
+}
 
 void AcceptInvitationWindowControl::InitializeInternal() {
     ModalWindow::InitializeInternal();
@@ -56,7 +72,13 @@ void AcceptInvitationWindowControl::Show(const std::string& name, const std::str
     if (!messageLabel)
         engine::LogWarning("messageLabel not set, fix it.");
     else
-        messageLabel->SetText("SomeoneWantsToPlayText", {name, engine::FormatGrouped(stakeLevel->stakeAmount)});
+        messageLabel->SetText("SomeoneWantsToPlayText",
+                              {name, engine::FormatGrouped(stakeLevel->currentStakeAmount())});
+    if (IsHidingStill()) {
+        if (auto host = Velmoran::Core::EngineHost)
+            host->StartRoutine(ShowOnceHidden(engine::Ref<AcceptInvitationWindowControl>(this)));
+        return;
+    }
     UIElement::Show();
 }
 
@@ -64,10 +86,32 @@ void AcceptInvitationWindowControl::AcceptButton() {
     SoundManager::ButtonSound();
     // A stake that is accepted is always paid: the free first stake is for games the player starts.
     BettingCoinsManager::CancelFreeBet();
-    if (!stakeLevel || BettingCoinsManager::coins() < stakeLevel->stakeAmount)
+    Matchmaking* handshake = Matchmaking::Instance();
+    if (!stakeLevel) {
+        if (handshake)
+            handshake->CancelInvitation();
+        UIElement::Hide();
         return;
+    }
+    const std::int32_t stake = stakeLevel->currentStakeAmount();
+    if (BettingCoinsManager::coins() < stake) {
+        // The friend hears no at once rather than waiting for an answer that cannot come, and the player is told
+        // why the challenge went.
+        if (handshake)
+            handshake->CancelInvitation();
+        // The notice comes once the invitation has gone, so that it stands alone and takes the focus.
+        const std::string amount = engine::FormatGrouped(stake);
+        const auto notice = [amount] { ShowNotice("NotEnoughCoinsTitle", "notEnoughCoinsText", {amount}); };
+        if (!IsVisible() && !IsShowing()) {
+            UIElement::Hide();
+            notice();
+            return;
+        }
+        UIElement::Hide(notice, notice);
+        return;
+    }
     BettingManager::isInvitationAccepted = true;
-    if (Matchmaking* handshake = Matchmaking::Instance())
+    if (handshake)
         handshake->AcceptInvitation();
     UIElement::Hide();
 }

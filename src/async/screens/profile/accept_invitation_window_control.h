@@ -21,10 +21,12 @@ public:
     /// that is not configured is declined, and nothing shows.
     void Show(const std::string& name, const std::string& category) override;
     using ModalWindow::Show;
-    /// Accepts only when the player has the stake; else the window stays.
+    /// Accepts when the player has the stake that it charges; else declines it and says why.
     virtual void AcceptButton();
     void DeclineButton();
 
+    /// The window is on its way out, or its entity has not yet let go of it.
+    bool IsHidingStill() const;
     /// None when the invitation named no configured stake level.
     const std::optional<StakeLevel>& InvitationStakeLevel() const { return stakeLevel; }
 

@@ -4,13 +4,16 @@
 #include "async/client/client.h"
 #include "async/client/configuration.h"
 #include "async/client/facebook_client.h"
+#include "async/client/matchmaking.h"
 #include "async/client/matchmaking_manager.h"
 #include "async/client/pictures_cache.h"
 #include "async/client/qorvx_requests.h"
 #include "async/client/response_records.h"
 #include "async/client/reward_manager.h"
+#include "async/modes/betting_coins_manager.h"
 #include "async/modes/betting_manager.h"
 #include "async/modes/levelling_manager.h"
+#include "async/screens/common/notice_dialog.h"
 #include "async/screens/common/sound_manager.h"
 #include "async/screens/profile/country_flag_manager.h"
 #include "async/screens/social/fb_prompt_popup.h"
@@ -32,6 +35,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <utility>
 
 namespace QORVX {
 
@@ -40,10 +45,6 @@ namespace {
 Velmoran::TestPlugins::Facebook* SocialNetworkPlugin() {
     const auto plugins = Velmoran::Core::GetService<Velmoran::TestPlugins::TestPluginsService>();
     return plugins && plugins->IsInitialized() ? &plugins->Social().facebook : nullptr;
-}
-
-std::string SocialText(const std::string& key) {
-    return Velmoran::Core::Localization ? Velmoran::Core::Localization->GetString(key) : key;
 }
 
 } // namespace
@@ -135,7 +136,11 @@ void ChallengeFriendPanel::ButtonClicked() {
     if (!displayedFriend)
         return;
     const PlayerData opponent = displayedFriend->GetPlayerData();
-    BettingManager::friendToChallenge = opponent;
+    if (const Matchmaking* handshake = Matchmaking::Instance();
+        handshake && (handshake->IsSendingInvitation() || !handshake->pendingInvitations.empty())) {
+        ShowNotice("ChallengeFriendsTitle", "ChallengeUnderWayText");
+        return;
+    }
     // The stake of the level chosen last, else the first one offered.
     const auto& levels = BettingManager::stakeLevels();
     const StakeLevel* level = BettingManager::currentLevel ? &*BettingManager::currentLevel
@@ -145,6 +150,15 @@ void ChallengeFriendPanel::ButtonClicked() {
         engine::LogWarning("No stake level is configured, so {} cannot be challenged", opponent.id.value_or(""));
         return;
     }
+    // A challenge is always paid once it is paired, so a player who cannot pay it sends none.
+    const std::int32_t stake = level->currentStakeAmount();
+    if (BettingCoinsManager::coins() < stake) {
+        engine::LogInfo("A challenge for {} coins is refused: the player has {}", stake, BettingCoinsManager::coins());
+        ShowNotice("NotEnoughCoinsTitle", "notEnoughCoinsToChallengeText",
+                   {engine::FormatGrouped(stake), engine::FormatGrouped(BettingCoinsManager::coins())});
+        return;
+    }
+    BettingManager::friendToChallenge = opponent;
     MatchmakingManager::SendInvitationToFriend(opponent, *level);
 }
 
@@ -193,8 +207,12 @@ void ChallengeFriendsWindowControl::Show(Velmoran::UI::ShowArgs args) {
     if (!isInitialized) {
         isInitialized = true;
         RewardManager::invitedFriendsChanged.Add(this, &ChallengeFriendsWindowControl::RefreshInvitedFriends);
+        Matchmaking::InvitationExpired.Add(this, &ChallengeFriendsWindowControl::OnChallengeExpired);
+        Matchmaking::InvitationFailed.Add(this, &ChallengeFriendsWindowControl::OnChallengeFailed);
     }
     GetFriends();
+    if (emptyLabel)
+        emptyLabel->Object().SetActive(false);
     if (loadingIndicator)
         loadingIndicator->SetActive(true);
     else
@@ -205,7 +223,10 @@ void ChallengeFriendsWindowControl::Show(Velmoran::UI::ShowArgs args) {
 
 void ChallengeFriendsWindowControl::OnDestroy() {
     RewardManager::invitedFriendsChanged.RemoveAll(this);
+    Matchmaking::InvitationExpired.RemoveAll(this);
+    Matchmaking::InvitationFailed.RemoveAll(this);
     Client::FBLoggedIn.RemoveAll(this);
+    StopWaitingForLogin();
     StandardWindow::OnDestroy();
 }
 
@@ -243,6 +264,11 @@ void ChallengeFriendsWindowControl::DisplayFriends(const std::vector<Friend>& fr
         entries.push_back(std::make_shared<FriendEntry>(one));
     friendsList->SetValue(std::move(entries));
     friendsList->Object().SetActive(true);
+    if (emptyLabel) {
+        emptyLabel->Object().SetActive(friends.empty());
+        if (friends.empty())
+            emptyLabel->SetText(FacebookClient::IsLoggedIn() ? "FriendsNoneYetText" : "FriendsConnectHintText");
+    }
 }
 
 void ChallengeFriendsWindowControl::ShowError() {
@@ -254,10 +280,11 @@ void ChallengeFriendsWindowControl::ShowError() {
         return;
     }
     engine::Ref<ChallengeFriendsWindowControl> self(this);
-    dialog->Show(SocialText("oopsieMessage"), SocialText("NoInternetPopupText"), {SocialText("okText")}, [self](int) {
-        if (self)
-            self->Hide();
-    });
+    dialog->Show(LocalizedText("oopsieMessage"), LocalizedText("NoInternetPopupText"), {LocalizedText("okText")},
+                 [self](int) {
+                     if (self)
+                         self->Hide();
+                 });
 }
 
 void ChallengeFriendsWindowControl::RefreshInvitedFriends() {
@@ -289,8 +316,110 @@ void ChallengeFriendsWindowControl::InviteButton() {
     }
     // The list loads again, with the new friends, once the log-in is through.
     Client::FBLoggedIn.Add(this, &ChallengeFriendsWindowControl::GetFriends);
-    if (auto* plugin = SocialNetworkPlugin())
-        plugin->Login();
+    auto* plugin = SocialNetworkPlugin();
+    if (!plugin) {
+        OnLoginAnswered(false);
+        return;
+    }
+    // The button says that the log-in is on its way, and its answer, either way, is shown.
+    StopWaitingForLogin();
+    plugin->LoginSuccess.Add(this,
+                             [this](const Velmoran::TestPlugins::FacebookLoginResult&) { OnLoginAnswered(true); });
+    plugin->LoginFail.Add(this, [this] { OnLoginAnswered(false); });
+    if (inviteButtonLabel)
+        inviteButtonLabel->SetText("FriendsConnectingText");
+    plugin->Login();
+}
+
+void ChallengeFriendsWindowControl::StopWaitingForLogin() {
+    if (auto* plugin = SocialNetworkPlugin()) {
+        plugin->LoginSuccess.RemoveAll(this);
+        plugin->LoginFail.RemoveAll(this);
+    }
+}
+
+void ChallengeFriendsWindowControl::OnLoginAnswered(bool loggedIn) {
+    StopWaitingForLogin();
+    SetInviteButtonLabel(loggedIn);
+    if (loggedIn)
+        return;
+    Client::FBLoggedIn.RemoveAll(this);
+    auto* dialog = Velmoran::Core::UI ? Velmoran::Core::UI->PredefinedWindows().MessageDialogWindow() : nullptr;
+    if (!dialog) {
+        engine::LogWarning("The social network refused the log-in, and there is no message dialog to say so");
+        return;
+    }
+    dialog->Show(LocalizedText("oopsieMessage"), LocalizedText("FriendsConnectFailedText"), {LocalizedText("okText")},
+                 [](int) {});
+}
+
+// --- The challenge under way ----------------------------------------------------------------------------------
+
+void ChallengeFriendsWindowControl::OnFrame() {
+    RefreshChallengeStatus();
+}
+
+void ChallengeFriendsWindowControl::RefreshChallengeStatus() {
+    const Matchmaking* handshake = Matchmaking::Instance();
+    const bool sending = handshake && handshake->IsSendingInvitation();
+    const std::optional<float> secondsLeft = handshake ? handshake->AnswerSecondsLeft() : std::nullopt;
+    if ((sending || secondsLeft) && BettingManager::friendToChallenge) {
+        challengedName = BettingManager::friendToChallenge->name.value_or("");
+        outcomeText.clear();
+        outcome = "none";
+    }
+    std::string text = outcomeText;
+    status = outcome;
+    if (sending) {
+        text = LocalizedText("ChallengeSendingText", {challengedName});
+        status = "sending";
+    } else if (secondsLeft) {
+        text = LocalizedText("ChallengeWaitingText",
+                             {challengedName, std::to_string(static_cast<int>(std::ceil(*secondsLeft)))});
+        status = "waiting";
+    }
+    if (withdrawButton && withdrawButton->ActiveSelf() != secondsLeft.has_value())
+        withdrawButton->SetActive(secondsLeft.has_value());
+    if (text == statusText)
+        return;
+    statusText = text;
+    if (statusPanel)
+        statusPanel->SetActive(!statusText.empty());
+    if (statusLabel)
+        statusLabel->SetTextDirectly(statusText);
+}
+
+void ChallengeFriendsWindowControl::SetOutcome(std::string_view key, std::string_view kind) {
+    outcomeText = LocalizedText(key, {challengedName});
+    outcome = kind;
+    RefreshChallengeStatus();
+}
+
+void ChallengeFriendsWindowControl::OnChallengeExpired(const GameConnectionData&) {
+    // The failure that follows is the same challenge running out, not a no.
+    expiring = true;
+    SetOutcome("ChallengeExpiredText", "expired");
+}
+
+void ChallengeFriendsWindowControl::OnChallengeFailed(const GameConnectionData&) {
+    if (std::exchange(expiring, false))
+        return;
+    // At its failure the challenge is still the head of the queue: only the player's own sent one ends here.
+    const Matchmaking* handshake = Matchmaking::Instance();
+    const Invitation* current =
+        handshake && !handshake->pendingInvitations.empty() ? &handshake->pendingInvitations.front() : nullptr;
+    if (current && current->isSender)
+        SetOutcome("ChallengeDeclinedText", "declined");
+}
+
+void ChallengeFriendsWindowControl::WithdrawButton() {
+    SoundManager::ButtonSound();
+    Matchmaking* handshake = Matchmaking::Instance();
+    if (!handshake || !handshake->AnswerSecondsLeft())
+        return;
+    handshake->CancelInvitation();
+    BettingManager::friendToChallenge.reset();
+    SetOutcome("ChallengeWithdrawnText", "withdrawn");
 }
 
 void ChallengeFriendsWindowControl::Describe(engine::TypeBuilder<ChallengeFriendsWindowControl>& type) {
@@ -299,20 +428,38 @@ void ChallengeFriendsWindowControl::Describe(engine::TypeBuilder<ChallengeFriend
     type.Field("friendsList", &ChallengeFriendsWindowControl::friendsList)
         .Field("loadingIndicator", &ChallengeFriendsWindowControl::loadingIndicator)
         .Field("panelSubtitle", &ChallengeFriendsWindowControl::panelSubtitle)
-        .Field("inviteButtonLabel", &ChallengeFriendsWindowControl::inviteButtonLabel);
+        .Field("inviteButtonLabel", &ChallengeFriendsWindowControl::inviteButtonLabel)
+        .Field("emptyLabel", &ChallengeFriendsWindowControl::emptyLabel)
+        .Field("statusPanel", &ChallengeFriendsWindowControl::statusPanel)
+        .Field("statusLabel", &ChallengeFriendsWindowControl::statusLabel)
+        .Field("withdrawButton", &ChallengeFriendsWindowControl::withdrawButton);
     type.Command("InviteButton", &ChallengeFriendsWindowControl::InviteButton);
+    type.Command("WithdrawButton", &ChallengeFriendsWindowControl::WithdrawButton);
+    type.Command("StatusText", &ChallengeFriendsWindowControl::StatusText);
+    type.Command("Status", &ChallengeFriendsWindowControl::Status);
 }
+
+namespace {
+// The bar of the player's balances over the menu screens is this window's bottom HUD.
+constexpr std::string_view BottomHud = "MiscHUD";
+// Whether this window brought the bar up, and so takes it away again.
+bool broughtBottomHud = false;
+} // namespace
 
 void ChallengeFriendsWindowControlExtension::OnShown() {
     ChallengeFriendsWindowControl::OnShown();
-    if (Velmoran::Core::UI)
-        Velmoran::Core::UI->ShowWindow("bottomHUD");
+    if (!Velmoran::Core::UI)
+        return;
+    const Velmoran::UI::Window* bar = Velmoran::Core::UI->GetWindow(BottomHud);
+    broughtBottomHud = bar && !bar->IsVisible();
+    Velmoran::Core::UI->ShowWindow(BottomHud);
 }
 
 void ChallengeFriendsWindowControlExtension::OnWillHide() {
     ChallengeFriendsWindowControl::OnWillHide();
-    if (Velmoran::Core::UI)
-        Velmoran::Core::UI->HideWindow("bottomHUD");
+    if (Velmoran::Core::UI && broughtBottomHud)
+        Velmoran::Core::UI->HideWindow(BottomHud);
+    broughtBottomHud = false;
 }
 
 void ChallengeFriendsWindowControlExtension::Describe(

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -40,7 +41,8 @@ public:
     virtual void SetButton(UserStatus status);
     /// Three sprites (online, busy, offline) when the row has exactly three; else the indicator is tinted.
     virtual void SetUserIndicator(UserStatus status);
-    /// Picks the shown friend as the opponent of a stake game and sends him the challenge.
+    /// Picks the shown friend as the opponent of a stake game and sends him the challenge, when the player has the
+    /// stake and no other challenge is under way; otherwise says why not.
     void ButtonClicked();
     void OnPictureLoaded(const std::string& link, std::shared_ptr<engine::Sprite> picture);
 
@@ -73,7 +75,9 @@ public:
 };
 
 /// The player's friends on the game server, to pick one as the opponent of a stake game, with the reward for
-/// inviting friends and the social-network log-in or friend selector.
+/// inviting friends and the social-network log-in or friend selector. Below the list, the challenge that the player
+/// sent: that it is on its way, how long it still waits for the friend's answer (with the button that withdraws it),
+/// and then how it ended when it went unanswered, was declined or withdrawn.
 class ChallengeFriendsWindowControl : public Velmoran::UI::StandardWindow {
 public:
     /// Shows the window and loads the friends.
@@ -87,17 +91,48 @@ public:
     void RefreshInvitedFriends();
     void OnGetFriendsSuccessful(const GetFriendsArgs& args);
     void ShowError();
+    /// Withdraws the challenge that waits for its answer.
+    void WithdrawButton();
+    /// What the status line says now; empty while it is hidden.
+    const std::string& StatusText() const { return statusText; }
+    /// The state that the status line shows: "none", "sending", "waiting", "expired", "declined" or "withdrawn".
+    const std::string& Status() const { return status; }
 
     engine::Ref<Velmoran::UI::ScrollableList> friendsList;
     engine::Ref<engine::SceneObject> loadingIndicator;
     engine::Ref<Velmoran::UI::Label> panelSubtitle;
     engine::Ref<Velmoran::UI::Label> inviteButtonLabel;
+    /// Says why the list is empty, where the server knows no friends of the player; optional.
+    engine::Ref<Velmoran::UI::Label> emptyLabel;
+    engine::Ref<engine::SceneObject> statusPanel;
+    engine::Ref<Velmoran::UI::Label> statusLabel;
+    engine::Ref<engine::SceneObject> withdrawButton;
     bool isInitialized = false;
 
     static void Describe(engine::TypeBuilder<ChallengeFriendsWindowControl>& type);
 
 protected:
+    void OnFrame() override;
     void OnDestroy() override;
+
+private:
+    /// The social network's answer to the log-in that the invite button asked for.
+    void OnLoginAnswered(bool loggedIn);
+    void StopWaitingForLogin();
+    void RefreshChallengeStatus();
+    void OnChallengeExpired(const GameConnectionData& data);
+    void OnChallengeFailed(const GameConnectionData& data);
+    void SetOutcome(std::string_view key, std::string_view kind);
+
+    /// The friend of the challenge under way or last ended, as the status line names him.
+    std::string challengedName;
+    /// How the last challenge ended, until the next one goes out.
+    std::string outcomeText;
+    std::string statusText;
+    std::string status = "none";
+    /// Set with the outcome's text.
+    std::string outcome = "none";
+    bool expiring = false;
 };
 
 /// Keeps the bottom bar up while the window shows.

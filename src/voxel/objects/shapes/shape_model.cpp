@@ -6,15 +6,22 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/util/object_serializer.h"
+#include "framework/core/core.h"
 #include "framework/serialization/binary_serializer.h"
+#include "framework/states/state_service.h"
+#include "ui/core/ui_element.h"
+#include "ui/pools/predefined_windows.h"
 #include "voxel/objects/attachments/attachment_data.h"
 #include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/chunk_data.h"
 #include "voxel/storage/volume.h"
 
+#include <fmt/format.h>
+
 #include <fstream>
 #include <iterator>
+#include <set>
 
 namespace holdvane {
 
@@ -87,12 +94,40 @@ std::vector<std::shared_ptr<AttachmentData>> RecordsOf(const ShapeModel& model, 
     return records;
 }
 
+/// Whether a notice can be read now: no screen is loading, so the menu or a match is in view.
+bool NoticeCanShow() {
+    const auto states = Velmoran::Core::GetService<Velmoran::States::StateService>();
+    const auto* loading =
+        dynamic_cast<const Velmoran::UI::UIElement*>(Velmoran::UI::PredefinedWindowsFinder().LoadingWindow());
+    return states && !states->IsSwitchingState() && !(loading && loading->IsVisible());
+}
+
+engine::Routine ShowMissingModel(std::string name) {
+    co_await engine::Until(&NoticeCanShow);
+    if (Velmoran::UI::IMessageDialogWindow* dialog = Velmoran::UI::PredefinedWindowsFinder().MessageDialogWindow())
+        dialog->Show("Game files are damaged",
+                     fmt::format("The model \"{}\" cannot be read, so it is left out of the picture. Reinstall the "
+                                 "game to mend it.",
+                                 name),
+                     {"OK"});
+}
+
+/// A car without its body, or an arena without a building, looks like a fault of the game: the player is told, once a
+/// run for each model and once the screen it is on is in view, that a file of the game is damaged and how to mend it.
+void TellOfMissingModel(const std::string& model) {
+    static std::set<std::string, std::less<>> told;
+    if (!Velmoran::Core::EngineHost || !told.insert(model).second)
+        return;
+    Velmoran::Core::EngineHost->StartRoutine(ShowMissingModel(model.substr(model.find_last_of('/') + 1)));
+}
+
 } // namespace
 
 void ShapeModelVolume::OnStart() {
     const auto shape = engine::Resources::Load<ShapeModel>(model);
     if (!shape) {
         engine::LogError("Voxel model not found: {}", model);
+        TellOfMissingModel(model);
         return;
     }
     std::shared_ptr<VoxelManagerConfig> config;

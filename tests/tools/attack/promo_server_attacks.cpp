@@ -1,0 +1,164 @@
+// The cross-promotion test server against a hostile client: huge bodies, endless distinct addresses, admin calls
+// from another machine or with absurd values, quotes in the request's texts, and links out of the answers folder.
+
+#include "promo-server/promo_server.h"
+#include "support/engine_test.h"
+
+#include <fmt/format.h>
+#include <ifaddrs.h>
+#include <netdb.h>
+#include <nlohmann/json.hpp>
+
+#define CPPHTTPLIB_OPENSSL_SUPPORT
+#define CPPHTTPLIB_ZLIB_SUPPORT
+#define CPPHTTPLIB_BROTLI_SUPPORT
+#include <httplib.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace attack {
+namespace {
+
+class PromoServerAttackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::copy(HOLDVANE_PROMO_ANSWERS, folder.Path() / "answers",
+                              std::filesystem::copy_options::recursive);
+        Open("127.0.0.1");
+    }
+
+    void Open(const std::string& bind) {
+        server.reset();
+        promoserver::ServerOptions options;
+        options.folder = (folder.Path() / "answers").string();
+        options.bind = bind;
+        options.port = 0;
+        server = std::make_unique<promoserver::PromoServer>(options);
+        std::string whyNot;
+        ASSERT_TRUE(server->Open(&whyNot)) << whyNot;
+        server->Start();
+        client = std::make_unique<httplib::Client>("127.0.0.1", server->Port());
+        client->set_read_timeout(20);
+    }
+
+    std::filesystem::path Assets() const { return folder.Path() / "answers" / "assets"; }
+
+    engine::TemporaryFolder folder;
+    std::unique_ptr<promoserver::PromoServer> server;
+    std::unique_ptr<httplib::Client> client;
+};
+
+TEST_F(PromoServerAttackTest, AHugeBodyIsRefusedUnreadAndTheCountsStayBounded) {
+    // Four bodies of 100 MB are refused on their length alone: the client's first bytes get the answer.
+    for (int i = 0; i < 4; ++i) {
+        httplib::Headers headers = {{"Content-Length", "100000000"}};
+        const auto refused = client->Post(
+            "/api/runtime/queue", 64 * 1024 + 1,
+            [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                const std::string piece(64 * 1024 + 1, 'x');
+                sink.write(piece.data(), piece.size());
+                return true;
+            },
+            "application/json");
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 413);
+    }
+
+    // Endless distinct tracking addresses are all counted, in a bounded table.
+    for (int i = 0; i < 2500; ++i)
+        ASSERT_TRUE(client->Get(fmt::format("/track/impression/{}-{}", std::string(600, 'a'), i)));
+    const auto counts = nlohmann::json::parse(client->Get("/admin/counts")->body);
+    EXPECT_EQ(counts["impressions"], 2500);
+    EXPECT_LE(counts["hits"].size(), 2001u);
+    EXPECT_LT(counts.dump().size(), std::size_t{2} * 1024 * 1024);
+    // A normal call still works.
+    const auto answer = client->Post("/api/runtime/queue", R"({"productId":"p","queueName":"q"})", "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+}
+
+TEST_F(PromoServerAttackTest, AdminCallsComeOnlyFromThisMachineWithValuesThatTheyTake) {
+    for (const char* form : {"mode=slow&delay=1e9", "mode=slow&delay=nan", "mode=slow&delay=-1", "mode=502&count=x",
+                             "mode=502&count=99999999999", "mode=nothing"}) {
+        const auto refused = client->Post("/admin/mode", form, "application/x-www-form-urlencoded");
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 400) << form;
+    }
+    const auto queue = client->Post("/api/runtime/queue", R"({"productId":"p","queueName":"q"})", "application/json");
+    ASSERT_TRUE(queue);
+    EXPECT_EQ(queue->status, 200);
+
+    // Served to the network, the same server takes no admin call from an address other than loopback.
+    ifaddrs* interfaces = nullptr;
+    ASSERT_EQ(getifaddrs(&interfaces), 0);
+    std::string outside;
+    for (ifaddrs* each = interfaces; each && outside.empty(); each = each->ifa_next)
+        if (each->ifa_addr && each->ifa_addr->sa_family == AF_INET) {
+            char text[NI_MAXHOST] = {};
+            getnameinfo(each->ifa_addr, sizeof(sockaddr_in), text, sizeof text, nullptr, 0, NI_NUMERICHOST);
+            if (!std::string_view(text).starts_with("127."))
+                outside = text;
+        }
+    freeifaddrs(interfaces);
+    if (outside.empty())
+        GTEST_SKIP() << "this machine has no address but loopback";
+    Open("0.0.0.0");
+    httplib::Client remote(outside, server->Port());
+    for (const char* call : {"/admin/reset", "/admin/mode"}) {
+        const auto refused = remote.Post(call, "mode=slow&delay=5", "application/x-www-form-urlencoded");
+        ASSERT_TRUE(refused) << outside;
+        EXPECT_EQ(refused->status, 403) << call;
+    }
+    EXPECT_EQ(remote.Get("/admin/counts")->status, 403);
+    EXPECT_EQ(remote.Post("/api/runtime/queue", R"({"productId":"p"})", "application/json")->status, 200);
+}
+
+TEST_F(PromoServerAttackTest, AProductIdWithQuotesStaysInsideItsTextInTheAnswer) {
+    const std::string product = R"(a"b\c</script>)";
+    const nlohmann::json request = {{"productId", product}, {"queueName", "q\"1"}};
+    const auto answer = client->Post("/api/runtime/queue", request.dump(), "application/json");
+    ASSERT_TRUE(answer);
+    const auto parsed = nlohmann::json::parse(answer->body, nullptr, false);
+    ASSERT_FALSE(parsed.is_discarded()) << answer->body;
+    EXPECT_EQ(parsed["productId"], product);
+    EXPECT_EQ(parsed["queueName"], "q\"1");
+}
+
+TEST_F(PromoServerAttackTest, OnlyRegularFilesOfTheFolderAreServedAndLargeOnesAreStreamed) {
+    std::filesystem::create_symlink("/etc/passwd", Assets() / "passwd.html");
+    std::filesystem::create_symlink("/dev/zero", Assets() / "zero.png");
+    std::filesystem::create_directory(Assets() / "folder.gif");
+    for (const char* name : {"passwd.html", "zero.png", "folder.gif", "..%2fqueue.json"}) {
+        const auto refused = client->Get(fmt::format("/assets/{}", name));
+        ASSERT_TRUE(refused) << name;
+        EXPECT_EQ(refused->status, 404) << name;
+    }
+
+    // A file much larger than a piece comes whole, three times at once.
+    std::string large(24 * 1024 * 1024 + 17, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>(i * 31 + i / 4096);
+    std::ofstream(Assets() / "large.mp4", std::ios::binary)
+        .write(large.data(), static_cast<std::streamsize>(large.size()));
+    std::vector<std::thread> readers;
+    std::vector<std::string> bodies(3);
+    for (std::string& body : bodies)
+        readers.emplace_back([&] {
+            httplib::Client reader("127.0.0.1", server->Port());
+            reader.set_read_timeout(60);
+            if (const auto got = reader.Get("/assets/large.mp4"))
+                body = got->body;
+        });
+    for (std::thread& reader : readers)
+        reader.join();
+    for (const std::string& body : bodies)
+        EXPECT_TRUE(body == large) << body.size();
+    const auto page = client->Get("/assets/more-games.html");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 200);
+    EXPECT_EQ(page->get_header_value("Content-Type"), "text/html");
+}
+
+} // namespace
+} // namespace attack

@@ -1,0 +1,34 @@
+#!/bin/bash
+# The player's car model cut in half in the game's files: the menu says that a file of the game is damaged and how to
+# mend it, in words that fit its window, rather than showing a car of four wheels without a word; the battle then
+# plays on, and the notice is not given twice.
+# Usage: damaged_car_model.sh DRIVE CONTENT OUTPUT
+set -u
+drive=$1 content=$2 output=$3
+rm -rf "$output"
+mkdir -p "$output"
+cp -r "$content" "$output/content"
+model=$output/content/Voxels/Cars/StarterCoupe.voxmodel
+head -c $(($(wc -c <"$model") / 2)) "$model" >"$model.cut" && mv "$model.cut" "$model"
+cat >"$output/play.scenario" <<'SCENARIO'
+size 1280x720
+wait object MainMenu within 40
+wait MessageDialog1/Window/Title:Text.text == "Game files are damaged" within 20
+expect MessageDialog1/Window/Body:Text.text == "The model \"StarterCoupe\" cannot be read, so it is left out of the picture. Reinstall the game to mend it."
+seconds 1
+screenshot notice.png
+click MessageDialog1/Window/Answers/Confirm
+wait MessageDialog1:Velmoran.UI.UIElement.IsHidden == true within 3
+wait DailyRewardPopup:Velmoran.EntityWindow.IsCurrentWindow == true within 10
+seconds 0.5
+click DailyRewardPopup/Window/Answers/Confirm
+wait DailyRewardPopup:Velmoran.EntityWindow.IsCurrentWindow == false within 3
+seconds 0.5
+click Start
+wait Match:GameManager.LoadingProgress == 100 within 60
+wait Match:GameManager.TimeLeft < 97 within 12
+expect MessageDialog1:Velmoran.UI.UIElement.IsHidden == true
+screenshot match.png
+SCENARIO
+"$drive" "$output/play.scenario" --content "$output/content" --output "$output/run" --verbose >"$output/play.log" 2>&1 ||
+    { echo "the damaged car model was not told of:"; grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/play.log" | tail -4; exit 1; }

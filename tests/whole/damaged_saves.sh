@@ -1,0 +1,78 @@
+#!/bin/bash
+# Damages the saved data of a player who has played a match, in each of the ways that a failing disk or a crash of the
+# machine can (the whole file emptied, cut in half or garbled; one record garbled, cut or of the wrong kind), and
+# fails unless the next start shows the coins that the player had and tells him on screen that his data was damaged
+# and taken from the copy of his last save.
+# Usage: damaged_saves.sh DRIVE OUTPUT
+set -u
+drive=$1 output=$2
+rm -rf "$output"
+mkdir -p "$output"
+status=0
+fail() { echo "$*"; status=1; }
+coins() { grep -o 'DisplayItemCount.count gave [0-9]*' "$1" | tail -1 | grep -o '[0-9]*$'; }
+
+cat >"$output/match.scenario" <<'SCENARIO'
+video none
+wait object MainMenu within 40
+call GameRulesCommands.SetGameModeType DeathMatch
+call GameplayCommands.UseLevel Single_DeathMatch/level18
+call Velmoran.States.StateCommands.SwitchState gameplay
+wait Match:GameManager.LoadingProgress == 100 within 30
+call Match:GameManager.SetState Playing
+seconds 2
+call GameplayMonitor:GameplayMonitor.CallTimeUp
+wait Match:GameManager.State == EndGameScreen within 6
+wait BattlesEndScreen:Holdvane.UI.BattlesEndScreen.AnimationFinished == true within 15
+seconds 2
+call Velmoran.States.StateCommands.SwitchState menu
+wait object MainMenu within 30
+seconds 1
+call Coins/Value:Holdvane.DisplayItemCount.count
+SCENARIO
+# The start after the damage: the menu, its notice and the coins.
+cat >"$output/start.scenario" <<'SCENARIO'
+size 1280x720
+wait object MainMenu within 40
+wait MessageDialog1/Window/Title:Text.text == "Saved data was damaged" within 10
+seconds 1
+call MessageDialog1/Window/Body:Text.text
+call Coins/Value:Holdvane.DisplayItemCount.count
+screenshot notice.png
+SCENARIO
+
+"$drive" "$output/match.scenario" --data-dir "$output/saved" --output "$output/match" --verbose \
+    >"$output/match.log" 2>&1 || { echo "the match failed:"; tail -5 "$output/match.log"; exit 1; }
+saved=$(coins "$output/match.log")
+echo "the player saved $saved coins"
+
+damage() { # KIND FILE
+    local db=$2 size
+    size=$(stat -c %s "$db")
+    case $1 in
+    emptied) : >"$db" ;;
+    cut-in-half) truncate -s $((size / 2)) "$db" ;;
+    header-garbled) printf '%016d' 0 | dd of="$db" conv=notrunc bs=1 seek=0 2>/dev/null ;;
+    40-bytes-garbled) head -c 40 /dev/urandom | dd of="$db" conv=notrunc bs=1 seek=$((size / 3)) 2>/dev/null ;;
+    record-not-base64) sqlite3 "$db" "UPDATE preferences SET value = 'not a stored group' WHERE key = 'chunk_0_0'" ;;
+    record-cut) sqlite3 "$db" "UPDATE preferences SET value = substr(value, 1, length(value) / 2) WHERE key = 'chunk_0_0'" ;;
+    record-a-number) sqlite3 "$db" "UPDATE preferences SET value = 5 WHERE key = 'chunk_0_0'" ;;
+    esac
+}
+
+for kind in emptied cut-in-half header-garbled 40-bytes-garbled record-not-base64 record-cut record-a-number; do
+    data=$output/$kind
+    cp -r "$output/saved" "$data"
+    damage $kind "$data/preferences.db"
+    "$drive" "$output/start.scenario" --data-dir "$data" --output "$output/$kind-run" --verbose \
+        >"$output/$kind.log" 2>&1 || { fail "$kind: the start never told the player:"; tail -3 "$output/$kind.log"; }
+    shown=$(coins "$output/$kind.log")
+    told=$(grep -o 'Body:Text.text gave .*' "$output/$kind.log" | sed 's/^Body:Text.text gave //')
+    echo "$kind: $shown coins; told \"$told\""
+    [ "$shown" = "$saved" ] || fail "$kind: the player had $saved coins, and the start shows ${shown:-none}"
+    case $kind in
+    record-a-number) [[ $told == *kept* ]] || fail "$kind: the notice does not say that a copy is kept" ;;
+    *) [[ $told == *"copy of your last save"* ]] || fail "$kind: the notice does not say where the data came from" ;;
+    esac
+done
+exit $status

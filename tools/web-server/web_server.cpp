@@ -1,0 +1,559 @@
+#include "web-server/web_server.h"
+
+#include <arpa/inet.h>
+#include <event2/buffer.h>
+#include <event2/bufferevent.h>
+#include <event2/bufferevent_ssl.h>
+#include <event2/event.h>
+#include <event2/http.h>
+#include <event2/keyvalq_struct.h>
+#include <event2/thread.h>
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <csignal>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <thread>
+
+namespace webserver {
+
+namespace {
+
+/// Pieces of a streamed file: one is in the connection's buffer at a time.
+constexpr std::size_t streamPiece = 64 * 1024;
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+/// The value of `key` in a header's parameters, as in `multipart/form-data; boundary=x` or `form-data; name="a"`.
+std::string Parameter(std::string_view header, std::string_view key) {
+    std::size_t at = 0;
+    while ((at = header.find(';', at)) != std::string_view::npos) {
+        ++at;
+        while (at < header.size() && header[at] == ' ')
+            ++at;
+        const std::size_t equals = header.find('=', at);
+        if (equals == std::string_view::npos)
+            return {};
+        if (!SameName(header.substr(at, equals - at), key))
+            continue;
+        std::string_view value = header.substr(equals + 1);
+        if (value.starts_with('"')) {
+            const std::size_t end = value.find('"', 1);
+            return std::string(value.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1));
+        }
+        return std::string(value.substr(0, value.find(';')));
+    }
+    return {};
+}
+
+void EnableThreads() {
+    static std::once_flag once;
+    std::call_once(once, [] { evthread_use_pthreads(); });
+}
+
+} // namespace
+
+std::string DecodeFormText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
+            out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string Request::Header(std::string_view name) const {
+    for (const auto& [key, value] : headers)
+        if (SameName(key, name))
+            return value;
+    return {};
+}
+
+bool Request::HasHeader(std::string_view name) const {
+    return std::ranges::any_of(headers, [name](const auto& header) { return SameName(header.first, name); });
+}
+
+bool Request::FromLoopback() const {
+    return remoteAddress.starts_with("127.") || remoteAddress == "::1" || remoteAddress.starts_with("::ffff:127.");
+}
+
+std::string FormField(std::string_view form, std::string_view name) {
+    std::size_t start = 0;
+    while (start <= form.size()) {
+        std::size_t end = form.find('&', start);
+        if (end == std::string_view::npos)
+            end = form.size();
+        const std::string_view part = form.substr(start, end - start);
+        const std::size_t equals = part.find('=');
+        if (DecodeFormText(part.substr(0, equals)) == name)
+            return equals == std::string_view::npos ? std::string() : DecodeFormText(part.substr(equals + 1));
+        start = end + 1;
+    }
+    return {};
+}
+
+std::vector<FormPart> ReadMultipartForm(std::string_view contentType, std::string_view body) {
+    if (!SameName(contentType.substr(0, contentType.find(';')), "multipart/form-data"))
+        return {};
+    const std::string boundary = Parameter(contentType, "boundary");
+    if (boundary.empty() || boundary.size() > 200)
+        return {};
+    const std::string delimiter = "--" + boundary;
+    std::vector<FormPart> parts;
+    std::size_t at = body.find(delimiter);
+    if (at == std::string_view::npos)
+        return {};
+    for (;;) {
+        at += delimiter.size();
+        if (body.substr(at, 2) == "--")
+            return parts;
+        if (body.substr(at, 2) != "\r\n")
+            return {};
+        at += 2;
+        const std::size_t headersEnd = body.find("\r\n\r\n", at);
+        if (headersEnd == std::string_view::npos)
+            return {};
+        FormPart part;
+        for (std::size_t line = at; line < headersEnd;) {
+            std::size_t end = body.find("\r\n", line);
+            if (end == std::string_view::npos || end > headersEnd)
+                end = headersEnd;
+            const std::string_view header = body.substr(line, end - line);
+            const std::size_t colon = header.find(':');
+            if (colon != std::string_view::npos) {
+                const std::string_view name = header.substr(0, colon);
+                std::string_view value = header.substr(colon + 1);
+                while (value.starts_with(' '))
+                    value.remove_prefix(1);
+                if (SameName(name, "Content-Disposition")) {
+                    part.name = Parameter(value, "name");
+                    part.fileName = Parameter(value, "filename");
+                } else if (SameName(name, "Content-Type")) {
+                    part.contentType = std::string(value);
+                }
+            }
+            line = end + 2;
+        }
+        const std::size_t dataStart = headersEnd + 4;
+        const std::size_t next = body.find("\r\n" + delimiter, dataStart);
+        if (next == std::string_view::npos)
+            return {};
+        part.data = std::string(body.substr(dataStart, next - dataStart));
+        parts.push_back(std::move(part));
+        at = next + 2;
+    }
+}
+
+/// The event thread, its connections and the workers that run the handlers.
+struct Server::Loop {
+    Options options;
+    Handler handler;
+    event_base* base = nullptr;
+    evhttp* http = nullptr;
+    SSL_CTX* tls = nullptr;
+    event* wake = nullptr;
+    event* tick = nullptr;
+    evhttp_bound_socket* listening = nullptr;
+    std::vector<event*> signals;
+    std::thread thread;
+    std::vector<std::thread> workers;
+
+    struct Job {
+        evhttp_request* request = nullptr;
+        Request read;
+        Response answer;
+    };
+    std::mutex mutex;
+    std::condition_variable work;
+    std::deque<std::unique_ptr<Job>> waiting;
+    std::deque<std::unique_ptr<Job>> done;
+    bool stopping = false;
+    bool serving = false;
+    std::condition_variable served;
+
+    /// A file that goes out piece by piece; it ends when the last piece is written or the connection closes.
+    struct Stream {
+        Loop* loop = nullptr;
+        evhttp_request* request = nullptr;
+        evhttp_connection* connection = nullptr;
+        int file = -1;
+        std::uint64_t left = 0;
+        std::uint64_t offset = 0;
+    };
+
+    /// The files on their way, which a stop ends.
+    std::set<Stream*> streams;
+
+    ~Loop() {
+        {
+            std::lock_guard guard(mutex);
+            stopping = true;
+        }
+        work.notify_all();
+        for (std::thread& worker : workers)
+            if (worker.joinable())
+                worker.join();
+        for (event* signal : signals)
+            event_free(signal);
+        if (wake)
+            event_free(wake);
+        if (tick)
+            event_free(tick);
+        if (http)
+            evhttp_free(http);
+        if (base)
+            event_base_free(base);
+        if (tls)
+            SSL_CTX_free(tls);
+        for (auto& job : waiting)
+            if (job->answer.file >= 0)
+                close(job->answer.file);
+        for (auto& job : done)
+            if (job->answer.file >= 0)
+                close(job->answer.file);
+    }
+
+    static void OnRequest(evhttp_request* request, void* self) { static_cast<Loop*>(self)->Take(request); }
+
+    void Take(evhttp_request* request) {
+        auto job = std::make_unique<Job>();
+        job->request = request;
+        Request& read = job->read;
+        switch (evhttp_request_get_command(request)) {
+        case EVHTTP_REQ_GET: read.method = "GET"; break;
+        case EVHTTP_REQ_POST: read.method = "POST"; break;
+        case EVHTTP_REQ_HEAD: read.method = "HEAD"; break;
+        case EVHTTP_REQ_PUT: read.method = "PUT"; break;
+        case EVHTTP_REQ_DELETE: read.method = "DELETE"; break;
+        default: read.method = "OTHER";
+        }
+        read.target = evhttp_request_get_uri(request);
+        const std::size_t question = read.target.find('?');
+        read.path = read.target.substr(0, question);
+        if (question != std::string::npos)
+            read.query = read.target.substr(question + 1);
+        if (evhttp_connection* connection = evhttp_request_get_connection(request)) {
+            char* address = nullptr;
+            ev_uint16_t peerPort = 0;
+            evhttp_connection_get_peer(connection, &address, &peerPort);
+            if (address)
+                read.remoteAddress = address;
+        }
+        const evkeyvalq* headers = evhttp_request_get_input_headers(request);
+        for (const evkeyval* header = headers->tqh_first; header; header = header->next.tqe_next)
+            read.headers.emplace_back(header->key, header->value);
+        evbuffer* input = evhttp_request_get_input_buffer(request);
+        read.body.resize(evbuffer_get_length(input));
+        evbuffer_remove(input, read.body.data(), read.body.size());
+        {
+            std::lock_guard guard(mutex);
+            if (waiting.size() < options.queuedRequests) {
+                waiting.push_back(std::move(job));
+                work.notify_one();
+                return;
+            }
+        }
+        evhttp_send_error(request, 503, "busy");
+    }
+
+    void Work() {
+        for (;;) {
+            std::unique_ptr<Job> job;
+            {
+                std::unique_lock guard(mutex);
+                work.wait(guard, [this] { return stopping || !waiting.empty(); });
+                if (waiting.empty())
+                    return;
+                job = std::move(waiting.front());
+                waiting.pop_front();
+            }
+            try {
+                handler(job->read, job->answer);
+            } catch (const std::exception& error) {
+                job->answer = Response{};
+                job->answer.status = 500;
+                job->answer.body = fmt::format("the request failed: {}", error.what());
+            }
+            {
+                std::lock_guard guard(mutex);
+                done.push_back(std::move(job));
+            }
+            event_active(wake, EV_READ, 0);
+        }
+    }
+
+    static void OnWake(evutil_socket_t, short, void* self) { static_cast<Loop*>(self)->Reply(); }
+
+    void Reply() {
+        std::deque<std::unique_ptr<Job>> ready;
+        {
+            std::lock_guard guard(mutex);
+            ready.swap(done);
+        }
+        for (auto& job : ready)
+            Send(*job);
+    }
+
+    void Send(Job& job) {
+        Response& answer = job.answer;
+        evhttp_request* request = job.request;
+        evkeyvalq* headers = evhttp_request_get_output_headers(request);
+        if (!answer.contentType.empty())
+            evhttp_add_header(headers, "Content-Type", answer.contentType.c_str());
+        for (const auto& [name, value] : answer.headers)
+            evhttp_add_header(headers, name.c_str(), value.c_str());
+        evhttp_connection* connection = evhttp_request_get_connection(request);
+        if (answer.file < 0 || !connection || job.read.method == "HEAD") {
+            if (answer.file >= 0)
+                close(answer.file);
+            evbuffer* body = evbuffer_new();
+            evbuffer_add(body, answer.body.data(), answer.body.size());
+            evhttp_send_reply(request, answer.status, nullptr, body);
+            evbuffer_free(body);
+            return;
+        }
+        evhttp_add_header(headers, "Content-Length", std::to_string(answer.fileSize).c_str());
+        auto* stream = new Stream{this, request, connection, answer.file, answer.fileSize, 0};
+        streams.insert(stream);
+        answer.file = -1;
+        evhttp_connection_set_closecb(connection, OnStreamClosed, stream);
+        evhttp_send_reply_start(request, answer.status, nullptr);
+        NextPiece(stream);
+    }
+
+    static void NextPiece(Stream* stream) {
+        if (stream->left == 0) {
+            evhttp_connection_set_closecb(stream->connection, nullptr, nullptr);
+            evhttp_send_reply_end(stream->request);
+            close(stream->file);
+            stream->loop->streams.erase(stream);
+            delete stream;
+            return;
+        }
+        std::string piece(static_cast<std::size_t>(std::min<std::uint64_t>(stream->left, streamPiece)), '\0');
+        const ssize_t read = pread(stream->file, piece.data(), piece.size(), static_cast<off_t>(stream->offset));
+        if (read <= 0) {
+            // The file shrank while it was sent: the answer ends short, and the connection with it.
+            evhttp_connection_set_closecb(stream->connection, nullptr, nullptr);
+            evhttp_send_reply_end(stream->request);
+            evhttp_connection_free_on_completion(stream->connection);
+            close(stream->file);
+            stream->loop->streams.erase(stream);
+            delete stream;
+            return;
+        }
+        stream->left -= static_cast<std::uint64_t>(read);
+        stream->offset += static_cast<std::uint64_t>(read);
+        evbuffer* body = evbuffer_new();
+        evbuffer_add(body, piece.data(), static_cast<std::size_t>(read));
+        evhttp_send_reply_chunk_with_cb(
+            stream->request, body, [](evhttp_connection*, void* self) { NextPiece(static_cast<Stream*>(self)); },
+            stream);
+        evbuffer_free(body);
+    }
+
+    static void OnStreamClosed(evhttp_connection*, void* self) {
+        // The peer went while the file was on its way: the request, which the connection let go of, ends here.
+        auto* stream = static_cast<Stream*>(self);
+        evhttp_send_reply_end(stream->request);
+        close(stream->file);
+        stream->loop->streams.erase(stream);
+        delete stream;
+    }
+
+    static bufferevent* OnConnection(event_base* base, void* self) {
+        auto* loop = static_cast<Loop*>(self);
+        if (!loop->tls)
+            return bufferevent_socket_new(base, -1, BEV_OPT_CLOSE_ON_FREE);
+        bufferevent* secure = bufferevent_openssl_socket_new(base, -1, SSL_new(loop->tls), BUFFEREVENT_SSL_ACCEPTING,
+                                                             BEV_OPT_CLOSE_ON_FREE);
+        // A client that closes without TLS's own goodbye has still had its whole answer.
+        if (secure)
+            bufferevent_openssl_set_allow_dirty_shutdown(secure, 1);
+        return secure;
+    }
+
+    static void OnSignal(evutil_socket_t, short, void* self) { event_base_loopbreak(static_cast<Loop*>(self)->base); }
+
+    /// A stop asked for just before the loop began would be lost: the loop looks for it now and then itself.
+    static void OnTick(evutil_socket_t, short, void* self) {
+        auto* loop = static_cast<Loop*>(self);
+        std::lock_guard guard(loop->mutex);
+        if (loop->stopping)
+            event_base_loopbreak(loop->base);
+    }
+};
+
+Server::Server(Options options, Handler handler) : loop(std::make_unique<Loop>()) {
+    loop->options = std::move(options);
+    loop->handler = std::move(handler);
+}
+
+Server::~Server() {
+    Stop();
+}
+
+bool Server::Open(std::string* whyNot) {
+    const auto fail = [whyNot](std::string reason) {
+        if (whyNot)
+            *whyNot = std::move(reason);
+        return false;
+    };
+    const Options& options = loop->options;
+    // A peer that goes while its answer is written must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Each connection is a descriptor: thousands of idle ones must not exhaust a small default limit.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+    if (options.certificate.empty() != options.key.empty())
+        return fail("a certificate needs its key, and a key its certificate");
+    if (!options.certificate.empty()) {
+        loop->tls = SSL_CTX_new(TLS_server_method());
+        if (!loop->tls || SSL_CTX_use_certificate_chain_file(loop->tls, options.certificate.c_str()) != 1 ||
+            SSL_CTX_use_PrivateKey_file(loop->tls, options.key.c_str(), SSL_FILETYPE_PEM) != 1 ||
+            SSL_CTX_check_private_key(loop->tls) != 1) {
+            ERR_clear_error();
+            return fail(
+                fmt::format("the certificate {} or the key {} cannot be read", options.certificate, options.key));
+        }
+    }
+
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(options.bind.c_str(), std::to_string(options.port).c_str(), &hints, &found) != 0 || !found)
+        return fail(fmt::format("cannot listen on {}:{}: no such address", options.bind, options.port));
+    const int listener = socket(found->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    int yes = 1;
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    // A burst of new connections waits in a long queue rather than being refused.
+    const bool bound =
+        listener >= 0 && bind(listener, found->ai_addr, found->ai_addrlen) == 0 && listen(listener, 4096) == 0;
+    freeaddrinfo(found);
+    if (!bound) {
+        if (listener >= 0)
+            close(listener);
+        return fail(fmt::format("cannot listen on {}:{}", options.bind, options.port));
+    }
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
+                                               : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+
+    EnableThreads();
+    loop->base = event_base_new();
+    loop->http = evhttp_new(loop->base);
+    if (loop->base && loop->http)
+        loop->listening = evhttp_accept_socket_with_handle(loop->http, listener);
+    if (!loop->listening) {
+        close(listener);
+        return fail("the event loop cannot be made");
+    }
+    evhttp_set_max_headers_size(loop->http, static_cast<ev_ssize_t>(options.largestHeaders));
+    evhttp_set_max_body_size(loop->http, static_cast<ev_ssize_t>(options.largestBody));
+    evhttp_set_timeout(loop->http, options.idleSeconds);
+    evhttp_set_allowed_methods(loop->http, EVHTTP_REQ_GET | EVHTTP_REQ_POST | EVHTTP_REQ_HEAD);
+    evhttp_set_default_content_type(loop->http, "text/plain");
+    evhttp_set_gencb(loop->http, Loop::OnRequest, loop.get());
+    evhttp_set_bevcb(loop->http, Loop::OnConnection, loop.get());
+    loop->wake = event_new(loop->base, -1, EV_PERSIST, Loop::OnWake, loop.get());
+    event_add(loop->wake, nullptr);
+    loop->tick = event_new(loop->base, -1, EV_PERSIST, Loop::OnTick, loop.get());
+    const timeval tenth{0, 100000};
+    event_add(loop->tick, &tenth);
+    for (const int signal : options.stopSignals) {
+        event* handler = evsignal_new(loop->base, signal, Loop::OnSignal, loop.get());
+        event_add(handler, nullptr);
+        loop->signals.push_back(handler);
+    }
+    for (int i = 0; i < std::max(1, options.workers); ++i)
+        loop->workers.emplace_back([this] { loop->Work(); });
+    return true;
+}
+
+void Server::Serve() {
+    if (!loop->base)
+        return;
+    {
+        std::lock_guard guard(loop->mutex);
+        if (loop->stopping)
+            return;
+        loop->serving = true;
+    }
+    loop->served.notify_all();
+    event_base_loop(loop->base, 0);
+    // A stopped server takes no more connections; answers that the workers finish now go nowhere.
+    // A stopped server keeps no connection open either: a client's kept-alive connection is refused at once rather
+    // than left waiting for an answer that nobody writes.
+    for (Loop::Stream* stream : loop->streams) {
+        evhttp_connection_set_closecb(stream->connection, nullptr, nullptr);
+        close(stream->file);
+        delete stream;
+    }
+    loop->streams.clear();
+    loop->listening = nullptr;
+    if (loop->http) {
+        evhttp_free(loop->http);
+        loop->http = nullptr;
+    }
+    std::lock_guard guard(loop->mutex);
+    loop->serving = false;
+}
+
+void Server::Start() {
+    loop->thread = std::thread([this] { Serve(); });
+    std::unique_lock guard(loop->mutex);
+    loop->served.wait_for(guard, std::chrono::seconds(10), [this] { return loop->serving || loop->stopping; });
+}
+
+void Server::Stop() {
+    {
+        std::lock_guard guard(loop->mutex);
+        loop->stopping = true;
+    }
+    if (loop->base)
+        event_base_loopbreak(loop->base);
+    if (loop->thread.joinable() && loop->thread.get_id() != std::this_thread::get_id())
+        loop->thread.join();
+}
+
+} // namespace webserver

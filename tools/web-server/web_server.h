@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace webserver {
+
+/// One request, read whole before its handler runs.
+struct Request {
+    std::string method;
+    /// The path without the query, as it came (not decoded).
+    std::string path;
+    /// What follows the "?", empty when nothing does.
+    std::string query;
+    /// The path and the query, as the request line named them.
+    std::string target;
+    std::string remoteAddress;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+
+    /// The first header of this name, in any case; empty when there is none.
+    std::string Header(std::string_view name) const;
+    bool HasHeader(std::string_view name) const;
+    /// Whether the peer is this machine.
+    bool FromLoopback() const;
+};
+
+/// One answer. A handler either fills `body`, or names a file that the server sends from its open descriptor in
+/// pieces, so that a large file takes no more memory than a piece.
+struct Response {
+    int status = 200;
+    std::string contentType = "text/plain";
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+    /// An open descriptor of a regular file, which the server sends `fileSize` bytes of and closes; -1 for none.
+    int file = -1;
+    std::uint64_t fileSize = 0;
+
+    void SetHeader(std::string name, std::string value) { headers.emplace_back(std::move(name), std::move(value)); }
+};
+
+using Handler = std::function<void(const Request&, Response&)>;
+
+struct Options {
+    std::string bind = "127.0.0.1";
+    /// 0 takes a free one.
+    int port = 0;
+    /// With both, the server speaks TLS with this certificate chain and key (PEM files).
+    std::string certificate;
+    std::string key;
+    /// The request line and the headers together, at most; a larger request is refused before it is read on.
+    std::size_t largestHeaders = 16 * 1024;
+    /// The body, at most; a larger one is refused as soon as its length is known, before it is read.
+    std::size_t largestBody = 64 * 1024;
+    /// Seconds that a connection may send or take nothing before it is closed: an idle connection between
+    /// requests, a stalled handshake, and a request that stops coming alike.
+    int idleSeconds = 10;
+    /// Threads that run the handlers. The connections themselves are served by one thread, which never waits for
+    /// a slow peer, so slow or silent connections hold up nobody else.
+    int workers = 8;
+    /// Requests waiting for a free worker, at most; more are answered 503 at once.
+    std::size_t queuedRequests = 4096;
+    /// When set, these signals stop the server from its own thread (as a signal handler could not safely do).
+    std::vector<int> stopSignals;
+};
+
+/// An HTTP/1.1 server (and HTTPS, with a certificate) that serves many connections at once on one event thread and
+/// hands complete requests to a few workers. Used by the game's test servers.
+class Server {
+public:
+    explicit Server(Options options, Handler handler);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    /// Binds the port and reads the certificate; false, with the reason, when either fails.
+    bool Open(std::string* whyNot = nullptr);
+    int Port() const { return port; }
+    /// Serves until `Stop`, on the calling thread.
+    void Serve();
+    /// Serves on a thread of its own, and returns once it serves.
+    void Start();
+    /// Ends `Serve` from any thread; the requests that are being handled are answered first.
+    void Stop();
+
+private:
+    struct Loop;
+    std::unique_ptr<Loop> loop;
+    int port = -1;
+};
+
+/// A part of a multipart form: its field name, its file name and type when it is a file, and its bytes.
+struct FormPart {
+    std::string name;
+    std::string fileName;
+    std::string contentType;
+    std::string data;
+};
+
+/// The parts of a "multipart/form-data" body, given the request's Content-Type; none when it is no such form or is
+/// broken.
+std::vector<FormPart> ReadMultipartForm(std::string_view contentType, std::string_view body);
+
+/// A name or value of a URL-encoded form: "+" is a space, "%XX" the byte XX, anything else itself.
+std::string DecodeFormText(std::string_view text);
+
+/// The value of a field of a URL-encoded form or query, decoded; empty when it has none.
+std::string FormField(std::string_view form, std::string_view name);
+
+} // namespace webserver
