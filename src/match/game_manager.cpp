@@ -60,6 +60,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 namespace holdvane {
 
@@ -299,18 +300,24 @@ engine::Routine GameManager::WaitForAwakesAndSignalLevelLoaded() {
     };
     bool setupsRequested = false;
     float nextReport = 0;
+    // Each car that waits is named once for each state it waits in: a peer that never sends a car fills no log.
+    std::set<std::string> reported;
     while (!ready()) {
         // The cars of a session that is gone are never set up; the lost session's window takes the player back.
         if (!ValidateConnectionState())
             co_return;
         if (engine::Time::Realtime() > nextReport) {
-            for (const auto& car : MultiplayerCarControllerVoxel::AllCars())
-                if (car && !car->IsCarInitialized())
-                    engine::LogError("#### CAR FAILED {} // {}",
-                                     car->networkCar && car->networkCar->NetworkObject()
-                                         ? std::to_string(car->networkCar->NetworkObject()->Id())
-                                         : car->Object().Name(),
-                                     car->InitState());
+            for (const auto& car : MultiplayerCarControllerVoxel::AllCars()) {
+                if (!car || car->IsCarInitialized())
+                    continue;
+                const std::string line = fmt::format("#### CAR FAILED {} // {}",
+                                                     car->networkCar && car->networkCar->NetworkObject()
+                                                         ? std::to_string(car->networkCar->NetworkObject()->Id())
+                                                         : car->Object().Name(),
+                                                     car->InitState());
+                if (reported.insert(line).second)
+                    engine::LogError("{}", line);
+            }
             nextReport = static_cast<float>(engine::Time::Realtime()) + 2;
         }
         if (!setupsRequested) {

@@ -64,13 +64,17 @@ std::string Excerpt(const std::string& body) {
     return cut;
 }
 
-/// Says why a secure connection was refused, and which authorities were asked.
-std::string RefusedServer(std::string_view logPrefix, std::string_view address, std::string_view reason) {
+/// Says why a secure connection was refused: the certificate's own fault first, such as its age or its name, and for
+/// one that no trusted authority signed, which authorities were asked.
+std::string RefusedServer(std::string_view logPrefix, std::string_view address, const engine::HttpResponse& response) {
+    using Certificate = engine::HttpResponse::Certificate;
+    if (response.certificate != Certificate::Untrusted)
+        return fmt::format("{0} The server at {1} was refused: {2}. No ad is asked of it.", logPrefix, address,
+                           response.errorMessage);
     return fmt::format("{0} The server at {1} was refused: its certificate is not signed by an authority that this "
-                       "game trusts (the system's{2}){3}{4}. No ad is asked of it.",
+                       "game trusts (the system's{2}). No ad is asked of it.",
                        logPrefix, address,
-                       trustedAuthority.empty() ? std::string() : fmt::format(" and {}", trustedAuthority),
-                       reason.empty() ? "" : ": ", reason);
+                       trustedAuthority.empty() ? std::string() : fmt::format(" and {}", trustedAuthority));
 }
 
 engine::Task<bool> GetLoop(std::shared_ptr<NetworkHandler> self, std::string url, std::string logPrefix,
@@ -113,7 +117,7 @@ engine::Task<bool> GetLoop(std::shared_ptr<NetworkHandler> self, std::string url
             continue;
         }
         if (response.error == Error::Tls) {
-            Log::Error(RefusedServer(logPrefix, url, response.errorMessage));
+            Log::Error(RefusedServer(logPrefix, url, response));
             self->Cache().Remove(url);
             co_return false;
         }
@@ -188,7 +192,7 @@ engine::Task<std::optional<std::string>> PostLoop(std::shared_ptr<NetworkHandler
         if (response.error == Error::Tls) {
             // Nothing is sent to a server that cannot prove who it is; the kept answer stays as it was.
             NetworkHandler::SetOffline(true);
-            Log::Error(RefusedServer(logPrefix, address, response.errorMessage));
+            Log::Error(RefusedServer(logPrefix, address, response));
             co_return std::nullopt;
         }
         if (response.error != Error::None) {

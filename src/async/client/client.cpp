@@ -95,15 +95,31 @@ std::string HeadersJson(const std::vector<std::pair<std::string, std::string>>& 
 }
 
 /// The line that a failed call leaves in the log: the error, its code's name, the request and, for a web request,
-/// the answer's body and headers. Nothing secret shows.
-std::string FailedRequestText(ErrorType errorType, const std::string& msg, const Request& request) {
-    std::string text = "QORVX Request Failed:\nerror: " + msg;
+/// a short printable excerpt of the answer's body and its headers. Nothing secret shows. A failure of a kind already
+/// told gives the first line and the address alone, so that a server that keeps failing the same way fills no log.
+std::string FailedRequestText(ErrorType errorType, const std::string& msg, const Request& request, bool toldBefore) {
+    std::string text = "QORVX Request Failed:\nerror: " + AnswerExcerpt(msg, 300);
     if (errorType == ErrorType::QORVX)
         text += " " + std::string(ErrorCodes::GetErrorMessage(msg));
-    text += " , errorType: " + std::string(ErrorTypeName(errorType)) + "\n" + request.ToString();
-    if (const auto* web = dynamic_cast<const WebFormRequest*>(&request))
-        text += "\n" + web->response + "\n" + HeadersJson(web->responseHeaders);
+    text += " , errorType: " + std::string(ErrorTypeName(errorType)) + "\n";
+    const auto* web = dynamic_cast<const WebFormRequest*>(&request);
+    if (toldBefore)
+        return MaskSecrets(text + (web ? web->adress : request.ToString()) + " (told before)");
+    text += request.ToString();
+    if (web)
+        text += "\n" + AnswerExcerpt(web->response) + "\n" + HeadersJson(web->responseHeaders);
     return MaskSecrets(text);
+}
+
+/// What makes two failures the same kind for the log: their type and text without the figures (durations, sizes
+/// and ports) that vary from one call to the next.
+std::string FailureKind(ErrorType errorType, std::string_view msg) {
+    std::string kind(ErrorTypeName(errorType));
+    kind += ':';
+    for (const char c : msg.substr(0, 200))
+        if (!std::isdigit(static_cast<unsigned char>(c)) || errorType == ErrorType::QORVX)
+            kind += c;
+    return kind;
 }
 
 /// The player's custom data as the server keeps it, with the statistics when the settings keep them there.
@@ -665,7 +681,8 @@ void Client::AuthRewardSuccesful(const AuthRewardArgs& args, const std::string& 
 }
 
 void Client::OnError(ErrorType errorType, const std::string& msg, Request& request) {
-    engine::LogError("{}", FailedRequestText(errorType, msg, request));
+    const bool toldBefore = !toldFailures.insert(FailureKind(errorType, msg)).second;
+    engine::LogError("{}", FailedRequestText(errorType, msg, request, toldBefore));
     if (!InternetReachable())
         NetworkUnreachable.Raise();
     if (msg == "105") {

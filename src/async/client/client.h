@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -236,6 +237,8 @@ private:
     std::vector<std::shared_ptr<Request>> openScoreReports;
     std::optional<CheckRewardArgs> pendingRewards;
     std::shared_ptr<Request> rewardCheck;
+    /// The kinds of failure whose whole line, answer and all, the log already has.
+    std::set<std::string> toldFailures;
 };
 
 } // namespace QORVX

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <unordered_map>
 
 namespace QORVX {
 
@@ -59,6 +60,8 @@ private:
     std::optional<JsonValue> Object(int depth) {
         ++at;
         JsonObject members;
+        // Where each name stands, so that an object of many members is read in linear time.
+        std::unordered_map<std::string, std::size_t> places;
         SkipSpace();
         if (at < text.size() && text[at] == '}') {
             ++at;
@@ -78,11 +81,11 @@ private:
             auto member = Value(depth);
             if (!member)
                 return std::nullopt;
-            auto same = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == *name; });
-            if (same != members.end())
-                same->second = std::move(*member);
-            else
+            const auto [place, added] = places.try_emplace(*name, members.size());
+            if (added)
                 members.emplace_back(std::move(*name), std::move(*member));
+            else
+                members[place->second].second = std::move(*member);
             SkipSpace();
             if (at < text.size() && text[at] == ',') {
                 ++at;
@@ -369,6 +372,21 @@ std::optional<JsonValue> JsonText::Parse(std::string_view text) {
     return parser.Value(0);
 }
 
+std::string PrintableExcerpt(std::string_view text, std::size_t limit) {
+    std::string shown;
+    shown.reserve(std::min(text.size(), limit));
+    for (const char c : text.substr(0, limit)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7f && c != '\\')
+            shown += c;
+        else
+            shown += fmt::format("\\x{:02x}", byte);
+    }
+    if (text.size() > limit)
+        shown += fmt::format("... ({} bytes in all)", text.size());
+    return shown;
+}
+
 std::string JsonText::Write(const JsonValue& value) {
     std::string out;
     QORVX::Write(out, value);
@@ -421,22 +439,34 @@ void RecordReader::Check(const JsonValue& value, const std::vector<std::string_v
         }
         if (direct)
             continue;
-        if (!rest.empty())
+        if (!rest.empty()) {
             Check(member, rest);
-        else
+            continue;
+        }
+        RecordReader* first = const_cast<RecordReader*>(this);
+        while (first->outer)
+            first = first->outer;
+        if (first->told.size() < 100 && first->told.insert(type + '\n' + name).second)
             engine::LogError(
-                "missing public field or property with JsonSerializable attribute with key \"{}\" in class {}", name,
-                type);
+                "missing public field or property with JsonSerializable attribute with key \"{}\" in class {}",
+                PrintableExcerpt(name, 100), type);
     }
 }
 
 void CannotReadFromString(const JsonValue& value, std::string_view type) {
     engine::LogError("cannot deserialize {} ; class {} is missing constructor which takes string parameter",
-                     value.Text(), type);
+                     PrintableExcerpt(value.Text(), 200), type);
 }
 
 void CannotReadFromValue(const JsonValue& value, std::string_view type) {
-    engine::LogError("cannot deserialize {} into {} ; unsupported format", value.Text(), type);
+    engine::LogError("cannot deserialize {} into {} ; unsupported format", PrintableExcerpt(value.Text(), 200), type);
+}
+
+void ListCut(std::size_t length) {
+    static bool told = false;
+    if (!std::exchange(told, true))
+        engine::LogWarning("an answer's list of {} entries was cut to its first {}; longer ones are cut too", length,
+                           MaxListLength);
 }
 
 const JsonValue* Lookup(const JsonValue& object, std::string_view key) {

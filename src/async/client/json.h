@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -76,6 +78,10 @@ public:
     static std::string Write(const JsonValue& value);
 };
 
+/// A text as a log may show it: at most `limit` bytes, each outside printable ASCII (and the backslash) written as
+/// \xNN, and the length of the whole when it was cut.
+std::string PrintableExcerpt(std::string_view text, std::size_t limit);
+
 /// A record member that cannot be built from the answer's value. The caller discards the record.
 class JsonMappingError : public std::runtime_error {
 public:
@@ -126,6 +132,9 @@ private:
     std::vector<std::string> keys;
     RecordReader* outer;
     int failures;
+    /// Of the outermost reader: the unknown keys already logged while reading this answer, so that a list of a
+    /// thousand rows with the same stray key logs it once.
+    std::set<std::string> told;
 };
 
 /// Logs that a record of `type` cannot be built from a string, as no constructor takes one.
@@ -142,7 +151,7 @@ std::optional<T> ToRecord(const JsonValue& value, std::string_view type, T (*map
     if (value.IsObject())
         return map(value);
     if (value.IsArray())
-        throw JsonMappingError("an object was expected, not " + value.Text());
+        throw JsonMappingError("an object was expected, not " + value.Text().substr(0, 200));
     if (value.IsString())
         CannotReadFromString(value, type);
     else
@@ -162,16 +171,29 @@ void ReadOptional(const JsonValue& object, std::string_view key, std::optional<T
     if (const JsonValue* found = Lookup(object, key))
         target = found->IsNull() ? std::nullopt : std::optional<T>(convert(*found));
 }
-/// A list from an array; null gives none, any other value fails.
+/// Entries of one list that a record takes from an answer: far more than any table or box that the game shows holds,
+/// and few enough that a hostile server's list of thousands costs no frame.
+constexpr std::size_t MaxListLength = 500;
+/// Logs, once in the process, that a list was cut to `MaxListLength` entries.
+void ListCut(std::size_t length);
+
+/// A list from an array, of at most `MaxListLength` entries; null gives none, any other value fails.
 template <class T, class Convert>
 std::optional<std::vector<T>> ToList(const JsonValue& value, Convert convert) {
     if (value.IsNull())
         return std::nullopt;
     if (!value.IsArray())
-        throw JsonMappingError("an array was expected, not " + value.Text());
+        throw JsonMappingError("an array was expected, not " + value.Text().substr(0, 200));
+    const JsonArray& elements = value.AsArray();
+    if (elements.size() > MaxListLength)
+        ListCut(elements.size());
     std::vector<T> list;
-    for (const JsonValue& element : value.AsArray())
+    list.reserve(std::min(elements.size(), MaxListLength));
+    for (const JsonValue& element : elements) {
+        if (list.size() == MaxListLength)
+            break;
         list.push_back(convert(element));
+    }
     return list;
 }
 

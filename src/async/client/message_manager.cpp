@@ -7,6 +7,7 @@
 #include "async/client/player_profile.h"
 #include "async/client/qorvx_handler.h"
 #include "async/client/qorvx_util.h"
+#include "engine/core/time.h"
 #include "engine/scene/scene_object.h"
 #include "framework/logging/log.h"
 
@@ -242,6 +243,27 @@ std::string MessageManager::GetRoomId(const std::string& opponentId, const std::
 
 // --- Receiving --------------------------------------------------------------------------------------------------
 
+namespace {
+
+/// Lines that the messages read in one frame may add to the log: the first of a server's thousand show what came,
+/// and the rest fill no log.
+constexpr int MessageLinesPerFrame = 12;
+
+/// Whether one more line about a received message may go into the log in this frame; says so once when not.
+bool MayLogMessage() {
+    static int frame = -1;
+    static int lines = 0;
+    if (engine::Time::FrameCount() != frame) {
+        frame = engine::Time::FrameCount();
+        lines = 0;
+    }
+    if (++lines == MessageLinesPerFrame + 1)
+        Velmoran::Log::Info("the further messages of this frame are read without a line in the log");
+    return lines <= MessageLinesPerFrame;
+}
+
+} // namespace
+
 void MessageManager::OnFirebaseMessageReceived(const MessageDictionary& message, const std::string&) {
     std::lock_guard guard(thisLock);
     messages.push_back(message);
@@ -321,12 +343,14 @@ engine::Routine MessageManager::ReadLater(MessageDictionary message) {
 bool MessageManager::TakeStampedSender(MessageDictionary& message) {
     const JsonValue* stamped = FindEntry(message, senderKey);
     if (!stamped || !stamped->IsString() || stamped->AsString().empty()) {
-        Velmoran::Log::Warning("a message without the server's sender is refused");
+        if (MayLogMessage())
+            Velmoran::Log::Warning("a message without the server's sender is refused");
         return false;
     }
     const std::string sender = stamped->AsString();
     if (const JsonValue* claimed = FindEntry(message, "id"); claimed && claimed->Text() != sender) {
-        Velmoran::Log::Warning("a message that claims to come from another player than its sender is refused");
+        if (MayLogMessage())
+            Velmoran::Log::Warning("a message that claims to come from another player than its sender is refused");
         return false;
     }
     SetEntry(message, "id", sender);
@@ -340,7 +364,8 @@ bool MessageManager::TakeStampedSender(MessageDictionary& message) {
 void MessageManager::ReadMessage(const MessageDictionary* received) {
     if (!received)
         return;
-    Velmoran::Log::Info(EntriesText("message received", *received));
+    if (MayLogMessage())
+        Velmoran::Log::Info(EntriesText("message received", *received));
     const JsonValue* typeEntry = FindEntry(*received, "type");
     if (!typeEntry)
         return;

@@ -7,6 +7,8 @@
 #include "engine/engine.h"
 #include "framework/services/web_request.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -36,6 +38,9 @@ std::string Encode(const WebFormRequest::Form& form) {
         query.erase(0, 1);
     return query;
 }
+
+/// bytes of a successful answer that its log line shows: enough to see what came, at no cost of the log's size.
+constexpr std::size_t SuccessShown = 2000;
 
 engine::Routine WatchRoutine(std::shared_ptr<Request> request) {
     co_await engine::RealSeconds(static_cast<float>(WebConnection::timeout));
@@ -112,6 +117,13 @@ void MaskGuestIds(std::string& text) {
 
 bool IsPrivateField(std::string_view name) {
     return std::ranges::find(privateFields, name) != privateFields.end();
+}
+
+std::string AnswerExcerpt(std::string_view body, std::size_t limit) {
+    std::string shown = PrintableExcerpt(MaskSecrets(body.substr(0, limit)), limit + 100);
+    if (body.size() > limit)
+        shown += fmt::format("... ({} bytes in all)", body.size());
+    return shown;
 }
 
 std::string MaskSecrets(std::string_view text) {
@@ -230,7 +242,7 @@ void WebFormRequest::Attempt(float timeoutSeconds) {
             const RequestHandler handler = std::exchange(self->pending, nullptr);
             self->OnDone(exchange, handler);
         },
-        adress, timeoutSeconds, form);
+        adress, timeoutSeconds, form, maxAnswerSize);
 }
 
 void WebFormRequest::OnDone(const Exchange& exchange, const RequestHandler& handler) {
@@ -246,6 +258,7 @@ QORVXRequest::QORVXRequest(std::string_view call, Form form, std::function<void(
                            ErrorHandler onError)
     : WebFormRequest(GetURL(call), std::move(form), {}, std::move(onError)) {
     maxRetries = 2;
+    maxAnswerSize = MaxAnswerSize;
     if (onData)
         DataReceived.Add(std::move(onData));
 }
@@ -269,7 +282,9 @@ std::optional<std::string> QORVXRequest::GetR(std::string_view body) {
 }
 
 void QORVXRequest::OnParsingFailed(const std::string& request, const std::string& exception) {
-    engine::LogError("OnParsingFailed: {} \nException: {}\n\n\n\n", MaskSecrets(request), exception);
+    // The exception may quote the answer's value, which a hostile server makes as long and strange as it likes.
+    engine::LogError("OnParsingFailed: {} \nException: {}\n\n\n\n", MaskSecrets(request),
+                     AnswerExcerpt(exception, 300));
     ParsingFailed.Raise(request, exception);
 }
 
@@ -289,7 +304,7 @@ void QORVXRequest::OnDone(const Exchange& exchange, const RequestHandler& handle
     const auto parsed = JsonText::Parse(exchange.body);
     const JsonValue* ss = parsed ? parsed->Find("Ss") : nullptr;
     if (ss && ss->IsBool() && ss->AsBool()) {
-        engine::LogInfo("QORVX Success!\n{}", MaskSecrets(exchange.body));
+        engine::LogInfo("QORVX Success!\n{}", AnswerExcerpt(exchange.body, SuccessShown));
         const JsonValue* found = parsed->Find("Data");
         const JsonValue data = found && found->IsObject() ? *found : JsonValue();
         if (const auto error = OnSuccess(data)) {
@@ -308,7 +323,7 @@ void QORVXRequest::OnDone(const Exchange& exchange, const RequestHandler& handle
         handler(false, &exchange.body, ErrorType::QORVX, code);
         return;
     }
-    engine::LogInfo("{}", MaskSecrets(exchange.body));
+    engine::LogInfo("{}", AnswerExcerpt(exchange.body));
     handler(false, &exchange.body, ErrorType::QORVX, "qorvx server unavailable");
 }
 
@@ -437,11 +452,12 @@ WebConnection& WebConnection::Instance() {
 }
 
 void WebConnection::Send(std::function<void(const Exchange&)> callback, const std::string& url, float timeoutSeconds,
-                         const std::optional<WebFormRequest::Form>& form) {
+                         const std::optional<WebFormRequest::Form>& form, std::size_t maxAnswerSize) {
     Finished().clear();
     auto web =
         std::make_shared<Velmoran::Web::WebRequest>(url, std::make_shared<FormPayload>(form ? Encode(*form) : ""));
     web->Timeout = static_cast<int>(timeoutSeconds * 1000);
+    web->MaxResponseSize = maxAnswerSize;
     std::weak_ptr<Velmoran::Web::WebRequest> weak = web;
     static std::vector<std::shared_ptr<Velmoran::Web::WebRequest>> running;
     running.push_back(web);

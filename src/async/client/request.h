@@ -45,6 +45,10 @@ std::string MaskSecrets(std::string_view text);
 /// Whether a form field or message entry of this name holds a secret or names a player, so that no log shows it.
 bool IsPrivateField(std::string_view name);
 
+/// An answer's body as a log may show it: its first `limit` bytes with secrets masked, every byte outside printable
+/// ASCII written as \xNN, and the length of the whole when it was cut.
+std::string AnswerExcerpt(std::string_view body, std::size_t limit = 200);
+
 /// One exchange with the server, or any other work that takes its turn in the queue. It may be sent more than once;
 /// a cancelled request stays ignored.
 class Request : public std::enable_shared_from_this<Request> {
@@ -142,6 +146,8 @@ public:
     std::optional<Form> form;
     int retries = 0;
     int maxRetries = 0;
+    /// bytes: a longer answer is refused unread, as an HTTP failure; recorded runs and name lists fit in it.
+    std::size_t maxAnswerSize = 8 << 20;
     std::string response;
     int responseStatus = 0;
     std::vector<std::pair<std::string, std::string>> responseHeaders;
@@ -160,6 +166,10 @@ private:
 /// One call of the game server: the answer is a JSON envelope {"Ss":true,"Data":...} or {"Ss":false,"Err":"..."}.
 class QORVXRequest : public WebFormRequest {
 public:
+    /// bytes: the longest answer that a call may need, a full table of rankings with every player's data in it
+    /// far within; a hostile server's longer answer is refused before it is read, so that nothing waits on it.
+    static constexpr std::size_t MaxAnswerSize = 1 << 20;
+
     /// To the configured server address + "/api/" + `call`.
     QORVXRequest(std::string_view call, Form form, std::function<void(const JsonValue&)> onData, ErrorHandler onError);
 
@@ -286,8 +296,10 @@ public:
     static constexpr int timeout = 10; ///< s
 
     static WebConnection& Instance();
+    /// An answer longer than `maxAnswerSize` bytes is refused unread, as an HTTP failure.
     static void Send(std::function<void(const Exchange&)> callback, const std::string& url, float timeoutSeconds,
-                     const std::optional<WebFormRequest::Form>& form);
+                     const std::optional<WebFormRequest::Form>& form,
+                     std::size_t maxAnswerSize = QORVXRequest::MaxAnswerSize);
     /// Cancels the request when it is not done `timeout` seconds of real time from now.
     static void MonitorRequest(std::shared_ptr<Request> request);
 };

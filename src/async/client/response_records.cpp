@@ -4,6 +4,8 @@
 #include "async/client/json.h"
 #include "engine/core/log.h"
 
+#include <fmt/format.h>
+
 #include <sstream>
 
 namespace QORVX {
@@ -48,6 +50,9 @@ StartSessionArgs StartSessionArgs::FromJson(const JsonValue& data) {
     const RecordReader reader(data, "StartSessionArgs");
     StartSessionArgs args;
     Read(data, "sessid", args.sessionId, ToString);
+    // It goes with every call from now on; a server's absurd one would make every call as long.
+    if (args.sessionId && args.sessionId->size() > StartSessionArgs::MaxSessionIdLength)
+        throw JsonMappingError(fmt::format("a session id of {} bytes", args.sessionId->size()));
     return args;
 }
 

@@ -21,6 +21,9 @@ class JsonValue;
 
 /// StartSession.
 struct StartSessionArgs {
+    /// bytes: a longer session id is refused, as it would go with every call.
+    static constexpr std::size_t MaxSessionIdLength = 256;
+
     std::optional<std::string> sessionId; ///< "sessid"
     static StartSessionArgs FromJson(const JsonValue& data);
 };

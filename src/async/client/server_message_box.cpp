@@ -77,7 +77,13 @@ private:
         const JsonValue* list = data.Find("Msgs");
         if (!connected || !list || !list->IsArray())
             return;
+        // A box holds what friends and strangers may leave in it; a server's list of thousands is cut short.
+        std::size_t taken = 0;
+        if (list->AsArray().size() > JsonSerializer::MaxListLength)
+            JsonSerializer::ListCut(list->AsArray().size());
         for (const JsonValue& entry : list->AsArray()) {
+            if (taken++ == JsonSerializer::MaxListLength)
+                break;
             const JsonValue* message = entry.Find("M");
             const JsonValue* id = entry.Find("Id");
             if (!message || !message->IsObject()) {

@@ -6,9 +6,11 @@
 
 #include <curl/curl.h>
 #include <fmt/format.h>
+#include <openssl/x509_vfy.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +24,43 @@ constexpr const char* allowedSchemes = "http,https";
 constexpr const char* SystemAuthorities = "/etc/ssl/certs";
 
 std::once_flag curlStarted;
+
+/// What a refused body keeps of its start, for the log of whoever asked.
+constexpr std::size_t RefusedBodyKept = 256;
+
+using Certificate = HttpResponse::Certificate;
+
+/// The certificate's problem from the verifier's result, and from curl's own check of the host's name, which the
+/// verifier's result does not tell.
+Certificate CertificateProblem(long verifyResult, std::string_view curlText) {
+    if (curlText.find("subject name") != std::string_view::npos ||
+        curlText.find("does not match") != std::string_view::npos)
+        return Certificate::WrongName;
+    switch (verifyResult) {
+    case X509_V_ERR_CERT_HAS_EXPIRED: return Certificate::Expired;
+    case X509_V_ERR_CERT_NOT_YET_VALID: return Certificate::NotYetValid;
+    case X509_V_ERR_HOSTNAME_MISMATCH:
+    case X509_V_ERR_IP_ADDRESS_MISMATCH: return Certificate::WrongName;
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN: return Certificate::Untrusted;
+    default: return Certificate::Other;
+    }
+}
+
+std::string_view CertificateText(Certificate problem) {
+    switch (problem) {
+    case Certificate::Accepted: break;
+    case Certificate::Untrusted: return "the server's certificate is not signed by an authority that this game trusts";
+    case Certificate::Expired: return "the server's certificate has expired";
+    case Certificate::NotYetValid: return "the server's certificate is not valid yet";
+    case Certificate::WrongName: return "the server's certificate is made out to another name than its address";
+    case Certificate::Other: return "the server's certificate was refused";
+    }
+    return {};
+}
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
@@ -124,6 +163,11 @@ struct Http::Transfer {
         transfer.received += size;
         if (transfer.received > transfer.request.maxBodySize) {
             transfer.tooLarge = true;
+            auto& body = transfer.response.body;
+            if (!transfer.file && body.size() < RefusedBodyKept)
+                body.append(data, std::min(size, RefusedBodyKept - body.size()));
+            if (body.size() > RefusedBodyKept)
+                body.resize(RefusedBodyKept);
             return 0;
         }
         if (transfer.file) {
@@ -139,7 +183,8 @@ struct Http::Transfer {
     }
 
     static std::size_t OnHeader(char* data, std::size_t, std::size_t size, void* self) {
-        auto& headers = static_cast<Transfer*>(self)->response.headers;
+        auto& transfer = *static_cast<Transfer*>(self);
+        auto& headers = transfer.response.headers;
         std::string_view line(data, size);
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
             line.remove_suffix(1);
@@ -155,6 +200,17 @@ struct Http::Transfer {
         while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
             value.remove_prefix(1);
         headers.emplace_back(line.substr(0, colon), value);
+        // A body announced as longer than may be taken is refused before it comes.
+        if (EqualsIgnoringCase(line.substr(0, colon), "Content-Length") &&
+            transfer.request.method != HttpRequest::Method::Head) {
+            std::uint64_t length = 0;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+            if (error == std::errc::result_out_of_range ||
+                (error == std::errc() && length > transfer.request.maxBodySize)) {
+                transfer.tooLarge = true;
+                return 0;
+            }
+        }
         return size;
     }
 
@@ -288,6 +344,13 @@ struct Http::Transfer {
             response.errorMessage = fmt::format("the body is larger than {} bytes", request.maxBodySize);
         else if (code != CURLE_OK && !fileFailed)
             response.errorMessage = errorText[0] ? errorText : curl_easy_strerror(code);
+        if (code == CURLE_PEER_FAILED_VERIFICATION) {
+            long verifyResult = X509_V_OK;
+            curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+            response.certificate = CertificateProblem(verifyResult, response.errorMessage);
+            response.errorMessage =
+                fmt::format("{} ({})", CertificateText(response.certificate), response.errorMessage);
+        }
         if (response.error != HttpResponse::Error::None)
             response.status = response.error == HttpResponse::Error::Cancelled ? 0 : response.status;
         if (file)

@@ -51,7 +51,8 @@ struct HttpRequest {
     float idleTimeout = 0;
     bool followRedirects = true;
     int maxRedirects = 10;
-    /// More than this many bytes of body end the transfer as `TooLarge`; downloads to a file count too.
+    /// More than this many bytes of body end the transfer as `TooLarge`; downloads to a file count too. An answer
+    /// that announces a longer body is refused by its headers, before any of the body is read.
     std::size_t maxBodySize = 64 << 20;
 
     /// When set, the body goes into this file instead of the response. The file appears only when the whole body
@@ -87,13 +88,25 @@ struct HttpResponse {
         Cancelled,
         Other,
     };
+    /// Why a server's certificate was refused, when a `Tls` error was for that.
+    enum class Certificate {
+        Accepted,
+        Untrusted, ///< No authority that this game trusts signed it.
+        Expired,
+        NotYetValid,
+        WrongName, ///< It is made out to another host than the address's.
+        Other,
+    };
 
     Error error = Error::None;
+    /// What went wrong, in plain words first; for a refused certificate its real cause.
     std::string errorMessage;
+    Certificate certificate = Certificate::Accepted;
     /// The system's reason (an `errno`, such as `ENOSPC` for a full disk) of a `File` error; 0 otherwise.
     int systemError = 0;
     int status = 0; ///< 0 when no response arrived
     HttpHeaders headers;
+    /// A `TooLarge` answer keeps only its first bytes, enough for a log to show what it was.
     std::string body;
     /// Where the last redirect led.
     std::string finalUrl;

@@ -198,6 +198,8 @@ public:
     std::string ContentType;
     std::string Method;
     int Timeout = 10000; ///< ms
+    /// bytes: a longer answer is refused as too large, without being read whole.
+    std::size_t MaxResponseSize = engine::HttpRequest().maxBodySize;
     std::string Authorization;
     bool DispatchEventsInMainThread = DispatchEventsToMainThreadByDefault;
     bool AutomaticDecompression = false;

@@ -613,6 +613,20 @@ TEST_F(CatalogueTest, AKeyThatNoMemberTakesAndAValueThatNoRecordIsMadeFromAreLog
     EXPECT_TRUE(log.Take(engine::LogLevel::Error).empty());
 }
 
+TEST_F(CatalogueTest, AListOfThousandsIsCutAndItsStrayKeysAreLoggedOnce) {
+    std::string rows;
+    for (int i = 0; i < 2000; ++i)
+        rows += fmt::format(R"({}{{"Id":"g_{}","Rk":{},"Odd":0}})", i ? "," : "", i, i + 1);
+    const auto args = GetRankingsArgs::FromJson(Parse(R"({"Hs":[)" + rows + R"(],"Tot":2000})"));
+    ASSERT_TRUE(args.rankings);
+    ASSERT_EQ(args.rankings->size(), JsonSerializer::MaxListLength);
+    EXPECT_EQ(args.rankings->back().rank, static_cast<int>(JsonSerializer::MaxListLength));
+    EXPECT_EQ(args.totalRecordsCount, 2000);
+    EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 1u) << "the stray key of every row, once";
+    EXPECT_THAT(log.Take(engine::LogLevel::Warning),
+                ::testing::Contains(::testing::HasSubstr("list of 2000 entries was cut")));
+}
+
 TEST_F(CatalogueTest, TotalsOfTheChallengeScreen) {
     const auto args = GetChallengesTotalArgs::FromJson(Parse(R"({"All": {
         "daily": {"global": [{"Id": "g_3", "Rk": 1}, {"Id": "g_1", "Rk": 2}], "gtot": 10, "glead": {"Id": "g_3"},

@@ -426,6 +426,67 @@ TEST_F(ClientTest, AFailedCallsLineEndsWithTheAnswersHeadersAsJsonWithoutTheirSe
     EXPECT_THAT(*failed, ::testing::Not(::testing::HasSubstr("hidden")));
 }
 
+TEST_F(ClientTest, AHostileServersAnswersAreRefusedOrCutAndLoggedShortOncePerKind) {
+    Client& client = Start();
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
+    const std::string huge = R"({"Ss":true,"Data":{"x":")" + std::string(QORVXRequest::MaxAnswerSize, 'a') + "\"}}";
+    std::string binary = "\x1b[2J\x7f";
+    for (int i = 0; i < 4096; ++i)
+        binary += static_cast<char>(i * 37 % 256);
+    struct Case {
+        std::string answer;
+        std::string error; ///< the start of the failure's first line
+    };
+    const Case cases[] = {
+        {huge, "QORVX Request Failed:\nerror: the body is larger than"},
+        {binary, "QORVX Request Failed:\nerror: qorvx server unavailable"},
+    };
+    for (const Case& c : cases) {
+        {
+            std::lock_guard lock(mutex);
+            scriptedAnswers["SetPlayerData"] = c.answer;
+        }
+        log.Take(engine::LogLevel::Error);
+        log.Take(engine::LogLevel::Info);
+        for (int call = 0; call < 3; ++call) {
+            client.UpdateUserDataRequest();
+            ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+        }
+        const auto errors = log.Take(engine::LogLevel::Error);
+        ASSERT_EQ(errors.size(), 3u) << ::testing::PrintToString(errors);
+        EXPECT_TRUE(errors[0].starts_with(c.error)) << errors[0];
+        // The first tells the whole story, the others that it was told.
+        EXPECT_THAT(errors[0], ::testing::Not(::testing::HasSubstr("told before")));
+        for (std::size_t i = 1; i < errors.size(); ++i)
+            EXPECT_THAT(errors[i], ::testing::EndsWith("(told before)"));
+        auto lines = log.Take(engine::LogLevel::Info);
+        lines.insert(lines.end(), errors.begin(), errors.end());
+        for (const std::string& line : lines) {
+            EXPECT_LT(line.size(), 3000u) << line.substr(0, 200);
+            EXPECT_TRUE(std::ranges::all_of(line, [](char ch) { return ch == '\n' || (ch >= 0x20 && ch < 0x7f); }))
+                << line.substr(0, 200);
+        }
+    }
+    // What the player has is kept through them.
+    EXPECT_EQ(PlayerProfile::playerId(), "g_7");
+}
+
+TEST_F(ClientTest, AnAbsurdSessionIdIsRefused) {
+    {
+        std::lock_guard lock(mutex);
+        scriptedAnswers["StartSession"] = R"({"Ss":true,"Data":{"sessid":")" + std::string(100000, 's') + "\"}}";
+    }
+    Start();
+    ASSERT_TRUE(RunUntilReally([&] { return Count("StartSession") >= 1; }, 20));
+    // Taken, it would go with the settings' call that follows at once.
+    static_cast<void>(RunUntilReally([&] { return Count("GetApplicationInfo") >= 1; }, 2));
+    EXPECT_NE(Configuration::SessionId.value_or("").size(), 100000u);
+    std::lock_guard lock(mutex);
+    for (const auto& [name, form] : forms)
+        for (const auto& [field, value] : form)
+            EXPECT_LT(value.size(), 1000u) << name << " sent " << field;
+}
+
 /// The social-network picture is not taken as the avatar by itself.
 class SocialClientTest : public ClientTest {
 protected:

@@ -9,6 +9,7 @@
 #include <httplib.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 #include <fstream>
 
@@ -61,6 +62,22 @@ void AddRoutes(httplib::Server& server, const std::atomic<bool>& stopping) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             sink.done();
             return true;
+        });
+    });
+    // Announces far more than any caller takes, then takes its time over it.
+    server.Get("/announced", [&stopping](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(100 << 20, "application/json",
+                                      [&stopping](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                          for (int i = 0; i < 250 && !stopping; ++i)
+                                              std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                          return sink.write("x", 1);
+                                      });
+    });
+    // Says nothing of its length and never ends.
+    server.Get("/endless", [&stopping](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider("application/json", [&stopping](std::size_t, httplib::DataSink& sink) {
+            const std::string chunk(16384, '\x01');
+            return !stopping && sink.write(chunk.data(), chunk.size());
         });
     });
     server.Get("/missing", [](const httplib::Request&, httplib::Response& response) {
@@ -190,6 +207,26 @@ TEST_F(HttpTest, FailuresSayWhy) {
     EXPECT_EQ(Await(small).error, Error::TooLarge);
 }
 
+TEST_F(HttpTest, AHugeAnswerIsRefusedWithoutReadingItAndKeepsOnlyItsStart) {
+    // Announced: refused by its headers, long before its slow body would come.
+    HttpRequest announced = HttpRequest::Get(Url("/announced"));
+    announced.maxBodySize = 1 << 20;
+    const auto start = std::chrono::steady_clock::now();
+    const HttpResponse refused = Await(announced);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(refused.error, Error::TooLarge) << refused.errorMessage;
+    EXPECT_TRUE(refused.body.empty());
+
+    // Unannounced: cut off at the bound, the start kept for a log.
+    for (const std::size_t bound : {std::size_t{100}, std::size_t{1} << 20}) {
+        HttpRequest endless = HttpRequest::Get(Url("/endless"));
+        endless.maxBodySize = bound;
+        const HttpResponse cut = Await(endless);
+        EXPECT_EQ(cut.error, Error::TooLarge) << cut.errorMessage;
+        EXPECT_EQ(cut.body, std::string(256, '\x01')) << bound;
+    }
+}
+
 TEST_F(HttpTest, CancelledRequestsEndAtOnce) {
     HttpRequest first = HttpRequest::Get(Url("/slow"));
     const Cancellation cancel = first.cancellation;
@@ -262,24 +299,154 @@ void WriteSelfSignedCertificate(const std::filesystem::path& certificate, const 
     EVP_PKEY_free(pair);
 }
 
+/// A TLS server on 127.0.0.1 with the certificate and key given, which answers "/hello".
+struct SecureHello {
+    SecureHello(const std::filesystem::path& certificate, const std::filesystem::path& key)
+        : server(certificate.c_str(), key.c_str()) {
+        if (!server.is_valid())
+            return;
+        server.Get("/hello",
+                   [](const httplib::Request&, httplib::Response& response) { response.set_content("hi", "a/b"); });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        // A server stopped before it listens would listen for ever.
+        while (!server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~SecureHello() {
+        server.stop();
+        if (thread.joinable())
+            thread.join();
+    }
+    std::string Url() const { return fmt::format("https://127.0.0.1:{}/hello", port); }
+
+    httplib::SSLServer server;
+    int port = 0;
+    std::thread thread;
+};
+
+/// A test authority, and a certificate for a host that it signs, valid from and until the given offsets from now.
+struct TestAuthority {
+    explicit TestAuthority(const std::filesystem::path& folder) : folder(folder) {
+        key = EVP_RSA_gen(2048);
+        certificate = X509_new();
+        ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+        X509_gmtime_adj(X509_getm_notBefore(certificate), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(certificate), 86400);
+        X509_set_pubkey(certificate, key);
+        Name(certificate, "Test authority");
+        X509_set_issuer_name(certificate, X509_get_subject_name(certificate));
+        Extend(certificate, certificate, NID_basic_constraints, "critical,CA:TRUE");
+        Extend(certificate, certificate, NID_key_usage, "critical,keyCertSign,cRLSign");
+        X509_sign(certificate, key, EVP_sha256());
+        Write(certificate, nullptr, Path());
+    }
+    ~TestAuthority() {
+        X509_free(certificate);
+        EVP_PKEY_free(key);
+    }
+
+    std::filesystem::path Path() const { return folder / "authority.pem"; }
+
+    /// Writes NAME.pem and NAME-key.pem.
+    void Sign(const std::string& name, const char* alternativeNames, long from, long until) const {
+        EVP_PKEY* pair = EVP_RSA_gen(2048);
+        X509* leaf = X509_new();
+        ASN1_INTEGER_set(X509_get_serialNumber(leaf), 2);
+        X509_gmtime_adj(X509_getm_notBefore(leaf), from);
+        X509_gmtime_adj(X509_getm_notAfter(leaf), until);
+        X509_set_pubkey(leaf, pair);
+        Name(leaf, "127.0.0.1");
+        X509_set_issuer_name(leaf, X509_get_subject_name(certificate));
+        Extend(certificate, leaf, NID_subject_alt_name, alternativeNames);
+        X509_sign(leaf, key, EVP_sha256());
+        Write(leaf, pair, folder / (name + ".pem"));
+        X509_free(leaf);
+        EVP_PKEY_free(pair);
+    }
+
+private:
+    static void Name(X509* x509, const char* commonName) {
+        X509_NAME_add_entry_by_txt(X509_get_subject_name(x509), "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>(commonName), -1, -1, 0);
+    }
+    static void Extend(X509* issuer, X509* subject, int nid, const char* value) {
+        X509V3_CTX context;
+        X509V3_set_ctx_nodb(&context);
+        X509V3_set_ctx(&context, issuer, subject, nullptr, nullptr, 0);
+        X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
+        X509_add_ext(subject, extension, -1);
+        X509_EXTENSION_free(extension);
+    }
+    void Write(X509* x509, EVP_PKEY* pair, const std::filesystem::path& file) const {
+        FILE* out = std::fopen(file.c_str(), "w");
+        PEM_write_X509(out, x509);
+        std::fclose(out);
+        if (!pair)
+            return;
+        std::filesystem::path keyFile = file;
+        keyFile.replace_extension();
+        keyFile += "-key.pem";
+        out = std::fopen(keyFile.c_str(), "w");
+        PEM_write_PrivateKey(out, pair, nullptr, nullptr, 0, nullptr, nullptr);
+        std::fclose(out);
+    }
+
+    std::filesystem::path folder;
+    EVP_PKEY* key = nullptr;
+    X509* certificate = nullptr;
+};
+
+TEST_F(HttpTest, ARefusedCertificateNamesItsRealCauseFirst) {
+    const TemporaryFolder keys;
+    const TestAuthority authority(keys.Path());
+    using Certificate = HttpResponse::Certificate;
+    struct Case {
+        std::string name;
+        const char* alternativeNames;
+        long from, until;
+        Certificate problem;
+        std::string_view says;
+        bool trusted = true; ///< whether the request trusts the authority
+    };
+    const Case cases[] = {
+        {"good", "IP:127.0.0.1", -3600, 3600, Certificate::Accepted, ""},
+        {"expired", "IP:127.0.0.1", -7200, -3600, Certificate::Expired, "the server's certificate has expired"},
+        {"early", "IP:127.0.0.1", 3600, 7200, Certificate::NotYetValid, "the server's certificate is not valid yet"},
+        {"elsewhere", "DNS:elsewhere.invalid", -3600, 3600, Certificate::WrongName,
+         "the server's certificate is made out to another name"},
+        // Without the authority, the missing trust comes first.
+        {"untrusted", "IP:127.0.0.1", -7200, -3600, Certificate::Untrusted,
+         "the server's certificate is not signed by an authority", false},
+    };
+    for (const Case& c : cases) {
+        authority.Sign(c.name, c.alternativeNames, c.from, c.until);
+        const SecureHello secure(keys.Path() / (c.name + ".pem"), keys.Path() / (c.name + "-key.pem"));
+        ASSERT_TRUE(secure.server.is_valid()) << c.name;
+
+        HttpRequest request = HttpRequest::Get(secure.Url());
+        if (c.trusted)
+            request.extraAuthority = authority.Path();
+        const HttpResponse response = Await(request);
+        EXPECT_EQ(response.certificate, c.problem) << c.name << ": " << response.errorMessage;
+        if (c.problem == Certificate::Accepted) {
+            EXPECT_TRUE(response.Succeeded()) << response.errorMessage;
+        } else {
+            EXPECT_EQ(response.error, Error::Tls) << c.name;
+            EXPECT_TRUE(response.errorMessage.starts_with(c.says)) << response.errorMessage;
+        }
+    }
+}
+
 TEST_F(HttpTest, CertificatesAreVerified) {
     const TemporaryFolder keys;
     WriteSelfSignedCertificate(keys.Path() / "cert.pem", keys.Path() / "key.pem");
-    httplib::SSLServer secure((keys.Path() / "cert.pem").c_str(), (keys.Path() / "key.pem").c_str());
-    ASSERT_TRUE(secure.is_valid());
-    secure.Get("/hello",
-               [](const httplib::Request&, httplib::Response& response) { response.set_content("hi", "a/b"); });
-    const int securePort = secure.bind_to_any_port("127.0.0.1");
-    std::thread thread([&] { secure.listen_after_bind(); });
-    // A server stopped before it listens would listen for ever.
-    while (!secure.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const SecureHello secure(keys.Path() / "cert.pem", keys.Path() / "key.pem");
+    ASSERT_TRUE(secure.server.is_valid());
 
-    const HttpResponse response = Await(HttpRequest::Get(fmt::format("https://127.0.0.1:{}/hello", securePort)));
+    const HttpResponse response = Await(HttpRequest::Get(secure.Url()));
     EXPECT_EQ(response.error, Error::Tls) << response.errorMessage;
     EXPECT_TRUE(response.body.empty());
-    secure.stop();
-    thread.join();
 }
 
 } // namespace

@@ -61,6 +61,11 @@ sort -n "$output/relay.resident" | tail -1 | awk -v most=$maxResident '
     { echo "the relay's resident memory went past $maxResident bytes"; status=1; }
 # Its log is bounded too: at most ten lines a second per peer of what it refuses.
 echo "the relay logged $(wc -l <"$output/relay.log") lines"
+# A player names a car that waits to be set up once for each state it waits in, however long it waits.
+for log in first second; do
+    repeated=$(grep -o '#### CAR FAILED .*' "$output/$log.log" | sort | uniq -d | head -3)
+    [ -z "$repeated" ] || { echo "the $log player named a waiting car more than once: $repeated"; status=1; }
+done
 [ $status = 0 ] || exit 1
 
 # The same participants, lives and places, and each car where the other peer sees it, in the match; the same
