@@ -25,9 +25,10 @@ void ShowNotice(std::string_view titleKey, std::string_view messageKey, const st
     const std::string message = LocalizedText(messageKey, values);
     auto* dialog = Velmoran::Core::UI ? Velmoran::Core::UI->PredefinedWindows().MessageDialogWindow() : nullptr;
     if (!dialog) {
-        engine::LogWarning("No message dialog to tell the player: {}", message);
+        engine::LogWarning("No message dialog to tell the player {}: {}", messageKey, message);
         return;
     }
+    engine::LogInfo("The player is told {}: {}", messageKey, message);
     dialog->Show(LocalizedText(titleKey), message, {LocalizedText("okText")});
 }
 
