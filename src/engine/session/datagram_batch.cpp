@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <unordered_map>
 #include <vector>
 
 #ifdef __linux__
@@ -49,14 +47,6 @@ struct DatagramBatch::Impl {
     std::vector<sockaddr_in> from = std::vector<sockaddr_in>(receiveBatch);
     std::vector<iovec> inPieces = std::vector<iovec>(receiveBatch);
     std::vector<mmsghdr> inMessages = std::vector<mmsghdr>(receiveBatch);
-    /// Room for each datagram's arrival time, which the system hands over beside it.
-    static constexpr std::size_t controlSlot = CMSG_SPACE(sizeof(timespec));
-    std::vector<std::uint8_t> control = std::vector<std::uint8_t>(receiveBatch * controlSlot);
-    bool stamped = false; ///< the system stamps each datagram with its arrival
-    /// The earliest arrival from each address since they were last forgotten, steady clock, s.
-    std::unordered_map<std::uint64_t, double> arrivals;
-    /// The steady clock less the wall clock, which the system's stamps are on; measured at each take.
-    double steadyLessWall = 0;
     std::size_t inCount = 0; ///< taken from the socket by the last call
     std::size_t inNext = 0;  ///< of those, the next to hand to the transport
     bool empty = true;       ///< the last call found the socket empty
@@ -64,33 +54,6 @@ struct DatagramBatch::Impl {
     explicit Impl(int socket) : socket(socket) {
         for (std::size_t i = 0; i < receiveBatch; ++i)
             inPieces[i] = {in.data() + i * slot, slot};
-        const int on = 1;
-        stamped = setsockopt(socket, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) == 0;
-    }
-
-    static double Seconds(clockid_t clock) {
-        timespec at{};
-        clock_gettime(clock, &at);
-        return static_cast<double>(at.tv_sec) + static_cast<double>(at.tv_nsec) * 1e-9;
-    }
-
-    /// Notes when a datagram from `sender` arrived, if it is the first from there since the last forgetting.
-    void NoteArrival(const mmsghdr& message, const sockaddr_in& sender) {
-        msghdr header = message.msg_hdr;
-        for (cmsghdr* part = CMSG_FIRSTHDR(&header); part; part = CMSG_NXTHDR(&header, part)) {
-            if (part->cmsg_level != SOL_SOCKET || part->cmsg_type != SCM_TIMESTAMPNS)
-                continue;
-            timespec at{};
-            std::memcpy(&at, CMSG_DATA(part), sizeof at);
-            const double arrived =
-                static_cast<double>(at.tv_sec) + static_cast<double>(at.tv_nsec) * 1e-9 + steadyLessWall;
-            arrivals.try_emplace(Key(sender.sin_addr.s_addr, ntohs(sender.sin_port)), arrived);
-            return;
-        }
-    }
-
-    static std::uint64_t Key(std::uint32_t host, std::uint16_t port) {
-        return (static_cast<std::uint64_t>(host) << 16) | port;
     }
 
     /// Whether the datagram could be gathered; one that does not fit the batch's room goes on its own.
@@ -157,13 +120,7 @@ struct DatagramBatch::Impl {
                     inMessages[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
                     inMessages[i].msg_hdr.msg_iov = &inPieces[i];
                     inMessages[i].msg_hdr.msg_iovlen = 1;
-                    if (stamped) {
-                        inMessages[i].msg_hdr.msg_control = control.data() + i * controlSlot;
-                        inMessages[i].msg_hdr.msg_controllen = controlSlot;
-                    }
                 }
-                if (stamped)
-                    steadyLessWall = Seconds(CLOCK_MONOTONIC) - Seconds(CLOCK_REALTIME);
                 const int taken =
                     recvmmsg(socket, inMessages.data(), static_cast<unsigned>(receiveBatch), MSG_DONTWAIT, nullptr);
                 if (taken < 0 && errno == EINTR)
@@ -190,8 +147,6 @@ struct DatagramBatch::Impl {
                 continue;
             }
             ++counts.received;
-            if (stamped)
-                NoteArrival(message, sender);
             if (address) {
                 address->host = sender.sin_addr.s_addr;
                 address->port = ntohs(sender.sin_port);
@@ -246,41 +201,6 @@ void DatagramBatch::Send() {
 
 bool DatagramBatch::Drained() const {
     return impl->Drained();
-}
-
-#ifdef __linux__
-
-std::optional<double> DatagramBatch::TakeArrival(std::uint32_t host, std::uint16_t port) {
-    const auto found = impl->arrivals.find(Impl::Key(host, port));
-    if (found == impl->arrivals.end())
-        return std::nullopt;
-    const double arrived = found->second;
-    impl->arrivals.erase(found);
-    return arrived;
-}
-
-void DatagramBatch::ForgetArrivals() {
-    // Clearing costs a pass over every bucket, and most arrivals were taken already.
-    if (!impl->arrivals.empty())
-        impl->arrivals.clear();
-}
-
-#else
-
-std::optional<double> DatagramBatch::TakeArrival(std::uint32_t, std::uint16_t) {
-    return std::nullopt;
-}
-
-void DatagramBatch::ForgetArrivals() {}
-
-#endif
-
-bool DatagramBatch::TakesInBatches() const {
-#ifdef __linux__
-    return true;
-#else
-    return false;
-#endif
 }
 
 DatagramBatch::Counts DatagramBatch::GetCounts() const {

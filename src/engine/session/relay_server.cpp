@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <deque>
 #include <map>
 #include <optional>
 #include <thread>
@@ -92,8 +93,6 @@ struct Peer {
     std::vector<std::pair<ENetPacket*, std::uint8_t>> held;
     /// When what is held must be gone at the latest; 0 while nothing waits for the tick.
     double due = 0;
-    /// When the earliest of its datagrams that the relay took in its latest take reached the system.
-    double arrived = 0;
 };
 
 /// Player ids fill the top 12 bits of an object id.
@@ -154,22 +153,13 @@ struct RelayServer::Impl {
     /// The sum of every peer's `reassembling`.
     std::size_t reassemblyBytes = 0;
     std::vector<ENetPeer*> toDrop;
-    /// Peers that something is held for, with the time by which it must be gone, as a heap whose front is the
-    /// earliest: each peer's first held message opens its own tick, so one datagram carries whatever comes for that
-    /// peer within the tick.
-    std::vector<std::pair<ENetPeer*, double>> holding;
-    static bool Later(const std::pair<ENetPeer*, double>& a, const std::pair<ENetPeer*, double>& b) {
-        return a.second > b.second;
-    }
+    /// Peers that something is held for, with the time by which it must be gone, earliest first: each peer's first
+    /// held message opens its own tick, so one datagram carries whatever comes for that peer within the tick.
+    std::deque<std::pair<ENetPeer*, double>> holding;
     /// The earliest that what the relay now handles can have arrived: the end of the previous take from the socket.
+    /// A member's tick counts from there, so that a relay that woke late or took long over what came does not make
+    /// the tick longer.
     double gatheredFrom = 0;
-    /// When the datagram that the relay now handles reached the system, where the system says so, else
-    /// `gatheredFrom`. A member's tick counts from there: the ticks of what came over a long sleep fall due spread as
-    /// it came, not all at the next wake, and a relay that woke late or took long over what came does not make them
-    /// longer.
-    double arrivedAt = 0;
-    /// When the relay last woke from waiting for something held to fall due.
-    double lastWake = 0;
     /// When the relay next looks for silent peers: a pass over every peer, so a few times a second, not every tick.
     double nextSilenceCheck = 0;
     /// What the relay hands to the transport in a service, which sends it at the service's end.
@@ -217,9 +207,8 @@ struct RelayServer::Impl {
         queuedBytes += bytes.size();
         to.account->queued += bytes.size();
         if (to.due == 0 && !reliable) {
-            to.due = arrivedAt + options.tick;
+            to.due = gatheredFrom + options.tick;
             holding.emplace_back(to.peer, to.due);
-            std::push_heap(holding.begin(), holding.end(), &Later);
         }
         to.held.emplace_back(packet, reliable ? 0 : 1);
         // Only poses and pings, which come many a second, wait for the tick; a reliable message leaves with the end
@@ -234,18 +223,20 @@ struct RelayServer::Impl {
     void SendTo(Peer& to, const wire::Message& message, std::uint32_t sender = 0) {
         SendTo(to, wire::Encode(message, sender), true);
     }
-    /// The shortest span between two wakes, as a share of the tick. What falls due within it waits for the next
-    /// wake and shares its system call, so the relay wakes at most a few times a tick however many peers it serves;
-    /// nothing goes before its time, so a datagram carries all that came for its peer within the tick.
-    static constexpr double wakeSpan = 0.4;
+    /// How long before its time a peer's held messages may go with those of another peer that fell due: the relay
+    /// thus wakes at most once in this span, however many peers it serves.
+    double Slack() const { return options.tick / 2; }
 
-    /// Hands to the transport what has fallen due, earliest first, and sends everything that it has: one datagram
-    /// for each such peer where everything fits.
-    void SendDue(double now) {
-        while (!holding.empty() && holding.front().second <= now) {
-            std::pop_heap(holding.begin(), holding.end(), &Later);
-            const auto [key, due] = holding.back();
-            holding.pop_back();
+    /// Once something falls due, hands it to the transport with all that falls due within the slack after it, and
+    /// sends it: one datagram for each such peer where everything fits.
+    void FlushDue(double now) {
+        if (!holding.empty() && holding.front().second > now) {
+            enet_host_flush(host);
+            return;
+        }
+        while (!holding.empty() && holding.front().second <= now + Slack()) {
+            const auto [key, due] = holding.front();
+            holding.pop_front();
             // A peer whose held messages left with a reliable one, or that went, has a later time or none.
             const auto found = peers.find(key);
             if (found != peers.end() && found->second.due == due)
@@ -254,13 +245,9 @@ struct RelayServer::Impl {
         enet_host_flush(host);
     }
 
-    /// When the relay must wake next, at the latest `latest`: when the earliest held message falls due, but not
-    /// within the wake span after the last wake.
-    double NextWake(double latest) const {
-        if (holding.empty())
-            return latest;
-        return std::min(latest, std::max(holding.front().second, lastWake + wakeSpan * options.tick));
-    }
+    /// When the relay must wake next to send what falls due, at the latest `latest`. What is left after a flush falls
+    /// due more than the slack after it, so the relay wakes at most once in that span.
+    double NextWake(double latest) const { return holding.empty() ? latest : std::min(latest, holding.front().second); }
 
     /// Hands what is held for one peer to the transport, which sends it with its next datagram to that peer.
     void Release(Peer& to) {
@@ -516,11 +503,6 @@ struct RelayServer::Impl {
         case ENET_EVENT_TYPE_RECEIVE:
             if (const auto found = peers.find(event.peer); found != peers.end()) {
                 found->second.heard = Now();
-                // What came from this peer before, in the same take, shares the earliest arrival.
-                if (const std::optional<double> arrived =
-                        batch->TakeArrival(event.peer->address.host, event.peer->address.port))
-                    found->second.arrived = *arrived;
-                arrivedAt = std::max(gatheredFrom, found->second.arrived);
                 Receive(found->second, std::span(event.packet->data, event.packet->dataLength),
                         (event.packet->flags & ENET_PACKET_FLAG_RELIABLE) != 0);
                 CountReassembly(found->second);
@@ -739,17 +721,13 @@ void RelayServer::Service(int waitMs) {
         // socket, and then takes it all at once.
         const double wake = impl->NextWake(Now() + waitMs / 1000.0);
         std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, wake - Now())));
-        impl->lastWake = Now();
         wait = 0;
     }
     const double workFrom = ThreadSeconds();
-    impl->batch->ForgetArrivals();
-    impl->arrivedAt = impl->gatheredFrom;
     std::optional<DatagramBatch::Scope> gathered(std::in_place, *impl->batch);
     // Each call of the transport's service passes over every connection slot twice, so it is called only while the
     // socket may hold more than it took (it takes at most 256 datagrams a call, and stops at a connection or a
-    // departure); the events that a call made ready are taken without another pass, and once it found the socket
-    // empty and its events are taken, no call follows. A relay that falls behind thus
+    // departure); the events that a call made ready are taken without another pass. A relay that falls behind thus
     // takes everything that waits before it sends, and packs more into each datagram, which is what lets it catch up.
     for (;;) {
         const int got = enet_host_service(impl->host, &event, static_cast<enet_uint32>(wait));
@@ -758,17 +736,16 @@ void RelayServer::Service(int waitMs) {
             do
                 impl->Handle(event);
             while (enet_host_check_events(impl->host, &event) > 0);
-        if (got < 0 || (impl->batch->Drained() && (got == 0 || impl->batch->TakesInBatches())))
+        if ((got <= 0 && impl->batch->Drained()) || got < 0)
             break;
     }
     // What comes from now on is taken by the next service.
     impl->gatheredFrom = Now();
     impl->DropSilentPeers();
     impl->DropOverBounds();
-    // Each recipient's held messages go together once the first of them has waited a tick since it reached the
-    // system; so what comes for it within the tick shares one datagram, and nothing waits longer than a tick and a
-    // wake span.
-    impl->SendDue(Now());
+    // Each recipient's held messages go together once the first of them has waited nearly a tick; so what comes
+    // for it within the tick shares one datagram, and nothing waits longer than a tick.
+    impl->FlushDue(Now());
     gathered.reset();
     impl->ownDelays.Add(ThreadSeconds() - workFrom, std::exchange(impl->released, 0));
 }

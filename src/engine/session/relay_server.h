@@ -18,9 +18,8 @@ struct RelayOptions {
     /// A peer that has not been heard for this long leaves its room, s; as long as a player's own limit, for the
     /// same reason.
     float dropTimeout = 10;
-    /// How long a message waits from its arrival so that others for the same peer can share its datagram, s; the
-    /// relay wakes at most every 0.4 of it, so one may wait up to that much longer. Peers send out of step, so
-    /// without it nearly every pose would take a datagram of its own; 0 sends each at once.
+    /// Longest a message waits so that others for the same peer can share its datagram, s. Peers send out of step,
+    /// so without it nearly every pose would take a datagram of its own; 0 sends each at once.
     double tick = 0.005;
     /// Messages a peer may send per second, and how many may come at once.
     float messageRate = 200;

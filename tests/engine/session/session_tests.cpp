@@ -562,48 +562,6 @@ TEST_F(SessionTest, TheRelaysOwnDelayCountsEveryMessageItForwardsAndLeavesTheTic
     EXPECT_LT(after.ownDelayP99, tick / 4) << "the tick's wait is not the relay's own delay";
 }
 
-TEST_F(SessionTest, APosesTickCountsFromWhenItReachedTheRelayNotFromTheTakeThatFoundIt) {
-    // Two poses reach the relay a tenth of a second apart while it is busy, and it takes them together: each goes on
-    // a tick after it came, not both at once.
-    constexpr double tick = 0.2;
-    RelayThread relay(RelayOptions{.tick = tick});
-    RawPeer first(relay.port), second(relay.port);
-    for (RawPeer* peer : {&first, &second}) {
-        ASSERT_TRUE(peer->Connect());
-        ASSERT_TRUE(Is<wire::Welcome>(peer->Join()));
-        peer->Send(wire::Spawn{.object = peer->id << 20 | 1, .templatePath = "Net/Racer", .stateAuthority = peer->id});
-    }
-    std::this_thread::sleep_for(std::chrono::duration<double>(tick * 2));
-    for (RawPeer* peer : {&first, &second})
-        while (peer->link->Poll().kind != SessionLink::Kind::None) {
-        }
-    const auto start = std::chrono::steady_clock::now();
-    const auto since = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    {
-        const auto busy = relay.Hold();
-        first.Send(wire::Pose{.object = first.id << 20 | 1}, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        second.Send(wire::Pose{.object = second.id << 20 | 1}, false);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    // When each heard the other's pose.
-    double secondHeard = -1, firstHeard = -1;
-    while ((secondHeard < 0 || firstHeard < 0) && since() < 3) {
-        for (auto [peer, heard] : {std::pair{&first, &firstHeard}, std::pair{&second, &secondHeard}})
-            for (auto arrival = peer->link->Poll(); arrival.kind != SessionLink::Kind::None;
-                 arrival = peer->link->Poll()) {
-                const auto envelope = wire::Decode(arrival.data);
-                if (envelope && std::holds_alternative<wire::Pose>(envelope->message) && *heard < 0)
-                    *heard = since();
-            }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_GE(secondHeard, 0);
-    ASSERT_GE(firstHeard, 0);
-    EXPECT_GE(secondHeard, tick * 0.9) << "the first pose waited its tick";
-    EXPECT_GE(firstHeard - secondHeard, 0.05) << "the later pose went a tick after it came, not with the earlier";
-}
-
 TEST_F(SessionTest, TheRelayTakesWhatArrivedAndSendsATicksDatagramsManyToASystemCall) {
     // Four speakers of a room of eight send a pose each while the relay is busy, and a stranger sends a datagram
     // longer than the transport reads among them. The relay takes them from its socket together, the long one left

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 namespace engine {
 
@@ -42,15 +41,6 @@ public:
     /// Whether the socket was found empty since the transport last took a datagram from it, so that asking it
     /// again would find nothing. Always true where datagrams are not taken in batches.
     bool Drained() const;
-    /// Whether datagrams are taken from the socket many at a time here, so that `Drained` says when the socket is
-    /// empty rather than always yes.
-    bool TakesInBatches() const;
-
-    /// When the earliest datagram from `host`:`port` that the transport took since the last `ForgetArrivals` reached
-    /// the system, on the steady clock in seconds, and forgets it; nothing when none came or the system does not say.
-    /// A server that holds what it forwards counts the hold from there rather than from when it woke.
-    std::optional<double> TakeArrival(std::uint32_t host, std::uint16_t port);
-    void ForgetArrivals();
 
     struct Counts {
         std::uint64_t sent = 0;         ///< datagrams
