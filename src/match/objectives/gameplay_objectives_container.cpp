@@ -99,27 +99,31 @@ engine::Routine GameplayObjective::TimingUpdate(std::weak_ptr<GameplayObjective>
     int remembered = 0;
     bool first = true;
     while (true) {
-        const auto objective = self.lock();
-        if (!objective)
-            co_return;
-        objective->currentTime = objective->timeSource() - objective->startTime;
-        if (first) {
-            first = false;
-            remembered = objective->MeasureCompletionTime ? objective->GetMaxRewardValue() : 0;
-        }
-        if (objective->currentTime >= static_cast<float>(objective->TimeLimit)) {
-            objective->Resolve();
-            objective->timer = {};
-            objective->Remove();
-            co_return;
-        }
-        if (objective->timeLeftShown)
-            objective->timeLeftShown(static_cast<float>(objective->TimeLimit) - objective->currentTime);
-        if (objective->MeasureCompletionTime) {
-            const int now = objective->GetMaxRewardValue();
-            if (now != remembered) {
-                remembered = now;
-                objective->MaxRewardValueChanged.Raise(*objective);
+        // The objective is held only between frames' waits: held across one, the routine kept alive the objective
+        // that keeps the routine, and a match left before its time ran out never freed either.
+        {
+            const auto objective = self.lock();
+            if (!objective)
+                co_return;
+            objective->currentTime = objective->timeSource() - objective->startTime;
+            if (first) {
+                first = false;
+                remembered = objective->MeasureCompletionTime ? objective->GetMaxRewardValue() : 0;
+            }
+            if (objective->currentTime >= static_cast<float>(objective->TimeLimit)) {
+                objective->Resolve();
+                objective->timer = {};
+                objective->Remove();
+                co_return;
+            }
+            if (objective->timeLeftShown)
+                objective->timeLeftShown(static_cast<float>(objective->TimeLimit) - objective->currentTime);
+            if (objective->MeasureCompletionTime) {
+                const int now = objective->GetMaxRewardValue();
+                if (now != remembered) {
+                    remembered = now;
+                    objective->MaxRewardValueChanged.Raise(*objective);
+                }
             }
         }
         co_await engine::NextFrame();
