@@ -238,6 +238,11 @@ int CallsEach(int clients) {
     return holdvane::benchmarks::Brief() ? 10 : std::max(40, 20000 / clients);
 }
 
+/// 1, 16 and 200 games at once, each run once on the wall clock: the server's threads do the work.
+void UnderClients(benchmark::internal::Benchmark* runs) {
+    runs->Arg(1)->Arg(16)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+}
+
 /// Additive score reports, the league's busiest write, from 1, 16 and 200 games at once: the whole server, with
 /// its envelope, session and player checks, the database write and the answer kept for a re-send.
 void AsyncServerCallsUnderClients(benchmark::State& state) {
@@ -253,13 +258,7 @@ void AsyncServerCallsUnderClients(benchmark::State& state) {
     }
     Report(state, load);
 }
-BENCHMARK(AsyncServerCallsUnderClients)
-    ->Arg(1)
-    ->Arg(16)
-    ->Arg(200)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
+BENCHMARK(AsyncServerCallsUnderClients)->Apply(UnderClients);
 
 /// The anchor beside it: the same HTTP server with nothing but one SQLite insert a call, in a database in memory
 /// under one lock, answered with the same envelope.
@@ -299,13 +298,7 @@ void AsyncServerBareAnchorUnderClients(benchmark::State& state) {
     }
     Report(state, load);
 }
-BENCHMARK(AsyncServerBareAnchorUnderClients)
-    ->Arg(1)
-    ->Arg(16)
-    ->Arg(200)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1);
+BENCHMARK(AsyncServerBareAnchorUnderClients)->Apply(UnderClients);
 
 } // namespace
 } // namespace asyncserver

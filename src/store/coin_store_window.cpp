@@ -185,7 +185,7 @@ void CoinStoreWindow::OnWillShow() {
         Core::Store->ItemPurchaseSuccess.Add(this, &CoinStoreWindow::OnPurchased);
         Core::Store->ItemPurchaseFail.Add(this, &CoinStoreWindow::OnPurchaseFailed);
     }
-    ShowNotice("", true);
+    ClearNotice();
     ExponeaImplementation::ExponeaWrapper::ReportStoreOpened();
     ModalWindow::OnWillShow();
 }
@@ -207,26 +207,22 @@ void CoinStoreWindow::OnFrame() {
         return;
     noticeLeft -= engine::Time::UnscaledDelta();
     if (noticeLeft <= 0)
-        ShowNotice("", true);
+        ClearNotice();
 }
 
-std::string CoinStoreWindow::Word(const std::string& key, const std::string& itemID) const {
-    std::string text = Core::Localization ? Core::Localization->GetString(key) : key;
-    std::string name = itemID;
+std::string CoinStoreWindow::ItemName(const std::string& itemID) const {
     if (const StoreItem* item = Core::Store ? Core::Store->GetStoreItem(itemID) : nullptr)
         if (!item->nameLocaleKey.empty() && Core::Localization)
-            name = Core::Localization->GetString(item->nameLocaleKey);
-    if (const auto at = text.find("{0}"); at != std::string::npos)
-        text.replace(at, 3, name);
-    return text;
+            return Core::Localization->GetString(item->nameLocaleKey);
+    return itemID;
 }
 
 void CoinStoreWindow::OnPurchased(const std::string& itemID) {
-    ShowNotice(Word(boughtKey, itemID), true);
+    ShowNotice(boughtKey, ItemName(itemID), true);
 }
 
 void CoinStoreWindow::OnPurchaseFailed(const std::string& itemID) {
-    ShowNotice(Word(failedKey, itemID), false);
+    ShowNotice(failedKey, ItemName(itemID), false);
 }
 
 void CoinStoreWindow::ShowRefused(const std::string& itemID) {
@@ -238,16 +234,24 @@ void CoinStoreWindow::ShowRefused(const std::string& itemID) {
                 key = cost.currencyID == CurrencyHelper::HardCurrency ? notEnoughStarsKey : notEnoughCoinsKey;
                 break;
             }
-    ShowNotice(Word(key, itemID), false);
+    ShowNotice(key, ItemName(itemID), false);
 }
 
-void CoinStoreWindow::ShowNotice(const std::string& text, bool good) {
-    noticeLeft = text.empty() ? 0 : noticeTime;
+void CoinStoreWindow::ShowNotice(const std::string& key, const std::string& itemName, bool good) {
+    noticeLeft = noticeTime;
     if (!notice)
         return;
-    notice->Object().SetActive(!text.empty());
+    notice->Object().SetActive(true);
     notice->SetColor(good ? engine::Color{0.45f, 0.9f, 0.45f, 1} : engine::Color{1, 0.42f, 0.36f, 1});
-    notice->SetTextDirectly(text);
+    notice->SetText(key, {itemName});
+}
+
+void CoinStoreWindow::ClearNotice() {
+    noticeLeft = 0;
+    if (!notice)
+        return;
+    notice->Object().SetActive(false);
+    notice->SetTextDirectly("");
 }
 
 std::string CoinStoreWindow::Notice() const {

@@ -95,8 +95,10 @@ public:
     /// The store items sold, in order.
     std::vector<CoinStoreEntry> items;
 
-    /// Puts a word on the notice line, in the positive colour or the negative one, for `noticeTime`.
-    void ShowNotice(const std::string& text, bool good);
+    /// Puts the text of a localization key on the notice line, the item's name in its "{0}", in the positive colour
+    /// or the negative one, for `noticeTime`.
+    void ShowNotice(const std::string& key, const std::string& itemName, bool good);
+    void ClearNotice();
     /// Says why a purchase for that item's currency was refused.
     void ShowRefused(const std::string& itemID);
     /// The notice line's text while it shows; empty when it does not.
@@ -115,7 +117,8 @@ private:
     void BuildRows();
     void OnPurchased(const std::string& itemID);
     void OnPurchaseFailed(const std::string& itemID);
-    std::string Word(const std::string& key, const std::string& itemID) const;
+    /// The item's name in the player's language; its id when it has none.
+    std::string ItemName(const std::string& itemID) const;
 
     float noticeLeft = 0;
 

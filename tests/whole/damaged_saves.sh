@@ -12,24 +12,13 @@ status=0
 fail() { echo "$*"; status=1; }
 coins() { grep -o 'DisplayItemCount.count gave [0-9]*' "$1" | tail -1 | grep -o '[0-9]*$'; }
 
-cat >"$output/match.scenario" <<'SCENARIO'
-video none
-wait object MainMenu within 40
-call GameRulesCommands.SetGameModeType DeathMatch
-call GameplayCommands.UseLevel Single_DeathMatch/level18
-call Velmoran.States.StateCommands.SwitchState gameplay
-wait Match:GameManager.LoadingProgress == 100 within 30
-call Match:GameManager.SetState Playing
-seconds 2
-call GameplayMonitor:GameplayMonitor.CallTimeUp
-wait Match:GameManager.State == EndGameScreen within 6
-wait BattlesEndScreen:Holdvane.UI.BattlesEndScreen.AnimationFinished == true within 15
-seconds 2
-call Velmoran.States.StateCommands.SwitchState menu
-wait object MainMenu within 30
-seconds 1
-call Coins/Value:Holdvane.DisplayItemCount.count
-SCENARIO
+# A new player's first battle, from the menu's Start button and back by its end screen.
+source "$(dirname "$0")/battle_steps.sh"
+{
+    echo 'video none'
+    first_day_steps
+    battle_steps 1
+} >"$output/match.scenario"
 # The start after the damage: the menu, its notice and the coins.
 cat >"$output/start.scenario" <<'SCENARIO'
 size 1280x720

@@ -25,25 +25,14 @@ errors() { grep '^error: .*preferences' "$1" | sort | uniq -c; }
 # A start of the game that reaches the menu, logs the coins and quits.
 printf 'video none\nwait object MainMenu within 40\nseconds 1\ncall Coins/Value:Holdvane.DisplayItemCount.count\n' \
     >"$output/start.scenario"
-# Six matches, each played to its end screen, which pays the coins of the place, and back to the menu.
+# Six battles, each played from the menu's Start button to its end screen, which pays the coins of the place, and
+# back to the menu.
+source "$(dirname "$0")/battle_steps.sh"
 {
-    printf 'video none\nwait object MainMenu within 40\ncall GameRulesCommands.SetGameModeType DeathMatch\n'
-    printf 'call GameplayCommands.UseLevel Single_DeathMatch/level18\n'
-    for _ in 1 2 3 4 5 6; do
-        cat <<'EOF'
-call Velmoran.States.StateCommands.SwitchState gameplay
-wait Match:GameManager.LoadingProgress == 100 within 30
-call Match:GameManager.SetState Playing
-seconds 2
-call GameplayMonitor:GameplayMonitor.CallTimeUp
-wait Match:GameManager.State == EndGameScreen within 6
-wait BattlesEndScreen:Holdvane.UI.BattlesEndScreen.AnimationFinished == true within 15
-seconds 2
-call Velmoran.States.StateCommands.SwitchState menu
-wait object MainMenu within 30
-seconds 1
-call Coins/Value:Holdvane.DisplayItemCount.count
-EOF
+    echo 'video none'
+    first_day_steps
+    for battle in 1 2 3 4 5 6; do
+        battle_steps $battle
     done
 } >"$output/matches.scenario"
 

@@ -461,4 +461,45 @@ GetNewDayFlagArgs GetNewDayFlagArgs::FromJson(const JsonValue& data) {
     return args;
 }
 
+std::optional<GetMessagesArgs::BoxMessage> GetMessagesArgs::BoxMessage::FromJson(const JsonValue& data) {
+    try {
+        RecordReader reader(data, "BoxMessage");
+        reader.Skip("At");
+        BoxMessage entry;
+        Read(data, "Id", entry.id, ToString);
+        const JsonValue* message = Lookup(data, "M");
+        if (!message || !message->IsObject()) {
+            engine::LogWarning("the message box gave a message that is no dictionary: {}",
+                               PrintableExcerpt(data.Text(), 200));
+            return std::nullopt;
+        }
+        entry.message = message->AsObject();
+        return entry;
+    } catch (const JsonMappingError& error) {
+        engine::LogWarning("a message of the message box cannot be read: {}", error.what());
+        return std::nullopt;
+    }
+}
+
+GetMessagesArgs GetMessagesArgs::FromJson(const JsonValue& data) {
+    const RecordReader reader(data, "GetMessagesArgs");
+    GetMessagesArgs args;
+    const JsonValue* list = Lookup(data, "Msgs");
+    if (!list)
+        return args;
+    const auto entries = ToList<std::optional<BoxMessage>>(*list, [](const JsonValue& entry) {
+        if (entry.IsObject())
+            return BoxMessage::FromJson(entry);
+        if (entry.IsString())
+            CannotReadFromString(entry, "BoxMessage");
+        else
+            CannotReadFromValue(entry, "BoxMessage");
+        return std::optional<BoxMessage>();
+    });
+    for (const auto& entry : entries.value_or(std::vector<std::optional<BoxMessage>>()))
+        if (entry)
+            args.messages.push_back(*entry);
+    return args;
+}
+
 } // namespace QORVX

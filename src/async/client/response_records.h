@@ -232,4 +232,17 @@ struct GetNewDayFlagArgs {
     static GetNewDayFlagArgs FromJson(const JsonValue& data);
 };
 
+/// GetMessages: what waited in the player's message box, oldest first. The server forgets what it hands over, so an
+/// entry that cannot be read is logged and left out, and the others still arrive.
+struct GetMessagesArgs {
+    /// One message of the box; the time that the server took it ("At") is not read.
+    struct BoxMessage {
+        std::optional<std::string> id; ///< "Id"
+        JsonObject message;            ///< "M": the message's own dictionary, whatever keys it holds
+        static std::optional<BoxMessage> FromJson(const JsonValue& data);
+    };
+    std::vector<BoxMessage> messages; ///< "Msgs"
+    static GetMessagesArgs FromJson(const JsonValue& data);
+};
+
 } // namespace QORVX

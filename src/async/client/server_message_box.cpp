@@ -4,6 +4,7 @@
 #include "async/client/forms.h"
 #include "async/client/qorvx_requests.h"
 #include "async/client/request.h"
+#include "async/client/response_records.h"
 #include "engine/core/time.h"
 #include "engine/engine.h"
 #include "framework/logging/log.h"
@@ -18,9 +19,9 @@ constexpr std::string_view sendCall = "SendMessage";
 constexpr std::string_view fetchCall = "GetMessages";
 
 /// A signed call whose failures go where every call's go.
-std::shared_ptr<QORVXRequest> Call(std::string_view name, const SignedForm& form,
-                                   std::function<void(const JsonValue&)> onData) {
-    auto request = std::make_shared<QORVXRequest>(name, form.ToHttpForm(), std::move(onData), nullptr);
+template <class Request, class... Answer>
+std::shared_ptr<Request> Call(std::string_view name, const SignedForm& form, Answer... onAnswer) {
+    auto request = std::make_shared<Request>(name, form.ToHttpForm(), std::move(onAnswer)..., nullptr);
     request->errorHandlers = QORVXRequests::errorDelegate;
     return request;
 }
@@ -65,33 +66,21 @@ private:
             return;
         lastAsked = now;
         const engine::LifeToken life = Life();
-        auto request = Call(fetchCall, SignedForm(), [this, life](const JsonValue& data) {
-            if (life.IsAlive())
-                OnMessages(data);
-        });
+        auto request = Call<QORVXRecordRequest<GetMessagesArgs>>(fetchCall, SignedForm(),
+                                                                 [this, life](const GetMessagesArgs& box) {
+                                                                     if (life.IsAlive())
+                                                                         OnMessages(box);
+                                                                 });
         pending = request;
         client->requestQueue.Add(request);
     }
 
-    void OnMessages(const JsonValue& data) {
-        const JsonValue* list = data.Find("Msgs");
-        if (!connected || !list || !list->IsArray())
+    void OnMessages(const GetMessagesArgs& box) {
+        if (!connected)
             return;
-        // A box holds what friends and strangers may leave in it; a server's list of thousands is cut short.
-        std::size_t taken = 0;
-        if (list->AsArray().size() > JsonSerializer::MaxListLength)
-            JsonSerializer::ListCut(list->AsArray().size());
-        for (const JsonValue& entry : list->AsArray()) {
-            if (taken++ == JsonSerializer::MaxListLength)
-                break;
-            const JsonValue* message = entry.Find("M");
-            const JsonValue* id = entry.Find("Id");
-            if (!message || !message->IsObject()) {
-                Velmoran::Log::Warning("the message box gave a message that is no dictionary");
-                continue;
-            }
+        for (const GetMessagesArgs::BoxMessage& entry : box.messages) {
             Hurry();
-            MessageReceived.Raise(message->AsObject(), id ? id->Text() : std::string());
+            MessageReceived.Raise(entry.message, entry.id.value_or(std::string()));
         }
     }
 
@@ -127,7 +116,7 @@ void ServerMessageBox::Send(const std::string&, const std::string&, const std::s
     SignedForm form;
     form.AddField("To", playerId);
     form.AddField("M", JsonText::Write(JsonValue(message)));
-    client->requestQueue.Add(Call(sendCall, form, nullptr));
+    client->requestQueue.Add(Call<QORVXRequest>(sendCall, form, std::function<void(const JsonValue&)>()));
     if (auto open = inbox.lock())
         open->Hurry();
 }

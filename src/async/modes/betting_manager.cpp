@@ -9,11 +9,13 @@
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
 #include "async/modes/resources_manager.h"
+#include "async/screens/common/notice_dialog.h"
 #include "data/service/data_service_interface.h"
 #include "devtools/testplugins/social_plugins.h"
 #include "devtools/testplugins/test_plugins_service.h"
 #include "engine/canvas/sprite.h"
 #include "engine/core/log.h"
+#include "engine/math/number_text.h"
 #include "engine/resources/resources.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
@@ -209,17 +211,30 @@ void BettingManager::SetOpponentSettings(std::optional<std::string> settings) {
     OpponentSettingsReceived.Raise(storedOpponentSettings);
 }
 
-void BettingManager::InitNewGameManually(const std::string& levelId, bool tournamentMode) {
+bool BettingManager::InitNewGameManually(const std::string& levelId, bool tournamentMode) {
     const StakeLevel* level = GetStakeLevelWithID(levelId);
     if (!level)
-        return;
-    currentLevel = *level;
+        return false;
     if (tournamentMode) {
+        currentLevel = *level;
         Betting::OnTournamentLevelSelected(levelId);
-        return;
+        return true;
     }
-    BettingCoinsManager::TakeCoins(currentLevel->currentStakeAmount());
+    // The stake is taken outright, free first stake or not, so the balance alone decides; a game that it does not
+    // cover is not arranged at all.
+    const std::int32_t stake = level->currentStakeAmount();
+    const std::int64_t coins = BettingCoinsManager::coins();
+    if (coins < stake) {
+        engine::LogInfo("A game on the stake level {} for {} coins is refused: the player has {}", levelId, stake,
+                        coins);
+        ShowNotice("NotEnoughCoinsTitle", "notEnoughCoinsForStakeText",
+                   {engine::FormatGrouped(stake), engine::FormatGrouped(coins)});
+        return false;
+    }
+    currentLevel = *level;
+    BettingCoinsManager::TakeCoins(stake);
     Betting::OnLevelSelected(levelId);
+    return true;
 }
 
 void BettingManager::ShowDrawingOpponentWindow(const StakeLevel& selectedLevel, bool isInvitationAccepted) {

@@ -82,8 +82,10 @@ public:
     /// Stores the settings and raises `OpponentSettingsReceived`.
     static void SetOpponentSettings(std::optional<std::string> settings);
 
-    /// Takes the stake of the level of that id and announces the chosen level; a tournament costs nothing.
-    static void InitNewGameManually(const std::string& levelId, bool tournamentMode);
+    /// Takes the stake of the level of that id and announces the chosen level; a tournament costs nothing. A stake
+    /// that the balance does not cover is refused with a word to the player, and so is an unknown level, silently:
+    /// nothing is taken or announced, and the answer is false.
+    static bool InitNewGameManually(const std::string& levelId, bool tournamentMode);
     static void ShowDrawingOpponentWindow(const StakeLevel& selectedLevel, bool isInvitationAccepted);
     static void SetDrawingOpponentWindowToBeShownLater(const StakeLevel& selectedLevel, bool isInvitationAccepted);
     static void ShowDrawingOpponentWindowManually(const std::optional<std::string>& playerSettings);

@@ -586,8 +586,20 @@ TEST_F(CatalogueTest, AKeyThatNoMemberTakesAndAValueThatNoRecordIsMadeFromAreLog
     const Read totals = [](const JsonValue& value) {
         EXPECT_EQ(GetChallengesTotalArgs::FromJson(value).categories.size(), 1u);
     };
+    const Read box = [](const JsonValue& value) {
+        const auto args = GetMessagesArgs::FromJson(value);
+        ASSERT_EQ(args.messages.size(), 2u) << "what could be read of the box arrives";
+        EXPECT_EQ(args.messages[0].id, "1");
+        EXPECT_EQ(args.messages[1].message, (JsonObject{{"type", "text"}, {"odd", true}}));
+    };
     const std::string missing = "missing public field or property with JsonSerializable attribute with key ";
     const Case cases[] = {
+        // The message box's own keys are checked, those of a message's dictionary are the players' to choose.
+        {box,
+         R"({"Msgs": [{"Id": "1", "At": 5, "M": {}, "Read": 1}, 7, [], {"Id": 2, "M": {}}, {"Id": "3", "M": "x"},
+                      {"Id": "4", "M": {"type": "text", "odd": true}}], "More": true})",
+         {missing + "\"Read\" in class BoxMessage", "cannot deserialize 7 into BoxMessage ; unsupported format",
+          "cannot deserialize [] into BoxMessage ; unsupported format", missing + "\"More\" in class GetMessagesArgs"}},
         {rankings,
          R"({"Hs": [7, {"Id": "g_2", "UD": "five", "Odd": 0}], "Tot": 2, "Extra": 1})",
          {"cannot deserialize 7 into Ranking ; unsupported format",
@@ -608,6 +620,10 @@ TEST_F(CatalogueTest, AKeyThatNoMemberTakesAndAValueThatNoRecordIsMadeFromAreLog
         c.read(Parse(c.answer));
         EXPECT_EQ(log.Take(engine::LogLevel::Error), c.errors);
     }
+    EXPECT_THAT(log.Take(engine::LogLevel::Warning),
+                ::testing::IsSupersetOf({::testing::HasSubstr("message box cannot be read: 2 is no text"),
+                                         ::testing::HasSubstr("no dictionary: {\"Id\":\"3\",\"M\":\"x\"}")}))
+        << "the box's entries that are no message";
     // A mapping that fails discards the record, and with it what the record lacked.
     EXPECT_THROW(GetRankingsArgs::FromJson(Parse(R"({"Extra": 1, "Hs": {}})")), JsonMappingError);
     EXPECT_TRUE(log.Take(engine::LogLevel::Error).empty());

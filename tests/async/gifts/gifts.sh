@@ -13,35 +13,27 @@ trap 'kill $serverPid 2>/dev/null' EXIT
 source "$(dirname "$0")/../../multiplayer/online/listening_port.sh"
 port=$(listening_port "$output/server.log" $serverPid) || exit 1
 
+serverPort=$port
+source "$(dirname "$0")/../../multiplayer/online/server_players.sh"
+
 seed=1
-for size in "" 2400x1080; do
-    folder="$output/${size:-default}"
-    rm -rf "$folder"
-    mkdir -p "$folder"
-    known=$(grep -c "GetGuestId: new player" "$output/server.log")
-    "$drive" "$scenario" ${size:+--size "$size"} --async-server "http://127.0.0.1:$port/" --output "$folder" \
-        --data-dir "$folder/data" --verbose >"$folder/game.log" 2>&1 &
-    gamePid=$!
-    # The game's new player, the first one that the server made since this game started.
-    player=""
-    for _ in $(seq 1 300); do
-        player=$(grep -o "GetGuestId: new player g_[0-9a-f]*" "$output/server.log" | sed -n "$((known + 1))p" |
-            sed 's/.* //')
-        [ -n "$player" ] && break
-        kill -0 $gamePid 2>/dev/null || break
-        sleep 0.1
-    done
+for peer in default wide; do
+    size=$([ $peer = wide ] && echo 2400x1080)
+    rm -rf "${output:?}/$peer"
+    mkdir -p "$output/$peer"
+    play $peer "$scenario" ${size:+--size "$size"}
+    player=${peer}Id player=${!player} gamePid=${peer}Pid gamePid=${!gamePid}
     if [ -n "$player" ]; then
         curl -s -X POST --data "count=30&seed=$seed&league=0&friend=$player" "http://127.0.0.1:$port/admin/Fill" \
-            >"$folder/fill.json"
+            >"$output/$peer/fill.json"
         python3 "$(dirname "$0")/friend.py" "$(dirname "$server")/../content/Core/async_server.json" "$port" "$player" ||
             exit 1
-        touch "$folder/befriended"
+        touch "$output/$peer/befriended"
     fi
     seed=$((seed + 1))
     wait $gamePid || {
         echo "the game failed at ${size:-1280x720}:"
-        grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$folder/game.log"
+        grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/$peer.log"
         exit 1
     }
 done

@@ -152,6 +152,8 @@ TEST_F(MessageChannelTest, TheInboxHandsEachMessageOverOnceAndInTheOrderSent) {
     EXPECT_EQ(texts[0].key, "1");
     EXPECT_EQ(texts[1].key, "2");
     EXPECT_EQ(texts[2].key, "3");
+    // The server's answer holds nothing that the game's reading of it does not know.
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::Each(::testing::Not(::testing::HasSubstr("missing"))));
 
     // The same on the server: Bea's box gives what waits once, and is empty afterwards.
     channel.SendFirebaseTextMessage(bea->player, "a", "chat");

@@ -1,6 +1,9 @@
 #include "async/client/matchmaking_manager.h"
 #include "async/modes/betting_statistics.h"
+#include "engine/canvas/text.h"
+#include "engine/scene/scene.h"
 #include "stake_fixture.h"
+#include "ui/pools/predefined_windows.h"
 
 #include <gmock/gmock.h>
 
@@ -169,6 +172,22 @@ TEST_F(StakeSettlingTest, AManualGameTakesTheStakeOfItsLevelAndATournamentNothin
     EXPECT_EQ(selected, (std::vector<std::string>{"arena"}));
     EXPECT_EQ(tournaments, (std::vector<std::string>{"duel"}));
     EXPECT_EQ(BettingManager::currentLevel->levelId, "duel");
+
+    // A stake that the balance does not cover is refused before anything is taken, and the player is told.
+    BettingCoinsManager::SetCoins(250);
+    EXPECT_FALSE(BettingManager::InitNewGameManually("arena", false));
+    EXPECT_EQ(BettingCoinsManager::coins(), 250);
+    EXPECT_EQ(selected, (std::vector<std::string>{"arena"}));
+    EXPECT_EQ(BettingManager::currentLevel->levelId, "duel") << "the refused game is not arranged";
+    RunSeconds(1);
+    // The test's framework has no language loaded, so the dialog shows its keys.
+    std::vector<std::string> told;
+    for (const auto& dialog : engine::Scenes::FindComponents<Velmoran::UI::MessageDialog>())
+        if (dialog->IsVisible() && dialog->title && dialog->message)
+            told.push_back(dialog->title->GetText() + ": " + dialog->message->GetText());
+    EXPECT_EQ(told, (std::vector<std::string>{"NotEnoughCoinsTitle: notEnoughCoinsForStakeText"}));
+    EXPECT_TRUE(BettingManager::InitNewGameManually("duel", false)) << "a stake that the coins cover still goes";
+    EXPECT_EQ(BettingCoinsManager::coins(), 50);
 }
 
 } // namespace
