@@ -173,15 +173,15 @@ std::unique_ptr<asyncserver::AsyncServer> StartGameServer(std::atomic<int>& line
     return server;
 }
 
-/// Has the next battle played by as many cars as `cars`, the player's among them, in place of the arena's own count,
-/// as the game's bot settings do when they set every level's count: the device's player limit, which the game holds
-/// between 6 and 8 on a desktop.
+/// Has the next battle played by as many cars as `cars`, the player's among them, in place of the arena's own count:
+/// the bot settings' participant count, which stands in for the device's (a desktop's is 6 to 8) when the
+/// configuration gives one. Past the room's eight, the later cars start ahead of the arena's spawn points.
 void SetBattleCars(int cars) {
     AIManagerHandler* bots = AIManagerHandler::Instance();
-    if (!bots)
+    if (!bots || !AIManagerHandler::Config())
         throw std::runtime_error("the game's bot settings are not read");
     bots->OverrideAllLevels = true;
-    DevicePerformanceSettings::activeQualitySettings.PlayersMaxCount = cars;
+    AIManagerHandler::Config()->maxPlayers = cars;
     if (bots->MaxPlayers() != cars)
         throw std::runtime_error(
             fmt::format("the game plays no battle of {} cars, {} at the nearest", cars, bots->MaxPlayers()));
@@ -240,9 +240,9 @@ void DeathmatchWithoutDrawing(benchmark::State& state) {
 }
 BENCHMARK(DeathmatchWithoutDrawing)
     ->ArgName("cars")
-    ->Arg(6)
-    ->Arg(7)
+    ->Arg(4)
     ->Arg(8)
+    ->Arg(16)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();
