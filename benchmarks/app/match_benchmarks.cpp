@@ -9,6 +9,8 @@
 #include "engine/render/graphics.h"
 #include "engine/render/quality.h"
 #include "engine/scene/scene.h"
+#include "match/collections_manager.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "presentation/effects/camera_image_effects.h"
 #include "presentation/performance/device_performance.h"
 #include "presentation/performance/device_performance_settings.h"
@@ -173,24 +175,51 @@ std::unique_ptr<asyncserver::AsyncServer> StartGameServer(std::atomic<int>& line
     return server;
 }
 
-/// Has the next battle played by as many cars as `cars`, the player's among them, in place of the arena's own count,
-/// as the game's bot settings do when they set every level's count: the device's player limit, which the game holds
-/// between 6 and 8 on a desktop.
+/// Has the next battle played by as many cars as `cars`, the player's among them, in place of the arena's own count:
+/// the bot settings' participant count, which stands in for the device's (a desktop's is 6 to 8) when the
+/// configuration gives one. Past the room's eight, the later cars start ahead of the arena's spawn points.
 void SetBattleCars(int cars) {
     AIManagerHandler* bots = AIManagerHandler::Instance();
-    if (!bots)
+    if (!bots || !AIManagerHandler::Config())
         throw std::runtime_error("the game's bot settings are not read");
     bots->OverrideAllLevels = true;
-    DevicePerformanceSettings::activeQualitySettings.PlayersMaxCount = cars;
+    AIManagerHandler::Config()->maxPlayers = cars;
     if (bots->MaxPlayers() != cars)
         throw std::runtime_error(
             fmt::format("the game plays no battle of {} cars, {} at the nearest", cars, bots->MaxPlayers()));
 }
 
-/// A deathmatch of eight cars (or as many as the argument) with nothing drawn, on simulated frames of 1/60 s run as
+/// The rams and shots that wrecked a car so far in the match.
+int KillingBlows() {
+    const engine::Ref<CollectionsManager> collections = CollectionsManager::Instance();
+    return collections ? collections->GetTotalCollectionCount("KillingBlow") : 0;
+}
+
+/// When each car of the match was last damaged by another, to tell which were hit in a stretch of it.
+std::map<const MultiplayerCarControllerVoxel*, float> LastHits() {
+    std::map<const MultiplayerCarControllerVoxel*, float> hits;
+    for (const auto& car : MultiplayerCarControllerVoxel::AllCars())
+        if (car && car->lastDamageDealer >= 0)
+            hits[car.Get()] = car->lastDamageTime;
+    return hits;
+}
+
+/// The cars that another hit since `before`: that the bots find each other and fight.
+int CarsHitSince(const std::map<const MultiplayerCarControllerVoxel*, float>& before) {
+    int hit = 0;
+    for (const auto& [car, time] : LastHits()) {
+        const auto earlier = before.find(car);
+        hit += earlier == before.end() || earlier->second != time;
+    }
+    return hit;
+}
+
+/// A deathmatch of as many cars as the argument with nothing drawn, on simulated frames of 1/60 s run as
 /// fast as they go: how many times faster than real time the match runs, the main thread's frame times, the memory
-/// held, and how long the level took to load from the battle button. The game runs as a player's does: its services,
-/// its client of the game's server (against a server of this process) and the advertisements' stand-ins all run.
+/// held, how long the level took to load from the battle button, and the cars hit by others and wrecked in the
+/// measured stretch. The game
+/// runs as a player's does: its services, its client of the game's server (against a server of this process) and the
+/// advertisements' stand-ins all run.
 void DeathmatchWithoutDrawing(benchmark::State& state) {
     const int cars = static_cast<int>(state.range(0));
     const engine::TemporaryFolder data;
@@ -222,6 +251,8 @@ void DeathmatchWithoutDrawing(benchmark::State& state) {
                                   std::chrono::duration<double>(Clock::now() - loadStart).count();
                               Play(driver, battleUnderWay);
                               driver.TakeFrameTimes();
+                              const int killsBefore = KillingBlows();
+                              const auto hitsBefore = LastHits();
                               const double seconds = benchmarks::Brief() ? 3 : 60;
                               const auto start = Clock::now();
                               Play(driver, fmt::format("seconds {}\n", seconds));
@@ -232,6 +263,8 @@ void DeathmatchWithoutDrawing(benchmark::State& state) {
                               outcome.counters["frame_ms_p99"] = Percentile(frames, 0.99);
                               outcome.counters["resident_MB"] = engine::ResidentMegabytes().value_or(0);
                               outcome.counters["load_s"] = loadSeconds;
+                              outcome.counters["killing_blows"] = KillingBlows() - killsBefore;
+                              outcome.counters["cars_hit"] = CarsHitSince(hitsBefore);
                           },
                           options));
     }
@@ -240,9 +273,9 @@ void DeathmatchWithoutDrawing(benchmark::State& state) {
 }
 BENCHMARK(DeathmatchWithoutDrawing)
     ->ArgName("cars")
-    ->Arg(6)
-    ->Arg(7)
+    ->Arg(4)
     ->Arg(8)
+    ->Arg(16)
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();

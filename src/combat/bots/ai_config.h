@@ -76,7 +76,8 @@ public:
     std::string Key() const override { return std::string(ConfigKey); }
 
     bool useAI = false;
-    /// Kept with the node; the participant count comes from the level or the device.
+    /// When above zero, the participant count of every overridden level in place of the device's, without its
+    /// bounds: a match of as many cars as a measurement wants. Zero (the shipped setting) leaves it to the device.
     std::int32_t maxPlayers = 0;
     /// The vehicle set of overridden levels and of the deathmatch draw.
     std::string setName;

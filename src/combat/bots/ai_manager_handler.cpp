@@ -45,6 +45,9 @@ void AIManagerHandler::SetDifficulty(AIDifficulty value) {
 }
 
 int AIManagerHandler::MaxPlayers() const {
+    // A count in the configuration stands in for the device's; the shipped configuration gives none.
+    if (config && config->maxPlayers > 0)
+        return config->maxPlayers;
     const int base = DeviceInfo::IsStrong ? 6 : 4;
     const auto lowMemory = Velmoran::Core::IsInitialized() ? Features::LowMemory() : nullptr;
     int cap = lowMemory && lowMemory->Enabled() ? 6 : 8;

@@ -29,8 +29,8 @@ public:
     static void SetDifficulty(AIDifficulty value);
     static inline engine::Event<AIDifficulty> DifficultyChanged;
 
-    /// The participant count of overridden levels: at least 6 on strong devices and 4 elsewhere, at most 8 (6 with
-    /// little memory) and the device class's player limit.
+    /// The participant count of overridden levels: the configuration's `maxPlayers` where it gives one; else at least
+    /// 6 on strong devices and 4 elsewhere, at most 8 (6 with little memory) and the device class's player limit.
     int MaxPlayers() const;
     static bool UseNitro() { return config && config->useNitro; }
 

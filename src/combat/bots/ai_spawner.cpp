@@ -150,7 +150,9 @@ int AISpawner::SpawnBots() {
     // The humans counted at the launch; a level opened without one has the local player alone.
     const int humans = std::max(1, Networking::RealPlayerCount());
     const int bots = _botsCount - humans;
-    if (bots < 1 || static_cast<int>(MultiplayerInitVoxel::spawnPoints.size()) < _botsCount) {
+    // Past the room's size, participants share the points round by round (see `PlaceAhead`).
+    const int pointsWanted = lobbyMaxPlayers > 0 ? std::min(_botsCount, lobbyMaxPlayers) : _botsCount;
+    if (bots < 1 || static_cast<int>(MultiplayerInitVoxel::spawnPoints.size()) < pointsWanted) {
         Velmoran::Log::Error("Not enough spawn points or not enough spots for bots.");
         ReportBotCount(0);
         return 0;
@@ -164,6 +166,10 @@ int AISpawner::SpawnBots() {
     for (int j = 0; j < bots; ++j)
         botSequences.emplace_back(carsPerBot, possible);
 
+    std::vector<engine::Vector3> taken;
+    for (const auto& point : MultiplayerInitVoxel::spawnPoints)
+        if (point)
+            taken.push_back(point->GetTransform().Position());
     int spawned = 0;
     for (int j = 0; j < bots; ++j) {
         const int k = humans + j;
@@ -175,7 +181,10 @@ int AISpawner::SpawnBots() {
         }
         if (botSequences[static_cast<std::size_t>(j)].cars.empty())
             continue;
-        SpawnAIEntity(botSequences[static_cast<std::size_t>(j)], *point, AIType::None, {});
+        const bool shared = lobbyMaxPlayers > 0 && k >= lobbyMaxPlayers;
+        const engine::Vector3 start =
+            shared ? PlaceAhead(point->GetTransform(), taken) : point->GetTransform().Position();
+        SpawnAIEntity(botSequences[static_cast<std::size_t>(j)], *point, start, AIType::None, {});
         ++spawned;
     }
     spawnedBots = spawned;
@@ -183,7 +192,29 @@ int AISpawner::SpawnBots() {
     return spawned;
 }
 
+engine::Vector3 AISpawner::PlaceAhead(const engine::Transform& point, std::vector<engine::Vector3>& taken) {
+    const auto clear = [&](const engine::Vector3& spot) {
+        return std::none_of(taken.begin(), taken.end(), [&](const engine::Vector3& other) {
+            return std::hypot(spot.x - other.x, spot.z - other.z) < placeClear;
+        });
+    };
+    engine::Vector3 spot = point.Position();
+    for (int step = 1; step <= placeTries; ++step) {
+        spot = point.Position() + point.Forward() * (placeStep * static_cast<float>(step));
+        if (clear(spot))
+            break;
+    }
+    taken.push_back(spot);
+    return spot;
+}
+
 void AISpawner::SpawnAIEntity(const BotSequence& botSequence, MultiplayerSpawnPointVoxel& spawnPoint, AIType type,
+                              std::function<void(MultiplayerCarControllerVoxel&)> onInitialized) {
+    SpawnAIEntity(botSequence, spawnPoint, spawnPoint.GetTransform().Position(), type, std::move(onInitialized));
+}
+
+void AISpawner::SpawnAIEntity(const BotSequence& botSequence, MultiplayerSpawnPointVoxel& spawnPoint,
+                              const engine::Vector3& start, AIType type,
                               std::function<void(MultiplayerCarControllerVoxel&)> onInitialized) {
     const int entityID = FreshID();
     auto sequence = std::make_shared<CarSequence>();
@@ -192,7 +223,7 @@ void AISpawner::SpawnAIEntity(const BotSequence& botSequence, MultiplayerSpawnPo
     sequence->CalculateCount();
     sequence->Reset();
     const engine::Transform& at = spawnPoint.GetTransform();
-    const engine::Vector3 position = at.Position() + engine::Vector3(0, 1, 0);
+    const engine::Vector3 position = start + engine::Vector3(0, 1, 0);
     // With a session the bot is a networked participant, whose cars every peer builds from its records; without
     // one it lives on this device only.
     engine::Ref<NetworkAIPlayer> networked;

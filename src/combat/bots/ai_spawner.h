@@ -2,12 +2,17 @@
 
 #include "combat/bots/ai_config.h"
 #include "engine/core/ref.h"
+#include "engine/math/vector.h"
 #include "match/level_element.h"
 
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+namespace engine {
+class Transform;
+}
 
 namespace holdvane {
 
@@ -42,6 +47,14 @@ public:
     /// cars as it is readied.
     static void SpawnAIEntity(const BotSequence& sequence, MultiplayerSpawnPointVoxel& spawnPoint, AIType type,
                               std::function<void(MultiplayerCarControllerVoxel&)> onInitialized);
+    /// Where a participant past the room's size starts, sharing `point` with an earlier one: ahead of the point along
+    /// its facing, `placeStep` at a time from `placeStep` on, on the first spot whose ground is clear by `placeClear`
+    /// of every spot in `taken` (the spawn points and the places given so far), which it joins; the farthest tried
+    /// when none is. Only a configured participant count goes past the room's size.
+    static engine::Vector3 PlaceAhead(const engine::Transform& point, std::vector<engine::Vector3>& taken);
+    static constexpr float placeStep = 6;  ///< m
+    static constexpr float placeClear = 6; ///< m
+    static constexpr int placeTries = 4;
     /// The drivable cars by unlock order; of two with the same order, the later in the catalogue.
     static std::map<int, std::string> GetCars();
     /// Unlock-order numbers around the player's own cars, widened ring by ring to at least 15 where the catalogue
@@ -74,6 +87,9 @@ private:
     void HandleSpawnBots() { SpawnBots(); }
     /// Online, the master tells every peer how many bots it spawned; loading waits for that number.
     static void ReportBotCount(int count);
+    static void SpawnAIEntity(const BotSequence& sequence, MultiplayerSpawnPointVoxel& spawnPoint,
+                              const engine::Vector3& start, AIType type,
+                              std::function<void(MultiplayerCarControllerVoxel&)> onInitialized);
 
     int _botsCount = 0;
     int spawnedBots = 0;
