@@ -105,7 +105,7 @@ TEST_F(MenuTest, TheCoinCounterPulsesCountsAndEndsOnTheGroupedBalance) {
     const int shownMidway = std::stoi(label->Shown().empty() ? "0" : label->Shown());
     EXPECT_GT(shownMidway, 0); // grouped digits read as a smaller number; it is counting, not at the end yet
     RunSeconds(0.45f);
-    EXPECT_EQ(label->Shown(), "12.345");
+    EXPECT_EQ(label->Shown(), "12,345");
     EXPECT_FLOAT_EQ(value.GetTransform().LocalScale().x, 1.f);
 
     // A fall pulses the other way.

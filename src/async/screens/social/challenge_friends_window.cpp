@@ -23,10 +23,10 @@
 #include "engine/canvas/sprite.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "foundation/util/text_utils.h"
 #include "framework/core/core.h"
 #include "framework/core/service_interfaces.h"
 #include "services/remoteconfig/remote_parameters.h"
@@ -155,7 +155,8 @@ void ChallengeFriendPanel::ButtonClicked() {
     if (BettingCoinsManager::coins() < stake) {
         engine::LogInfo("A challenge for {} coins is refused: the player has {}", stake, BettingCoinsManager::coins());
         ShowNotice("NotEnoughCoinsTitle", "notEnoughCoinsToChallengeText",
-                   {engine::FormatGrouped(stake), engine::FormatGrouped(BettingCoinsManager::coins())});
+                   {Velmoran::TextUtils::NumberFormat(stake),
+                    Velmoran::TextUtils::NumberFormat(BettingCoinsManager::coins())});
         return;
     }
     BettingManager::friendToChallenge = opponent;
@@ -297,7 +298,7 @@ void ChallengeFriendsWindowControl::RefreshInvitedFriends() {
         return;
     }
     panelSubtitle->SetText("RewardForEachInvitedText",
-                           {engine::FormatGrouped(MultiplayerSettings::coinsForInvitedFriend),
+                           {Velmoran::TextUtils::NumberFormat(MultiplayerSettings::coinsForInvitedFriend),
                             std::to_string(RewardManager::dailyInvitedFriends()),
                             std::to_string(RewardManager::dailyFriendsLimit)});
 }
