@@ -87,6 +87,24 @@ TEST_F(MenuTest, TheAchievementsPanelStaysClearOfTheShopButtonsAndTheVideoBonusA
     }
 }
 
+TEST_F(MenuTest, TheSettingsTitleStaysClearOfTheButtonsBesideIt) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ShowAndSettle("MainMenu");
+    SlidingWindows::SlidingWindowManager::Initialize();
+    auto* menu = ui->GetWindow<MenuWindow>("MainMenu");
+    ASSERT_TRUE(menu);
+    menu->scrollWindow->SetCurrentElementAndMove(1);
+    RunSeconds(1.5f);
+    ASSERT_EQ(SlidingWindows::SlidingWindowManager::CurrentWindow()->id, "Settings");
+    // The title's whole area, which a longer title fills before it shrinks, not only the letters of this one.
+    const std::string content = "Pages/Content/Settings/Safe/Anchor/Content/";
+    const engine::Rect title = Find(*menu, content + "Panel/Title").GetComponent<engine::RectTransform>()->WorldRect();
+    for (const char* button : {"Looks", "Privacy", "Share"}) {
+        const engine::Rect rect = Find(*menu, content + button).GetComponent<engine::RectTransform>()->WorldRect();
+        EXPECT_FALSE(title.Overlaps(rect)) << button << " at " << rect.x << ", " << rect.y;
+    }
+}
+
 TEST_F(MenuTest, TheCoinCounterPulsesCountsAndEndsOnTheGroupedBalance) {
     ASSERT_NO_FATAL_FAILURE(Launch());
     Core::Store->SetCurrencyCount("Coins", 100);
