@@ -67,13 +67,8 @@ TEST_F(MenuTest, OpensOnTheFirstPageCountsEachVisitAndAnswersBackWithTheLeavePro
 
 TEST_F(MenuTest, TheAchievementsPanelStaysClearOfTheShopButtonsAndTheVideoBonusAboveIt) {
     ASSERT_NO_FATAL_FAILURE(Launch());
-    ShowAndSettle("MainMenu");
-    SlidingWindows::SlidingWindowManager::Initialize();
-    auto* menu = ui->GetWindow<MenuWindow>("MainMenu");
+    MenuWindow* menu = ShowPage(3, "Achievements");
     ASSERT_TRUE(menu);
-    menu->scrollWindow->SetCurrentElementAndMove(3);
-    RunSeconds(1.5f);
-    ASSERT_EQ(SlidingWindows::SlidingWindowManager::CurrentWindow()->id, "Achievements");
     const engine::Rect panel =
         Find(*menu, "Pages/Content/Achievements/Safe/Content/Panel").GetComponent<engine::RectTransform>()->WorldRect();
     std::vector<engine::SceneObject*> above{&Find(*menu, "VideoCoins")};
@@ -89,13 +84,8 @@ TEST_F(MenuTest, TheAchievementsPanelStaysClearOfTheShopButtonsAndTheVideoBonusA
 
 TEST_F(MenuTest, TheSettingsTitleStaysClearOfTheButtonsBesideIt) {
     ASSERT_NO_FATAL_FAILURE(Launch());
-    ShowAndSettle("MainMenu");
-    SlidingWindows::SlidingWindowManager::Initialize();
-    auto* menu = ui->GetWindow<MenuWindow>("MainMenu");
+    MenuWindow* menu = ShowPage(1, "Settings");
     ASSERT_TRUE(menu);
-    menu->scrollWindow->SetCurrentElementAndMove(1);
-    RunSeconds(1.5f);
-    ASSERT_EQ(SlidingWindows::SlidingWindowManager::CurrentWindow()->id, "Settings");
     // The title's whole area, which a longer title fills before it shrinks, not only the letters of this one.
     const std::string content = "Pages/Content/Settings/Safe/Anchor/Content/";
     const engine::Rect title = Find(*menu, content + "Panel/Title").GetComponent<engine::RectTransform>()->WorldRect();
