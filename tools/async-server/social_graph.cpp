@@ -1,6 +1,6 @@
 // The desktop social network's graph, answered from the server's own players: a player's social id is his player
 // id, his name there his nickname, and his friends there the friends that the admin call made. Pictures are small
-// plain squares of a colour made from the id, so that every friend looks different and nothing leaves the machine.
+// round avatars of a colour made from the id, so that every friend looks different and nothing leaves the machine.
 
 #include "async_server.h"
 #include "compact_json.h"
@@ -36,13 +36,28 @@ void Chunk(std::string& png, std::string_view type, std::string_view data) {
     PutBig(png, Crc32(typed));
 }
 
-/// A square PNG of one colour, its image data in stored (uncompressed) deflate blocks.
-std::string SquarePng(std::array<unsigned char, 3> rgb, int side) {
+/// A round avatar in a PNG with transparency: a disc of the given colour with a pale head and shoulders on it, its
+/// image data in stored (uncompressed) deflate blocks.
+std::string AvatarPng(std::array<unsigned char, 3> rgb, int side) {
+    const float centre = (side - 1) / 2.f, radius = side / 2.f - 0.5f;
+    const auto inside = [](float dx, float dy, float rx, float ry) {
+        return (dx * dx) / (rx * rx) + (dy * dy) / (ry * ry) <= 1;
+    };
     std::string raw;
     for (int y = 0; y < side; ++y) {
         raw += '\0';
-        for (int x = 0; x < side; ++x)
-            raw.append(reinterpret_cast<const char*>(rgb.data()), rgb.size());
+        for (int x = 0; x < side; ++x) {
+            const float dx = static_cast<float>(x) - centre, dy = static_cast<float>(y) - centre;
+            std::array<unsigned char, 4> pixel{0, 0, 0, 0};
+            if (inside(dx, dy, radius, radius)) {
+                pixel = {rgb[0], rgb[1], rgb[2], 255};
+                const bool head = inside(dx, dy + side * 0.14f, side * 0.17f, side * 0.17f);
+                const bool shoulders = inside(dx, dy - side * 0.42f, side * 0.33f, side * 0.27f);
+                if (head || shoulders)
+                    pixel = {236, 240, 245, 255};
+            }
+            raw.append(reinterpret_cast<const char*>(pixel.data()), pixel.size());
+        }
     }
     std::string zlib("\x78\x01", 2);
     for (std::size_t from = 0; from < raw.size(); from += 65535) {
@@ -64,7 +79,7 @@ std::string SquarePng(std::array<unsigned char, 3> rgb, int side) {
     std::string header;
     PutBig(header, static_cast<std::uint32_t>(side));
     PutBig(header, static_cast<std::uint32_t>(side));
-    header += std::string("\x08\x02\x00\x00\x00", 5);
+    header += std::string("\x08\x06\x00\x00\x00", 5);
     Chunk(png, "IHDR", header);
     Chunk(png, "IDAT", zlib);
     Chunk(png, "IEND", {});
@@ -117,7 +132,7 @@ AsyncServer::GraphAnswer AsyncServer::Graph(const std::string& user, std::string
         const std::array<unsigned char, 3> rgb{static_cast<unsigned char>(64 + (hash & 0x7f)),
                                                static_cast<unsigned char>(64 + ((hash >> 8) & 0x7f)),
                                                static_cast<unsigned char>(64 + ((hash >> 16) & 0x7f))};
-        return {200, "image/png", SquarePng(rgb, 64)};
+        return {200, "image/png", AvatarPng(rgb, 64)};
     }
     if (path.find('/') != std::string_view::npos)
         return {404, "application/json", ErrorJson("unknown graph path")};

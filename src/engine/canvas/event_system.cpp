@@ -306,14 +306,11 @@ void EventSystem::ProcessNavigation() {
         fire = true;
     }
     // While the mouse leads, the control under it shows the focus, so the keys go on from there. With none under
-    // it, nothing shows the focus: an arrow goes on from the selection, to a control that it then shows, but a
-    // submit only brings the selection into sight, as pressing what the player cannot see would surprise them.
-    bool pressUnseen = false;
+    // it, the keys take over from the selection: an arrow goes on from it, and a submit presses it, as the window
+    // chose it for the keys and the press shows it pressed.
     if ((fire || submit) && pointerLeads) {
         if (const Ref<Selectable> hovered = Hovered())
             SetSelected(hovered->Object());
-        else
-            pressUnseen = submit;
         SetPointerLeads(false);
         nextFocusSearch = 0;
     }
@@ -332,7 +329,7 @@ void EventSystem::ProcessNavigation() {
             ExecuteEvents::Execute<IMoveHandler>(selected, axis, &IMoveHandler::OnMove);
         }
     }
-    if (submit && !found && !pressUnseen && selected) {
+    if (submit && !found && selected) {
         provisionalFocus = false;
         ExecuteEvents::Execute<ISubmitHandler>(selected, data, &ISubmitHandler::OnSubmit);
     }

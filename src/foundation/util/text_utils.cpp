@@ -4,6 +4,7 @@
 #include "engine/math/number_text.h"
 #include "engine/math/scalar.h"
 #include "framework/core/core.h"
+#include "framework/localization/localization_config_node.h"
 #include "framework/util/text_utility.h"
 
 #include <cmath>
@@ -42,12 +43,22 @@ std::string TextUtils::TimeFormater(float spanSeconds, std::string& builder) {
     return builder;
 }
 
+std::string_view TextUtils::GroupSeparator() {
+    // Spanish and German put a dot between groups; any other culture groups as English does.
+    const auto& locale = Core::Locale();
+    const Localization::ILanguage* language = locale ? locale->ActiveLanguage() : nullptr;
+    if (language && (language->CultureInfoName().starts_with("es") || language->CultureInfoName().starts_with("de")))
+        return ".";
+    return ",";
+}
+
 std::string TextUtils::NumberFormat(double value) {
-    return engine::FormatGrouped(value, ".", 0, ",");
+    const std::string_view separator = GroupSeparator();
+    return engine::FormatGrouped(value, separator, 0, separator == "." ? "," : ".");
 }
 
 std::string TextUtils::IntFormater(float value) {
-    return engine::FormatGrouped(engine::Round(static_cast<double>(value)), ",");
+    return NumberFormat(engine::Round(static_cast<double>(value)));
 }
 
 std::string TextUtils::ReplacePlaceholders(std::string item,

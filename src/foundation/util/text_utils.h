@@ -11,8 +11,8 @@
 
 namespace Velmoran {
 
-/// Number and time texts for the screens, and placeholder localisation. The game's own culture writes "." before
-/// decimals and "," between digit groups on every device; amounts in the "es-ES" style use "." between groups.
+/// Number and time texts for the screens, and placeholder localisation. Whole amounts (coins, scores, prices) are
+/// grouped as the active language writes them: "12,345" in English, "12.345" in Spanish, and "," without a language.
 /// Main thread only.
 class TextUtils {
 public:
@@ -29,11 +29,13 @@ public:
     /// "m:ss.hh" into `builder`, minutes unpadded and hundredths truncated; exactly 0 gives "0:00.00".
     static std::string TimeFormater(float spanSeconds, std::string& builder);
 
-    /// No decimals, "." between digit groups.
+    /// No decimals, halves away from zero, digit groups as the active language separates them.
     static std::string NumberFormat(double value);
     static std::string NumberFormat(double value, std::string_view format) { return (void)format, NumberFormat(value); }
-    /// Rounded half to even, no decimals, "," between digit groups.
+    /// Rounded half to even, no decimals, digit groups as `NumberFormat`.
     static std::string IntFormater(float value);
+    /// What the active language writes between digit groups: "." for Spanish and German, "," otherwise.
+    static std::string_view GroupSeparator();
 
     /// Replaces each "{key}" whose localized text is not empty by that text; other placeholders stay as they are.
     static std::string Translate(std::string item);

@@ -1,11 +1,11 @@
 #include "garage/cars/voxel_model_divider_data.h"
 
-#include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/material.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/util/smart_bool_array.h"
+#include "foundation/util/text_utils.h"
 #include "framework/core/core.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/vehicles_info.h"
@@ -91,11 +91,11 @@ int VoxelModelDividerDataEntry::GetSortingValue() const {
 }
 
 std::string VoxelModelDividerDataEntry::GetSoftCurrencyDisplayPrice() const {
-    return engine::FormatGrouped(GetSoftCurrencyPrice());
+    return Velmoran::TextUtils::NumberFormat(GetSoftCurrencyPrice());
 }
 
 std::string VoxelModelDividerDataEntry::GetHardCurrencyDisplayPrice() const {
-    return engine::FormatGrouped(GetHardCurrencyPrice());
+    return Velmoran::TextUtils::NumberFormat(GetHardCurrencyPrice());
 }
 
 engine::Ref<engine::SceneObject> VoxelModelDividerDataEntry::GetInstance(bool force) {

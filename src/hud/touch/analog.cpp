@@ -143,8 +143,11 @@ void Analog::OnDrag(engine::PointerEventData& data) {
         if (brakes)
             brakes->SetValue(-yInput);
     }
+    // From where the two stand in the stick: the knob is placed by its position, which its anchored position does
+    // not follow.
     if (pointer) {
-        const engine::Vector2 from = pointer->AnchoredPosition(), to = touchCircle->AnchoredPosition();
+        const engine::Vector3 from = pointer->GetTransform().LocalPosition(),
+                              to = touchCircle->GetTransform().LocalPosition();
         angle = std::atan2(from.y - to.y, from.x - to.x) * 180 / std::numbers::pi_v<float> + 90;
     }
     if (gradient)
@@ -210,6 +213,7 @@ void Analog::Describe(engine::TypeBuilder<Analog>& type) {
     type.Field("gradientColotBack", &Analog::gradientColotBack);
     type.Command("Value2", &Analog::Value2);
     type.Command("Value3", &Analog::Value3);
+    type.Command("Angle", &Analog::Angle);
 }
 
 } // namespace holdvane

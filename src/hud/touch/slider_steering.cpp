@@ -65,7 +65,8 @@ void SliderSteering::OnDrag(engine::PointerEventData& data) {
     if (!touchCircle)
         return;
     touchCircle->GetTransform().SetPosition(OnCanvas(*this, data.position));
-    const float knobX = touchCircle->AnchoredPosition().x;
+    // Where the knob stands in the slider: placed by its position, it leaves its anchored position behind.
+    const float knobX = touchCircle->GetTransform().LocalPosition().x;
     if (rectPoint && circleArea) {
         const float half = circleArea->Size().x / 2;
         rectPoint->SetAnchoredPosition({std::clamp(knobX, -half, half), 0});
@@ -80,7 +81,7 @@ void SliderSteering::OnPointerUp(engine::PointerEventData&) {
     pressed = false;
     GetTransform().SetPosition(startPos);
     if (touchCircle)
-        touchCircle->SetAnchoredPosition({0, 0});
+        touchCircle->GetTransform().SetLocalPosition({0, 0, 0});
 }
 
 void SliderSteering::OnDisable() {

@@ -11,6 +11,7 @@
 #include "engine/scene/transform.h"
 #include "foundation/util/text_utils.h"
 #include "framework/core/core.h"
+#include "framework/localization/localization_config_node.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/game_mode_progression.h"
 #include "hud/placement.h"
@@ -44,6 +45,14 @@ void DisplayItemCount::OnCreate() {
 
 void DisplayItemCount::OnEnable() {
     Write(count);
+    // The language decides how digits are grouped.
+    if (Core::Localization)
+        Core::Localization->LanguageChanged.Add(this, [this](const auto&) { Write(count); });
+}
+
+void DisplayItemCount::OnDisable() {
+    if (Core::Localization)
+        Core::Localization->LanguageChanged.RemoveAll(this);
 }
 
 void DisplayItemCount::SetCount(std::int32_t value) {

@@ -25,7 +25,7 @@ class PlayerEntity;
 
 /// A number in a label that counts to each new value and pulses as it changes: larger for a rise, smaller
 /// otherwise. Both animations run on unscaled time, so they also play while the game is paused. Numbers are written
-/// with dots between thousands ("12.345").
+/// with the active language's digit grouping ("12,345" in English).
 class DisplayItemCount : public engine::Component {
 public:
     std::int32_t Count() const { return count; }
@@ -46,6 +46,7 @@ public:
 protected:
     void OnCreate() override;
     void OnEnable() override;
+    void OnDisable() override;
 
 private:
     void Write(std::int32_t value);

@@ -20,6 +20,7 @@
 #include "services/remoteconfig/remote_parameters.h"
 #include "tutorial/tutorial_handler.h"
 #include "ui/core/window.h"
+#include "ui/pools/predefined_windows.h"
 #include "ui/service/ui_service.h"
 
 #include <algorithm>
@@ -226,6 +227,30 @@ void DailyRewardModule::InitDailyAds(engine::DateTime now) {
     DailyAdChanged.Raise();
 }
 
+namespace {
+
+/// Whether a message dialog is up or on its way: what it says waits for the player's answer, and a window shown
+/// meanwhile would cover it. Each message shows in a dialog of its own.
+bool MessageDialogPending() {
+    const Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
+    if (!ui)
+        return false;
+    return std::ranges::any_of(ui->GetWindows<Velmoran::UI::MessageDialog>(), [](const Velmoran::UI::MessageDialog* d) {
+        return d->IsVisible() || d->IsShowing() || d->IsRegisteredInShowQueue();
+    });
+}
+
+} // namespace
+
+engine::Routine DailyRewardModule::HandleDailyRewardAfterDialog() {
+    co_await engine::Until([] { return !MessageDialogPending(); });
+    // The module of this wait may have gone with its game; a new one waits afresh.
+    if (DailyRewardModule* daily = Instance(); daily && daily->waitingForDialog) {
+        daily->waitingForDialog = false;
+        daily->HandleDailyReward();
+    }
+}
+
 bool DailyRewardModule::HasAnnouncement() const {
     return announcement && announcement->Value() != nullptr;
 }
@@ -233,6 +258,15 @@ bool DailyRewardModule::HasAnnouncement() const {
 void DailyRewardModule::HandleDailyReward() {
     const bool waiting = HasAnnouncement();
     if (MenuState::MenuLoaded() && waiting) {
+        // A message that the player has not answered yet stays in front: the reward comes once it is closed.
+        if (MessageDialogPending()) {
+            if (!waitingForDialog && Core::EngineHost) {
+                waitingForDialog = true;
+                Core::EngineHost->StartRoutine(HandleDailyRewardAfterDialog());
+            }
+            Log::Info("The daily reward waits for the message dialog to close");
+            return;
+        }
         Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
         if (auto* window = ui ? ui->GetWindow<DailyRewardPopup>(PopupWindow) : nullptr) {
             window->Show();

@@ -2,6 +2,7 @@
 
 #include "app/persistence/sprite_handler.h"
 #include "engine/core/event.h"
+#include "engine/core/routine.h"
 #include "engine/math/date_time.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "framework/config/config_node.h"
@@ -180,6 +181,8 @@ private:
     void CacheProperties();
     void CheckWelcomeReward();
     void OnWelcomeTime(engine::DateTime now);
+    /// Shows the waiting reward once the message dialog in front has closed.
+    static engine::Routine HandleDailyRewardAfterDialog();
     void InitDailyAds(engine::DateTime now);
     void OnApplicationPause(bool paused);
 
@@ -196,6 +199,7 @@ private:
     Property<std::int32_t> adStreak;
     /// Null while no reward waits.
     Property<std::shared_ptr<DailyLoginRewardData>> announcement;
+    bool waitingForDialog = false;
 
     static inline DailyRewardModule* instance = nullptr;
     static inline std::shared_ptr<DailyRewardConfigNode> config;

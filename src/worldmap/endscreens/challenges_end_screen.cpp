@@ -27,6 +27,7 @@
 #include "match/rules/gameplay_monitor.h"
 #include "progression/daily/daily_challenge_config.h"
 #include "progression/daily/daily_challenge_loop_handler.h"
+#include "progression/daily/daily_challenge_widgets.h"
 #include "progression/loot/loot_handler.h"
 #include "progression/loot/loot_system_config_node.h"
 #include "services/analytics/exponea_wrapper.h"
@@ -395,10 +396,14 @@ engine::Routine ChallengesEndScreen::GameFinished() {
         congratsLabel->SetText(SetCongratsText(percent));
     BlankKeys();
     SetProgressLabel(0);
-    // Challenges are named "challengeNN" rather than "levelNN": the header shows only their number either way.
+    // Challenges are named "challengeNN" rather than "levelNN": the header shows only their number either way. The
+    // day's levels have names of their own, which the header gives as the Challenges page's card does.
     if (level)
-        level->SetTextDirectly(GameplaySettings::LevelNameWithout(
-            GameplaySettings::LevelNameWithout(GameplaySettings::LevelName.Value()), "challenge"));
+        level->SetTextDirectly(
+            isDailyChallenge
+                ? DailyChallengeButton::LevelDisplayName(GameplaySettings::LevelName.Value())
+                : GameplaySettings::LevelNameWithout(
+                      GameplaySettings::LevelNameWithout(GameplaySettings::LevelName.Value()), "challenge"));
     if (sceneName)
         if (const auto manager = GameManager::Instance())
             sceneName->SetTextDirectly(manager->LastLoadedScenery());

@@ -14,6 +14,7 @@
 #include "progression/live/daily_reward_popup.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "store/store_service_interface.h"
+#include "ui/pools/predefined_windows.h"
 #include "ui/service/ui_service.h"
 
 #include <gmock/gmock.h>
@@ -87,6 +88,34 @@ TEST_F(AgentsTest, TheLoginStreakFollowsCalendarDays) {
         // A missed day starts the run again without the rewards granted in it.
         EXPECT_EQ(daily->GetGrantedRewardsCache().empty(), c.claims && c.after == 0 && c.before >= 0) << c.what;
     }
+}
+
+TEST_F(AgentsTest, ADailyRewardThatComesWhileAMessageIsUpWaitsUntilItIsAnswered) {
+    ReachMenu();
+    auto* ui = Velmoran::UI::UIService::Current();
+    auto* popup = ui->GetWindow<DailyRewardPopup>("DailyRewardPopup");
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return popup->IsVisible(); }, 5));
+    popup->Hide();
+    ASSERT_TRUE(RunUntil([&] { return popup->IsHidden(); }, 5));
+
+    // A message first, as a notice of a damaged file gives while the menu loads; then the next day's reward.
+    Velmoran::UI::PredefinedWindowsFinder().MessageDialogWindow()->Show("Notice", "Read me first.", {"OK"});
+    const auto claimed = Velmoran::Core::Data->GetProperty<DateTime>("LastWelcomeRewardDateClaimed");
+    ASSERT_TRUE(claimed);
+    claimed->SetValue(claimed->Value().AddDays(-1));
+    DailyRewardModule::Instance()->ForceCheck();
+    RunSeconds(2);
+    EXPECT_TRUE(DailyRewardModule::Instance()->HasAnnouncement());
+    EXPECT_FALSE(popup->IsVisible() || popup->IsShowing());
+    auto dialogs = ui->GetWindows<Velmoran::UI::MessageDialog>();
+    const auto shown = std::ranges::find_if(dialogs, [](auto* dialog) { return dialog->IsVisible(); });
+    ASSERT_NE(shown, dialogs.end());
+    EXPECT_EQ(ui->GetCurrentFocusedWindow(), *shown);
+
+    (*shown)->Press(0);
+    EXPECT_TRUE(RunUntil([&] { return popup->IsVisible(); }, 5));
+    EXPECT_FALSE(DailyRewardModule::Instance()->HasAnnouncement());
 }
 
 } // namespace

@@ -183,6 +183,32 @@ TEST_F(SocialNetworkTest, AFailedSelectorAsksNoNamesAndSendsNoInvitation) {
     log.Take(engine::LogLevel::Warning);
 }
 
+TEST_F(SocialNetworkTest, AFriendsRowSpinsItsPlaceholderOnlyWhileHisPictureIsOnItsWay) {
+    StartGame();
+    auto& row = engine::SceneObject::Create("Row");
+    auto& picture = engine::SceneObject::Create("Picture", &row.GetTransform());
+    engine::Ref<ChallengeFriendPanel> panel = row.AddComponent<ChallengeFriendPanel>();
+    panel->pictureImage = picture.AddComponent<engine::Image>();
+    panel->rotatedSprite = std::make_shared<engine::Sprite>();
+    struct Case {
+        const char* what;
+        std::optional<std::string> socialId;
+        bool pictured;
+    };
+    for (const Case& c : {Case{"on the social network", Bea()->player, true}, Case{"not on it", std::nullopt, false},
+                          Case{"whose picture cannot be fetched", "nobody", false}}) {
+        Friend shown;
+        shown.id = Bea()->player;
+        shown.facebookId = c.socialId;
+        panel->DisplayValue(std::make_shared<FriendEntry>(shown));
+        EXPECT_TRUE(RunUntilReally([&] { return !panel->isRotating; }, 10)) << c.what;
+        EXPECT_EQ(panel->pictureImage->Sprite() != panel->rotatedSprite, c.pictured) << c.what;
+        EXPECT_EQ(picture.GetTransform().LocalRotation(), engine::Quaternion{}) << c.what;
+    }
+    log.Take(engine::LogLevel::Warning);
+    log.Take(engine::LogLevel::Error);
+}
+
 TEST_F(SocialNetworkTest, AFriendsRowShowsHisPresenceAndChallengingHimPicksHimAsTheStakeOpponent) {
     StartGame();
     auto& row = engine::SceneObject::Create("Row");

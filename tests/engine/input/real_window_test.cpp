@@ -141,23 +141,16 @@ TEST_F(RealWindowTest, XMouseAndKeysWorkTheButtons) {
     EXPECT_EQ(presses, (std::vector<std::string>{"Mouse"}));
     EXPECT_GT(Input::Mouse().Position().x, 90);
 
-    // The mouse leaves the buttons, so that nothing shows the focus: the first Return brings the selection into
-    // sight and presses nothing, the second presses it.
+    // The mouse leaves the buttons, so that nothing shows the focus: the first Return takes over from the mouse,
+    // shows the selection and presses it.
     events->SetSelected(keyed.Object());
     XdoTool("mousemove --window %1 600 20");
     ASSERT_TRUE(RunUntilReally([&] { return Input::Mouse().Position().x > 590; }, 20));
     XdoTool("key Return");
-    // Until the key is up again too: a second press that follows before the release reads as one long press.
-    ASSERT_TRUE(RunUntilReally(
-        [&] {
-            return events->FocusedControl().Get() == &keyed && !EventSystem::PointerLeads() &&
-                   !Input::Keyboard().Held(Key::Enter);
-        },
-        20));
-    EXPECT_EQ(presses.size(), 1u);
-    XdoTool("key Return");
     ASSERT_TRUE(RunUntilReally([&] { return presses.size() == 2; }, 20));
     EXPECT_EQ(presses.back(), "Keys");
+    EXPECT_EQ(events->FocusedControl().Get(), &keyed);
+    EXPECT_FALSE(EventSystem::PointerLeads());
 }
 
 TEST_F(RealWindowTest, AVirtualPadIsFoundAndPressesButtons) {

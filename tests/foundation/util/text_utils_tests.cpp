@@ -37,7 +37,8 @@ TEST(TextUtils, TimeTexts) {
 }
 
 TEST(TextUtils, NumberTexts) {
-    EXPECT_EQ(TextUtils::NumberFormat(1234567.75), "1.234.568");
+    // Without a language, digits are grouped as in English.
+    EXPECT_EQ(TextUtils::NumberFormat(1234567.75), "1,234,568");
     EXPECT_EQ(TextUtils::NumberFormat(999, "ignored"), "999");
     EXPECT_EQ(TextUtils::IntFormater(2.5f), "2");
     EXPECT_EQ(TextUtils::IntFormater(12345.5f), "12,346");

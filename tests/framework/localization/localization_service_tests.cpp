@@ -13,8 +13,8 @@ namespace {
 
 constexpr std::string_view Languages = R"(
     "languages": [
-        {"name": "german", "isSupported": true},
-        {"name": "english", "isSupported": true},
+        {"name": "german", "isSupported": true, "cultureInfoName": "de-DE"},
+        {"name": "english", "isSupported": true, "cultureInfoName": "en-US"},
         {"name": "klingon", "isSupported": false},
         {"name": "arabic", "isSupported": true, "rightToLeft": true}
     ],
@@ -70,9 +70,14 @@ TEST_F(LocalizationTest, LooksUpTextsInTheActiveLanguage) {
     Listener listener;
     std::vector<std::string>& changes = listener.changes;
     Core::Localization->LanguageChanged.Add(&listener, &Listener::Changed);
+    // Amounts are grouped as the language writes them.
+    EXPECT_EQ(TextUtils::NumberFormat(1234567.5), "1.234.568");
+    EXPECT_EQ(TextUtils::IntFormater(2200), "2.200");
     locale.SetActiveLanguage("ENGLISH");
     EXPECT_EQ(changes, std::vector<std::string>{"english"});
     EXPECT_EQ(locale.GetString("play"), "Play");
+    EXPECT_EQ(TextUtils::NumberFormat(1234567.5), "1,234,568");
+    EXPECT_EQ(TextUtils::IntFormater(2200), "2,200");
     const std::string values[]{"3", "5"};
     EXPECT_EQ(locale.GetStringFormat("score", values), "3 of 5, 3");
 

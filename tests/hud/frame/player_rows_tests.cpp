@@ -124,7 +124,7 @@ TEST_F(PlayerRowsTest, AScoreInTheThousandsStaysBesideTheModeIconAndNotUnderIt) 
     const auto rect = [&](const char* child) {
         return Row(3)->GetTransform().Find(child)->Object().GetComponent<engine::RectTransform>()->WorldRect();
     };
-    EXPECT_EQ(Row(3)->ScoreText(), "1.250");
+    EXPECT_EQ(Row(3)->ScoreText(), "1,250");
     EXPECT_FALSE(rect("Score").Overlaps(rect("ModeIcon")));
 }
 

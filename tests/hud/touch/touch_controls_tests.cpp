@@ -135,6 +135,9 @@ TEST_F(TouchControlsTest, TheStickSteersPastItsDeadZoneAndBrakesWhenPulledDown) 
     auto& area = Element("Stick", {200, 200});
     area.GetComponent<engine::RectTransform>()->SetAnchoredPosition({500, 300});
     auto& knob = Element("Knob", {50, 50}, &area.GetTransform());
+    auto& pointer = Element("Pointer", {40, 40}, &area.GetTransform());
+    for (engine::SceneObject* child : {&knob, &pointer})
+        child->GetComponent<engine::RectTransform>()->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
     auto& throttle =
         Element("StickThrottle", {1, 1}, &area.GetTransform())
             .AddComponent<Velmoran::InputControll>([](Velmoran::InputControll& c) { c.name = "Throttle"; });
@@ -143,6 +146,7 @@ TEST_F(TouchControlsTest, TheStickSteersPastItsDeadZoneAndBrakesWhenPulledDown) 
     auto& stick = area.AddComponent<Analog>([&](Analog& a) {
         a.name = "Steer";
         a.touchCircle = knob.GetComponent<engine::RectTransform>();
+        a.pointer = pointer.GetComponent<engine::RectTransform>();
         a.colliderRect = area.GetComponent<engine::RectTransform>();
         a.throttle = &throttle;
         a.brakes = &brakes;
@@ -150,18 +154,20 @@ TEST_F(TouchControlsTest, TheStickSteersPastItsDeadZoneAndBrakesWhenPulledDown) 
     });
     RunFrames(1);
     const engine::Vector3 centre = area.GetTransform().Position();
-    // 1.2 x offset / half width is the deflection; the dead zone is 0.1 of it, taken off the rest.
+    // 1.2 x offset / half width is the deflection; the dead zone is 0.1 of it, taken off the rest. The arrow turns
+    // counter-clockwise from straight ahead towards the knob.
     struct Case {
-        float dx, dy, steer, throttle, brakes;
+        float dx, dy, steer, throttle, brakes, angle;
     };
-    for (const Case c : {Case{100 * 0.05f / 1.2f, 0, 0, 0, 0}, Case{100 * 0.3f / 1.2f, 0, 0.2f, 0, 0},
-                         Case{-100 * 0.6f / 1.2f, 50, -0.5f, 0.6f, 0}, Case{0, -50, 0, 0, 0.6f}}) {
+    for (const Case c : {Case{100 * 0.05f / 1.2f, 0, 0, 0, 0, 270}, Case{100 * 0.3f / 1.2f, 0, 0.2f, 0, 0, 270},
+                         Case{-100 * 0.6f / 1.2f, 50, -0.5f, 0.6f, 0, 45}, Case{0, -50, 0, 0, 0.6f, 180}}) {
         SCOPED_TRACE(c.dx);
         auto data = At(centre.x + c.dx, centre.y + c.dy);
         stick.OnPointerDown(data);
         EXPECT_NEAR(stick.Value(), c.steer, 1e-4f);
         EXPECT_NEAR(stick.Value2(), c.throttle, 1e-4f);
         EXPECT_NEAR(stick.Value3(), c.brakes, 1e-4f);
+        EXPECT_NEAR(stick.Angle(), c.angle, 1e-3f);
         stick.OnPointerUp(data);
         RunFrames(1);
         EXPECT_EQ(stick.Value(), 0);
@@ -200,6 +206,31 @@ TEST_F(TouchControlsTest, APedalOrSteeringButtonHiddenUnderAFingerLetsGoOfTheCar
     wheel.Object().SetActive(false);
     RunFrames(1);
     EXPECT_EQ(input.Steer(), 0);
+}
+
+TEST_F(TouchControlsTest, TheSliderSteersByItsKnobsOffsetAndLetsTheKnobGoHome) {
+    auto& area = Element("Slider", {440, 140});
+    area.GetComponent<engine::RectTransform>()->SetAnchoredPosition({500, 300});
+    auto& knob = Element("Knob", {100, 100}, &area.GetTransform());
+    knob.GetComponent<engine::RectTransform>()->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    auto& slider = area.AddComponent<SliderSteering>([&](SliderSteering& s) {
+        s.name = "Steer";
+        s.touchCircle = knob.GetComponent<engine::RectTransform>();
+        s.colliderRect = area.GetComponent<engine::RectTransform>();
+        s.adjustPositionToTouch = false;
+    });
+    RunFrames(1);
+    const engine::Vector3 centre = area.GetTransform().Position();
+    for (const float dx : {110.f, -55.f}) {
+        SCOPED_TRACE(dx);
+        auto finger = At(centre.x + dx, centre.y + 20);
+        slider.OnPointerDown(finger);
+        EXPECT_NEAR(slider.Value(), dx / 220, 1e-4f);
+        slider.OnPointerUp(finger);
+        EXPECT_EQ(knob.GetTransform().Position(), centre);
+        RunFrames(1);
+        EXPECT_EQ(slider.Value(), 0);
+    }
 }
 
 TEST_F(TouchControlsTest, AStickThatComesToTheThumbIsPushedFromThereAndGoesHomeWhenHiddenUnderIt) {

@@ -7,9 +7,12 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "framework/core/core.h"
+#include "menus/carousel/scroll_rect_window.h"
+#include "menus/main/menu_window.h"
 #include "progression/loot/car_chunk_handler.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
+#include "worldmap/menu/sliding_window.h"
 
 #include <string>
 
@@ -46,6 +49,20 @@ protected:
     void HideAndSettle(std::string_view key) {
         ui->HideWindow(key);
         ASSERT_TRUE(RunUntil([&] { return ui->GetWindow(key)->IsHidden(); }, 5)) << key;
+    }
+    /// The main menu once it has slid to its page `index`, which must be the page `id`; null otherwise.
+    MenuWindow* ShowPage(int index, std::string_view id) {
+        ShowAndSettle("MainMenu");
+        SlidingWindows::SlidingWindowManager::Initialize();
+        auto* menu = ui->GetWindow<MenuWindow>("MainMenu");
+        EXPECT_TRUE(menu);
+        if (!menu)
+            return nullptr;
+        menu->scrollWindow->SetCurrentElementAndMove(index);
+        RunSeconds(1.5f);
+        const auto* current = SlidingWindows::SlidingWindowManager::CurrentWindow();
+        EXPECT_TRUE(current && current->id == id) << id;
+        return current && current->id == id ? menu : nullptr;
     }
     engine::SceneObject& Find(Velmoran::UI::Window& window, std::string_view path) {
         const engine::Ref<engine::Transform> found = window.GetTransform().Find(path);

@@ -67,13 +67,8 @@ TEST_F(MenuTest, OpensOnTheFirstPageCountsEachVisitAndAnswersBackWithTheLeavePro
 
 TEST_F(MenuTest, TheAchievementsPanelStaysClearOfTheShopButtonsAndTheVideoBonusAboveIt) {
     ASSERT_NO_FATAL_FAILURE(Launch());
-    ShowAndSettle("MainMenu");
-    SlidingWindows::SlidingWindowManager::Initialize();
-    auto* menu = ui->GetWindow<MenuWindow>("MainMenu");
+    MenuWindow* menu = ShowPage(3, "Achievements");
     ASSERT_TRUE(menu);
-    menu->scrollWindow->SetCurrentElementAndMove(3);
-    RunSeconds(1.5f);
-    ASSERT_EQ(SlidingWindows::SlidingWindowManager::CurrentWindow()->id, "Achievements");
     const engine::Rect panel =
         Find(*menu, "Pages/Content/Achievements/Safe/Content/Panel").GetComponent<engine::RectTransform>()->WorldRect();
     std::vector<engine::SceneObject*> above{&Find(*menu, "VideoCoins")};
@@ -84,6 +79,19 @@ TEST_F(MenuTest, TheAchievementsPanelStaysClearOfTheShopButtonsAndTheVideoBonusA
     for (engine::SceneObject* control : above) {
         const engine::Rect rect = control->GetComponent<engine::RectTransform>()->WorldRect();
         EXPECT_FALSE(panel.Overlaps(rect)) << control->Name() << " at " << rect.x << ", " << rect.y;
+    }
+}
+
+TEST_F(MenuTest, TheSettingsTitleStaysClearOfTheButtonsBesideIt) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    MenuWindow* menu = ShowPage(1, "Settings");
+    ASSERT_TRUE(menu);
+    // The title's whole area, which a longer title fills before it shrinks, not only the letters of this one.
+    const std::string content = "Pages/Content/Settings/Safe/Anchor/Content/";
+    const engine::Rect title = Find(*menu, content + "Panel/Title").GetComponent<engine::RectTransform>()->WorldRect();
+    for (const char* button : {"Looks", "Privacy", "Share"}) {
+        const engine::Rect rect = Find(*menu, content + button).GetComponent<engine::RectTransform>()->WorldRect();
+        EXPECT_FALSE(title.Overlaps(rect)) << button << " at " << rect.x << ", " << rect.y;
     }
 }
 
@@ -105,7 +113,7 @@ TEST_F(MenuTest, TheCoinCounterPulsesCountsAndEndsOnTheGroupedBalance) {
     const int shownMidway = std::stoi(label->Shown().empty() ? "0" : label->Shown());
     EXPECT_GT(shownMidway, 0); // grouped digits read as a smaller number; it is counting, not at the end yet
     RunSeconds(0.45f);
-    EXPECT_EQ(label->Shown(), "12.345");
+    EXPECT_EQ(label->Shown(), "12,345");
     EXPECT_FLOAT_EQ(value.GetTransform().LocalScale().x, 1.f);
 
     // A fall pulses the other way.

@@ -64,7 +64,7 @@ TEST_F(StoreWidgetsTest, ACostTurnsRedWhileTheBalanceDoesNotPayIt) {
         SetCoins(coins);
         EXPECT_EQ(cost.label->GetColor(), colour) << coins;
     }
-    EXPECT_EQ(cost.label->Shown(), "6.000");
+    EXPECT_EQ(cost.label->Shown(), "6,000");
 }
 
 TEST_F(StoreWidgetsTest, ALookIsBoughtWithOneTapAndChosenWithTheNext) {

@@ -3,10 +3,10 @@
 #include "async/client/response_records.h"
 #include "async/screens/career/career_window_view.h"
 #include "engine/canvas/image.h"
-#include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/scene_object_utility.h"
+#include "foundation/util/text_utils.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "framework/effects/effect.h"
@@ -41,7 +41,7 @@ void ShowCurrency(const holdvane::ChallengeEventReward& tier, std::string_view c
             last = &reward;
     SetActive(object, last != nullptr);
     if (last)
-        SetText(label, engine::FormatGrouped(last->Amount));
+        SetText(label, Velmoran::TextUtils::NumberFormat(last->Amount));
 }
 
 } // namespace

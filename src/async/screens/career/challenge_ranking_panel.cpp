@@ -9,7 +9,6 @@
 #include "engine/canvas/controls.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/sprite.h"
-#include "engine/math/number_text.h"
 #include "engine/math/scalar.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
@@ -88,7 +87,7 @@ void ChallengeRankingPanel::DisplayRankingTexts(const Ranking& ranking) {
     if (rewardPart) {
         const std::int32_t coins = ranking.rewardAmount();
         if (coins != 0) {
-            Put(rewardAmountText, engine::FormatGrouped(coins));
+            Put(rewardAmountText, Velmoran::TextUtils::NumberFormat(coins));
             rewardPart->SetActive(true);
             Display(countryFlagParent, false);
         } else {
@@ -142,7 +141,7 @@ void ChallengeRankingPanel::ShowJump(int jump) {
 }
 
 void ChallengeRankingPanel::SetHighscore(float score) {
-    Put(highscoreText, engine::FormatGrouped(score));
+    Put(highscoreText, Velmoran::TextUtils::NumberFormat(score));
 }
 
 void ChallengeRankingPanel::SetName(const std::string& name) {

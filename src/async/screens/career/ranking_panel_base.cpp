@@ -89,14 +89,27 @@ void RankingPanelBase::SetDefaultPicture(const std::optional<std::string>& id) {
     playerAvatar->SetSprite(sprite ? std::move(sprite) : defaultSprite);
 }
 
+namespace {
+/// The vanity avatar that the player chose, or null.
+std::shared_ptr<engine::Sprite> ChosenAvatar(const std::optional<UserData>& userData) {
+    if (!userData)
+        return nullptr;
+    const auto item = VanityItemsManager::GetAvatarVanityItem(userData->avatarId);
+    return item ? item->itemSprite : nullptr;
+}
+} // namespace
+
+std::shared_ptr<engine::Sprite> RankingPanelBase::AvatarOf(const std::optional<std::string>& id,
+                                                           const std::optional<UserData>& userData) {
+    if (auto chosen = ChosenAvatar(userData))
+        return chosen;
+    return ResourcesManager::GetDefaultAvatarForPlayerID(id);
+}
+
 void RankingPanelBase::SetPicture(const Ranking& ranking) {
-    std::shared_ptr<engine::Sprite> sprite;
-    if (ranking.userData)
-        if (const auto item = VanityItemsManager::GetAvatarVanityItem(ranking.userData->avatarId))
-            sprite = item->itemSprite;
     // No group, an empty one, or an avatar the group does not hold (a newer game's, or a bad row): the player's
     // default avatar rather than some other player's choice.
-    if (sprite)
+    if (auto sprite = ChosenAvatar(ranking.userData))
         SetPicture(std::move(sprite));
     else
         SetDefaultPicture(ranking.id);

@@ -46,6 +46,10 @@ public:
     /// The same for a row given directly; none hides it.
     void DisplayRanking(const std::optional<Ranking>& ranking);
 
+    /// The avatar that a player without a picture shows: the vanity avatar he chose, else the default avatar for his
+    /// id; null when neither exists.
+    static std::shared_ptr<engine::Sprite> AvatarOf(const std::optional<std::string>& id,
+                                                    const std::optional<UserData>& userData);
     /// The default avatar for a player id, or `defaultSprite` when there is none.
     virtual void SetDefaultPicture(const std::optional<std::string>& id);
     /// The vanity avatar the row's player chose; the default picture when the avatars group is missing, empty or

@@ -4,9 +4,9 @@
 #include "async/screens/common/sound_manager.h"
 #include "engine/canvas/image.h"
 #include "engine/core/log.h"
-#include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "foundation/util/text_utils.h"
 #include "framework/core/core.h"
 #include "ui/controls/label.h"
 
@@ -30,7 +30,7 @@ void LeaderboardsInfoPanel::SetValues(const League& league) {
         levelsThreshold->SetTextDirectly(
             fmt::format("{}: {}-{}", InfoLocalized("LevelsText"), league.minLevel + 1, league.maxLevel + 1));
     if (reward)
-        reward->SetTextDirectly(engine::FormatGrouped(league.reward));
+        reward->SetTextDirectly(Velmoran::TextUtils::NumberFormat(league.reward));
     if (badgeImage)
         badgeImage->SetSprite(league.leagueBadge);
 }

@@ -6,9 +6,9 @@
 #include "async/screens/profile/player_profile_window_control.h"
 #include "engine/canvas/image.h"
 #include "engine/core/log.h"
-#include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "foundation/util/text_utils.h"
 #include "framework/util/text_utility.h"
 #include "ui/controls/label.h"
 #include "ui/service/ui_service.h"
@@ -26,7 +26,7 @@ void LeaderboardsPanel::DisplayValue(const Velmoran::UI::ListEntryPtr& value) {
 
 void LeaderboardsPanel::DisplayRankingTexts(const Ranking& ranking) {
     if (prize)
-        prize->SetTextDirectly(engine::FormatGrouped(std::round(ranking.score)));
+        prize->SetTextDirectly(Velmoran::TextUtils::NumberFormat(std::round(ranking.score)));
 
     const auto& leagues = Betting::Config().leagues;
     if (leagueName && ranking.league && leagues && *ranking.league >= 0 &&

@@ -14,9 +14,9 @@
 #include "async/screens/leaderboards/leaderboards_panel.h"
 #include "engine/canvas/image.h"
 #include "engine/core/log.h"
-#include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "foundation/util/text_utils.h"
 #include "framework/core/core.h"
 #include "framework/util/text_utility.h"
 #include "platform/social_sharing.h"
@@ -59,7 +59,7 @@ void LeaderboardsRewardRangeIndicator::SetLeaderboardsRewardRange(const RewardRa
         rangeLabel->SetTextDirectly(range);
     }
     if (valueLabel)
-        valueLabel->SetTextDirectly(engine::FormatGrouped(rewardRange.amount));
+        valueLabel->SetTextDirectly(Velmoran::TextUtils::NumberFormat(rewardRange.amount));
     if (image) {
         image->SetEnabled(true);
         const BettingConfig& config = Betting::Config();

@@ -6,8 +6,8 @@
 #include "async/screens/common/notice_dialog.h"
 #include "async/screens/common/sound_manager.h"
 #include "engine/core/log.h"
-#include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
+#include "foundation/util/text_utils.h"
 #include "framework/core/core.h"
 #include "ui/controls/label.h"
 #include "ui/input/entity_window.h"
@@ -73,7 +73,7 @@ void AcceptInvitationWindowControl::Show(const std::string& name, const std::str
         engine::LogWarning("messageLabel not set, fix it.");
     else
         messageLabel->SetText("SomeoneWantsToPlayText",
-                              {name, engine::FormatGrouped(stakeLevel->currentStakeAmount())});
+                              {name, Velmoran::TextUtils::NumberFormat(stakeLevel->currentStakeAmount())});
     if (IsHidingStill()) {
         if (auto host = Velmoran::Core::EngineHost)
             host->StartRoutine(ShowOnceHidden(engine::Ref<AcceptInvitationWindowControl>(this)));
@@ -100,7 +100,7 @@ void AcceptInvitationWindowControl::AcceptButton() {
         if (handshake)
             handshake->CancelInvitation();
         // The notice comes once the invitation has gone, so that it stands alone and takes the focus.
-        const std::string amount = engine::FormatGrouped(stake);
+        const std::string amount = Velmoran::TextUtils::NumberFormat(stake);
         const auto notice = [amount] { ShowNotice("NotEnoughCoinsTitle", "notEnoughCoinsText", {amount}); };
         if (!IsVisible() && !IsShowing()) {
             UIElement::Hide();

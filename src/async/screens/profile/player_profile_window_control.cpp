@@ -15,9 +15,9 @@
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/canvas/sprite.h"
-#include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "foundation/util/text_utils.h"
 #include "framework/core/core.h"
 #include "framework/core/service_interfaces.h"
 #include "ui/controls/label.h"
@@ -164,8 +164,8 @@ std::vector<std::shared_ptr<StatisticsValue>> PlayerProfileWindowControl::Statis
                                                                    Localized("BestText") + ": " +
                                                                    std::to_string(stats.bestConsecutiveWins) + ")"),
         std::make_shared<StatisticsValue>("WinPercentStatText", percentage + "%"),
-        std::make_shared<StatisticsValue>("TotalWinsStatText",
-                                          engine::FormatGrouped(static_cast<double>(stats.totalWinnings()))),
+        std::make_shared<StatisticsValue>(
+            "TotalWinsStatText", Velmoran::TextUtils::NumberFormat(static_cast<double>(stats.totalWinnings()))),
     };
 }
 

@@ -13,6 +13,7 @@
 #include "async/modes/betting_coins_manager.h"
 #include "async/modes/betting_manager.h"
 #include "async/modes/levelling_manager.h"
+#include "async/screens/career/ranking_panel_base.h"
 #include "async/screens/common/notice_dialog.h"
 #include "async/screens/common/sound_manager.h"
 #include "async/screens/profile/country_flag_manager.h"
@@ -23,10 +24,10 @@
 #include "engine/canvas/sprite.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
-#include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "foundation/util/text_utils.h"
 #include "framework/core/core.h"
 #include "framework/core/service_interfaces.h"
 #include "services/remoteconfig/remote_parameters.h"
@@ -61,7 +62,11 @@ void ChallengeFriendPanel::DisplayValue(const Velmoran::UI::ListEntryPtr& value)
     Object().SetActive(true);
     displayedFriend = entry->value;
     const Friend& shown = *displayedFriend;
-    if (pictureImage) {
+    const auto link = shown.pictureLink();
+    if (!link) {
+        // Nothing to load: the friend's avatar, as the rankings show him, rather than a placeholder for ever.
+        ShowAvatar();
+    } else if (pictureImage) {
         pictureImage->SetSprite(rotatedSprite);
         if (rotateDefaultSprite && !isRotating) {
             isRotating = true;
@@ -69,12 +74,19 @@ void ChallengeFriendPanel::DisplayValue(const Velmoran::UI::ListEntryPtr& value)
                 StartRoutine(Rotation());
         }
     }
-    if (const auto link = shown.pictureLink()) {
+    if (link) {
         engine::Ref<ChallengeFriendPanel> self(this);
-        PicturesCache::GetPicture(*link, [self](const PicturesCache::Result& result) {
-            if (self)
-                self->OnPictureLoaded(result.link, result.sprite);
-        });
+        PicturesCache::GetPicture(
+            *link,
+            [self](const PicturesCache::Result& result) {
+                if (self)
+                    self->OnPictureLoaded(result.link, result.sprite);
+            },
+            // A picture that cannot be fetched leaves the avatar rather than a placeholder that spins for ever.
+            [self, link = *link](const auto&) {
+                if (self)
+                    self->OnPictureLoaded(link, nullptr);
+            });
     }
     if (nameLabel) {
         std::string upper = shown.name.value_or("");
@@ -92,10 +104,22 @@ void ChallengeFriendPanel::OnPictureLoaded(const std::string& link, std::shared_
     // The row may show someone else by now.
     if (!displayedFriend || displayedFriend->pictureLink() != link)
         return;
+    if (!picture) {
+        ShowAvatar();
+        return;
+    }
     if (rotateDefaultSprite)
         StopRotation();
     if (pictureImage)
         pictureImage->SetSprite(std::move(picture));
+}
+
+void ChallengeFriendPanel::ShowAvatar() {
+    StopRotation();
+    if (!pictureImage || !displayedFriend)
+        return;
+    auto avatar = RankingPanelBase::AvatarOf(displayedFriend->id, displayedFriend->userData);
+    pictureImage->SetSprite(avatar ? std::move(avatar) : rotatedSprite);
 }
 
 void ChallengeFriendPanel::SetButton(UserStatus status) {
@@ -155,7 +179,8 @@ void ChallengeFriendPanel::ButtonClicked() {
     if (BettingCoinsManager::coins() < stake) {
         engine::LogInfo("A challenge for {} coins is refused: the player has {}", stake, BettingCoinsManager::coins());
         ShowNotice("NotEnoughCoinsTitle", "notEnoughCoinsToChallengeText",
-                   {engine::FormatGrouped(stake), engine::FormatGrouped(BettingCoinsManager::coins())});
+                   {Velmoran::TextUtils::NumberFormat(stake),
+                    Velmoran::TextUtils::NumberFormat(BettingCoinsManager::coins())});
         return;
     }
     BettingManager::friendToChallenge = opponent;
@@ -297,7 +322,7 @@ void ChallengeFriendsWindowControl::RefreshInvitedFriends() {
         return;
     }
     panelSubtitle->SetText("RewardForEachInvitedText",
-                           {engine::FormatGrouped(MultiplayerSettings::coinsForInvitedFriend),
+                           {Velmoran::TextUtils::NumberFormat(MultiplayerSettings::coinsForInvitedFriend),
                             std::to_string(RewardManager::dailyInvitedFriends()),
                             std::to_string(RewardManager::dailyFriendsLimit)});
 }

@@ -66,6 +66,8 @@ protected:
 
 private:
     void StopRotation();
+    /// The friend's chosen or default avatar, for a friend whose picture there is none of or that failed to load.
+    void ShowAvatar();
     engine::Routine Rotation();
 };
 

@@ -6,10 +6,10 @@
 #include "async/modes/resources_manager.h"
 #include "async/screens/career/challenge_ranking_panel.h"
 #include "engine/canvas/image.h"
-#include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "foundation/util/text_utils.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "store/store_service_interface.h"
@@ -43,7 +43,7 @@ void BettingHud::ShowCurrentCount() {
 void BettingHud::Store_currencyCountChanged(const std::string& currencyID, std::int64_t count) {
     Velmoran::Log::Info("Update: CurrencyID: " + currencyID);
     if (currencyID == currencyId && coinsText)
-        coinsText->SetTextDirectly(engine::FormatGrouped(static_cast<double>(count)));
+        coinsText->SetTextDirectly(Velmoran::TextUtils::NumberFormat(static_cast<double>(count)));
 }
 
 void BettingHud::AddCoinsButton() {
@@ -86,7 +86,7 @@ void DailySpinPanel::DisplayValue(const std::shared_ptr<IDrawableEntry>& value) 
         }
     }
     if (rewardText)
-        rewardText->SetTextDirectly(engine::FormatGrouped(reward.amount));
+        rewardText->SetTextDirectly(Velmoran::TextUtils::NumberFormat(reward.amount));
 }
 
 void DailySpinPanel::Describe(engine::TypeBuilder<DailySpinPanel>& type) {
