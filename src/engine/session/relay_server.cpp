@@ -6,11 +6,14 @@
 #include "engine/session/wire.h"
 
 #include <enet/enet.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <deque>
 #include <map>
@@ -27,17 +30,89 @@ double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-/// The processor time of the calling thread, s: it stands still while the thread sleeps or waits for a processor.
-double ThreadSeconds() {
-    timespec at{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
-    return static_cast<double>(at.tv_sec) + static_cast<double>(at.tv_nsec) * 1e-9;
-}
+/// How long the relay's thread has waited for a processor that the machine gave to others, from the system's own
+/// count for the thread, noted at moments of the relay's choosing so that the wait within any span since can be told.
+class ProcessorWaits {
+public:
+    ProcessorWaits() = default;
+    ProcessorWaits(const ProcessorWaits&) = delete;
+    ProcessorWaits& operator=(const ProcessorWaits&) = delete;
+    ~ProcessorWaits() {
+        if (file >= 0)
+            close(file);
+    }
 
-/// Counts of the relay's own delays in steps of 10 microseconds up to 20 ms, the last step holding all longer ones.
+    /// Notes the count at `now`; `woke` when the thread slept since the last note, so that what it waited meanwhile
+    /// came at the end, between its wake-up and its running.
+    void Note(double now, bool woke) {
+        marks[next] = {now, Read(), woke};
+        next = (next + 1) % marks.size();
+        held = std::min(held + 1, marks.size());
+    }
+
+    /// The count, s, at the moment `at` since the oldest note, as near as the notes tell; before it, the oldest note's,
+    /// which can only leave more of a span to the relay.
+    double At(double at) const {
+        if (held == 0)
+            return 0;
+        const auto mark = [&](std::size_t back) -> const Mark& {
+            return marks[(next + marks.size() - 1 - back) % marks.size()];
+        };
+        if (at >= mark(0).at)
+            return mark(0).waited;
+        for (std::size_t back = 1; back < held; ++back) {
+            const Mark& before = mark(back);
+            if (before.at > at)
+                continue;
+            const Mark& after = mark(back - 1);
+            if (after.woke)
+                return std::max(before.waited, after.waited - (after.at - at));
+            const double share = after.at > before.at ? (at - before.at) / (after.at - before.at) : 1;
+            return before.waited + share * (after.waited - before.waited);
+        }
+        return mark(held - 1).waited;
+    }
+    double Latest() const { return held == 0 ? 0 : marks[(next + marks.size() - 1) % marks.size()].waited; }
+
+private:
+    struct Mark {
+        double at = 0;
+        double waited = 0;
+        bool woke = false;
+    };
+
+    /// The count for the calling thread; 0 where the system keeps none, when the whole delay counts as the relay's.
+    double Read() {
+        const pid_t thread = gettid();
+        if (thread != reader) {
+            if (file >= 0)
+                close(file);
+            file = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+            reader = thread;
+        }
+        char text[96];
+        const ssize_t length = file >= 0 ? pread(file, text, sizeof text - 1, 0) : -1;
+        if (length <= 0)
+            return 0;
+        text[length] = 0;
+        // The time run, then the time waited, in nanoseconds.
+        unsigned long long ran = 0, waited = 0;
+        if (std::sscanf(text, "%llu %llu", &ran, &waited) != 2)
+            return 0;
+        return static_cast<double>(waited) * 1e-9;
+    }
+
+    std::array<Mark, 256> marks{};
+    std::size_t next = 0;
+    std::size_t held = 0;
+    int file = -1;
+    pid_t reader = 0;
+};
+
+/// Counts of the relay's own delays in steps of 10 microseconds up to 100 ms, the last step holding all longer ones.
 struct DelayCounts {
     static constexpr double step = 10e-6;
-    std::array<std::uint64_t, 2001> counts{};
+    std::array<std::uint64_t, 10001> counts{};
     std::uint64_t total = 0;
 
     void Add(double seconds, std::uint64_t messages) {
@@ -88,9 +163,16 @@ struct Peer {
     bool dropping = false; ///< over a bound: it gets nothing more and goes at the end of the service
     /// Bytes of the messages that it has begun to send and the transport still puts together, as last counted.
     std::size_t reassembling = 0;
-    /// What was sent to it since its last datagram, in order, with its channel: all of it leaves together once the
-    /// first of it has waited nearly a tick, packed into as few datagrams as the line's size allows.
-    std::vector<std::pair<ENetPacket*, std::uint8_t>> held;
+    /// A message for it that waits to be handed to the transport: the packet, its channel, and when what it answers
+    /// or passes on reached the relay.
+    struct Held {
+        ENetPacket* packet = nullptr;
+        std::uint8_t channel = 0;
+        double since = 0;
+    };
+    /// What was sent to it since its last datagram, in order: all of it leaves together once the first of it has
+    /// waited nearly a tick, packed into as few datagrams as the line's size allows.
+    std::vector<Held> held;
     /// When what is held must be gone at the latest; 0 while nothing waits for the tick.
     double due = 0;
 };
@@ -162,11 +244,15 @@ struct RelayServer::Impl {
     double gatheredFrom = 0;
     /// When the relay next looks for silent peers: a pass over every peer, so a few times a second, not every tick.
     double nextSilenceCheck = 0;
-    /// What the relay hands to the transport in a service, which sends it at the service's end.
-    std::size_t released = 0;
-    /// The relay's own delay for each message forwarded: the processor time of the service that sent it, from the
-    /// wake to the sending. A pose held for the tick waits asleep and is sent by the first service after its time,
-    /// so this is how late the relay's own work makes it; one sent as soon as it came waits no longer than that.
+    /// When what the relay now handles reached it: the arrival of the datagram that brought it, or now for what the
+    /// relay says of its own accord.
+    double cause = 0;
+    /// For each message handed to the transport and not yet on the socket, the moment from which its delay is the
+    /// relay's own: when it came, or for a pose held to share a datagram, when its tick ran out.
+    std::vector<double> unsent;
+    ProcessorWaits waits;
+    /// The relay's own delay for each message forwarded, from the moment above to the system call that put it on
+    /// the socket, less what the relay's thread waited meanwhile for a processor that the machine gave to others.
     DelayCounts ownDelays;
 
     ~Impl() {
@@ -185,6 +271,18 @@ struct RelayServer::Impl {
         account->queued -= std::min(bytes, account->queued);
         if (--account->packets == 0 && account->gone)
             delete account;
+    }
+
+    /// Counts the own delay of what the last system call put on the socket.
+    void CountOwnDelays() {
+        if (unsent.empty())
+            return;
+        const double now = Now();
+        waits.Note(now, false);
+        const double waited = waits.Latest();
+        for (const double since : unsent)
+            ownDelays.Add(now - since - (waited - waits.At(since)), 1);
+        unsent.clear();
     }
 
     void MarkForDrop(Peer& peer, std::string_view why) {
@@ -210,7 +308,7 @@ struct RelayServer::Impl {
             to.due = gatheredFrom + options.tick;
             holding.emplace_back(to.peer, to.due);
         }
-        to.held.emplace_back(packet, reliable ? 0 : 1);
+        to.held.push_back({packet, static_cast<std::uint8_t>(reliable ? 0 : 1), cause});
         // Only poses and pings, which come many a second, wait for the tick; a reliable message leaves with the end
         // of this service, so that joins, spawns and calls are as quick as ever, and takes what is held with it.
         if (reliable)
@@ -255,10 +353,15 @@ struct RelayServer::Impl {
             DiscardHeld(to);
             return;
         }
-        for (const auto& [packet, channel] : to.held)
-            if (enet_peer_send(to.peer, channel, packet) != 0)
-                enet_packet_destroy(packet);
-        released += to.held.size();
+        for (const Peer::Held& message : to.held) {
+            if (enet_peer_send(to.peer, message.channel, message.packet) != 0) {
+                enet_packet_destroy(message.packet);
+                continue;
+            }
+            // A reliable message leaves as soon as it can; a pose that it takes along before its time waits for
+            // nothing of the relay's.
+            unsent.push_back(message.channel == 0 ? message.since : std::max(message.since, to.due));
+        }
         to.held.clear();
         to.due = 0;
     }
@@ -268,8 +371,8 @@ struct RelayServer::Impl {
         auto held = std::move(peer.held);
         peer.held.clear();
         peer.due = 0;
-        for (const auto& [packet, channel] : held)
-            enet_packet_destroy(packet);
+        for (const Peer::Held& message : held)
+            enet_packet_destroy(message.packet);
     }
 
     void ToOthers(Room& room, const Peer* except, std::span<const std::uint8_t> bytes, bool reliable) {
@@ -490,6 +593,7 @@ struct RelayServer::Impl {
     }
 
     void Handle(const ENetEvent& event) {
+        cause = batch->ArrivalFrom(event.peer->address.host, event.peer->address.port).value_or(Now());
         switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT: Connect(event.peer); break;
         case ENET_EVENT_TYPE_DISCONNECT:
@@ -715,6 +819,7 @@ void RelayServer::Service(int waitMs) {
         return;
     ENetEvent event;
     int wait = waitMs;
+    impl->waits.Note(Now(), false);
     if (impl->options.tick > 0) {
         // Peers send out of step, so waking for each datagram would cost a wake-up and a pass over every peer for
         // each. The relay sleeps until something held falls due instead, meanwhile what arrives gathers in the
@@ -723,7 +828,8 @@ void RelayServer::Service(int waitMs) {
         std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, wake - Now())));
         wait = 0;
     }
-    const double workFrom = ThreadSeconds();
+    impl->waits.Note(Now(), true);
+    impl->batch->ForgetArrivals();
     std::optional<DatagramBatch::Scope> gathered(std::in_place, *impl->batch);
     // Each call of the transport's service passes over every connection slot twice, so it is called only while the
     // socket may hold more than it took (it takes at most 256 datagrams a call, and stops at a connection or a
@@ -741,13 +847,15 @@ void RelayServer::Service(int waitMs) {
     }
     // What comes from now on is taken by the next service.
     impl->gatheredFrom = Now();
+    impl->cause = impl->gatheredFrom;
     impl->DropSilentPeers();
     impl->DropOverBounds();
     // Each recipient's held messages go together once the first of them has waited nearly a tick; so what comes
     // for it within the tick shares one datagram, and nothing waits longer than a tick.
     impl->FlushDue(Now());
+    impl->batch->Send();
+    impl->CountOwnDelays();
     gathered.reset();
-    impl->ownDelays.Add(ThreadSeconds() - workFrom, std::exchange(impl->released, 0));
 }
 
 void RelayServer::ResetOwnDelays() {
