@@ -65,8 +65,8 @@ struct DatagramBatch::Impl {
     /// The steady clock less the wall clock, by which the system's note is read, as of the last call.
     double clockOffset = 0;
     bool stamped = false; ///< whether the system notes arrivals at all
-    /// The earliest arrival of what each sender's datagrams brought since the arrivals were last forgotten.
-    std::unordered_map<std::uint64_t, double> arrivals;
+    /// The arrivals of each sender's datagrams since they were last forgotten.
+    std::unordered_map<std::uint64_t, Arrivals> arrivals;
 
     explicit Impl(int socket) : socket(socket) {
         for (std::size_t i = 0; i < receiveBatch; ++i)
@@ -197,9 +197,11 @@ struct DatagramBatch::Impl {
             ++counts.received;
             const double arrival = ArrivalOf(message.msg_hdr, takenAt);
             const auto [known, fresh] =
-                arrivals.try_emplace(Key(sender.sin_addr.s_addr, ntohs(sender.sin_port)), arrival);
-            if (!fresh)
-                known->second = std::min(known->second, arrival);
+                arrivals.try_emplace(Key(sender.sin_addr.s_addr, ntohs(sender.sin_port)), Arrivals{arrival, arrival});
+            if (!fresh) {
+                known->second.first = std::min(known->second.first, arrival);
+                known->second.last = std::max(known->second.last, arrival);
+            }
             if (address) {
                 address->host = sender.sin_addr.s_addr;
                 address->port = ntohs(sender.sin_port);
@@ -228,7 +230,7 @@ struct DatagramBatch::Impl {
     explicit Impl(int socket) : socket(socket) {}
     void Send() {}
     bool Drained() const { return true; }
-    std::unordered_map<std::uint64_t, double> arrivals;
+    std::unordered_map<std::uint64_t, Arrivals> arrivals;
 };
 
 #endif
@@ -257,7 +259,7 @@ bool DatagramBatch::Drained() const {
     return impl->Drained();
 }
 
-std::optional<double> DatagramBatch::ArrivalFrom(std::uint32_t host, std::uint16_t port) const {
+std::optional<DatagramBatch::Arrivals> DatagramBatch::ArrivalFrom(std::uint32_t host, std::uint16_t port) const {
     const auto found = impl->arrivals.find(Key(host, port));
     if (found == impl->arrivals.end())
         return std::nullopt;

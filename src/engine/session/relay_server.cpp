@@ -15,9 +15,9 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <deque>
 #include <map>
 #include <optional>
+#include <queue>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -236,17 +236,19 @@ struct RelayServer::Impl {
     std::size_t reassemblyBytes = 0;
     std::vector<ENetPeer*> toDrop;
     /// Peers that something is held for, with the time by which it must be gone, earliest first: each peer's first
-    /// held message opens its own tick, so one datagram carries whatever comes for that peer within the tick.
-    std::deque<std::pair<ENetPeer*, double>> holding;
-    /// The earliest that what the relay now handles can have arrived: the end of the previous take from the socket.
-    /// A member's tick counts from there, so that a relay that woke late or took long over what came does not make
-    /// the tick longer.
-    double gatheredFrom = 0;
+    /// held message opens its own tick from when it reached the relay, so one datagram carries whatever comes for
+    /// that peer within the tick, and the peers' datagrams fall due spread over the tick as their traffic came.
+    std::priority_queue<std::pair<double, ENetPeer*>, std::vector<std::pair<double, ENetPeer*>>, std::greater<>>
+        holding;
+    /// Keep-alives given to peers so far, which spreads their intervals.
+    std::uint64_t connections = 0;
     /// When the relay next looks for silent peers: a pass over every peer, so a few times a second, not every tick.
     double nextSilenceCheck = 0;
     /// When what the relay now handles reached it: the arrival of the datagram that brought it, or now for what the
     /// relay says of its own accord.
     double cause = 0;
+    /// When a tick opened now by what the relay handles counts from.
+    double tickFrom = 0;
     /// For each message handed to the transport and not yet on the socket, the moment from which its delay is the
     /// relay's own: when it came, or for a pose held to share a datagram, when its tick ran out.
     std::vector<double> unsent;
@@ -305,8 +307,8 @@ struct RelayServer::Impl {
         queuedBytes += bytes.size();
         to.account->queued += bytes.size();
         if (to.due == 0 && !reliable) {
-            to.due = gatheredFrom + options.tick;
-            holding.emplace_back(to.peer, to.due);
+            to.due = tickFrom + options.tick;
+            holding.emplace(to.due, to.peer);
         }
         to.held.push_back({packet, static_cast<std::uint8_t>(reliable ? 0 : 1), cause});
         // Only poses and pings, which come many a second, wait for the tick; a reliable message leaves with the end
@@ -322,30 +324,59 @@ struct RelayServer::Impl {
         SendTo(to, wire::Encode(message, sender), true);
     }
     /// How long before its time a peer's held messages may go with those of another peer that fell due: the relay
-    /// thus wakes at most once in this span, however many peers it serves.
-    double Slack() const { return options.tick / 2; }
+    /// thus wakes at most once in this span, however many peers it serves, and a datagram holds nearly a tick.
+    double Slack() const { return options.tick / 10; }
+    /// Peers whose datagrams go to the system in one call at most: the relay takes its socket again between two such
+    /// calls, so that what arrives meanwhile waits no longer than one of them, and the first peer of a long lump
+    /// waits for the system's work on its own call alone.
+    static constexpr std::size_t peersACall = 96;
 
-    /// Once something falls due, hands it to the transport with all that falls due within the slack after it, and
-    /// sends it: one datagram for each such peer where everything fits.
-    void FlushDue(double now) {
-        if (!holding.empty() && holding.front().second > now) {
+    /// Hands to the transport, and sends, what falls due by now and within the slack after it, earliest first and a
+    /// bounded number of peers a call, taking the socket between calls; and whatever else the transport has to send.
+    void SendDue() {
+        for (;;) {
+            const double now = Now();
+            for (std::size_t taken = 0; taken < peersACall && !holding.empty() && holding.top().first <= now + Slack();
+                 ++taken) {
+                const auto [due, key] = holding.top();
+                holding.pop();
+                // A peer whose held messages left with a reliable one, or that went, has a later time or none.
+                const auto found = peers.find(key);
+                if (found != peers.end() && found->second.due == due)
+                    Release(found->second);
+            }
             enet_host_flush(host);
-            return;
+            batch->Send();
+            CountOwnDelays();
+            if (holding.empty() || holding.top().first > Now() + Slack())
+                return;
+            Take(0);
         }
-        while (!holding.empty() && holding.front().second <= now + Slack()) {
-            const auto [key, due] = holding.front();
-            holding.pop_front();
-            // A peer whose held messages left with a reliable one, or that went, has a later time or none.
-            const auto found = peers.find(key);
-            if (found != peers.end() && found->second.due == due)
-                Release(found->second);
-        }
-        enet_host_flush(host);
     }
 
     /// When the relay must wake next to send what falls due, at the latest `latest`. What is left after a flush falls
     /// due more than the slack after it, so the relay wakes at most once in that span.
-    double NextWake(double latest) const { return holding.empty() ? latest : std::min(latest, holding.front().second); }
+    double NextWake(double latest) const { return holding.empty() ? latest : std::min(latest, holding.top().first); }
+
+    /// Handles what waits in the socket, waiting for it up to `waitMs` first. Each call of the transport's service
+    /// passes over every connection slot twice, so it is called only while the socket may hold more than it took (it
+    /// takes at most 256 datagrams a call, and stops at a connection or a departure); the events that a call made
+    /// ready are taken without another pass. A relay that falls behind thus takes everything that waits before it
+    /// sends, and packs more into each datagram, which is what lets it catch up.
+    void Take(int waitMs) {
+        batch->ForgetArrivals();
+        ENetEvent event;
+        for (int wait = waitMs;; wait = 0) {
+            const int got = enet_host_service(host, &event, static_cast<enet_uint32>(wait));
+            if (got > 0)
+                do
+                    Handle(event);
+                while (enet_host_check_events(host, &event) > 0);
+            if (got < 0 || batch->Drained())
+                break;
+        }
+        cause = tickFrom = Now();
+    }
 
     /// Hands what is held for one peer to the transport, which sends it with its next datagram to that peer.
     void Release(Peer& to) {
@@ -529,6 +560,11 @@ struct RelayServer::Impl {
     void Connect(ENetPeer* peer) {
         const std::uint32_t ms = UnacknowledgedLimit(options.dropTimeout);
         enet_peer_timeout(peer, 32, ms, ms);
+        // The transport sends each peer a keep-alive when it has heard nothing for the interval; peers that came
+        // together would have theirs fall due together, a lump of a datagram each, so each peer's interval differs a
+        // little from the others' and their keep-alives drift apart over the first few.
+        const double spread = std::fmod(static_cast<double>(connections++) * 0.618034, 1.0);
+        enet_peer_ping_interval(peer, static_cast<enet_uint32>(double{ENET_PEER_PING_INTERVAL} * (0.8 + 0.4 * spread)));
         // The transport thins out unreliable messages when round trips swing; a relay that answers at the end of
         // its tick swings them by the tick itself, which is no sign of a crowded line, so every pose is kept: on the
         // way to the peer, and, as the transport tells the peer to, on its way here.
@@ -593,7 +629,13 @@ struct RelayServer::Impl {
     }
 
     void Handle(const ENetEvent& event) {
-        cause = batch->ArrivalFrom(event.peer->address.host, event.peer->address.port).value_or(Now());
+        // The transport hands on what a take brought only after the take, so which of a sender's datagrams brought a
+        // message is not known: its own delay counts from the first, which can only make it longer, and a pose's
+        // tick from the last, which never makes it shorter.
+        const auto arrivals = batch->ArrivalFrom(event.peer->address.host, event.peer->address.port);
+        const double now = arrivals ? 0 : Now();
+        cause = arrivals ? arrivals->first : now;
+        tickFrom = arrivals ? arrivals->last : now;
         switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT: Connect(event.peer); break;
         case ENET_EVENT_TYPE_DISCONNECT:
@@ -817,7 +859,6 @@ std::uint16_t RelayServer::Port() const {
 void RelayServer::Service(int waitMs) {
     if (!impl->host)
         return;
-    ENetEvent event;
     int wait = waitMs;
     impl->waits.Note(Now(), false);
     if (impl->options.tick > 0) {
@@ -829,33 +870,13 @@ void RelayServer::Service(int waitMs) {
         wait = 0;
     }
     impl->waits.Note(Now(), true);
-    impl->batch->ForgetArrivals();
-    std::optional<DatagramBatch::Scope> gathered(std::in_place, *impl->batch);
-    // Each call of the transport's service passes over every connection slot twice, so it is called only while the
-    // socket may hold more than it took (it takes at most 256 datagrams a call, and stops at a connection or a
-    // departure); the events that a call made ready are taken without another pass. A relay that falls behind thus
-    // takes everything that waits before it sends, and packs more into each datagram, which is what lets it catch up.
-    for (;;) {
-        const int got = enet_host_service(impl->host, &event, static_cast<enet_uint32>(wait));
-        wait = 0;
-        if (got > 0)
-            do
-                impl->Handle(event);
-            while (enet_host_check_events(impl->host, &event) > 0);
-        if ((got <= 0 && impl->batch->Drained()) || got < 0)
-            break;
-    }
-    // What comes from now on is taken by the next service.
-    impl->gatheredFrom = Now();
-    impl->cause = impl->gatheredFrom;
+    const DatagramBatch::Scope gathered(*impl->batch);
+    impl->Take(wait);
     impl->DropSilentPeers();
     impl->DropOverBounds();
     // Each recipient's held messages go together once the first of them has waited nearly a tick; so what comes
     // for it within the tick shares one datagram, and nothing waits longer than a tick.
-    impl->FlushDue(Now());
-    impl->batch->Send();
-    impl->CountOwnDelays();
-    gathered.reset();
+    impl->SendDue();
 }
 
 void RelayServer::ResetOwnDelays() {

@@ -43,10 +43,14 @@ public:
     /// again would find nothing. Always true where datagrams are not taken in batches.
     bool Drained() const;
 
-    /// When the earliest datagram taken from `host` and `port` (in the transport's byte order for the host) since the
-    /// arrivals were last forgotten reached the socket, s on the steady clock, as the system noted it; nothing when
-    /// none came from there. Where the system notes no arrivals, it is when the datagram was taken.
-    std::optional<double> ArrivalFrom(std::uint32_t host, std::uint16_t port) const;
+    /// When the datagrams taken from `host` and `port` (the host in the transport's byte order) since the arrivals
+    /// were last forgotten reached the socket, the first and the last of them, s on the steady clock, as the system
+    /// noted it; nothing when none came from there. Where the system notes no arrivals, it is when each was taken.
+    struct Arrivals {
+        double first = 0;
+        double last = 0;
+    };
+    std::optional<Arrivals> ArrivalFrom(std::uint32_t host, std::uint16_t port) const;
     void ForgetArrivals();
 
     struct Counts {
