@@ -325,7 +325,7 @@ struct RelayServer::Impl {
     }
     /// How long before its time a peer's held messages may go with those of another peer that fell due: the relay
     /// thus wakes at most once in this span, however many peers it serves, and a datagram holds nearly a tick.
-    double Slack() const { return options.tick / 10; }
+    double Slack() const { return options.tick / 20; }
     /// Peers whose datagrams go to the system in one call at most: the relay takes its socket again between two such
     /// calls, so that what arrives meanwhile waits no longer than one of them, and the first peer of a long lump
     /// waits for the system's work on its own call alone.
