@@ -240,7 +240,7 @@ struct RelayServer::Impl {
     /// that peer within the tick, and the peers' datagrams fall due spread over the tick as their traffic came.
     std::priority_queue<std::pair<double, ENetPeer*>, std::vector<std::pair<double, ENetPeer*>>, std::greater<>>
         holding;
-    /// Keep-alives given to peers so far, which spreads their intervals.
+    /// Peers that have connected so far, by which each one's keep-alive interval is set apart from the others'.
     std::uint64_t connections = 0;
     /// When the relay next looks for silent peers: a pass over every peer, so a few times a second, not every tick.
     double nextSilenceCheck = 0;
