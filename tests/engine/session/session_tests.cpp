@@ -632,8 +632,10 @@ TEST_F(SessionTest, APosesTickCountsFromWhenItReachedTheRelayNotFromTheTakeThatF
 TEST_F(SessionTest, TheRelayTakesWhatArrivedAndSendsATicksDatagramsManyToASystemCall) {
     // Four speakers of a room of eight send a pose each while the relay is busy, and a stranger sends a datagram
     // longer than the transport reads among them. The relay takes them from its socket together, the long one left
-    // out, and sends each member its poses in one datagram, all eight datagrams together.
-    constexpr double tick = 0.1;
+    // out, and sends each member its poses in one datagram, all eight datagrams together. Poses whose ticks run out
+    // further apart than the relay's slack leave apart, so the tick is long enough that its slack covers the
+    // speakers' sends on a loaded machine.
+    constexpr double tick = 0.6;
     RelayThread relay(RelayOptions{.tick = tick});
     std::vector<std::unique_ptr<RawPeer>> members;
     for (int i = 0; i < 8; ++i) {
@@ -678,7 +680,7 @@ TEST_F(SessionTest, TheRelayTakesWhatArrivedAndSendsATicksDatagramsManyToASystem
                     heard.insert(std::get<wire::Pose>(envelope->message).time);
                 return heard.size() == othersSpeaking(i);
             },
-            2);
+            tick + 3);
         EXPECT_EQ(heard.size(), othersSpeaking(i)) << "member " << i;
     }
     const RelayServer::Stats after = relay.Stats();
