@@ -59,9 +59,9 @@ double CpuSeconds(pid_t pid) {
 /// as a server runs ahead of other work on its machine; the peers' threads get it too, as they stand for players on
 /// machines of their own, so that the delay measured is the relay's and not that of the benchmark's own threads.
 /// The fifth, when 1, puts the relay on a processor of its own, away from the peers' threads. Beside the delay
-/// from sender to members, the relay counts its own delay for what it forwards, the processor time of its thread
-/// from a message's take to its sending on (`RelayServer::Stats::ownDelayP99`), which leaves out both the tick and
-/// the waiting for a processor that a loaded machine imposes.
+/// from sender to members, the relay counts its own delay for what it forwards, from a datagram's arrival at its
+/// socket to its sending on (`RelayServer::Stats::ownDelayP99`), which leaves out both the tick and the waiting for a
+/// processor that a loaded machine imposes.
 void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
     const int rooms = static_cast<int>(state.range(0));
     const bool lockstep = state.range(1) != 0;

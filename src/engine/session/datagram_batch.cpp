@@ -2,10 +2,13 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <unordered_map>
 #include <vector>
 
 #ifdef __linux__
@@ -19,6 +22,11 @@ namespace engine {
 namespace {
 
 thread_local DatagramBatch::Impl* gathering = nullptr;
+
+/// A sender's address as one number.
+std::uint64_t Key(std::uint32_t host, std::uint16_t port) {
+    return std::uint64_t{host} << 16 | port;
+}
 
 } // namespace
 
@@ -50,10 +58,44 @@ struct DatagramBatch::Impl {
     std::size_t inCount = 0; ///< taken from the socket by the last call
     std::size_t inNext = 0;  ///< of those, the next to hand to the transport
     bool empty = true;       ///< the last call found the socket empty
+    double takenAt = 0;      ///< when the last call returned, on the steady clock
+    /// The system's note of when each datagram reached the socket.
+    static constexpr std::size_t controlSize = CMSG_SPACE(sizeof(timespec));
+    std::vector<std::uint8_t> inControl = std::vector<std::uint8_t>(receiveBatch * controlSize);
+    /// The steady clock less the wall clock, by which the system's note is read, as of the last call.
+    double clockOffset = 0;
+    bool stamped = false; ///< whether the system notes arrivals at all
+    /// The arrivals of each sender's datagrams since they were last forgotten.
+    std::unordered_map<std::uint64_t, Arrivals> arrivals;
 
     explicit Impl(int socket) : socket(socket) {
         for (std::size_t i = 0; i < receiveBatch; ++i)
             inPieces[i] = {in.data() + i * slot, slot};
+        const int on = 1;
+        stamped = setsockopt(socket, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) == 0;
+    }
+
+    static double Seconds(const timespec& at) {
+        return static_cast<double>(at.tv_sec) + static_cast<double>(at.tv_nsec) * 1e-9;
+    }
+    static double ClockSeconds(clockid_t clock) {
+        timespec at{};
+        clock_gettime(clock, &at);
+        return Seconds(at);
+    }
+
+    /// When the datagram reached the socket, on the steady clock; when the system gave no note, now.
+    double ArrivalOf(const msghdr& message, double now) const {
+        if (stamped && !(message.msg_flags & MSG_CTRUNC))
+            for (const cmsghdr* note = CMSG_FIRSTHDR(&message); note;
+                 note = CMSG_NXTHDR(const_cast<msghdr*>(&message), const_cast<cmsghdr*>(note)))
+                if (note->cmsg_level == SOL_SOCKET && note->cmsg_type == SCM_TIMESTAMPNS) {
+                    timespec at{};
+                    std::memcpy(&at, CMSG_DATA(note), sizeof at);
+                    // A clock set back meanwhile cannot put an arrival after its take.
+                    return std::min(now, Seconds(at) + clockOffset);
+                }
+        return now;
     }
 
     /// Whether the datagram could be gathered; one that does not fit the batch's room goes on its own.
@@ -120,9 +162,15 @@ struct DatagramBatch::Impl {
                     inMessages[i].msg_hdr.msg_namelen = sizeof(sockaddr_in);
                     inMessages[i].msg_hdr.msg_iov = &inPieces[i];
                     inMessages[i].msg_hdr.msg_iovlen = 1;
+                    if (stamped) {
+                        inMessages[i].msg_hdr.msg_control = inControl.data() + i * controlSize;
+                        inMessages[i].msg_hdr.msg_controllen = controlSize;
+                    }
                 }
                 const int taken =
                     recvmmsg(socket, inMessages.data(), static_cast<unsigned>(receiveBatch), MSG_DONTWAIT, nullptr);
+                takenAt = ClockSeconds(CLOCK_MONOTONIC);
+                clockOffset = takenAt - ClockSeconds(CLOCK_REALTIME);
                 if (taken < 0 && errno == EINTR)
                     continue;
                 if (taken < 0) {
@@ -147,6 +195,13 @@ struct DatagramBatch::Impl {
                 continue;
             }
             ++counts.received;
+            const double arrival = ArrivalOf(message.msg_hdr, takenAt);
+            const auto [known, fresh] =
+                arrivals.try_emplace(Key(sender.sin_addr.s_addr, ntohs(sender.sin_port)), Arrivals{arrival, arrival});
+            if (!fresh) {
+                known->second.first = std::min(known->second.first, arrival);
+                known->second.last = std::max(known->second.last, arrival);
+            }
             if (address) {
                 address->host = sender.sin_addr.s_addr;
                 address->port = ntohs(sender.sin_port);
@@ -175,6 +230,7 @@ struct DatagramBatch::Impl {
     explicit Impl(int socket) : socket(socket) {}
     void Send() {}
     bool Drained() const { return true; }
+    std::unordered_map<std::uint64_t, Arrivals> arrivals;
 };
 
 #endif
@@ -201,6 +257,17 @@ void DatagramBatch::Send() {
 
 bool DatagramBatch::Drained() const {
     return impl->Drained();
+}
+
+std::optional<DatagramBatch::Arrivals> DatagramBatch::ArrivalFrom(std::uint32_t host, std::uint16_t port) const {
+    const auto found = impl->arrivals.find(Key(host, port));
+    if (found == impl->arrivals.end())
+        return std::nullopt;
+    return found->second;
+}
+
+void DatagramBatch::ForgetArrivals() {
+    impl->arrivals.clear();
 }
 
 DatagramBatch::Counts DatagramBatch::GetCounts() const {

@@ -6,15 +6,18 @@
 #include "engine/session/wire.h"
 
 #include <enet/enet.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
-#include <deque>
 #include <map>
 #include <optional>
+#include <queue>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -27,17 +30,89 @@ double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-/// The processor time of the calling thread, s: it stands still while the thread sleeps or waits for a processor.
-double ThreadSeconds() {
-    timespec at{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
-    return static_cast<double>(at.tv_sec) + static_cast<double>(at.tv_nsec) * 1e-9;
-}
+/// How long the relay's thread has waited for a processor that the machine gave to others, from the system's own
+/// count for the thread, noted at moments of the relay's choosing so that the wait within any span since can be told.
+class ProcessorWaits {
+public:
+    ProcessorWaits() = default;
+    ProcessorWaits(const ProcessorWaits&) = delete;
+    ProcessorWaits& operator=(const ProcessorWaits&) = delete;
+    ~ProcessorWaits() {
+        if (file >= 0)
+            close(file);
+    }
 
-/// Counts of the relay's own delays in steps of 10 microseconds up to 20 ms, the last step holding all longer ones.
+    /// Notes the count at `now`; `woke` when the thread slept since the last note, so that what it waited meanwhile
+    /// came at the end, between its wake-up and its running.
+    void Note(double now, bool woke) {
+        marks[next] = {now, Read(), woke};
+        next = (next + 1) % marks.size();
+        held = std::min(held + 1, marks.size());
+    }
+
+    /// The count, s, at the moment `at` since the oldest note, as near as the notes tell; before it, the oldest note's,
+    /// which can only leave more of a span to the relay.
+    double At(double at) const {
+        if (held == 0)
+            return 0;
+        const auto mark = [&](std::size_t back) -> const Mark& {
+            return marks[(next + marks.size() - 1 - back) % marks.size()];
+        };
+        if (at >= mark(0).at)
+            return mark(0).waited;
+        for (std::size_t back = 1; back < held; ++back) {
+            const Mark& before = mark(back);
+            if (before.at > at)
+                continue;
+            const Mark& after = mark(back - 1);
+            if (after.woke)
+                return std::max(before.waited, after.waited - (after.at - at));
+            const double share = after.at > before.at ? (at - before.at) / (after.at - before.at) : 1;
+            return before.waited + share * (after.waited - before.waited);
+        }
+        return mark(held - 1).waited;
+    }
+    double Latest() const { return held == 0 ? 0 : marks[(next + marks.size() - 1) % marks.size()].waited; }
+
+private:
+    struct Mark {
+        double at = 0;
+        double waited = 0;
+        bool woke = false;
+    };
+
+    /// The count for the calling thread; 0 where the system keeps none, when the whole delay counts as the relay's.
+    double Read() {
+        const pid_t thread = gettid();
+        if (thread != reader) {
+            if (file >= 0)
+                close(file);
+            file = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+            reader = thread;
+        }
+        char text[96];
+        const ssize_t length = file >= 0 ? pread(file, text, sizeof text - 1, 0) : -1;
+        if (length <= 0)
+            return 0;
+        text[length] = 0;
+        // The time run, then the time waited, in nanoseconds.
+        unsigned long long ran = 0, waited = 0;
+        if (std::sscanf(text, "%llu %llu", &ran, &waited) != 2)
+            return 0;
+        return static_cast<double>(waited) * 1e-9;
+    }
+
+    std::array<Mark, 256> marks{};
+    std::size_t next = 0;
+    std::size_t held = 0;
+    int file = -1;
+    pid_t reader = 0;
+};
+
+/// Counts of the relay's own delays in steps of 10 microseconds up to 100 ms, the last step holding all longer ones.
 struct DelayCounts {
     static constexpr double step = 10e-6;
-    std::array<std::uint64_t, 2001> counts{};
+    std::array<std::uint64_t, 10001> counts{};
     std::uint64_t total = 0;
 
     void Add(double seconds, std::uint64_t messages) {
@@ -88,9 +163,16 @@ struct Peer {
     bool dropping = false; ///< over a bound: it gets nothing more and goes at the end of the service
     /// Bytes of the messages that it has begun to send and the transport still puts together, as last counted.
     std::size_t reassembling = 0;
-    /// What was sent to it since its last datagram, in order, with its channel: all of it leaves together once the
-    /// first of it has waited nearly a tick, packed into as few datagrams as the line's size allows.
-    std::vector<std::pair<ENetPacket*, std::uint8_t>> held;
+    /// A message for it that waits to be handed to the transport: the packet, its channel, and when what it answers
+    /// or passes on reached the relay.
+    struct Held {
+        ENetPacket* packet = nullptr;
+        std::uint8_t channel = 0;
+        double since = 0;
+    };
+    /// What was sent to it since its last datagram, in order: all of it leaves together once the first of it has
+    /// waited nearly a tick, packed into as few datagrams as the line's size allows.
+    std::vector<Held> held;
     /// When what is held must be gone at the latest; 0 while nothing waits for the tick.
     double due = 0;
 };
@@ -154,19 +236,25 @@ struct RelayServer::Impl {
     std::size_t reassemblyBytes = 0;
     std::vector<ENetPeer*> toDrop;
     /// Peers that something is held for, with the time by which it must be gone, earliest first: each peer's first
-    /// held message opens its own tick, so one datagram carries whatever comes for that peer within the tick.
-    std::deque<std::pair<ENetPeer*, double>> holding;
-    /// The earliest that what the relay now handles can have arrived: the end of the previous take from the socket.
-    /// A member's tick counts from there, so that a relay that woke late or took long over what came does not make
-    /// the tick longer.
-    double gatheredFrom = 0;
+    /// held message opens its own tick from when it reached the relay, so one datagram carries whatever comes for
+    /// that peer within the tick, and the peers' datagrams fall due spread over the tick as their traffic came.
+    std::priority_queue<std::pair<double, ENetPeer*>, std::vector<std::pair<double, ENetPeer*>>, std::greater<>>
+        holding;
+    /// Peers that have connected so far, by which each one's keep-alive interval is set apart from the others'.
+    std::uint64_t connections = 0;
     /// When the relay next looks for silent peers: a pass over every peer, so a few times a second, not every tick.
     double nextSilenceCheck = 0;
-    /// What the relay hands to the transport in a service, which sends it at the service's end.
-    std::size_t released = 0;
-    /// The relay's own delay for each message forwarded: the processor time of the service that sent it, from the
-    /// wake to the sending. A pose held for the tick waits asleep and is sent by the first service after its time,
-    /// so this is how late the relay's own work makes it; one sent as soon as it came waits no longer than that.
+    /// When what the relay now handles reached it: the arrival of the datagram that brought it, or now for what the
+    /// relay says of its own accord.
+    double cause = 0;
+    /// When a tick opened now by what the relay handles counts from.
+    double tickFrom = 0;
+    /// For each message handed to the transport and not yet on the socket, the moment from which its delay is the
+    /// relay's own: when it came, or for a pose held to share a datagram, when its tick ran out.
+    std::vector<double> unsent;
+    ProcessorWaits waits;
+    /// The relay's own delay for each message forwarded, from the moment above to the system call that put it on
+    /// the socket, less what the relay's thread waited meanwhile for a processor that the machine gave to others.
     DelayCounts ownDelays;
 
     ~Impl() {
@@ -185,6 +273,18 @@ struct RelayServer::Impl {
         account->queued -= std::min(bytes, account->queued);
         if (--account->packets == 0 && account->gone)
             delete account;
+    }
+
+    /// Counts the own delay of what the last system call put on the socket.
+    void CountOwnDelays() {
+        if (unsent.empty())
+            return;
+        const double now = Now();
+        waits.Note(now, false);
+        const double waited = waits.Latest();
+        for (const double since : unsent)
+            ownDelays.Add(now - since - (waited - waits.At(since)), 1);
+        unsent.clear();
     }
 
     void MarkForDrop(Peer& peer, std::string_view why) {
@@ -207,10 +307,10 @@ struct RelayServer::Impl {
         queuedBytes += bytes.size();
         to.account->queued += bytes.size();
         if (to.due == 0 && !reliable) {
-            to.due = gatheredFrom + options.tick;
-            holding.emplace_back(to.peer, to.due);
+            to.due = tickFrom + options.tick;
+            holding.emplace(to.due, to.peer);
         }
-        to.held.emplace_back(packet, reliable ? 0 : 1);
+        to.held.push_back({packet, static_cast<std::uint8_t>(reliable ? 0 : 1), cause});
         // Only poses and pings, which come many a second, wait for the tick; a reliable message leaves with the end
         // of this service, so that joins, spawns and calls are as quick as ever, and takes what is held with it.
         if (reliable)
@@ -224,30 +324,59 @@ struct RelayServer::Impl {
         SendTo(to, wire::Encode(message, sender), true);
     }
     /// How long before its time a peer's held messages may go with those of another peer that fell due: the relay
-    /// thus wakes at most once in this span, however many peers it serves.
-    double Slack() const { return options.tick / 2; }
+    /// thus wakes at most once in this span, however many peers it serves, and a datagram holds nearly a tick.
+    double Slack() const { return options.tick / 20; }
+    /// Peers whose datagrams go to the system in one call at most: the relay takes its socket again between two such
+    /// calls, so that what arrives meanwhile waits no longer than one of them, and the first peer of a long lump
+    /// waits for the system's work on its own call alone.
+    static constexpr std::size_t peersACall = 96;
 
-    /// Once something falls due, hands it to the transport with all that falls due within the slack after it, and
-    /// sends it: one datagram for each such peer where everything fits.
-    void FlushDue(double now) {
-        if (!holding.empty() && holding.front().second > now) {
+    /// Hands to the transport, and sends, what falls due by now and within the slack after it, earliest first and a
+    /// bounded number of peers a call, taking the socket between calls; and whatever else the transport has to send.
+    void SendDue() {
+        for (;;) {
+            const double now = Now();
+            for (std::size_t taken = 0; taken < peersACall && !holding.empty() && holding.top().first <= now + Slack();
+                 ++taken) {
+                const auto [due, key] = holding.top();
+                holding.pop();
+                // A peer whose held messages left with a reliable one, or that went, has a later time or none.
+                const auto found = peers.find(key);
+                if (found != peers.end() && found->second.due == due)
+                    Release(found->second);
+            }
             enet_host_flush(host);
-            return;
+            batch->Send();
+            CountOwnDelays();
+            if (holding.empty() || holding.top().first > Now() + Slack())
+                return;
+            Take(0);
         }
-        while (!holding.empty() && holding.front().second <= now + Slack()) {
-            const auto [key, due] = holding.front();
-            holding.pop_front();
-            // A peer whose held messages left with a reliable one, or that went, has a later time or none.
-            const auto found = peers.find(key);
-            if (found != peers.end() && found->second.due == due)
-                Release(found->second);
-        }
-        enet_host_flush(host);
     }
 
     /// When the relay must wake next to send what falls due, at the latest `latest`. What is left after a flush falls
     /// due more than the slack after it, so the relay wakes at most once in that span.
-    double NextWake(double latest) const { return holding.empty() ? latest : std::min(latest, holding.front().second); }
+    double NextWake(double latest) const { return holding.empty() ? latest : std::min(latest, holding.top().first); }
+
+    /// Handles what waits in the socket, waiting for it up to `waitMs` first. Each call of the transport's service
+    /// passes over every connection slot twice, so it is called only while the socket may hold more than it took (it
+    /// takes at most 256 datagrams a call, and stops at a connection or a departure); the events that a call made
+    /// ready are taken without another pass. A relay that falls behind thus takes everything that waits before it
+    /// sends, and packs more into each datagram, which is what lets it catch up.
+    void Take(int waitMs) {
+        batch->ForgetArrivals();
+        ENetEvent event;
+        for (int wait = waitMs;; wait = 0) {
+            const int got = enet_host_service(host, &event, static_cast<enet_uint32>(wait));
+            if (got > 0)
+                do
+                    Handle(event);
+                while (enet_host_check_events(host, &event) > 0);
+            if (got < 0 || batch->Drained())
+                break;
+        }
+        cause = tickFrom = Now();
+    }
 
     /// Hands what is held for one peer to the transport, which sends it with its next datagram to that peer.
     void Release(Peer& to) {
@@ -255,10 +384,15 @@ struct RelayServer::Impl {
             DiscardHeld(to);
             return;
         }
-        for (const auto& [packet, channel] : to.held)
-            if (enet_peer_send(to.peer, channel, packet) != 0)
-                enet_packet_destroy(packet);
-        released += to.held.size();
+        for (const Peer::Held& message : to.held) {
+            if (enet_peer_send(to.peer, message.channel, message.packet) != 0) {
+                enet_packet_destroy(message.packet);
+                continue;
+            }
+            // A reliable message leaves as soon as it can; a pose that it takes along before its time waits for
+            // nothing of the relay's.
+            unsent.push_back(message.channel == 0 ? message.since : std::max(message.since, to.due));
+        }
         to.held.clear();
         to.due = 0;
     }
@@ -268,8 +402,8 @@ struct RelayServer::Impl {
         auto held = std::move(peer.held);
         peer.held.clear();
         peer.due = 0;
-        for (const auto& [packet, channel] : held)
-            enet_packet_destroy(packet);
+        for (const Peer::Held& message : held)
+            enet_packet_destroy(message.packet);
     }
 
     void ToOthers(Room& room, const Peer* except, std::span<const std::uint8_t> bytes, bool reliable) {
@@ -426,6 +560,11 @@ struct RelayServer::Impl {
     void Connect(ENetPeer* peer) {
         const std::uint32_t ms = UnacknowledgedLimit(options.dropTimeout);
         enet_peer_timeout(peer, 32, ms, ms);
+        // The transport sends each peer a keep-alive when it has heard nothing for the interval; peers that came
+        // together would have theirs fall due together, a lump of a datagram each, so each peer's interval differs a
+        // little from the others' and their keep-alives drift apart over the first few.
+        const double spread = std::fmod(static_cast<double>(connections++) * 0.618034, 1.0);
+        enet_peer_ping_interval(peer, static_cast<enet_uint32>(double{ENET_PEER_PING_INTERVAL} * (0.8 + 0.4 * spread)));
         // The transport thins out unreliable messages when round trips swing; a relay that answers at the end of
         // its tick swings them by the tick itself, which is no sign of a crowded line, so every pose is kept: on the
         // way to the peer, and, as the transport tells the peer to, on its way here.
@@ -490,6 +629,13 @@ struct RelayServer::Impl {
     }
 
     void Handle(const ENetEvent& event) {
+        // The transport hands on what a take brought only after the take, so which of a sender's datagrams brought a
+        // message is not known: its own delay counts from the first, which can only make it longer, and a pose's
+        // tick from the last, which never makes it shorter.
+        const auto arrivals = batch->ArrivalFrom(event.peer->address.host, event.peer->address.port);
+        const double now = arrivals ? 0 : Now();
+        cause = arrivals ? arrivals->first : now;
+        tickFrom = arrivals ? arrivals->last : now;
         switch (event.type) {
         case ENET_EVENT_TYPE_CONNECT: Connect(event.peer); break;
         case ENET_EVENT_TYPE_DISCONNECT:
@@ -713,8 +859,8 @@ std::uint16_t RelayServer::Port() const {
 void RelayServer::Service(int waitMs) {
     if (!impl->host)
         return;
-    ENetEvent event;
     int wait = waitMs;
+    impl->waits.Note(Now(), false);
     if (impl->options.tick > 0) {
         // Peers send out of step, so waking for each datagram would cost a wake-up and a pass over every peer for
         // each. The relay sleeps until something held falls due instead, meanwhile what arrives gathers in the
@@ -723,31 +869,14 @@ void RelayServer::Service(int waitMs) {
         std::this_thread::sleep_for(std::chrono::duration<double>(std::max(0.0, wake - Now())));
         wait = 0;
     }
-    const double workFrom = ThreadSeconds();
-    std::optional<DatagramBatch::Scope> gathered(std::in_place, *impl->batch);
-    // Each call of the transport's service passes over every connection slot twice, so it is called only while the
-    // socket may hold more than it took (it takes at most 256 datagrams a call, and stops at a connection or a
-    // departure); the events that a call made ready are taken without another pass. A relay that falls behind thus
-    // takes everything that waits before it sends, and packs more into each datagram, which is what lets it catch up.
-    for (;;) {
-        const int got = enet_host_service(impl->host, &event, static_cast<enet_uint32>(wait));
-        wait = 0;
-        if (got > 0)
-            do
-                impl->Handle(event);
-            while (enet_host_check_events(impl->host, &event) > 0);
-        if ((got <= 0 && impl->batch->Drained()) || got < 0)
-            break;
-    }
-    // What comes from now on is taken by the next service.
-    impl->gatheredFrom = Now();
+    impl->waits.Note(Now(), true);
+    const DatagramBatch::Scope gathered(*impl->batch);
+    impl->Take(wait);
     impl->DropSilentPeers();
     impl->DropOverBounds();
     // Each recipient's held messages go together once the first of them has waited nearly a tick; so what comes
     // for it within the tick shares one datagram, and nothing waits longer than a tick.
-    impl->FlushDue(Now());
-    gathered.reset();
-    impl->ownDelays.Add(ThreadSeconds() - workFrom, std::exchange(impl->released, 0));
+    impl->SendDue();
 }
 
 void RelayServer::ResetOwnDelays() {

@@ -76,10 +76,11 @@ public:
         std::uint64_t datagramsIn = 0;
         std::uint64_t receiveCalls = 0;
         /// The relay's own delay for what it forwarded, median and 99th percentile, s, over `ownDelayCount`
-        /// messages: the processor time of its thread in the service that sent a message on, from its wake to the
-        /// system call that sent it, to within 10 microseconds. The tick that a pose is held for by design, and the
-        /// time that the relay waits for a processor on a busy machine, are left out, as its thread's clock stands
-        /// still then.
+        /// messages, to within 10 microseconds: from when the datagram that brought a message reached the relay's
+        /// socket, as the system noted it, to the system call that sent the message on, with what it waited in the
+        /// socket while the relay was busy. Left out are the tick that a pose is held for by design (for a held pose
+        /// the count starts when its tick runs out) and what the relay's thread waited for a processor that the
+        /// machine gave to others meanwhile, by the system's count for the thread.
         double ownDelayP50 = 0;
         double ownDelayP99 = 0;
         std::uint64_t ownDelayCount = 0;

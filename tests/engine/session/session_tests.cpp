@@ -562,11 +562,80 @@ TEST_F(SessionTest, TheRelaysOwnDelayCountsEveryMessageItForwardsAndLeavesTheTic
     EXPECT_LT(after.ownDelayP99, tick / 4) << "the tick's wait is not the relay's own delay";
 }
 
+TEST_F(SessionTest, TheRelaysOwnDelayCountsWhatWaitedInItsSocketWhileItWasBusy) {
+    // A spawn reaches the relay while it is busy elsewhere for a tenth of a second; it leaves as soon as the relay
+    // takes it, and what it waited in the socket is the relay's own delay, though the relay did almost no work on it.
+    RelayThread relay(RelayOptions{.tick = 0.005});
+    RawPeer speaker(relay.port), listener(relay.port);
+    ASSERT_TRUE(speaker.Connect());
+    ASSERT_TRUE(Is<wire::Welcome>(speaker.Join()));
+    ASSERT_TRUE(listener.Connect());
+    ASSERT_TRUE(Is<wire::Welcome>(listener.Join()));
+    {
+        const auto busy = relay.Hold();
+        speaker.Send(
+            wire::Spawn{.object = speaker.id << 20 | 1, .templatePath = "Net/Racer", .stateAuthority = speaker.id});
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(listener.Await(
+        [](const SessionLink::Arrival& arrival) {
+            const auto envelope = wire::Decode(arrival.data);
+            return envelope && std::holds_alternative<wire::Spawn>(envelope->message);
+        },
+        3));
+    // Besides the spawn, only the welcomes and a notice of the listener's coming went on.
+    EXPECT_GE(relay.Stats().ownDelayP99, 0.09);
+}
+
+TEST_F(SessionTest, APosesTickCountsFromWhenItReachedTheRelayNotFromTheTakeThatFoundIt) {
+    // Two poses reach the relay a tenth of a second apart while it is busy, and it takes them together: each goes on
+    // a tick after it came, not both at once.
+    constexpr double tick = 0.2;
+    RelayThread relay(RelayOptions{.tick = tick});
+    RawPeer first(relay.port), second(relay.port);
+    for (RawPeer* peer : {&first, &second}) {
+        ASSERT_TRUE(peer->Connect());
+        ASSERT_TRUE(Is<wire::Welcome>(peer->Join()));
+        peer->Send(wire::Spawn{.object = peer->id << 20 | 1, .templatePath = "Net/Racer", .stateAuthority = peer->id});
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(tick * 2));
+    for (RawPeer* peer : {&first, &second})
+        while (peer->link->Poll().kind != SessionLink::Kind::None) {
+        }
+    const auto start = std::chrono::steady_clock::now();
+    const auto since = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    {
+        const auto busy = relay.Hold();
+        first.Send(wire::Pose{.object = first.id << 20 | 1}, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        second.Send(wire::Pose{.object = second.id << 20 | 1}, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // When each heard the other's pose.
+    double secondHeard = -1, firstHeard = -1;
+    while ((secondHeard < 0 || firstHeard < 0) && since() < 3) {
+        for (auto [peer, heard] : {std::pair{&first, &firstHeard}, std::pair{&second, &secondHeard}})
+            for (auto arrival = peer->link->Poll(); arrival.kind != SessionLink::Kind::None;
+                 arrival = peer->link->Poll()) {
+                const auto envelope = wire::Decode(arrival.data);
+                if (envelope && std::holds_alternative<wire::Pose>(envelope->message) && *heard < 0)
+                    *heard = since();
+            }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GE(secondHeard, 0);
+    ASSERT_GE(firstHeard, 0);
+    EXPECT_GE(secondHeard, tick * 0.9) << "the first pose waited its tick";
+    EXPECT_GE(firstHeard - secondHeard, 0.05) << "the later pose went a tick after it came, not with the earlier";
+}
+
 TEST_F(SessionTest, TheRelayTakesWhatArrivedAndSendsATicksDatagramsManyToASystemCall) {
     // Four speakers of a room of eight send a pose each while the relay is busy, and a stranger sends a datagram
     // longer than the transport reads among them. The relay takes them from its socket together, the long one left
-    // out, and sends each member its poses in one datagram, all eight datagrams together.
-    constexpr double tick = 0.1;
+    // out, and sends each member its poses in one datagram, all eight datagrams together. Poses whose ticks run out
+    // further apart than the relay's slack leave apart, so the tick is long enough that its slack covers the
+    // speakers' sends on a loaded machine.
+    constexpr double tick = 0.6;
     RelayThread relay(RelayOptions{.tick = tick});
     std::vector<std::unique_ptr<RawPeer>> members;
     for (int i = 0; i < 8; ++i) {
@@ -611,7 +680,7 @@ TEST_F(SessionTest, TheRelayTakesWhatArrivedAndSendsATicksDatagramsManyToASystem
                     heard.insert(std::get<wire::Pose>(envelope->message).time);
                 return heard.size() == othersSpeaking(i);
             },
-            2);
+            tick + 3);
         EXPECT_EQ(heard.size(), othersSpeaking(i)) << "member " << i;
     }
     const RelayServer::Stats after = relay.Stats();

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace engine {
 
@@ -41,6 +42,16 @@ public:
     /// Whether the socket was found empty since the transport last took a datagram from it, so that asking it
     /// again would find nothing. Always true where datagrams are not taken in batches.
     bool Drained() const;
+
+    /// When the datagrams taken from `host` and `port` (the host in the transport's byte order) since the arrivals
+    /// were last forgotten reached the socket, the first and the last of them, s on the steady clock, as the system
+    /// noted it; nothing when none came from there. Where the system notes no arrivals, it is when each was taken.
+    struct Arrivals {
+        double first = 0;
+        double last = 0;
+    };
+    std::optional<Arrivals> ArrivalFrom(std::uint32_t host, std::uint16_t port) const;
+    void ForgetArrivals();
 
     struct Counts {
         std::uint64_t sent = 0;         ///< datagrams
