@@ -1,5 +1,6 @@
 #include "engine/engine.h"
 
+#include "engine/core/frame_pacer.h"
 #include "engine/core/job_pool.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
@@ -152,17 +153,13 @@ void Engine::Run() {
 }
 
 void Engine::RunPacedFrame() {
-    using Clock = std::chrono::steady_clock;
-    if (!pacedFrameStart)
-        pacedFrameStart = Clock::now();
+    const auto begun = FramePacer::Clock::now();
     RunFrame();
     const int rate = Time::TargetFrameRate();
-    if (rate > 0 && !Time::IsSimulated() && !Time::FrameRateCapLifted()) {
-        const auto next =
-            *pacedFrameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
-        std::this_thread::sleep_until(next);
-        pacedFrameStart = std::max(next, Clock::now() - std::chrono::milliseconds(100));
-    }
+    if (rate > 0 && !Time::IsSimulated() && !Time::FrameRateCapLifted())
+        std::this_thread::sleep_until(pacer.NextFrame(begun, rate));
+    else
+        pacer.Stop();
 }
 
 void Engine::RunFrame() {

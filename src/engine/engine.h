@@ -1,11 +1,10 @@
 #pragma once
 
 #include "engine/core/event.h"
+#include "engine/core/frame_pacer.h"
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,7 +97,8 @@ public:
     /// Runs frames until `Quit` is called or SIGTERM or SIGINT arrives, then delivers pause and quit.
     void Run();
     void RunFrame();
-    /// One frame of `Run`: on the real clock it then sleeps for what is left of the target frame rate's frame.
+    /// One frame of `Run`: on the real clock it then sleeps until the next frame's place in a schedule at the target
+    /// frame rate, which makes up for frames that ran late.
     void RunPacedFrame();
 
     /// Ends the loop after this frame.
@@ -152,8 +152,8 @@ private:
     bool paused = false;
     bool focused = true;
     bool quitDelivered = false;
-    /// When the frame that `RunPacedFrame` paces began, on the steady clock; unset before the first.
-    std::optional<std::chrono::steady_clock::time_point> pacedFrameStart;
+    /// The schedule of the frames that `RunPacedFrame` runs.
+    FramePacer pacer;
 };
 
 /// Registers every type of the engine. Calling it again does nothing.
