@@ -67,6 +67,7 @@ struct DatagramBatch::Impl {
     bool stamped = false; ///< whether the system notes arrivals at all
     /// The arrivals of each sender's datagrams since they were last forgotten.
     std::unordered_map<std::uint64_t, Arrivals> arrivals;
+    static constexpr std::size_t maxSenders = 16384; ///< the most senders whose arrivals one take keeps
 
     explicit Impl(int socket) : socket(socket) {
         for (std::size_t i = 0; i < receiveBatch; ++i)
@@ -196,11 +197,13 @@ struct DatagramBatch::Impl {
             }
             ++counts.received;
             const double arrival = ArrivalOf(message.msg_hdr, takenAt);
-            const auto [known, fresh] =
-                arrivals.try_emplace(Key(sender.sin_addr.s_addr, ntohs(sender.sin_port)), Arrivals{arrival, arrival});
-            if (!fresh) {
+            const std::uint64_t from = Key(sender.sin_addr.s_addr, ntohs(sender.sin_port));
+            if (const auto known = arrivals.find(from); known != arrivals.end()) {
                 known->second.first = std::min(known->second.first, arrival);
                 known->second.last = std::max(known->second.last, arrival);
+            } else if (arrivals.size() < maxSenders) {
+                // A flood from many addresses in one take keeps no more than this; a sender past it counts from now.
+                arrivals.emplace(from, Arrivals{arrival, arrival});
             }
             if (address) {
                 address->host = sender.sin_addr.s_addr;
