@@ -2,7 +2,8 @@
 // lit by the sun, ambient light and nearby lights, shadowed and fogged. Each texture is tiled and offset by its
 // "_ST" vector, so a material can scroll it. "_EdgeShade" (0 to 1) darkens the edges of each face's
 // texture square, for blocks drawn with the built-in cube. With simple shading there is no detail texture, a
-// material without a main texture samples none, and the light is worked out at the corners rather than at each pixel.
+// material without a main texture samples none, and a packed voxel mesh's light is worked out at its corners rather
+// than at each pixel.
 #pass opaque
 #instancing
 
@@ -15,10 +16,11 @@ out vec3 v_World;
 out vec3 v_Normal;
 out vec4 v_Color;
 out vec2 v_Uv;
-#ifdef HV_SIMPLE_SHADING
+#if defined(HV_SIMPLE_SHADING) && defined(HV_PACKED_VOXELS)
 #include "Lighting.glsl"
-// Simple shading lights a surface by its normal alone, which is the same at every corner of a flat face: the light
-// falling on either side of it is worked out once a corner, not again at every pixel.
+// Simple shading lights a surface by its normal alone, and each face of a packed voxel mesh is flat, its normal the
+// same at every corner: the light falling on either side of it is worked out once a corner, not again at every
+// pixel. Other meshes may bend their normals across a face, and are lit at each pixel.
 out vec3 v_Light;
 out vec3 v_LightBehind;
 #endif
@@ -34,7 +36,7 @@ void main() {
 #endif
     v_Color = vec4(ToLinear(in_Color.rgb * tint.rgb), in_Color.a * tint.a);
     v_Uv = in_Uv;
-#ifdef HV_SIMPLE_SHADING
+#if defined(HV_SIMPLE_SHADING) && defined(HV_PACKED_VOXELS)
     vec3 normal = normalize(v_Normal);
     v_Light = Lighting(vec3(1.0), normal, v_World);
     v_LightBehind = Lighting(vec3(1.0), -normal, v_World);
@@ -53,7 +55,7 @@ in vec3 v_World;
 in vec3 v_Normal;
 in vec4 v_Color;
 in vec2 v_Uv;
-#ifdef HV_SIMPLE_SHADING
+#if defined(HV_SIMPLE_SHADING) && defined(HV_PACKED_VOXELS)
 in vec3 v_Light;
 in vec3 v_LightBehind;
 #endif
@@ -74,7 +76,7 @@ void main() {
         vec2 edge = min(v_Uv, 1.0 - v_Uv);
         albedo *= mix(1.0 - _EdgeShade, 1.0, smoothstep(0.0, 0.2, min(edge.x, edge.y)));
     }
-#ifdef HV_SIMPLE_SHADING
+#if defined(HV_SIMPLE_SHADING) && defined(HV_PACKED_VOXELS)
     vec3 color = ApplyFog(albedo * (gl_FrontFacing ? v_Light : v_LightBehind), v_World);
 #else
     vec3 normal = normalize(v_Normal);
