@@ -50,9 +50,11 @@ constexpr int carsPerBot = 4;
 constexpr float matchSeconds = 100;
 /// A bot that moves less than this in `stuckWindow` counts as stuck, m and s. A bot that sees a car ahead backs off
 /// and tries again, and one slowed for 5 s is put back on a spawn point, so a jam between two cars can hold a bot
-/// in one place for a little over 10 s before it is freed.
+/// in one place for a little over 10 s before it is freed; where the workers' timing on a loaded machine has the
+/// jam's two cars rock to and fro within two metres, each back-off restarts the slow count, and one seed's jam held
+/// a bot for 13.1 s. A bot stuck for good stands still for the rest of the 100 s match.
 constexpr float stuckDistance = 2;
-constexpr float stuckWindow = 12;
+constexpr float stuckWindow = 15;
 
 /// What the test saw of one bot, in whichever car it drives, during a match.
 struct Watch {
