@@ -11,6 +11,8 @@
 #include "engine/canvas/sprite.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
+#include "framework/core/core.h"
+#include "framework/core/service_interfaces.h"
 #include "support/engine_test.h"
 #include "ui/controls/label.h"
 
@@ -209,6 +211,11 @@ TEST_F(LeagueWindowTest, TheRankTypeShrinksWithTheRanksLengthAndOnlyTheLeaderHas
         EXPECT_EQ(panel.rankText->DefaultFontSize(), size) << text;
         EXPECT_EQ(panel.infoButtonObject->ActiveSelf(), info) << text;
     }
+    // Spanish groups the places with dots, as it does coins and scores.
+    Velmoran::Core::Localization->SetActiveLanguage("spanish");
+    panel.DisplayValue(RankingEntry::Make(Row("x", 1234567)));
+    EXPECT_EQ(panel.rankText->GetText(), "1.234.567");
+    Velmoran::Core::Localization->SetActiveLanguage("english");
     EXPECT_EQ(RankingPanel::RankFontSize(6), 22);
     EXPECT_EQ(RankingPanel::RankFontSize(7), 20);
     panel.DisplayValue(nullptr);
