@@ -628,10 +628,14 @@ TEST_F(CrateWindowsTest, ARunningTimerOpensItsPopupAndPayingOpensTheCrateAtOnce)
     LootHandler::Instance->AwardCrate("NormalCrate");
     LootHandler::Instance->CrateSlotClicked(0);
     ASSERT_TRUE(RunUntil([&] { return Queue().State() == CrateOpeningStage::Timer; }, 3));
+    EXPECT_GT(Queue().GetTimeLeft().TotalSeconds(), 230) << "the time left is known before the countdown's first tick";
     EXPECT_FALSE(Visible("SkipCrateTimer")) << "starting the timer opens nothing";
     LootHandler::Instance->CrateSlotClicked(0);
     ASSERT_TRUE(RunUntil([&] { return Visible("SkipCrateTimer"); }, 3));
     SkipCrateTimerWindow& skip = *ui->GetWindow<SkipCrateTimerWindow>();
+    EXPECT_EQ(skip.timer->Shown().substr(0, 4), "00:0") << "opened in the timer's first second";
+    EXPECT_NE(skip.timer->Shown(), "00:00:00");
+    EXPECT_EQ(skip.Price(), 8);
     RunSeconds(1.5f); // the countdown ticks once a second
     // Nearly 240 s at 2 stars a minute.
     EXPECT_EQ(skip.Price(), 8);
@@ -671,6 +675,10 @@ TEST(SkipCrateTimerText, ShowsTheTimeLeftAndTheMinutesAVideoSkips) {
     EXPECT_EQ(SkipCrateTimerWindow::FormatRemaining(engine::TimeSpan::FromSeconds(630)), "00:10:30");
     EXPECT_EQ(SkipCrateTimerWindow::FormatRemaining(engine::TimeSpan::FromSeconds(26 * 3600 + 5)), "26:00:05");
     EXPECT_EQ(SkipCrateTimerWindow::FormatRemaining(engine::TimeSpan::FromSeconds(-3)), "00:00:00");
+    // A countdown rounds up: zero only once nothing is left.
+    EXPECT_EQ(SkipCrateTimerWindow::FormatRemaining(engine::TimeSpan::FromSeconds(0.4)), "00:00:01");
+    EXPECT_EQ(SkipCrateTimerWindow::FormatRemaining(engine::TimeSpan::FromSeconds(629.5)), "00:10:30");
+    EXPECT_EQ(SkipCrateTimerWindow::FormatRemaining(engine::TimeSpan{}), "00:00:00");
     EXPECT_EQ(SkipCrateTimerWindow::SkipMinutesText(15, nullptr), "15m");
 }
 
