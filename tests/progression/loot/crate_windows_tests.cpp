@@ -7,6 +7,7 @@
 #include "engine/canvas/layout.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/core/time.h"
+#include "engine/render/camera.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -134,6 +135,19 @@ TEST_F(CrateOpeningTest, AReadyCrateOpensInItsWindowAndEachRewardIsGrantedOnce) 
     EXPECT_GE(stage.grid->Count(), static_cast<int>(crate->items.size() - chunks));
     EXPECT_LE(stage.grid->Count(), static_cast<int>(crate->items.size()));
     EXPECT_TRUE(stage.grid->canDrag);
+    // The top row, full or not, stands in the middle of the stage, where its camera looks.
+    float top = -1e9f, sum = 0;
+    int inTop = 0;
+    for (const auto& [key, element] : stage.grid->Elements())
+        top = std::max(top, element->LocalPosition().y);
+    for (const auto& [key, element] : stage.grid->Elements())
+        if (element->LocalPosition().y == top) {
+            sum += element->LocalPosition().x;
+            ++inTop;
+        }
+    ASSERT_GT(inTop, 0);
+    EXPECT_NEAR(sum / static_cast<float>(inTop), stage.camera->GetTransform().LocalPosition().x, 1e-3f)
+        << inTop << " cards in the top row";
     for (const auto& item : crate->items)
         EXPECT_TRUE(item->WasRewardGranted());
 
