@@ -51,3 +51,17 @@ seconds 1
 call Coins/Value:Holdvane.DisplayItemCount.count
 EOF
 }
+
+# spanish_steps: from the menu to the settings page by its tab, where the player picks Spanish, and back to the play
+# page; the choice is kept for the next start.
+spanish_steps() {
+    cat <<'EOF'
+click Tabs/Settings
+wait Pages:Holdvane.UI.ScrollRectWindow.SnapIndex == 1 within 5
+seconds 1
+click Languages/Spanish
+wait Right/CurrentLanguage:Velmoran.UI.Label.Shown == "Español" within 3
+click Tabs/Play
+wait Pages:Holdvane.UI.ScrollRectWindow.SnapIndex == 0 within 5
+EOF
+}

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The player's car model cut in half in the game's files: the menu says that a file of the game is damaged and how to
 # mend it, in words that fit its window, rather than showing a car of four wheels without a word; the battle then
-# plays on, and the notice is not given twice.
+# plays on, and the notice is not given twice. A player who reads the game in Spanish reads the notice in Spanish.
 # Usage: damaged_car_model.sh DRIVE CONTENT OUTPUT
 set -u
 drive=$1 content=$2 output=$3
@@ -32,3 +32,27 @@ screenshot match.png
 SCENARIO
 "$drive" "$output/play.scenario" --content "$output/content" --output "$output/run" --verbose >"$output/play.log" 2>&1 ||
     { echo "the damaged car model was not told of:"; grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/play.log" | tail -4; exit 1; }
+
+# A player who reads the game in Spanish is told in Spanish: he picks it in the settings while the game's files are
+# whole, and the next start with the damaged model tells him.
+source "$(dirname "$0")/battle_steps.sh"
+{
+    echo 'video none'
+    first_day_steps
+    spanish_steps
+} >"$output/spanish.scenario"
+"$drive" "$output/spanish.scenario" --content "$content" --data-dir "$output/spanish-data" --output "$output/spanish-run" \
+    --verbose >"$output/spanish.log" 2>&1 ||
+    { echo "Spanish could not be picked:"; grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/spanish.log" | tail -4; exit 1; }
+cat >"$output/told.scenario" <<'SCENARIO'
+size 1280x720
+wait object MainMenu within 40
+wait MessageDialog1/Window/Title:Text.text == "Los archivos del juego están dañados" within 20
+expect MessageDialog1/Window/Body:Text.text == "No se puede leer el modelo \"StarterCoupe\", así que no aparece en la imagen. Reinstala el juego para repararlo."
+expect MessageDialog1/Window/Answers/Confirm/Label:Text.text == "Aceptar"
+seconds 1
+screenshot notice.png
+SCENARIO
+"$drive" "$output/told.scenario" --content "$output/content" --data-dir "$output/spanish-data" \
+    --output "$output/told-run" --verbose >"$output/told.log" 2>&1 ||
+    { echo "the damaged car model was not told of in Spanish:"; grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/told.log" | tail -4; exit 1; }

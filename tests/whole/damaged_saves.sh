@@ -2,7 +2,7 @@
 # Damages the saved data of a player who has played a match, in each of the ways that a failing disk or a crash of the
 # machine can (the whole file emptied, cut in half or garbled; one record garbled, cut or of the wrong kind), and
 # fails unless the next start shows the coins that the player had and tells him on screen that his data was damaged
-# and taken from the copy of his last save.
+# and taken from the copy of his last save, in Spanish too when he reads the game in Spanish.
 # Usage: damaged_saves.sh DRIVE OUTPUT
 set -u
 drive=$1 output=$2
@@ -64,4 +64,24 @@ for kind in emptied cut-in-half header-garbled 40-bytes-garbled record-not-base6
     *) [[ $told == *"copy of your last save"* ]] || fail "$kind: the notice does not say where the data came from" ;;
     esac
 done
+
+# A player who reads the game in Spanish is told in Spanish: he picks it in the settings, and his next start after a
+# damage tells him there.
+data=$output/spanish
+cp -r "$output/saved" "$data"
+{
+    echo 'video none'
+    echo 'wait object MainMenu within 40'
+    echo 'seconds 1'
+    spanish_steps
+} >"$output/spanish.scenario"
+sed 's/== "Saved data was damaged"/== "Los datos guardados estaban dañados"/' "$output/start.scenario" >"$output/start-es.scenario"
+"$drive" "$output/spanish.scenario" --data-dir "$data" --output "$output/spanish-run" --verbose \
+    >"$output/spanish.log" 2>&1 || { fail "Spanish could not be picked:"; tail -3 "$output/spanish.log"; }
+damage record-cut "$data/preferences.db"
+"$drive" "$output/start-es.scenario" --data-dir "$data" --output "$output/spanish-start-run" --verbose \
+    >"$output/spanish-start.log" 2>&1 || { fail "the start never told the player in Spanish:"; tail -3 "$output/spanish-start.log"; }
+told=$(grep -o 'Body:Text.text gave .*' "$output/spanish-start.log" | sed 's/^Body:Text.text gave //')
+echo "in Spanish: told \"$told\""
+[[ $told == *"copia de tu último guardado"* ]] || fail "in Spanish: the notice does not say where the data came from"
 exit $status

@@ -198,58 +198,61 @@ void MenuState::ShowMainWindow() {
 
 namespace {
 
+using Velmoran::Localization::LocalizedEntry;
+using Velmoran::Localization::LocalizedText;
+
 struct SavingNotice {
-    std::string title;
-    std::string message;
+    LocalizedText title;
+    LocalizedText message;
 };
 
-/// The names of records, quoted, at most three and a count of the rest.
+/// The names of records, quoted, at most three and a count of the rest, joined as the player's language joins them.
 std::string RecordNames(const std::vector<std::string>& names) {
-    std::string text;
+    if (names.empty())
+        return {};
     const std::size_t shown = std::min<std::size_t>(names.size(), 3);
-    for (std::size_t index = 0; index < shown; ++index)
-        text += (index == 0                                    ? ""
-                 : index + 1 == shown && names.size() == shown ? " and "
-                                                               : ", ") +
-                ("\"" + names[index] + "\"");
+    const auto quoted = [&](std::size_t index) { return "\"" + names[index] + "\""; };
+    // All but the last shown go before the "and"; with more than three, all three do and the count follows it.
+    const std::size_t listed = names.size() > shown ? shown : shown - 1;
+    std::string text;
+    for (std::size_t index = 0; index < listed; ++index)
+        text += (index == 0 ? "" : ", ") + quoted(index);
     if (names.size() > shown)
-        text += fmt::format(" and {} more", names.size() - shown);
-    return text;
+        return LocalizedText("save_names_more",
+                             {LocalizedEntry(text, false), LocalizedEntry(std::to_string(names.size() - shown), false)})
+            .Value();
+    if (shown > 1)
+        return LocalizedText("save_names_and", {LocalizedEntry(text, false), LocalizedEntry(quoted(shown - 1), false)})
+            .Value();
+    return quoted(0);
 }
 
 /// What the player is told of the state of his saved data, once the menu is up; none when all is well. The log has
 /// the files and the causes; the words here only say what is at stake and that nothing damaged was thrown away.
 std::optional<SavingNotice> SavingTrouble() {
     const engine::Preferences& preferences = engine::Preferences::Shared();
-    constexpr const char* damagedTitle = "Saved data was damaged";
+    const auto damaged = [](LocalizedText message) {
+        return SavingNotice{LocalizedText("save_damaged_title"), std::move(message)};
+    };
     if (preferences.SavingFails())
-        return SavingNotice{"Progress cannot be saved", "The game cannot write to its data folder. You can play, but "
-                                                        "what changes is lost if the game closes before saving works "
-                                                        "again."};
+        return SavingNotice{LocalizedText("saving_fails_title"), LocalizedText("saving_fails_text")};
     if (preferences.RestoredFromLastGood())
-        return SavingNotice{damagedTitle, "Your saved data could not be read, so the game took it from the copy of "
-                                          "your last save. The damaged file is kept."};
+        return damaged(LocalizedText("save_damaged_restored"));
     if (preferences.StartedAfresh())
-        return SavingNotice{damagedTitle, "Your saved data could not be read and had no copy, so the game started "
-                                          "afresh. The damaged file is kept."};
-    const Velmoran::IDataService::DamagedData damaged =
+        return damaged(LocalizedText("save_damaged_afresh"));
+    const Velmoran::IDataService::DamagedData lost =
         Velmoran::Core::Data ? Velmoran::Core::Data->Damaged() : Velmoran::IDataService::DamagedData{};
-    const std::string kept = damaged.keptAside ? ", and so is the damaged part." : ".";
-    if (!damaged.lost.empty())
-        return SavingNotice{damagedTitle,
-                            fmt::format("Part of your saved data could not be read: {} start{} afresh. "
-                                        "The rest is kept{}",
-                                        RecordNames(damaged.lost), damaged.lost.size() == 1 ? "s" : "", kept)};
-    if (damaged.unknownLost)
-        return SavingNotice{damagedTitle,
-                            "Part of your saved data could not be read and is lost. The rest is kept" + kept};
-    if (!damaged.restored.empty())
-        return SavingNotice{damagedTitle, std::string("Part of your saved data could not be read, so the game took "
-                                                      "it from the copy of your last save.") +
-                                              (damaged.keptAside ? " The damaged part is kept." : "")};
+    const LocalizedEntry kept(lost.keptAside ? "save_damaged_rest_and_part_kept" : "save_damaged_rest_kept");
+    if (!lost.lost.empty())
+        return damaged(LocalizedText(lost.lost.size() == 1 ? "save_damaged_lost_one" : "save_damaged_lost_many",
+                                     {LocalizedEntry(RecordNames(lost.lost), false), kept}));
+    if (lost.unknownLost)
+        return damaged(LocalizedText("save_damaged_unknown_lost", {kept}));
+    if (!lost.restored.empty())
+        return damaged(
+            LocalizedText(lost.keptAside ? "save_damaged_part_restored_kept" : "save_damaged_part_restored"));
     if (!preferences.MovedAside().empty())
-        return SavingNotice{damagedTitle, "The game kept all that it could read of your saved data. A copy of the "
-                                          "damaged file is kept."};
+        return damaged(LocalizedText("save_damaged_moved_aside"));
     return std::nullopt;
 }
 
@@ -268,9 +271,9 @@ void MenuState::TellOfSavingTrouble() {
         return;
     told = true;
     Velmoran::UI::PredefinedWindows::MessageDialogContent content;
-    content.titleContent = Velmoran::Localization::LocalizedText(notice->title, false);
-    content.textContent = Velmoran::Localization::LocalizedText(notice->message, false);
-    content.buttonsContent.emplace_back("OK", false);
+    content.titleContent = notice->title;
+    content.textContent = notice->message;
+    content.buttonsContent.emplace_back("ok");
     const std::string shown = dialog->Show(content, {});
     if (engine::Preferences::Shared().SavingFails() && Core::EngineHost)
         Core::EngineHost->StartRoutine(WatchSavingAgain(shown));
@@ -293,9 +296,9 @@ engine::Routine MenuState::WatchSavingAgain(std::string dialogKey) {
         // Said in the same window, which the player closes as before.
         if (auto* dialog = dynamic_cast<Velmoran::UI::MessageDialog*>(window)) {
             if (dialog->title)
-                dialog->title->SetText("Progress is saved again");
+                dialog->title->SetText(LocalizedText("saving_again_title").Value());
             if (dialog->message)
-                dialog->message->SetText("The game can write to its data folder again, and what changed is saved.");
+                dialog->message->SetText(LocalizedText("saving_again_text").Value());
         } else {
             window->Hide();
         }

@@ -4,6 +4,7 @@
 #include "async/client/configuration.h"
 #include "async/client/qorvx_util.h"
 #include "engine/io/base64.h"
+#include "foundation/util/text_utils.h"
 
 #include <charconv>
 #include <string_view>
@@ -163,14 +164,7 @@ bool Ranking::isUser() const {
 }
 
 std::string Ranking::rankText() const {
-    const std::string digits = std::to_string(rank < 0 ? -static_cast<std::int64_t>(rank) : rank);
-    std::string text;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i && (digits.size() - i) % 3 == 0)
-            text += ',';
-        text += digits[i];
-    }
-    return (rank < 0 ? "-" : "") + text;
+    return Velmoran::TextUtils::NumberFormat(rank);
 }
 
 PlayerData Ranking::GetPlayerData() const {

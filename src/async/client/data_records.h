@@ -153,7 +153,8 @@ struct Ranking : RankingBase {
     std::int32_t userVisualLevel() const { return userLevel.value_or(0) + 1; }
     /// The configured player's own row.
     bool isUser() const;
-    /// The rank with thousands grouped, as "1,234,567".
+    /// The rank with its digits grouped as the player's language writes them: "1,234,567" in English, "1.234.567" in
+    /// Spanish.
     std::string rankText() const;
     PlayerData GetPlayerData() const;
 

@@ -21,6 +21,14 @@ void PicturesCache::GetPicture(const std::string& link, SuccessHandler callback,
     Instance().Get(link, std::move(callback), std::move(error));
 }
 
+void PicturesCache::GetPictureOrNone(
+    const std::string& link, std::function<void(const std::string& link, std::shared_ptr<engine::Sprite>)> shown) {
+    auto delivered = std::make_shared<decltype(shown)>(std::move(shown));
+    GetPicture(
+        link, [delivered](const Result& result) { (*delivered)(result.link, result.sprite); },
+        [delivered, link](const Error&) { (*delivered)(link, nullptr); });
+}
+
 void PicturesCache::Get(const std::string& link, SuccessHandler callback, ErrorHandler error) {
     Cache::SuccessHandler delivered;
     if (callback)

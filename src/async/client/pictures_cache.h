@@ -37,6 +37,10 @@ public:
     static PicturesCache& Instance();
     /// `Get` on the shared cache.
     static void GetPicture(const std::string& link, SuccessHandler callback, ErrorHandler error = {});
+    /// The picture of `link` for a row that shows it: `shown` gets the sprite, or null when the picture cannot be
+    /// fetched, so that the row can put a stand-in where its placeholder spun.
+    static void GetPictureOrNone(const std::string& link,
+                                 std::function<void(const std::string& link, std::shared_ptr<engine::Sprite>)> shown);
     /// Delivers the picture of the URL as a sprite.
     void Get(const std::string& link, SuccessHandler callback, ErrorHandler error = {});
     /// The size of the shared cache, from its next download on.

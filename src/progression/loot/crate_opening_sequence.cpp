@@ -126,6 +126,9 @@ void CrateOpeningSequence::StartTimer() {
     if (timer)
         timer->StopTimer = true;
     timer = std::make_shared<TimerTracker>();
+    // The time left from the start on, so that nothing shows zero, or prices a skip at a single star, before the
+    // countdown's first tick.
+    timer->value = TimeOutTarget - (TimerStartTime + TotalTimeSkipped);
     NewTimer.Raise(timer);
     if (Velmoran::Core::EngineHost)
         Velmoran::Core::EngineHost->StartRoutine(Track(weak_from_this(), timer));

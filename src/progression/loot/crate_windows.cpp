@@ -102,7 +102,8 @@ void CrateSlotsFullWindow::Describe(engine::TypeBuilder<CrateSlotsFullWindow>& t
 // The skip popup.
 
 std::string SkipCrateTimerWindow::FormatRemaining(engine::TimeSpan remaining) {
-    const auto seconds = static_cast<long long>(std::max(0.0, std::floor(remaining.TotalSeconds())));
+    // Rounded up, as a countdown reads: the last second shows 00:00:01, and zero only once no time is left.
+    const auto seconds = static_cast<long long>(std::max(0.0, std::ceil(remaining.TotalSeconds())));
     return fmt::format("{:02}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
 }
 

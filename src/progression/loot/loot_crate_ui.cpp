@@ -217,8 +217,18 @@ engine::Routine LootCrateUI::Slide(engine::Ref<LootCrateUI> stage, engine::Vecto
     stage->slideEffect = {};
 }
 
+void LootCrateUI::CentreCardRow() {
+    if (!grid || grid->Count() == 0)
+        return;
+    const int perRow = std::max(grid->horCellCount, 1);
+    const float pitch = grid->cellSize.x + grid->horSpace;
+    grid->startPos.x = cardRowCentre - static_cast<float>(std::min(grid->Count(), perRow) - 1) * pitch / 2;
+    grid->RebuildGrid();
+}
+
 void LootCrateUI::ItemsShowingFinished() {
     if (LootCrateUI* stage = Instance.Get()) {
+        stage->CentreCardRow();
         stage->PlayGridSlideEffect();
         StartEndAnimation();
     }
@@ -296,8 +306,11 @@ void LootCrateUI::SetBlurShown(bool shown) {
 
 void LootCrateUI::OnCreate() {
     Instance = *this;
-    if (grid)
+    if (grid) {
         grid->GetTransform().SetLocalPosition(gridStartPos);
+        cardRowCentre = grid->startPos.x + static_cast<float>(std::max(grid->horCellCount, 1) - 1) *
+                                               (grid->cellSize.x + grid->horSpace) / 2;
+    }
     if (camera)
         camStartPosition = camera->GetTransform().LocalPosition();
     if (MiniScene)

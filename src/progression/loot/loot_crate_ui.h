@@ -112,12 +112,16 @@ private:
     static engine::Routine Slide(engine::Ref<LootCrateUI> stage, engine::Vector3 from, engine::Vector3 to);
     static engine::Routine EndAnimation(engine::Ref<LootCrateUI> stage);
     void SetBlurShown(bool shown);
+    /// Puts a row of fewer cards than the grid holds across in the middle of where a full row stands, rather than
+    /// at its left end.
+    void CentreCardRow();
 
     static inline bool lockBanners = false;
 
     engine::Vector3 idTransformShown{1};
     engine::Vector3 idTransformHidden{1, 0, 1};
     engine::Vector3 camStartPosition{0};
+    float cardRowCentre = 0; ///< the middle of a full row of cards, across the grid
     engine::Ref<engine::SceneObject> SpawnedProp;
     std::shared_ptr<LootCrateController> lootCrateController;
     engine::Routine crateOpeningInstance;

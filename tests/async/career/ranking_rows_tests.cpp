@@ -1,3 +1,4 @@
+#include "async/client/qorvx_util.h"
 #include "async/modes/vanity_items_manager.h"
 #include "async/screens/career/career_window_view.h"
 #include "async/screens/career/challenge_ranking_panel.h"
@@ -95,7 +96,7 @@ protected:
             "QORVX.ChallengeRankingPanel": {"nameText": "@Name:Velmoran.UI.Label", "rankText": "@Rank:Velmoran.UI.Label",
               "highscoreText": "@Score:Velmoran.UI.Label", "panelBackground": "@:Image",
               "userPanelBackground": "@Glow:Image", "rankingArrowUp": "@Up", "rankingArrowDown": "@Down",
-              "rankingChange": "@Change:Velmoran.UI.Label", "countryFlagParent": "@Flag", "countryFlag": "@Flag:Image",
+              "rankingChange": "@Change:Velmoran.UI.Label", "countryFlagParent": "@Flag", "countryFlag": "@Flag:Image", "playerAvatar": "@Avatar:Image",
               "userFontColor": "#ffffff", "regularFontColor": "#808080", "userBkgColor": "#ff8a1f",
               "regularBkgColor": "#1f2a3a"}},
           "children": [
@@ -106,6 +107,7 @@ protected:
              "components": {"RectTransform": {}, "Velmoran.UI.Label": {"font": "Fonts/Body"}}},
             {"name": "Glow", "active": false, "components": {"RectTransform": {}, "Image": {}}},
             {"name": "Flag", "components": {"RectTransform": {}, "Image": {}}},
+            {"name": "Avatar", "components": {"RectTransform": {}, "Image": {}}},
             {"name": "Up", "active": false, "components": {"RectTransform": {}, "Image": {"color": "#00ff00"}}},
             {"name": "Down", "active": false, "components": {"RectTransform": {}, "Image": {"color": "#ff0000"}}}
           ]})");
@@ -184,6 +186,33 @@ TEST_F(RankingRowTest, ARowWhosePageIsOnItsWaySpinsThePlaceholderAndShowsNoScore
     EXPECT_FALSE(row.isRotating) << "the row's own picture stops it";
     EXPECT_EQ(row.playerAvatar->GetTransform().LocalRotation(), engine::Quaternion{});
     EXPECT_EQ(Text(row.highscoreText), Velmoran::TextUtils::NumberFormat(300));
+}
+
+TEST_F(RankingRowTest, ARowWhosePictureCannotBeFetchedShowsHisAvatarRatherThanSpinning) {
+    // Nothing listens there: every picture fails at once.
+    const std::string base = std::exchange(QORVXUtil::socialPictureBaseUrl, "http://127.0.0.1:1/");
+    struct Case {
+        const char* what;
+        bool gameRow;
+        std::string id;
+        std::optional<std::string> socialId;
+    };
+    for (const Case& c : {Case{"on the social network", false, "g_other", "fb-other"},
+                          Case{"signed in there under his own id", true, "p_other", std::nullopt}}) {
+        RankingPanelBase& row = c.gameRow ? static_cast<RankingPanelBase&>(GameRow()) : PlainRow();
+        row.rotatedSprite = std::make_shared<engine::Sprite>();
+        row.defaultSprite = std::make_shared<engine::Sprite>();
+        Ranking ranking = Row(c.id, 4);
+        ranking.facebookId = c.socialId;
+        Show(row, ranking);
+        EXPECT_TRUE(RunUntilReally([&] { return !row.isRotating; }, 10)) << c.what;
+        const auto avatar = RankingPanelBase::AvatarOf(ranking.id, ranking.userData);
+        EXPECT_EQ(row.playerAvatar->Sprite(), avatar ? avatar : row.defaultSprite) << c.what;
+        EXPECT_EQ(row.playerAvatar->GetTransform().LocalRotation(), engine::Quaternion{}) << c.what;
+    }
+    QORVXUtil::socialPictureBaseUrl = base;
+    log.Take(engine::LogLevel::Warning);
+    log.Take(engine::LogLevel::Error);
 }
 
 TEST_F(RankingRowTest, AGameRowNamesAPlayerWhoChoseHisNameAfterIt) {

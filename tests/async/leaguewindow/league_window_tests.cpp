@@ -2,6 +2,7 @@
 #include "app/launched_game_test.h"
 #include "async/client/configuration.h"
 #include "async/client/multiplayer_state.h"
+#include "async/client/qorvx_util.h"
 #include "async/client/response_records.h"
 #include "async/screens/leagues/highscore_league_window.h"
 #include "engine/canvas/controls.h"
@@ -11,6 +12,8 @@
 #include "engine/canvas/sprite.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
+#include "framework/core/core.h"
+#include "framework/core/service_interfaces.h"
 #include "support/engine_test.h"
 #include "ui/controls/label.h"
 
@@ -209,6 +212,11 @@ TEST_F(LeagueWindowTest, TheRankTypeShrinksWithTheRanksLengthAndOnlyTheLeaderHas
         EXPECT_EQ(panel.rankText->DefaultFontSize(), size) << text;
         EXPECT_EQ(panel.infoButtonObject->ActiveSelf(), info) << text;
     }
+    // Spanish groups the places with dots, as it does coins and scores.
+    Velmoran::Core::Localization->SetActiveLanguage("spanish");
+    panel.DisplayValue(RankingEntry::Make(Row("x", 1234567)));
+    EXPECT_EQ(panel.rankText->GetText(), "1.234.567");
+    Velmoran::Core::Localization->SetActiveLanguage("english");
     EXPECT_EQ(RankingPanel::RankFontSize(6), 22);
     EXPECT_EQ(RankingPanel::RankFontSize(7), 20);
     panel.DisplayValue(nullptr);
@@ -273,6 +281,27 @@ TEST_F(LeagueWindowTest, APictureAnswerForARowShownBeforeLeavesTheNewRowsPicture
     panel.OnPictureLoaded(*third.pictureLink(), picture);
     EXPECT_EQ(panel.playerAvatar->Sprite(), picture);
     EXPECT_FALSE(panel.isRotating);
+}
+
+TEST_F(LeagueWindowTest, ABattleRowWhoseOpponentsPictureCannotBeFetchedShowsTheDefaultPicture) {
+    // Nothing listens there: the picture fails at once.
+    const std::string base = std::exchange(QORVXUtil::socialPictureBaseUrl, "http://127.0.0.1:1/");
+    auto& object = engine::SceneObject::Create("Battle");
+    object.AddComponent<engine::RectTransform>();
+    auto& panel = object.AddComponent<BattlePanel>();
+    panel.pictureImage = On<engine::Image>(object, "Picture");
+    panel.rotatedSprite = std::make_shared<engine::Sprite>();
+    panel.defaultSprite = std::make_shared<engine::Sprite>();
+    Battle battle;
+    battle.opponentId = "o";
+    panel.DisplayValue(std::make_shared<BattleEntry>(battle));
+    EXPECT_EQ(panel.pictureImage->Sprite(), panel.rotatedSprite) << "the placeholder spins while the picture loads";
+    EXPECT_TRUE(RunUntilReally([&] { return panel.pictureImage->Sprite() != panel.rotatedSprite; }, 10));
+    EXPECT_EQ(panel.pictureImage->Sprite(), panel.defaultSprite);
+    EXPECT_EQ(panel.pictureImage->GetTransform().LocalRotation(), engine::Quaternion{});
+    QORVXUtil::socialPictureBaseUrl = base;
+    log.Take(engine::LogLevel::Warning);
+    log.Take(engine::LogLevel::Error);
 }
 
 TEST_F(LeagueWindowTest, TheBattleButtonFollowsWhoseTurnItIs) {

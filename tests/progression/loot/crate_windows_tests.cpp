@@ -7,6 +7,7 @@
 #include "engine/canvas/layout.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/core/time.h"
+#include "engine/render/camera.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -134,6 +135,19 @@ TEST_F(CrateOpeningTest, AReadyCrateOpensInItsWindowAndEachRewardIsGrantedOnce) 
     EXPECT_GE(stage.grid->Count(), static_cast<int>(crate->items.size() - chunks));
     EXPECT_LE(stage.grid->Count(), static_cast<int>(crate->items.size()));
     EXPECT_TRUE(stage.grid->canDrag);
+    // The top row, full or not, stands in the middle of the stage, where its camera looks.
+    float top = -1e9f, sum = 0;
+    int inTop = 0;
+    for (const auto& [key, element] : stage.grid->Elements())
+        top = std::max(top, element->LocalPosition().y);
+    for (const auto& [key, element] : stage.grid->Elements())
+        if (element->LocalPosition().y == top) {
+            sum += element->LocalPosition().x;
+            ++inTop;
+        }
+    ASSERT_GT(inTop, 0);
+    EXPECT_NEAR(sum / static_cast<float>(inTop), stage.camera->GetTransform().LocalPosition().x, 1e-3f)
+        << inTop << " cards in the top row";
     for (const auto& item : crate->items)
         EXPECT_TRUE(item->WasRewardGranted());
 
@@ -628,10 +642,14 @@ TEST_F(CrateWindowsTest, ARunningTimerOpensItsPopupAndPayingOpensTheCrateAtOnce)
     LootHandler::Instance->AwardCrate("NormalCrate");
     LootHandler::Instance->CrateSlotClicked(0);
     ASSERT_TRUE(RunUntil([&] { return Queue().State() == CrateOpeningStage::Timer; }, 3));
+    EXPECT_GT(Queue().GetTimeLeft().TotalSeconds(), 230) << "the time left is known before the countdown's first tick";
     EXPECT_FALSE(Visible("SkipCrateTimer")) << "starting the timer opens nothing";
     LootHandler::Instance->CrateSlotClicked(0);
     ASSERT_TRUE(RunUntil([&] { return Visible("SkipCrateTimer"); }, 3));
     SkipCrateTimerWindow& skip = *ui->GetWindow<SkipCrateTimerWindow>();
+    EXPECT_EQ(skip.timer->Shown().substr(0, 4), "00:0") << "opened in the timer's first second";
+    EXPECT_NE(skip.timer->Shown(), "00:00:00");
+    EXPECT_EQ(skip.Price(), 8);
     RunSeconds(1.5f); // the countdown ticks once a second
     // Nearly 240 s at 2 stars a minute.
     EXPECT_EQ(skip.Price(), 8);
@@ -671,6 +689,10 @@ TEST(SkipCrateTimerText, ShowsTheTimeLeftAndTheMinutesAVideoSkips) {
     EXPECT_EQ(SkipCrateTimerWindow::FormatRemaining(engine::TimeSpan::FromSeconds(630)), "00:10:30");
     EXPECT_EQ(SkipCrateTimerWindow::FormatRemaining(engine::TimeSpan::FromSeconds(26 * 3600 + 5)), "26:00:05");
     EXPECT_EQ(SkipCrateTimerWindow::FormatRemaining(engine::TimeSpan::FromSeconds(-3)), "00:00:00");
+    // A countdown rounds up: zero only once nothing is left.
+    EXPECT_EQ(SkipCrateTimerWindow::FormatRemaining(engine::TimeSpan::FromSeconds(0.4)), "00:00:01");
+    EXPECT_EQ(SkipCrateTimerWindow::FormatRemaining(engine::TimeSpan::FromSeconds(629.5)), "00:10:30");
+    EXPECT_EQ(SkipCrateTimerWindow::FormatRemaining(engine::TimeSpan{}), "00:00:00");
     EXPECT_EQ(SkipCrateTimerWindow::SkipMinutesText(15, nullptr), "15m");
 }
 

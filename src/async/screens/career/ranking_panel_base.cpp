@@ -138,22 +138,39 @@ void RankingPanelBase::StopRotation() {
 }
 
 void RankingPanelBase::RequestPicture() {
-    if (!awaitedPicture)
+    if (!awaitedPicture) {
+        // Nothing to load: the player's avatar rather than a placeholder that spins for ever.
+        ShowAvatar();
         return;
+    }
     engine::Ref<RankingPanelBase> self(this);
-    PicturesCache::GetPicture(*awaitedPicture, [self](const PicturesCache::Result& result) {
-        if (self)
-            self->OnPictureLoaded(result.link, result.sprite);
-    });
+    PicturesCache::GetPictureOrNone(*awaitedPicture,
+                                    [self](const std::string& link, std::shared_ptr<engine::Sprite> sprite) {
+                                        if (self)
+                                            self->OnPictureLoaded(link, std::move(sprite));
+                                    });
 }
 
 void RankingPanelBase::OnPictureLoaded(const std::string& link, std::shared_ptr<engine::Sprite> picture) {
+    // The row may wait for someone else's picture by now, and spins on for it.
+    if (!displayedRanking || !awaitedPicture || *awaitedPicture != link)
+        return;
+    awaitedPicture.reset();
+    if (!picture) {
+        ShowAvatar();
+        return;
+    }
     if (rotateDefaultSprite)
         StopRotation();
-    if (displayedRanking && awaitedPicture && *awaitedPicture == link) {
-        awaitedPicture.reset();
-        SetPicture(std::move(picture));
-    }
+    SetPicture(std::move(picture));
+}
+
+void RankingPanelBase::ShowAvatar() {
+    StopRotation();
+    if (!displayedRanking)
+        return;
+    auto avatar = AvatarOf(displayedRanking->id, displayedRanking->userData);
+    SetPicture(avatar ? std::move(avatar) : defaultSprite);
 }
 
 bool RankingPanelBase::isUserRanking() const {

@@ -63,7 +63,8 @@ public:
     void SetPicture(std::shared_ptr<engine::Sprite> sprite);
     void StartRotation();
     void StopRotation();
-    /// A picture arrived for `link`; shown only when the row still shows the row it was asked for.
+    /// A picture arrived for `link`, or null when it could not be fetched (the avatar then); shown only when the row
+    /// still shows the row it was asked for.
     void OnPictureLoaded(const std::string& link, std::shared_ptr<engine::Sprite> picture);
 
     /// A row is shown and it is the player's.
@@ -81,8 +82,10 @@ public:
 
 protected:
     void OnDisable() override;
-    /// Asks the picture cache for `awaitedPicture`.
+    /// Asks the picture cache for `awaitedPicture`; without one, shows the avatar.
     void RequestPicture();
+    /// The row's player's chosen or default avatar, still, for a player whose picture is missing or failed to load.
+    void ShowAvatar();
     /// The social picture's address being waited for, for the link comparison.
     std::optional<std::string> awaitedPicture;
 

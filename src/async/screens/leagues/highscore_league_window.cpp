@@ -358,9 +358,9 @@ void BattlePanel::DisplayBattle(const std::optional<Battle>& battle) {
         if (rotateDefaultSprite)
             StartRotation();
         const engine::Ref<BattlePanel> self(this);
-        PicturesCache::GetPicture(*link, [self](const PicturesCache::Result& result) {
+        PicturesCache::GetPictureOrNone(*link, [self](const std::string& link, std::shared_ptr<engine::Sprite> sprite) {
             if (self)
-                self->OnPictureLoaded(result.link, result.sprite);
+                self->OnPictureLoaded(link, std::move(sprite));
         });
     }
     const bool waiting = battlePanelState == BattlePanelState::Waiting;
@@ -408,6 +408,11 @@ void BattlePanel::OnPictureLoaded(const std::string& link, std::shared_ptr<engin
     // A panel re-bound meanwhile drops the answer for the battle it showed before.
     if (!displayedBattle || displayedBattle->opponentPictureLink() != link)
         return;
+    // One that cannot be fetched leaves the default picture rather than a placeholder that spins for ever.
+    if (!picture) {
+        SetDefaultPicture();
+        return;
+    }
     if (rotateDefaultSprite)
         StopRotation();
     SetPicture(std::move(picture));

@@ -76,17 +76,11 @@ void ChallengeFriendPanel::DisplayValue(const Velmoran::UI::ListEntryPtr& value)
     }
     if (link) {
         engine::Ref<ChallengeFriendPanel> self(this);
-        PicturesCache::GetPicture(
-            *link,
-            [self](const PicturesCache::Result& result) {
-                if (self)
-                    self->OnPictureLoaded(result.link, result.sprite);
-            },
-            // A picture that cannot be fetched leaves the avatar rather than a placeholder that spins for ever.
-            [self, link = *link](const auto&) {
-                if (self)
-                    self->OnPictureLoaded(link, nullptr);
-            });
+        // A picture that cannot be fetched leaves the avatar rather than a placeholder that spins for ever.
+        PicturesCache::GetPictureOrNone(*link, [self](const std::string& link, std::shared_ptr<engine::Sprite> sprite) {
+            if (self)
+                self->OnPictureLoaded(link, std::move(sprite));
+        });
     }
     if (nameLabel) {
         std::string upper = shown.name.value_or("");

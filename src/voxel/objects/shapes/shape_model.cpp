@@ -7,6 +7,7 @@
 #include "engine/scene/scene_object.h"
 #include "foundation/util/object_serializer.h"
 #include "framework/core/core.h"
+#include "framework/localization/localized_text.h"
 #include "framework/serialization/binary_serializer.h"
 #include "framework/states/state_service.h"
 #include "ui/core/ui_element.h"
@@ -16,8 +17,6 @@
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/chunk_data.h"
 #include "voxel/storage/volume.h"
-
-#include <fmt/format.h>
 
 #include <fstream>
 #include <iterator>
@@ -105,11 +104,11 @@ bool NoticeCanShow() {
 engine::Routine ShowMissingModel(std::string name) {
     co_await engine::Until(&NoticeCanShow);
     if (Velmoran::UI::IMessageDialogWindow* dialog = Velmoran::UI::PredefinedWindowsFinder().MessageDialogWindow())
-        dialog->Show("Game files are damaged",
-                     fmt::format("The model \"{}\" cannot be read, so it is left out of the picture. Reinstall the "
-                                 "game to mend it.",
-                                 name),
-                     {"OK"});
+        dialog->Show(Velmoran::Localization::LocalizedText("damaged_model_title").Value(),
+                     Velmoran::Localization::LocalizedText(
+                         "damaged_model_text", {Velmoran::Localization::LocalizedEntry(std::move(name), false)})
+                         .Value(),
+                     {Velmoran::Localization::LocalizedText("ok").Value()});
 }
 
 /// A car without its body, or an arena without a building, looks like a fault of the game: the player is told, once a
