@@ -3,17 +3,27 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
+#include <limits>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #ifdef __linux__
 #include <dlfcn.h>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #endif
 
@@ -32,24 +42,191 @@ std::uint64_t Key(std::uint32_t host, std::uint16_t port) {
 
 #ifdef __linux__
 
-struct DatagramBatch::Impl {
-    /// Datagrams a system call sends or takes at most.
-    static constexpr std::size_t sendBatch = 512;
-    static constexpr std::size_t receiveBatch = 64;
+namespace {
+
+/// Datagrams gathered for one lane, on their way to the system.
+struct Lot {
+    /// Datagrams a system call sends at most.
+    static constexpr std::size_t capacity = 512;
     /// The transport never reads more of a datagram than this.
     static constexpr std::size_t slot = ENET_PROTOCOL_MAXIMUM_MTU;
+    /// Bytes of the datagrams a lot carries at most: a full lot of a busy server's datagrams, or a quarter of one of
+    /// the longest.
+    static constexpr std::size_t room = capacity * slot / 4;
+
+    /// Left unwritten until used, so that a lot takes memory only for what it has carried at most.
+    std::unique_ptr<std::uint8_t[]> bytes = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+    std::size_t used = 0;
+    std::array<sockaddr_in, capacity> to{};
+    std::array<iovec, capacity> pieces{};
+    std::array<mmsghdr, capacity> messages{};
+    std::size_t count = 0;
+    /// The own delays so far of the messages that leave once this lot and those before it are sent, as of `handedAt`.
+    std::vector<double> owed;
+    double handedAt = 0;
+
+    bool Fits(std::size_t length) const { return count < capacity && used + length <= room; }
+    void Clear() {
+        used = count = 0;
+        owed.clear();
+    }
+};
+
+/// One thread that sends the lots handed to it in turn, and what it counted. The gathering thread takes the queue's
+/// lock only to hand a lot or take a free one, and the lane only to take a lot or give it back, so that neither
+/// waits long for the other when the machine takes the processor from one of them.
+struct Lane {
+    /// Lots a lane holds at most: the one being gathered, and those handed to it and not yet sent. Past it the
+    /// gathering thread waits for a lot to be sent. So the lanes hold at most 32 MB, and a few lots in a service of
+    /// a busy server, where a lane's thread that waits for a processor would otherwise stop the gathering thread too.
+    static constexpr std::size_t maxLots = 32;
+
+    std::mutex mutex;
+    std::condition_variable work;     ///< a lot was handed, or the lane is to stop
+    std::condition_variable returned; ///< a lot was sent and is free again
+    std::deque<std::unique_ptr<Lot>> queue;
+    std::vector<std::unique_ptr<Lot>> spare;
+    std::size_t made = 1;
+    bool stop = false;
+    /// Lots handed and not yet sent; none, and the gathering thread may send in the lane's place.
+    std::atomic<std::size_t> onItsWay{0};
+
+    /// What the lane sent and the own delays it counted, under their own lock.
+    mutable std::mutex countsMutex;
+    std::uint64_t sent = 0, sendCalls = 0, refused = 0;
+    DelayCounts delays;
+
+    /// Only the gathering thread touches it.
+    std::unique_ptr<Lot> gathering = std::make_unique<Lot>();
+    std::thread thread;
+
+    void Run(int socket) {
+        ProcessorWaits waits;
+        std::vector<double> counted;
+        for (;;) {
+            std::unique_ptr<Lot> lot;
+            bool slept = false;
+            {
+                // The note after the last send stands for the moment it went to sleep.
+                std::unique_lock lock(mutex);
+                while (queue.empty() && !stop) {
+                    work.wait(lock);
+                    slept = true;
+                }
+                if (queue.empty())
+                    return;
+                lot = std::move(queue.front());
+                queue.pop_front();
+            }
+            if (slept)
+                waits.Note(SteadySeconds(), true);
+            std::uint64_t calls = 0, given = 0, lost = 0;
+            Send(socket, *lot, calls, given, lost);
+            const double done = SteadySeconds();
+            waits.Note(done, false);
+            const double waited = waits.Latest() - waits.At(lot->handedAt);
+            counted.clear();
+            for (const double owed : lot->owed)
+                counted.push_back(owed + (done - lot->handedAt) - waited);
+            {
+                const std::lock_guard lock(countsMutex);
+                for (const double delay : counted)
+                    delays.Add(delay);
+                sent += given;
+                sendCalls += calls;
+                refused += lost;
+            }
+            lot->Clear();
+            {
+                const std::lock_guard lock(mutex);
+                spare.push_back(std::move(lot));
+                onItsWay.fetch_sub(1, std::memory_order_release);
+            }
+            returned.notify_all();
+        }
+    }
+
+    static void Send(int socket, Lot& lot, std::uint64_t& calls, std::uint64_t& sent, std::uint64_t& refused) {
+        std::size_t next = 0;
+        while (next < lot.count) {
+            const int took =
+                sendmmsg(socket, lot.messages.data() + next, static_cast<unsigned>(lot.count - next), MSG_NOSIGNAL);
+            ++calls;
+            if (took > 0) {
+                next += static_cast<std::size_t>(took);
+                sent += static_cast<std::uint64_t>(took);
+                continue;
+            }
+            if (took < 0 && errno == EINTR)
+                continue;
+            // The system took none: the first is given up, as the transport gives up a datagram that the system
+            // refuses. It resends what is reliable, and what is not may be lost on the way anyway.
+            ++next;
+            ++refused;
+        }
+    }
+
+    /// Hands the lot being gathered to the thread, and takes a free one to gather into, waiting for one to be sent
+    /// when the lane holds all it may.
+    void Hand(double now, std::vector<double>* owed) {
+        gathering->handedAt = now;
+        if (owed)
+            std::swap(gathering->owed, *owed);
+        bool make = false;
+        {
+            const std::lock_guard lock(mutex);
+            onItsWay.fetch_add(1, std::memory_order_relaxed);
+            queue.push_back(std::move(gathering));
+            make = spare.empty() && made < maxLots;
+            made += make ? 1 : 0;
+        }
+        work.notify_one();
+        if (make) {
+            gathering = std::make_unique<Lot>();
+            return;
+        }
+        std::unique_lock lock(mutex);
+        returned.wait(lock, [&] { return !spare.empty(); });
+        gathering = std::move(spare.back());
+        spare.pop_back();
+    }
+
+    /// Whether every lot handed to the lane is on the socket.
+    bool Idle() const { return onItsWay.load(std::memory_order_acquire) == 0; }
+
+    /// Waits until everything handed to the lane is sent.
+    void Settle() {
+        std::unique_lock lock(mutex);
+        returned.wait(lock, [&] { return Idle(); });
+    }
+
+    void Stop() {
+        {
+            const std::lock_guard lock(mutex);
+            stop = true;
+        }
+        work.notify_one();
+        thread.join();
+    }
+};
+
+} // namespace
+
+struct DatagramBatch::Impl {
+    /// Datagrams a system call takes at most.
+    static constexpr std::size_t receiveBatch = 64;
+    static constexpr std::size_t slot = Lot::slot;
 
     int socket = -1;
-    Counts counts;
+    Counts counts; ///< what is taken, and what the gathering thread sent itself; the lanes count what they send
+    /// The own delays of what the gathering thread sent itself.
+    DelayCounts delays;
+    /// How long what is sent may have waited for it, s, before the lanes send it.
+    static constexpr double lateAfter = 1e-3;
 
     bool Drained() const { return empty && inNext == inCount; }
 
-    std::vector<std::uint8_t> out = std::vector<std::uint8_t>(sendBatch * slot);
-    std::size_t outUsed = 0;
-    std::vector<sockaddr_in> to = std::vector<sockaddr_in>(sendBatch);
-    std::vector<iovec> outPieces = std::vector<iovec>(sendBatch);
-    std::vector<mmsghdr> outMessages = std::vector<mmsghdr>(sendBatch);
-    std::size_t outCount = 0;
+    std::array<Lane, lanes> sending;
 
     std::vector<std::uint8_t> in = std::vector<std::uint8_t>(receiveBatch * slot);
     std::vector<sockaddr_in> from = std::vector<sockaddr_in>(receiveBatch);
@@ -74,6 +251,17 @@ struct DatagramBatch::Impl {
             inPieces[i] = {in.data() + i * slot, slot};
         const int on = 1;
         stamped = setsockopt(socket, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) == 0;
+        for (Lane& lane : sending) {
+            lane.thread = std::thread([&lane, socket] { lane.Run(socket); });
+            pthread_setname_np(lane.thread.native_handle(), "relay-send");
+        }
+    }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+    /// What was handed to the lanes goes before they stop.
+    ~Impl() {
+        for (Lane& lane : sending)
+            lane.Stop();
     }
 
     static double Seconds(const timespec& at) {
@@ -99,7 +287,7 @@ struct DatagramBatch::Impl {
         return now;
     }
 
-    /// Whether the datagram could be gathered; one that does not fit the batch's room goes on its own.
+    /// Whether the datagram could be gathered; one that does not fit a lot goes on its own.
     bool Gather(const ENetAddress* address, const ENetBuffer* buffers, std::size_t count, std::size_t& length) {
         if (!address)
             return false;
@@ -108,48 +296,99 @@ struct DatagramBatch::Impl {
             length += buffers[i].dataLength;
         if (length > slot)
             return false;
-        if (outCount == sendBatch || outUsed + length > out.size())
-            Send();
-        std::uint8_t* start = out.data() + outUsed;
+        Lane& lane = sending[LaneOf(address->host, address->port)];
+        if (!lane.gathering->Fits(length))
+            lane.Hand(SteadySeconds(), nullptr);
+        Lot& lot = *lane.gathering;
+        std::uint8_t* start = lot.bytes.get() + lot.used;
         for (std::size_t i = 0, at = 0; i < count; at += buffers[i].dataLength, ++i)
             std::memcpy(start + at, buffers[i].data, buffers[i].dataLength);
-        sockaddr_in& target = to[outCount];
+        sockaddr_in& target = lot.to[lot.count];
         target = {};
         target.sin_family = AF_INET;
         target.sin_port = htons(address->port);
         target.sin_addr.s_addr = address->host;
-        outPieces[outCount] = {start, length};
-        mmsghdr& message = outMessages[outCount];
+        lot.pieces[lot.count] = {start, length};
+        mmsghdr& message = lot.messages[lot.count];
         message = {};
         message.msg_hdr.msg_name = &target;
         message.msg_hdr.msg_namelen = sizeof target;
-        message.msg_hdr.msg_iov = &outPieces[outCount];
+        message.msg_hdr.msg_iov = &lot.pieces[lot.count];
         message.msg_hdr.msg_iovlen = 1;
-        outUsed += length;
-        ++outCount;
+        lot.used += length;
+        ++lot.count;
         return true;
     }
 
-    void Send() {
-        std::size_t next = 0;
-        while (next < outCount) {
-            const int sent =
-                sendmmsg(socket, outMessages.data() + next, static_cast<unsigned>(outCount - next), MSG_NOSIGNAL);
-            ++counts.sendCalls;
-            if (sent > 0) {
-                next += static_cast<std::size_t>(sent);
-                counts.sent += static_cast<std::uint64_t>(sent);
+    /// Sends what was gathered; `since` and `waits` as `DatagramBatch::Send` takes them, or none.
+    void Send(std::array<std::vector<double>, lanes>* since, ProcessorWaits* waits) {
+        std::size_t gathered = 0;
+        double oldest = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < lanes; ++i) {
+            gathered += sending[i].gathering->count;
+            if (since)
+                for (const double at : (*since)[i])
+                    oldest = std::min(oldest, at);
+        }
+        if (gathered == 0 && !std::isfinite(oldest))
+            return;
+        const double now = SteadySeconds();
+        // A wake of a lane costs more than the system's work on what falls due in a tick's slack, so the gathering
+        // thread sends that itself. Once what it sends has waited for it, as after it waited for a processor, much
+        // has fallen due meanwhile and the system's work on the first of it would hold up the last: the lanes then
+        // share the catch-up, and the gathering thread goes on with what comes next.
+        const bool hand = now - oldest > lateAfter;
+        bool noted = false;
+        std::array<bool, lanes> sentHere{};
+        for (std::size_t i = 0; i < lanes; ++i) {
+            Lane& lane = sending[i];
+            std::vector<double>* list = since ? &(*since)[i] : nullptr;
+            if (lane.gathering->count == 0 && (!list || list->empty()))
+                continue;
+            // What goes to an address keeps its order: the lane's own thread sends all while it has any on its way.
+            if (!hand && lane.Idle()) {
+                Lane::Send(socket, *lane.gathering, counts.sendCalls, counts.sent, counts.refused);
+                lane.gathering->Clear();
+                sentHere[i] = true;
                 continue;
             }
-            if (sent < 0 && errno == EINTR)
-                continue;
-            // The system took none: the first is given up, as the transport gives up a datagram that the system
-            // refuses. It resends what is reliable, and what is not may be lost on the way anyway.
-            ++next;
-            ++counts.refused;
+            if (list && waits) {
+                if (!std::exchange(noted, true))
+                    waits->Note(now, false);
+                const double waited = waits->Latest();
+                for (double& at : *list)
+                    at = now - at - (waited - waits->At(at));
+            } else if (list) {
+                for (double& at : *list)
+                    at = now - at;
+            }
+            lane.Hand(now, list);
         }
-        outCount = 0;
-        outUsed = 0;
+        if (!since || std::none_of(sentHere.begin(), sentHere.end(), [](bool here) { return here; }))
+            return;
+        const double done = SteadySeconds();
+        if (waits)
+            waits->Note(done, false);
+        for (std::size_t i = 0; i < lanes; ++i) {
+            if (!sentHere[i])
+                continue;
+            for (const double at : (*since)[i])
+                delays.Add(done - at - (waits ? waits->Latest() - waits->At(at) : 0));
+            (*since)[i].clear();
+        }
+    }
+
+    /// What the lanes counted, once they have sent what they were handed.
+    Counts Settled() {
+        Counts all = counts;
+        for (Lane& lane : sending) {
+            lane.Settle();
+            const std::lock_guard lock(lane.countsMutex);
+            all.sent += lane.sent;
+            all.sendCalls += lane.sendCalls;
+            all.refused += lane.refused;
+        }
+        return all;
     }
 
     /// The length of the next datagram, 0 when none waits, -1 on a failure of the socket.
@@ -227,11 +466,25 @@ struct DatagramBatch::Impl {
 
 #else
 
+namespace {
+struct Lane {
+    std::mutex countsMutex;
+    DelayCounts delays;
+};
+} // namespace
+
 struct DatagramBatch::Impl {
     int socket = -1;
     Counts counts;
+    DelayCounts delays;
+    std::array<Lane, lanes> sending;
     explicit Impl(int socket) : socket(socket) {}
-    void Send() {}
+    void Send(std::array<std::vector<double>, lanes>* since, ProcessorWaits*) {
+        if (since)
+            for (std::vector<double>& list : *since)
+                list.clear();
+    }
+    Counts Settled() const { return counts; }
     bool Drained() const { return true; }
     std::unordered_map<std::uint64_t, Arrivals> arrivals;
 };
@@ -254,8 +507,35 @@ DatagramBatch::Scope::~Scope() {
     gathering = previous;
 }
 
+std::size_t DatagramBatch::LaneOf(std::uint32_t host, std::uint16_t port) {
+    // Peers often differ only in the port, or in the host's last byte; both are stirred in.
+    return static_cast<std::size_t>((Key(host, port) * 0x9e3779b97f4a7c15u) >> 32) % lanes;
+}
+
+void DatagramBatch::Send(std::array<std::vector<double>, lanes>& since, ProcessorWaits& waits) {
+    impl->Send(&since, &waits);
+}
+
 void DatagramBatch::Send() {
-    impl->Send();
+    impl->Send(nullptr, nullptr);
+}
+
+DelayCounts DatagramBatch::OwnDelays() const {
+    impl->Settled();
+    DelayCounts all = impl->delays;
+    for (Lane& lane : impl->sending) {
+        const std::lock_guard lock(lane.countsMutex);
+        all.Add(lane.delays);
+    }
+    return all;
+}
+
+void DatagramBatch::ResetOwnDelays() {
+    impl->delays = {};
+    for (Lane& lane : impl->sending) {
+        const std::lock_guard lock(lane.countsMutex);
+        lane.delays = {};
+    }
 }
 
 bool DatagramBatch::Drained() const {
@@ -274,7 +554,7 @@ void DatagramBatch::ForgetArrivals() {
 }
 
 DatagramBatch::Counts DatagramBatch::GetCounts() const {
-    return impl->counts;
+    return impl->Settled();
 }
 
 } // namespace engine

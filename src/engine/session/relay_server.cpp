@@ -2,12 +2,11 @@
 
 #include "engine/core/log.h"
 #include "engine/session/internal/datagram_batch.h"
+#include "engine/session/internal/own_delay.h"
 #include "engine/session/internal/session_link.h"
 #include "engine/session/wire.h"
 
 #include <enet/enet.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -27,109 +26,8 @@ namespace engine {
 namespace {
 
 double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return SteadySeconds();
 }
-
-/// How long the relay's thread has waited for a processor that the machine gave to others, from the system's own
-/// count for the thread, noted at moments of the relay's choosing so that the wait within any span since can be told.
-class ProcessorWaits {
-public:
-    ProcessorWaits() = default;
-    ProcessorWaits(const ProcessorWaits&) = delete;
-    ProcessorWaits& operator=(const ProcessorWaits&) = delete;
-    ~ProcessorWaits() {
-        if (file >= 0)
-            close(file);
-    }
-
-    /// Notes the count at `now`; `woke` when the thread slept since the last note, so that what it waited meanwhile
-    /// came at the end, between its wake-up and its running.
-    void Note(double now, bool woke) {
-        marks[next] = {now, Read(), woke};
-        next = (next + 1) % marks.size();
-        held = std::min(held + 1, marks.size());
-    }
-
-    /// The count, s, at the moment `at` since the oldest note, as near as the notes tell; before it, the oldest note's,
-    /// which can only leave more of a span to the relay.
-    double At(double at) const {
-        if (held == 0)
-            return 0;
-        const auto mark = [&](std::size_t back) -> const Mark& {
-            return marks[(next + marks.size() - 1 - back) % marks.size()];
-        };
-        if (at >= mark(0).at)
-            return mark(0).waited;
-        for (std::size_t back = 1; back < held; ++back) {
-            const Mark& before = mark(back);
-            if (before.at > at)
-                continue;
-            const Mark& after = mark(back - 1);
-            if (after.woke)
-                return std::max(before.waited, after.waited - (after.at - at));
-            const double share = after.at > before.at ? (at - before.at) / (after.at - before.at) : 1;
-            return before.waited + share * (after.waited - before.waited);
-        }
-        return mark(held - 1).waited;
-    }
-    double Latest() const { return held == 0 ? 0 : marks[(next + marks.size() - 1) % marks.size()].waited; }
-
-private:
-    struct Mark {
-        double at = 0;
-        double waited = 0;
-        bool woke = false;
-    };
-
-    /// The count for the calling thread; 0 where the system keeps none, when the whole delay counts as the relay's.
-    double Read() {
-        const pid_t thread = gettid();
-        if (thread != reader) {
-            if (file >= 0)
-                close(file);
-            file = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
-            reader = thread;
-        }
-        char text[96];
-        const ssize_t length = file >= 0 ? pread(file, text, sizeof text - 1, 0) : -1;
-        if (length <= 0)
-            return 0;
-        text[length] = 0;
-        // The time run, then the time waited, in nanoseconds.
-        unsigned long long ran = 0, waited = 0;
-        if (std::sscanf(text, "%llu %llu", &ran, &waited) != 2)
-            return 0;
-        return static_cast<double>(waited) * 1e-9;
-    }
-
-    std::array<Mark, 256> marks{};
-    std::size_t next = 0;
-    std::size_t held = 0;
-    int file = -1;
-    pid_t reader = 0;
-};
-
-/// Counts of the relay's own delays in steps of 10 microseconds up to 100 ms, the last step holding all longer ones.
-struct DelayCounts {
-    static constexpr double step = 10e-6;
-    std::array<std::uint64_t, 10001> counts{};
-    std::uint64_t total = 0;
-
-    void Add(double seconds, std::uint64_t messages) {
-        const auto at = static_cast<std::size_t>(std::max(0.0, seconds) / step);
-        counts[std::min(at, counts.size() - 1)] += messages;
-        total += messages;
-    }
-    /// The upper end of the step that holds the given share of the counts.
-    double Percentile(double share) const {
-        const auto wanted = static_cast<std::uint64_t>(std::ceil(share * static_cast<double>(total)));
-        std::uint64_t seen = 0;
-        for (std::size_t i = 0; i < counts.size(); ++i)
-            if ((seen += counts[i]) >= std::max<std::uint64_t>(wanted, 1))
-                return static_cast<double>(i + 1) * step;
-        return 0;
-    }
-};
 
 struct Room;
 
@@ -249,13 +147,13 @@ struct RelayServer::Impl {
     double cause = 0;
     /// When a tick opened now by what the relay handles counts from.
     double tickFrom = 0;
-    /// For each message handed to the transport and not yet on the socket, the moment from which its delay is the
-    /// relay's own: when it came, or for a pose held to share a datagram, when its tick ran out.
-    std::vector<double> unsent;
+    /// For each message handed to the transport and not yet to the batch, by the lane that carries it to its peer,
+    /// the moment from which its delay is the relay's own: when it came, or for a pose held to share a datagram, when
+    /// its tick ran out. The batch counts the relay's own delay for each message forwarded, from that moment to the
+    /// system call that put it on the socket, less what the relay's thread, and a lane's that sent it, waited
+    /// meanwhile for a processor that the machine gave to others.
+    std::array<std::vector<double>, DatagramBatch::lanes> unsent;
     ProcessorWaits waits;
-    /// The relay's own delay for each message forwarded, from the moment above to the system call that put it on
-    /// the socket, less what the relay's thread waited meanwhile for a processor that the machine gave to others.
-    DelayCounts ownDelays;
 
     ~Impl() {
         for (auto& [key, peer] : peers)
@@ -273,18 +171,6 @@ struct RelayServer::Impl {
         account->queued -= std::min(bytes, account->queued);
         if (--account->packets == 0 && account->gone)
             delete account;
-    }
-
-    /// Counts the own delay of what the last system call put on the socket.
-    void CountOwnDelays() {
-        if (unsent.empty())
-            return;
-        const double now = Now();
-        waits.Note(now, false);
-        const double waited = waits.Latest();
-        for (const double since : unsent)
-            ownDelays.Add(now - since - (waited - waits.At(since)), 1);
-        unsent.clear();
     }
 
     void MarkForDrop(Peer& peer, std::string_view why) {
@@ -346,8 +232,7 @@ struct RelayServer::Impl {
                     Release(found->second);
             }
             enet_host_flush(host);
-            batch->Send();
-            CountOwnDelays();
+            batch->Send(unsent, waits);
             if (holding.empty() || holding.top().first > Now() + Slack())
                 return;
             Take(0);
@@ -391,7 +276,8 @@ struct RelayServer::Impl {
             }
             // A reliable message leaves as soon as it can; a pose that it takes along before its time waits for
             // nothing of the relay's.
-            unsent.push_back(message.channel == 0 ? message.since : std::max(message.since, to.due));
+            unsent[DatagramBatch::LaneOf(to.peer->address.host, to.peer->address.port)].push_back(
+                message.channel == 0 ? message.since : std::max(message.since, to.due));
         }
         to.held.clear();
         to.due = 0;
@@ -880,7 +766,8 @@ void RelayServer::Service(int waitMs) {
 }
 
 void RelayServer::ResetOwnDelays() {
-    impl->ownDelays = {};
+    if (impl->batch)
+        impl->batch->ResetOwnDelays();
 }
 
 RelayServer::Stats RelayServer::GetStats() const {
@@ -890,10 +777,11 @@ RelayServer::Stats RelayServer::GetStats() const {
     stats.queuedBytes = impl->queuedBytes;
     stats.recordBytes = impl->recordBytes;
     stats.reassemblyBytes = impl->reassemblyBytes;
-    stats.ownDelayP50 = impl->ownDelays.Percentile(0.5);
-    stats.ownDelayP99 = impl->ownDelays.Percentile(0.99);
-    stats.ownDelayCount = impl->ownDelays.total;
     if (impl->batch) {
+        const DelayCounts ownDelays = impl->batch->OwnDelays();
+        stats.ownDelayP50 = ownDelays.Percentile(0.5);
+        stats.ownDelayP99 = ownDelays.Percentile(0.99);
+        stats.ownDelayCount = ownDelays.total;
         const DatagramBatch::Counts counts = impl->batch->GetCounts();
         stats.datagramsOut = counts.sent;
         stats.sendCalls = counts.sendCalls;

@@ -1,4 +1,5 @@
 #include "engine/net/udp_socket.h"
+#include "engine/session/internal/datagram_batch.h"
 #include "raw_peer.h"
 #include "session_fixture.h"
 
@@ -632,9 +633,9 @@ TEST_F(SessionTest, APosesTickCountsFromWhenItReachedTheRelayNotFromTheTakeThatF
 TEST_F(SessionTest, TheRelayTakesWhatArrivedAndSendsATicksDatagramsManyToASystemCall) {
     // Four speakers of a room of eight send a pose each while the relay is busy, and a stranger sends a datagram
     // longer than the transport reads among them. The relay takes them from its socket together, the long one left
-    // out, and sends each member its poses in one datagram, all eight datagrams together. Poses whose ticks run out
-    // further apart than the relay's slack leave apart, so the tick is long enough that its slack covers the
-    // speakers' sends on a loaded machine.
+    // out, and sends each member its poses in one datagram, all eight datagrams together, a call for each lane. Poses
+    // whose ticks run out further apart than the relay's slack leave apart, so the tick is long enough that its slack
+    // covers the speakers' sends on a loaded machine.
     constexpr double tick = 0.6;
     RelayThread relay(RelayOptions{.tick = tick});
     std::vector<std::unique_ptr<RawPeer>> members;
@@ -687,7 +688,8 @@ TEST_F(SessionTest, TheRelayTakesWhatArrivedAndSendsATicksDatagramsManyToASystem
     // The transport's own keep-alives come and go on their own meanwhile, a datagram a call.
     const std::uint64_t sent = after.datagramsOut - before.datagramsOut;
     EXPECT_GE(sent, members.size());
-    EXPECT_LE(after.sendCalls - before.sendCalls, sent - members.size() + 1);
+    // Each of the batch's lanes carries its share of the members in a call of its own.
+    EXPECT_LE(after.sendCalls - before.sendCalls, sent - members.size() + DatagramBatch::lanes);
     const std::uint64_t received = after.datagramsIn - before.datagramsIn;
     EXPECT_GE(received, std::uint64_t{speakers});
     EXPECT_LE(after.receiveCalls - before.receiveCalls, received - speakers + 1);
