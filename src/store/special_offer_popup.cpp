@@ -108,7 +108,7 @@ void SpecialOfferPopup::Unfollow() {
 
 void SpecialOfferPopup::OnTimer(engine::TimeSpan remaining) {
     if (timer)
-        timer->SetTextDirectly(TextUtils::TimeFormater(remaining).substr(0, 8));
+        timer->SetTextDirectly(TextUtils::TimeFormater(remaining));
 }
 
 void SpecialOfferPopup::OnOfferEnded(const std::shared_ptr<ActiveSpecialOffer>&) {

@@ -6,6 +6,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/time.h"
 #include "framework/core/core.h"
+#include "framework/localization/localized_text.h"
 #include "framework/states/state.h"
 #include "framework/states/state_service.h"
 #include "match/level_loader.h"
@@ -60,15 +61,11 @@ engine::Routine SwitchToTheMenu() {
 } // namespace
 
 LoadFailure::Notice LoadFailure::LevelNotice() {
-    return {"The level could not be loaded",
-            "Its file is missing or damaged, so the game went back to the menu. Nothing of yours was spent or lost. "
-            "Reinstalling the game repairs its files."};
+    return {"level_load_failed_title", "level_load_failed_text"};
 }
 
 LoadFailure::Notice LoadFailure::MatchSceneNotice() {
-    return {"The match could not be loaded",
-            "A file that every match needs is missing or damaged, so the game went back to the menu. Nothing of "
-            "yours was spent or lost. Reinstalling the game repairs its files."};
+    return {"match_load_failed_title", "match_load_failed_text"};
 }
 
 void LoadFailure::ReturnToMenu(Notice notice, std::string_view reason) {
@@ -104,7 +101,10 @@ bool LoadFailure::ShowPendingNotice() {
     if (!dialog)
         return false;
     const std::optional<Notice> notice = TakeNotice();
-    dialog->Show(notice->title, notice->message, {"OK"});
+    // Read in the language of the moment it shows, which the player may have changed since the load failed.
+    using Velmoran::Localization::LocalizedEntry;
+    dialog->Show(LocalizedEntry(notice->titleKey).Value(), LocalizedEntry(notice->messageKey).Value(),
+                 {LocalizedEntry("ok").Value()});
     return true;
 }
 

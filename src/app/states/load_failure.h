@@ -12,10 +12,10 @@ namespace holdvane {
 /// way: a match counts, pays and records nothing before it has loaded, and a failed one never gets that far.
 class LoadFailure {
 public:
-    /// What the menu tells the player: plain texts, not localization keys.
+    /// What the menu tells the player: keys of the game's texts, read when the notice shows.
     struct Notice {
-        std::string title;
-        std::string message;
+        std::string titleKey;
+        std::string messageKey;
     };
 
     /// A level whose file is missing or damaged.

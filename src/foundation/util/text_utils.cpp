@@ -26,7 +26,9 @@ std::string TextUtils::TimeFormater(float spanSeconds) {
 }
 
 std::string TextUtils::TimeFormater(engine::TimeSpan span) {
-    return span.ToString().substr(0, 8);
+    // The span's own text without its fraction of a second. The days stay in front: a countdown of a day or more cut
+    // to its first eight characters read "1.02:03:", the seconds lost and a colon left hanging.
+    return engine::TimeSpan{span.ticks - span.ticks % engine::TimeSpan::ticksPerSecond}.ToString();
 }
 
 std::string TextUtils::TimeFormater(float spanSeconds, std::string& builder) {

@@ -24,7 +24,8 @@ public:
     /// "mm:ss.hh", with whole hours dropped; exactly 0 gives "0:00.00". Hundredths that round up to a whole
     /// second carry into the seconds and minutes: 59.999 gives "01:00.00".
     static std::string TimeFormater(float spanSeconds);
-    /// "hh:mm:ss" of a span under a day.
+    /// "hh:mm:ss", with the whole days and a point in front from a day on ("1.02:03:04"); the fraction of a second is
+    /// dropped.
     static std::string TimeFormater(engine::TimeSpan span);
     /// "m:ss.hh" into `builder`, minutes unpadded and hundredths truncated; exactly 0 gives "0:00.00".
     static std::string TimeFormater(float spanSeconds, std::string& builder);

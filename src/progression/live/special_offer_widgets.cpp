@@ -131,7 +131,7 @@ void SpecialOfferTimer::Describe(engine::TypeBuilder<SpecialOfferTimer>& type) {
 }
 
 std::string SpecialOfferTimer::Format(engine::TimeSpan remaining) {
-    return TextUtils::TimeFormater(remaining).substr(0, 8);
+    return TextUtils::TimeFormater(remaining);
 }
 
 void SpecialOfferTimer::OnEnable() {

@@ -56,7 +56,7 @@ class SpecialOfferTimer : public engine::Component {
 public:
     engine::Ref<Velmoran::UI::Label> text;
 
-    /// "hh:mm:ss", with the days and a point in front from one day on, cut to eight characters.
+    /// "hh:mm:ss", with the days and a point in front from one day on: "1.02:03:04".
     static std::string Format(engine::TimeSpan remaining);
 
     static void Describe(engine::TypeBuilder<SpecialOfferTimer>& type);

@@ -77,7 +77,7 @@ protected:
     /// Starts a battle on that level, and waits until the menu is back with the notice of `title`, which the player
     /// then closes.
     void PlayAndComeBack(const std::string& group, const std::string& level, std::string_view title,
-                         bool byTheLevelLoader = true) {
+                         bool byTheLevelLoader = true, const std::string& said = "went back to the menu") {
         GameRules::SetGameModeType(GameModeType::DeathMatch);
         GameplaySettings::LevelGroup.SetValue(group);
         GameplaySettings::LevelName.SetValue(level);
@@ -94,7 +94,7 @@ protected:
             },
             60))
             << level << ": no notice in the menu; the game is in " << ActiveKey();
-        EXPECT_THAT(dialog->message->GetText(), HasSubstr("went back to the menu"));
+        EXPECT_THAT(dialog->message->GetText(), HasSubstr(said));
         // The menu stands behind it, as after any match.
         auto* loading = dynamic_cast<Velmoran::UI::Window*>(Velmoran::UI::PredefinedWindowsFinder().LoadingWindow());
         ASSERT_TRUE(loading);
@@ -143,6 +143,16 @@ TEST_F(LoadFailureHostileTest, ALevelFileMissingCutOrDamagedTakesThePlayerBackTo
 TEST_F(LoadFailureHostileTest, ALevelThatFailsAtOnceBringsTheMenuBackWhileItsWindowsStillMove) {
     ASSERT_NO_FATAL_FAILURE(ReachMenu(false));
     ASSERT_NO_FATAL_FAILURE(PlayAndComeBack("Single_DeathMatch", "level99", "The level could not be loaded", false));
+    log.Take(engine::LogLevel::Error);
+    log.Take(engine::LogLevel::Warning);
+}
+
+TEST_F(LoadFailureHostileTest, APlayerWhoReadsTheGameInSpanishIsToldInSpanish) {
+    ASSERT_NO_FATAL_FAILURE(ReachMenu());
+    Velmoran::Core::Localization->SetActiveLanguage("spanish");
+    ASSERT_NO_FATAL_FAILURE(
+        PlayAndComeBack("Single_DeathMatch", "level99", "No se pudo cargar el nivel", true, "el juego volvió al menú"));
+    Velmoran::Core::Localization->SetActiveLanguage("english");
     log.Take(engine::LogLevel::Error);
     log.Take(engine::LogLevel::Warning);
 }

@@ -29,7 +29,10 @@ TEST(TextUtils, TimeTexts) {
     EXPECT_TRUE(truncated == "0:05.07" || truncated == "0:05.06") << truncated;
     EXPECT_EQ(TextUtils::TimeFormater(0, builder), "0:00.00");
 
-    EXPECT_EQ(TextUtils::TimeFormater(engine::TimeSpan::FromSeconds(3723.5)), "01:02:03");
+    const std::pair<double, std::string_view> spans[]{
+        {3723.5, "01:02:03"}, {0, "00:00:00"}, {86400, "1.00:00:00"}, {93784.9, "1.02:03:04"}, {-61.5, "-00:01:01"}};
+    for (const auto& [seconds, text] : spans)
+        EXPECT_EQ(TextUtils::TimeFormater(engine::TimeSpan::FromSeconds(seconds)), text) << seconds;
     EXPECT_EQ(TextUtils::QORVXTimeToString(90061), "01:01:01");
     EXPECT_EQ(TextUtils::QORVXTimeToString(0), "00:00:00");
     EXPECT_EQ(TextUtils::QORVXTimeToTimeSpan(0).ticks, 0);

@@ -201,7 +201,9 @@ TEST(SpecialOfferTiers, ASpendFallsInTheTierWhosePredecessorItExceeds) {
 
 TEST(SpecialOfferTimerText, TheCountdownShowsDaysOnlyWhenADayIsLeft) {
     EXPECT_EQ(SpecialOfferTimer::Format(TimeSpan::FromSeconds(59 * 60 + 59)), "00:59:59");
-    EXPECT_EQ(SpecialOfferTimer::Format(TimeSpan::FromMinutes(24 * 60 + 2 * 60 + 3)), "1.02:03:");
+    EXPECT_EQ(SpecialOfferTimer::Format(TimeSpan::FromMinutes(24 * 60 + 2 * 60 + 3)), "1.02:03:00");
+    EXPECT_EQ(SpecialOfferTimer::Format(TimeSpan::FromDays(1)), "1.00:00:00");
+    EXPECT_EQ(SpecialOfferTimer::Format(TimeSpan::FromSeconds(12 * 86400 + 3599.75)), "12.00:59:59");
 }
 
 } // namespace
