@@ -417,8 +417,12 @@ struct Passes::Impl {
                 if (!values)
                     values = InstanceArray(item, *material, name);
                 inputs.emplace_back(location, data.size());
-                for (int i = 0; i < item.instanceCount; ++i)
-                    data.push_back(values && static_cast<std::size_t>(i) < values->size() ? (*values)[i] : Vector4(1));
+                for (int i = 0; i < item.instanceCount; ++i) {
+                    const auto source = static_cast<std::size_t>(
+                        item.firstSource < 0 ? i
+                                             : list.instanceSources[static_cast<std::size_t>(item.firstSource + i)]);
+                    data.push_back(values && source < values->size() ? (*values)[source] : Vector4(1));
+                }
             }
             if (!inputs.empty()) {
                 glBindBuffer(GL_ARRAY_BUFFER, instanceDataBuffer);

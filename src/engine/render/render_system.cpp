@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 namespace engine {
 
@@ -214,6 +215,66 @@ void MarkSeen(RenderSystem::State& state, const detail::View& view) {
     Cull(state, view, PlanesOf(view.viewProjection), [](Renderer& renderer) { Access::Seen(renderer) = true; });
 }
 
+/// Whether the camera draws an immediate draw: the one it names, or else any whose layer the camera shows.
+bool ShownBy(const ImmediateDraw& draw, const Camera& camera) {
+    return draw.camera ? draw.camera.Get() == &camera : camera.cullingMask.Contains(draw.layer);
+}
+
+detail::DrawItem ItemOf(const ImmediateDraw& draw) {
+    detail::DrawItem item;
+    item.mesh = draw.mesh.get();
+    item.submesh = draw.submesh;
+    item.material = draw.material.get();
+    item.matrix = draw.matrix;
+    item.properties = draw.properties ? &*draw.properties : nullptr;
+    item.shadowCasting = draw.shadowCasting;
+    item.receiveShadows = draw.receiveShadows;
+    item.order = draw.order;
+    return item;
+}
+
+/// The half size in the world of the box around the mesh's bounds, placed by an affine matrix.
+Vector3 WorldExtents(const Matrix4& matrix, const Mesh& mesh) {
+    const Vector3 extents = mesh.BoundsExtents();
+    return glm::abs(Vector3(matrix[0])) * extents.x + glm::abs(Vector3(matrix[1])) * extents.y +
+           glm::abs(Vector3(matrix[2])) * extents.z;
+}
+
+/// Copies an instanced draw's matrices into the list, less the copies that cannot show in the view: those of an all
+/// zero matrix, which puts every corner on one point, and those whose box lies wholly outside the view. The game's
+/// fields of copies (clouds, pickups, debris) park most of theirs so, and each copy drawn costs its every vertex
+/// and triangle on the drawing thread. Returns whether any copy is left to draw.
+bool AddInstances(const RenderSystem::State& state, const ImmediateDraw& draw, const Frustum& planes,
+                  detail::DrawList& list, detail::DrawItem& item) {
+    const auto asked =
+        std::span(state.asked.immediateInstances)
+            .subspan(static_cast<std::size_t>(draw.firstInstance), static_cast<std::size_t>(draw.instanceCount));
+    const Vector3 boundsCenter = draw.mesh->BoundsCenter();
+    const std::size_t first = list.instances.size();
+    const std::size_t firstSource = list.instanceSources.size();
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        const Matrix4& matrix = asked[i];
+        if (matrix == Matrix4(0.f))
+            continue;
+        // A matrix with a projection in it has no box to test: its copy is drawn.
+        const bool affine = matrix[0][3] == 0 && matrix[1][3] == 0 && matrix[2][3] == 0 && matrix[3][3] == 1;
+        if (affine && !Inside(planes, MultiplyPoint(matrix, boundsCenter), WorldExtents(matrix, *draw.mesh)))
+            continue;
+        list.instances.push_back(matrix);
+        list.instanceSources.push_back(static_cast<int>(i));
+    }
+    const std::size_t kept = list.instances.size() - first;
+    item.firstInstance = static_cast<int>(first);
+    item.instanceCount = static_cast<int>(kept);
+    if (kept == asked.size()) {
+        list.instanceSources.resize(firstSource);
+        item.firstSource = -1;
+    } else {
+        item.firstSource = static_cast<int>(firstSource);
+    }
+    return kept > 0;
+}
+
 /// Culls the renderers and immediate draws for one camera into the list. Marks what it sees.
 void Gather(RenderSystem::State& state, const detail::View& view, bool mark) {
     const Camera& camera = *view.camera;
@@ -224,31 +285,17 @@ void Gather(RenderSystem::State& state, const detail::View& view, bool mark) {
             Access::Seen(renderer) = true;
         Access::Gather(renderer, state.list, view);
     });
-    for (ImmediateDraw& draw : state.asked.immediate) {
-        if (draw.camera ? draw.camera.Get() != &camera : !camera.cullingMask.Contains(draw.layer))
+    for (const ImmediateDraw& draw : state.asked.immediate) {
+        if (!ShownBy(draw, camera))
             continue;
-        detail::DrawItem item;
-        item.mesh = draw.mesh.get();
-        item.submesh = draw.submesh;
-        item.material = draw.material.get();
-        item.matrix = draw.matrix;
-        item.properties = draw.properties ? &*draw.properties : nullptr;
-        item.shadowCasting = draw.shadowCasting;
-        item.receiveShadows = draw.receiveShadows;
-        item.order = draw.order;
+        detail::DrawItem item = ItemOf(draw);
         if (draw.instanceCount > 0) {
-            item.firstInstance = static_cast<int>(state.list.instances.size());
-            item.instanceCount = draw.instanceCount;
-            state.list.instances.insert(
-                state.list.instances.end(), state.asked.immediateInstances.begin() + draw.firstInstance,
-                state.asked.immediateInstances.begin() + draw.firstInstance + draw.instanceCount);
+            if (!AddInstances(state, draw, planes, state.list, item))
+                continue;
             item.center = view.position + view.forward;
         } else {
             const Vector3 center = MultiplyPoint(draw.matrix, draw.mesh->BoundsCenter());
-            const Vector3 extents = glm::abs(Vector3(draw.matrix[0])) * draw.mesh->BoundsExtents().x +
-                                    glm::abs(Vector3(draw.matrix[1])) * draw.mesh->BoundsExtents().y +
-                                    glm::abs(Vector3(draw.matrix[2])) * draw.mesh->BoundsExtents().z;
-            if (!Inside(planes, center, extents))
+            if (!Inside(planes, center, WorldExtents(draw.matrix, *draw.mesh)))
                 continue;
             item.center = center;
         }
@@ -335,14 +382,16 @@ void GatherCasters(RenderSystem::State& state, const Camera& camera, const detai
             continue;
         Access::Gather(*renderer, out, lightView);
     }
-    // Instanced draws have no bounds to cull by; they cast as they are, with their matrices copied along.
-    for (const detail::DrawItem& item : state.list.items)
-        if (item.shadowCasting != ShadowCasting::Off && item.instanceCount > 0) {
-            detail::DrawItem& copy = out.items.emplace_back(item);
-            copy.firstInstance = static_cast<int>(out.instances.size());
-            const auto first = state.list.instances.begin() + item.firstInstance;
-            out.instances.insert(out.instances.end(), first, first + item.instanceCount);
-        }
+    // Instanced draws cast from the copies that the sun's view holds, which the camera may not see.
+    for (const ImmediateDraw& draw : state.asked.immediate) {
+        if (draw.shadowCasting == ShadowCasting::Off || draw.instanceCount == 0 || !ShownBy(draw, camera))
+            continue;
+        detail::DrawItem item = ItemOf(draw);
+        if (!AddInstances(state, draw, planes, out, item))
+            continue;
+        item.center = lightView.position + lightView.forward;
+        out.items.push_back(item);
+    }
 }
 
 void DrawOne(RenderSystem::State& state, Camera& camera, const detail::View& view) {

@@ -210,10 +210,13 @@ TEST_F(DrawTest, InstancesTakeTheirOwnMatricesAndColours) {
     MakeCamera(Color::black);
     auto material = std::make_shared<Material>("Unlit/Color");
     material->enableInstancing = true;
+    // Copies that cannot show (an all-zero matrix, a block behind the camera) are left out of the draw, and the
+    // copies after them still take their own slot's colour.
     const Matrix4 matrices[] = {ComposeMatrix({-1.5f, 0, 5}, Quaternion(1, 0, 0, 0), Vector3(1)),
-                                ComposeMatrix({0, 0, 5}, Quaternion(1, 0, 0, 0), Vector3(0)),
+                                ComposeMatrix({0, 0, 5}, Quaternion(1, 0, 0, 0), Vector3(0)), Matrix4(0.f),
+                                ComposeMatrix({0, 0, -5}, Quaternion(1, 0, 0, 0), Vector3(1)),
                                 ComposeMatrix({1.5f, 0, 5}, Quaternion(1, 0, 0, 0), Vector3(1))};
-    const Vector4 colors[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+    const Vector4 colors[] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 1}, {1, 1, 1, 1}, {0, 0, 1, 1}};
     MaterialPropertyBlock block;
     block.SetVectorArray("_Color", colors);
     for (int frame = 0; frame < 2; ++frame) {
@@ -222,8 +225,10 @@ TEST_F(DrawTest, InstancesTakeTheirOwnMatricesAndColours) {
     }
     const Camera& camera = *Camera::Main();
     EXPECT_THAT(PixelAt(ScreenOf(camera, {-1.5f, 0, 4.5f})), IsColor(Color32(255, 0, 0)));
-    EXPECT_THAT(PixelAt(ScreenOf(camera, {0, 0, 4.5f})), IsColor(Color32(0, 0, 0))) << "a zero matrix hides its slot";
+    EXPECT_THAT(PixelAt(ScreenOf(camera, {0, 0, 4.5f})), IsColor(Color32(0, 0, 0))) << "a zero scale hides its slot";
     EXPECT_THAT(PixelAt(ScreenOf(camera, {1.5f, 0, 4.5f})), IsColor(Color32(0, 0, 255)));
+    EXPECT_EQ(Graphics::LastFrame().triangles, 3 * Mesh::Cube()->TriangleCount())
+        << "the zero matrix and the copy behind the camera are not drawn";
     Draw();
     EXPECT_THAT(PixelAt(ScreenOf(camera, {1.5f, 0, 4.5f})), IsColor(Color32(0, 0, 0))) << "asked for one frame only";
 

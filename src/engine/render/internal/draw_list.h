@@ -34,6 +34,10 @@ struct DrawItem {
     /// For instanced items: a range of `DrawList::instances`.
     int firstInstance = 0;
     int instanceCount = 0;
+    /// Where copies were left out: the start of a range of `DrawList::instanceSources`, as long as the instances,
+    /// that gives each copy drawn its place among those asked for, so that its per-copy values are its own. -1 when
+    /// every copy is drawn in its place.
+    int firstSource = -1;
 };
 
 /// The camera that things are gathered for.
@@ -53,6 +57,7 @@ class DrawList {
 public:
     std::vector<DrawItem> items;
     std::vector<Matrix4> instances;
+    std::vector<int> instanceSources;
 
     /// A block that lives until the list is cleared.
     ShaderProperties& NewProperties() { return ownedProperties.emplace_back(); }
@@ -60,6 +65,7 @@ public:
     void Clear() {
         items.clear();
         instances.clear();
+        instanceSources.clear();
         ownedProperties.clear();
     }
 
