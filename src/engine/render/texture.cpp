@@ -37,6 +37,7 @@ unsigned char* CompressPngRows(unsigned char* data, int length, int* outLength, 
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace engine {
 
@@ -60,6 +61,12 @@ Texture2D::Texture2D(int newWidth, int newHeight, TextureFormat pictureFormat) {
     Resize(newWidth, newHeight);
 }
 
+void Texture2D::Changed() {
+    static std::atomic<std::uint64_t> revisions{0};
+    revision = ++revisions;
+    dirty = true;
+}
+
 void Texture2D::Resize(int newWidth, int newHeight) {
     width = std::max(newWidth, 1);
     height = std::max(newHeight, 1);
@@ -71,7 +78,7 @@ void Texture2D::Resize(int newWidth, int newHeight) {
         pixels.assign(count, Color32());
         floatPixels.clear();
     }
-    dirty = true;
+    Changed();
     if (gpu)
         gpu->stale = true;
 }
@@ -163,7 +170,7 @@ void Texture2D::SetPixel(int x, int y, const Color& color) {
         floatPixels[index] = color;
     else
         pixels[index] = Color32(color);
-    dirty = true;
+    Changed();
 }
 
 std::vector<Color> Texture2D::GetPixels() const {
@@ -182,7 +189,7 @@ void Texture2D::SetPixels(std::span<const Color> values) {
         floatPixels.assign(values.begin(), values.end());
     else
         std::transform(values.begin(), values.end(), pixels.begin(), [](const Color& c) { return Color32(c); });
-    dirty = true;
+    Changed();
 }
 
 void Texture2D::SetPixels32(std::span<const Color32> block, int x, int y, int blockWidth, int blockHeight) {
@@ -199,7 +206,7 @@ void Texture2D::SetPixels32(std::span<const Color32> block, int x, int y, int bl
     for (int row = 0; row < blockHeight; ++row)
         std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(row) * blockWidth, blockWidth,
                     pixels.begin() + static_cast<std::ptrdiff_t>(y + row) * width + x);
-    dirty = true;
+    Changed();
 }
 
 void Texture2D::Apply() {

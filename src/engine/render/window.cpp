@@ -12,6 +12,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace engine {
 
@@ -137,6 +138,11 @@ bool ShowMessageWindow(const std::string& title, const std::string& text) {
 void Window::Open() {
     const bool wantWindow = Engine::Options().video == EngineOptions::Video::Window;
     windowFailure.clear();
+    // Mesa's software renderer takes a shortcut of its own for some flat, textured draws that test no depth, the
+    // HUD's among them, and there it costs a battle's HUD about 1.2 ms a frame more of the renderer's threads than its
+    // general path does. The shortcut is left out unless the environment already tunes that renderer; other drivers
+    // read nothing of it. It is read once, as the driver starts, so it is set before any display is opened.
+    setenv("LP_PERF", "no_linear", 0);
     if (wantWindow) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             windowFailure = fmt::format("there is no display ({})", SDL_GetError());
