@@ -161,6 +161,7 @@ TEST(ScenarioTest, NamesTheLineOfWhatItCannotRead) {
         {"expect :Car.speed == 3", "names no object"},
         {"expect grey 10 10 0 5", "has a width and a height"},
         {"expect grey 10 10 -5 5", "whole number of 0 or more"},
+        {"expect apart Tabs/Play", "two or more"},
         {"call Car.", "is no OBJECT:Type.member"},
         {"key tap Space", "not press, down or up"},
         {"pad axis LeftX 2", "between -1 and 1"},

@@ -288,6 +288,35 @@ void Driver::operator()(const ExpectGrey& step) {
                                       first->second.r, first->second.g, first->second.b));
 }
 
+void Driver::operator()(const ExpectApart& step) {
+    const engine::Vector2Int size = engine::Engine::System<engine::Window>().Size();
+    // Half a pixel of slack, for neighbours that meet edge to edge in rounded figures.
+    const engine::Rect window{-0.5f, -0.5f, static_cast<float>(size.x) + 1, static_cast<float>(size.y) + 1};
+    std::vector<engine::Rect> rects;
+    for (const std::string& name : step.names) {
+        const engine::Ref<engine::SceneObject> object = engine::Scenes::FindObject(name);
+        if (!object)
+            throw StepFailure(fmt::format("there is no active \"{}\"", name));
+        const std::optional<engine::Rect> rect = engine::CanvasDriver::ScreenRect(*object);
+        if (!rect)
+            throw StepFailure(fmt::format("\"{}\" is on no canvas", name));
+        const auto describe = [](const engine::Rect& r) {
+            return fmt::format("{:.0f}, {:.0f} to {:.0f}, {:.0f}", r.x, r.y, r.x + r.width, r.y + r.height);
+        };
+        if (rect->x < window.x || rect->y < window.y || rect->x + rect->width > window.x + window.width ||
+            rect->y + rect->height > window.y + window.height)
+            throw StepFailure(
+                fmt::format("\"{}\" at {} reaches out of the {}x{} window", name, describe(*rect), size.x, size.y));
+        for (std::size_t i = 0; i < rects.size(); ++i) {
+            const engine::Rect shared = rects[i].Intersection(*rect);
+            if (shared.width > 0.5f && shared.height > 0.5f)
+                throw StepFailure(fmt::format("\"{}\" at {} overlaps \"{}\" at {}", name, describe(*rect),
+                                              step.names[i], describe(rects[i])));
+        }
+        rects.push_back(*rect);
+    }
+}
+
 void Driver::operator()(const CallCommand& step) {
     try {
         // With no arguments it takes a field too, so that a scenario can log a value that the next run compares.

@@ -87,6 +87,7 @@ private:
     void operator()(const WaitForValue& step);
     void operator()(const Expect& step);
     void operator()(const ExpectGrey& step);
+    void operator()(const ExpectApart& step);
     void operator()(const CallCommand& step);
     void operator()(const TraceCommand& step);
     void operator()(const KeyInput& step);

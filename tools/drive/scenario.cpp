@@ -268,6 +268,14 @@ Action ParseAction(std::string_view verb, Reader& reader) {
             throw std::runtime_error("a grey rectangle has a width and a height: expect grey X Y WIDTH HEIGHT");
         return grey;
     }
+    if (verb == "expect" && reader.TakeKeyword("apart")) {
+        ExpectApart apart;
+        while (!reader.Empty())
+            apart.names.push_back(reader.TakeText("an element's name"));
+        if (apart.names.size() < 2)
+            throw std::runtime_error("elements kept apart are two or more: expect apart NAME NAME...");
+        return apart;
+    }
     if (verb == "expect")
         return Expect{ParseCondition(reader)};
     if (verb == "call") {

@@ -78,6 +78,11 @@ struct ExpectGrey {
     int x = 0, y = 0, width = 0, height = 0; ///< px of the window from its bottom left
     int tolerance = 8;                       ///< of 255
 };
+/// Fails unless each of these active elements lies wholly inside the window and none overlaps another: a row of
+/// buttons that must all show and take their own taps.
+struct ExpectApart {
+    std::vector<std::string> names;
+};
 struct CallCommand {
     Member command;
     std::vector<Literal> arguments;
@@ -162,9 +167,9 @@ struct FrameRateCap {
 };
 
 using Action = std::variant<RunFrames, RunSeconds, LoadScene, WaitForWindow, WaitForObject, WaitForFile, WaitForValue,
-                            Expect, ExpectGrey, CallCommand, TraceCommand, KeyInput, PadButtonInput, PadAxisInput,
-                            PointerInput, ClickControl, Screenshot, PrintFrameTimes, PrintMemory, ShowStandIns,
-                            PlaceObject, DriveTo, ChooseQuality, FrameRateCap>;
+                            Expect, ExpectGrey, ExpectApart, CallCommand, TraceCommand, KeyInput, PadButtonInput,
+                            PadAxisInput, PointerInput, ClickControl, Screenshot, PrintFrameTimes, PrintMemory,
+                            ShowStandIns, PlaceObject, DriveTo, ChooseQuality, FrameRateCap>;
 
 struct Step {
     int line = 0;

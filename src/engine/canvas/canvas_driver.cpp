@@ -54,6 +54,21 @@ std::optional<Vector2> CanvasDriver::ScreenCenter(const SceneObject& object) {
     return canvas->WorldToScreen(rect->GetTransform().TransformPoint(Vector3(rect->GetRect().Center(), 0)));
 }
 
+std::optional<Rect> CanvasDriver::ScreenRect(const SceneObject& object) {
+    const Ref<RectTransform> rect = object.GetComponent<RectTransform>();
+    const Ref<Canvas> canvas = object.GetComponentInParent<Canvas>(Inactive::Include);
+    if (!rect || !canvas)
+        return std::nullopt;
+    const auto corners = rect->WorldCorners();
+    Vector2 low = canvas->WorldToScreen(corners[0]), high = low;
+    for (const Vector3& corner : corners) {
+        const Vector2 screen = canvas->WorldToScreen(corner);
+        low = glm::min(low, screen);
+        high = glm::max(high, screen);
+    }
+    return Rect::FromMinMax(low, high);
+}
+
 bool CanvasDriver::Click(std::string_view name) {
     const Ref<SceneObject> found = Find(name);
     if (!found)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/canvas/rect.h"
 #include "engine/core/ref.h"
 #include "engine/math/vector.h"
 
@@ -18,6 +19,8 @@ public:
     static Ref<SceneObject> Find(std::string_view name);
     /// The centre of its rectangle in window pixels; none when it is not on a canvas.
     static std::optional<Vector2> ScreenCenter(const SceneObject& object);
+    /// Its rectangle in window pixels, the box round its four corners; none when it is not on a canvas.
+    static std::optional<Rect> ScreenRect(const SceneObject& object);
     /// Down, up and click on it, delivered at once; false when there is no such control or it is not interactable.
     static bool Click(std::string_view name);
     /// Queues a real mouse click at its centre, which the next frame's input delivers.

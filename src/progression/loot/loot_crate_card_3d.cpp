@@ -297,6 +297,25 @@ void LootCrateCard3D::PlayResizeSound() {
             effect->Play();
 }
 
+namespace {
+
+// The video button's scale and offset hold for a stage picture as high as the canvas's reference. A screen narrower
+// than the reference shape gives a canvas taller than that, on which the same picture, filmed with the same height of
+// view, spans more canvas units.
+float StageShownLarger(const LootCrateWindow& window) {
+    if (!window.renderedImage)
+        return 1;
+    const auto picture = window.renderedImage->Object().GetComponent<engine::RectTransform>();
+    const auto scaler = window.Object().GetComponentInParent<engine::CanvasScaler>();
+    if (!picture || !scaler || scaler->referenceResolution.y <= 0)
+        return 1;
+    // Within half a unit it is the reference's own height, as at 16:9 and wider.
+    const float height = picture->Size().y, reference = scaler->referenceResolution.y;
+    return height > reference + 0.5f ? height / reference : 1.f;
+}
+
+} // namespace
+
 void LootCrateCard3D::HandleVideoButton() {
     if (!videoMultiplier || !videoMultiplier->ActiveSelf())
         return;
@@ -317,7 +336,8 @@ void LootCrateCard3D::HandleVideoButton() {
                                     engine::Keep::LocalPose);
     const engine::Vector3 place = GetTransform().LocalPosition();
     if (const auto rect = button.GetComponent<engine::RectTransform>())
-        rect->SetAnchoredPosition(engine::Vector2(place.x, place.y) * videoButtonScale + videoButtonOffset);
+        rect->SetAnchoredPosition((engine::Vector2(place.x, place.y) * videoButtonScale + videoButtonOffset) *
+                                  StageShownLarger(*window));
     button.SetActive(true);
     videoShowEffect->Play();
     if (const auto select = button.GetComponent<SelectEffect>())
