@@ -16,8 +16,6 @@
 #include "engine/scene/component_cast.h"
 #include "engine/scene/scene_object.h"
 
-#include <array>
-
 namespace engine {
 
 namespace {
@@ -37,12 +35,6 @@ std::optional<PixelRect> ToPixels(const std::optional<Rect>& clip) {
     const int x = FloorToInt(clip->x), y = FloorToInt(clip->y);
     const int right = CeilToInt(clip->x + clip->width), top = CeilToInt(clip->y + clip->height);
     return PixelRect{x, y, std::max(0, right - x), std::max(0, top - y)};
-}
-
-/// Whether `inner` lies inside `outer`, edges included.
-bool Within(const Rect& inner, const Rect& outer) {
-    return glm::all(glm::greaterThanEqual(inner.Min(), outer.Min())) &&
-           glm::all(glm::lessThanEqual(inner.Max(), outer.Max()));
 }
 
 /// Window pixels per unit of the graphic, so that text is rasterised at the size it is seen.
@@ -212,9 +204,6 @@ void CanvasSystem::Prepare(Canvas& canvas) {
             rebuilt.push_back(built);
         }
     }
-    for (const auto& [picture, revision] : batches.readPictures)
-        if (const std::shared_ptr<const Texture2D> held = picture.lock(); held && held->Revision() != revision)
-            batches.stale = true;
     if (!batches.stale && !changed.empty()) {
         if (RewriteInPlace(canvas, changed, rebuilt))
             ++statistics.batchRewrites;
@@ -241,36 +230,24 @@ bool CanvasSystem::RewriteInPlace(Canvas& canvas, const std::vector<std::size_t>
         const std::size_t i = at[k];
         const CanvasBatches::Slot& slot = out.slots[i];
         const Graphic* graphic = graphics[i].Get();
-        // Where masks cut, a move may cut it away or bring it back; one that covers others, or is covered, may
-        // uncover them or itself.
-        if (slot.cut || slot.hidden || slot.covers || !graphic)
+        // Where masks cut, a move may cut it away or bring it back.
+        if (slot.cut || !graphic)
             return false;
         const GraphicMesh& mesh = graphic->Mesh();
         if (slot.batch < 0) {
             // Drawing nothing, it still draws nothing where it went, unless it had no triangles and now has some.
-            if (built[k] && ((slot.empty && !mesh.indices.empty()) || slot.thinned))
+            if (built[k] && slot.empty && !mesh.indices.empty())
                 return false;
             continue;
         }
         const CanvasBatches::Batch& batch = out.batches[std::size_t(slot.batch)];
-        if (mesh.vertices.size() != slot.vertexCount || graphic->MainTexture() != batch.texture ||
-            graphic->material != batch.material)
+        if (mesh.vertices.size() != slot.vertexCount || mesh.indices.size() != slot.indexCount ||
+            graphic->MainTexture() != batch.texture || graphic->material != batch.material)
             return false;
-        if (built[k]) {
-            // The triangles left out must be the same ones, and a picture newly read must be watched for changes.
-            tinted.clear();
-            for (const OverlayVertex& vertex : mesh.vertices)
-                tinted.push_back({vertex.position, vertex.uv, Multiply(vertex.color, slot.tint)});
-            if (VisibleTriangles(tinted, mesh.indices, batch.texture.get(), batch.material.get(), kept) &&
-                std::none_of(out.readPictures.begin(), out.readPictures.end(),
-                             [&](const auto& read) { return read.first.lock() == batch.texture; }))
-                return false;
-            if (kept.size() != slot.indexCount)
-                return false;
-            for (std::size_t n = 0; n < kept.size(); ++n)
-                if (batch.indices[slot.firstIndex + n] != slot.firstVertex + kept[n])
+        if (built[k])
+            for (std::size_t n = 0; n < mesh.indices.size(); ++n)
+                if (batch.indices[slot.firstIndex + n] != slot.firstVertex + mesh.indices[n])
                     return false;
-        }
         const Matrix4& toPlace = graphic->GetTransform().LocalToWorld();
         Vector2 low(infinity), high(-infinity);
         for (const OverlayVertex& vertex : mesh.vertices) {
@@ -279,23 +256,6 @@ bool CanvasSystem::RewriteInPlace(Canvas& canvas, const std::vector<std::size_t>
             high = glm::max(high, flat);
         }
         bounds[i] = Rect::FromMinMax(low, high);
-    }
-    // A graphic that moved under an opaque one, or an opaque one that moved over another, leaves something out that
-    // new batches would not draw.
-    CanvasAncestry ancestry;
-    std::vector<CanvasBatches::Cover> moved;
-    for (const std::size_t i : at) {
-        if (out.slots[i].batch < 0)
-            continue;
-        for (const CanvasBatches::Cover& cover : out.covers)
-            if (cover.at > i && Within(bounds[i], cover.area))
-                return false;
-        if (const std::optional<Rect> area = CoverOf(*graphics[i], ancestry, out)) {
-            for (std::size_t j = 0; j < i; ++j)
-                if (out.slots[j].batch >= 0 && Within(bounds[j], *area))
-                    return false;
-            moved.push_back({i, *area});
-        }
     }
     // The batches keep what overlaps in drawing order: a graphic drawn later but in an earlier batch, or earlier but in
     // a later batch, than another must not overlap it.
@@ -330,11 +290,6 @@ bool CanvasSystem::RewriteInPlace(Canvas& canvas, const std::vector<std::size_t>
         }
         batch.parts[slot.part] = bounds[i];
     }
-    // What the changed graphics cover now.
-    std::erase_if(out.covers, [&](const CanvasBatches::Cover& cover) {
-        return std::find(at.begin(), at.end(), cover.at) != at.end();
-    });
-    out.covers.insert(out.covers.end(), moved.begin(), moved.end());
     for (CanvasBatches::Batch& batch : out.batches) {
         Rect all = batch.parts.front();
         for (const Rect& part : batch.parts)
@@ -353,16 +308,7 @@ void CanvasSystem::BuildBatches(Canvas& canvas) {
         if (batch.mesh)
             spare.push_back(std::move(batch.mesh));
     out.batches.clear();
-    out.readPictures.clear();
     const bool inScene = canvas.renderMode != CanvasRenderMode::Overlay;
-    out.covers.clear();
-    if (!inScene) {
-        CanvasAncestry coverAncestry;
-        for (std::size_t i = 0; i < canvas.Graphics().size(); ++i)
-            if (const Graphic* graphic = canvas.Graphics()[i].Get())
-                if (const std::optional<Rect> area = CoverOf(*graphic, coverAncestry, out))
-                    out.covers.push_back({i, *area});
-    }
     const Matrix4 worldToCanvas = inScene ? canvas.GetTransform().WorldToLocal() : Matrix4(1);
     std::vector<OverlayVertex> placed;
     std::vector<Vector3> positions;
@@ -412,32 +358,8 @@ void CanvasSystem::BuildBatches(Canvas& canvas) {
         const Rect bounds = Rect::FromMinMax(low, high);
         if (cut && !bounds.Overlaps(*cut))
             continue;
-        // What an opaque graphic drawn later paints over is never seen.
-        const Rect seen = cut ? bounds.Intersection(*cut) : bounds;
-        for (const CanvasBatches::Cover& cover : out.covers)
-            if (cover.at > i && Within(seen, cover.area)) {
-                slot.hidden = true;
-                out.slots[cover.at].covers = true;
-                break;
-            }
-        if (slot.hidden)
-            continue;
 
         const std::shared_ptr<Texture> texture = graphic->MainTexture();
-        // On an overlay, triangles that cannot change a pixel (a sliced frame's clear middle, a text faded out) are
-        // left out, so that the renderer does not read and blend their pixels each frame.
-        std::span<const std::uint16_t> drawn = mesh.indices;
-        if (!inScene) {
-            if (VisibleTriangles(placed, mesh.indices, texture.get(), graphic->material.get(), kept))
-                if (auto picture = std::dynamic_pointer_cast<const Texture2D>(texture);
-                    std::none_of(out.readPictures.begin(), out.readPictures.end(),
-                                 [&](const auto& read) { return read.first.lock() == picture; }))
-                    out.readPictures.emplace_back(picture, picture->Revision());
-            slot.thinned = kept.size() != mesh.indices.size();
-            if (kept.empty())
-                continue;
-            drawn = kept;
-        }
         // The latest batch that draws the same way, unless something drawn after it lies under this graphic.
         CanvasBatches::Batch* target = nullptr;
         for (std::size_t b = out.batches.size(); b-- > 0;) {
@@ -462,13 +384,13 @@ void CanvasSystem::BuildBatches(Canvas& canvas) {
         slot.firstVertex = static_cast<std::uint32_t>(target->vertices.size());
         slot.vertexCount = static_cast<std::uint32_t>(placed.size());
         slot.firstIndex = static_cast<std::uint32_t>(target->indices.size());
-        slot.indexCount = static_cast<std::uint32_t>(drawn.size());
+        slot.indexCount = static_cast<std::uint32_t>(mesh.indices.size());
         slot.part = static_cast<std::uint32_t>(target->parts.size());
         slot.tint = tint;
         const auto base = static_cast<std::uint16_t>(target->vertices.size());
         target->vertices.insert(target->vertices.end(), placed.begin(), placed.end());
         target->positions.insert(target->positions.end(), positions.begin(), positions.end());
-        for (const std::uint16_t index : drawn)
+        for (const std::uint16_t index : mesh.indices)
             target->indices.push_back(static_cast<std::uint16_t>(base + index));
         target->bounds = target->bounds.Union(bounds);
         target->parts.push_back(bounds);
@@ -476,132 +398,6 @@ void CanvasSystem::BuildBatches(Canvas& canvas) {
     }
     if (inScene)
         BuildMeshes(out, spare);
-}
-
-std::size_t CanvasSystem::TexelBlockHash::operator()(const TexelBlock& block) const {
-    std::size_t hash = std::hash<std::uint64_t>()(block.revision);
-    for (const int edge : {block.x0, block.y0, block.x1, block.y1})
-        hash = hash * 1000003u ^ std::hash<int>()(edge);
-    return hash;
-}
-
-bool CanvasSystem::UniformBlock(const Texture2D& picture, Vector2 uvLow, Vector2 uvHigh, bool opaque) {
-    const std::span<const Color32> texels = picture.Pixels32();
-    const int width = picture.Width(), height = picture.Height();
-    const bool half = picture.Format() == TextureFormat::RgbaHalf;
-    if ((!half && texels.size() != std::size_t(width) * std::size_t(height)) || !std::isfinite(uvLow.x + uvLow.y) ||
-        !std::isfinite(uvHigh.x + uvHigh.y))
-        return false;
-    // A filtered read at u mixes the texels on either side of u * width - 0.5; a margin keeps the rounding of the
-    // interpolated coordinates on the safe side.
-    constexpr float margin = 1.f / 64;
-    const auto first = [](float at, int size) { return FloorToInt(at * float(size) - 0.5f - margin); };
-    const auto last = [](float at, int size) { return FloorToInt(at * float(size) - 0.5f + margin) + 1; };
-    TexelBlock block{picture.Revision(), first(uvLow.x, width), first(uvLow.y, height), last(uvHigh.x, width),
-                     last(uvHigh.y, height)};
-    // A repeating picture wraps around its edges; the block is only looked at within them.
-    if (picture.wrapMode == WrapMode::Repeat &&
-        (block.x0 < 0 || block.y0 < 0 || block.x1 >= width || block.y1 >= height))
-        return false;
-    block.x0 = std::max(block.x0, 0), block.y0 = std::max(block.y0, 0);
-    block.x1 = std::min(block.x1, width - 1), block.y1 = std::min(block.y1, height - 1);
-    if (block.x0 > block.x1 || block.y0 > block.y1)
-        return false;
-    auto& known = opaque ? opaqueBlocks : clearBlocks;
-    if (const auto found = known.find(block); found != known.end())
-        return found->second;
-    // The device clamps what a pixel is given to 0 to 1 before it blends, so a half-float alpha beyond them counts
-    // as its end.
-    const std::uint8_t alpha = opaque ? 255 : 0;
-    const auto matches = [&](int x, int y) {
-        if (half) {
-            const float a = picture.GetPixel(x, y).a;
-            return opaque ? a >= 1 : a <= 0;
-        }
-        return texels[std::size_t(y) * std::size_t(width) + std::size_t(x)].a == alpha;
-    };
-    bool uniform = true;
-    for (int y = block.y0; y <= block.y1 && uniform; ++y)
-        for (int x = block.x0; x <= block.x1; ++x)
-            if (!matches(x, y)) {
-                uniform = false;
-                break;
-            }
-    // Blocks of pictures that have since changed are never asked again: forgotten now and then.
-    if (known.size() >= 16384)
-        known.clear();
-    known.emplace(block, uniform);
-    return uniform;
-}
-
-std::optional<Rect> CanvasSystem::CoverOf(const Graphic& graphic, CanvasAncestry& ancestry, CanvasBatches& out) {
-    const GraphicMesh& mesh = graphic.Mesh();
-    if (graphic.material || mesh.vertices.size() != 4 || mesh.indices.size() != 6)
-        return std::nullopt;
-    const SceneObject& object = graphic.Object();
-    if (const Ref<Mask> mask = object.GetComponent<Mask>();
-        mask && mask->IsActiveAndEnabled() && !mask->showMaskGraphic)
-        return std::nullopt;
-    const Color tint = graphic.Tint() * Color(1, 1, 1, ancestry.AlphaOf(object));
-    const Matrix4& toPlace = graphic.GetTransform().LocalToWorld();
-    std::array<Vector2, 4> corners;
-    Vector2 low(infinity), high(-infinity), uvLow(infinity), uvHigh(-infinity);
-    for (std::size_t k = 0; k < 4; ++k) {
-        const OverlayVertex& vertex = mesh.vertices[k];
-        if (Multiply(vertex.color, tint).a != 255)
-            return std::nullopt;
-        corners[k] = Vector2(MultiplyPoint(toPlace, {vertex.position.x, vertex.position.y, 0}));
-        low = glm::min(low, corners[k]), high = glm::max(high, corners[k]);
-        uvLow = glm::min(uvLow, vertex.uv), uvHigh = glm::max(uvHigh, vertex.uv);
-    }
-    // Turned or sheared, it covers less than its bounds.
-    const bool upright = std::all_of(corners.begin(), corners.end(), [&](Vector2 corner) {
-        return (corner.x == low.x || corner.x == high.x) && (corner.y == low.y || corner.y == high.y);
-    });
-    if (!upright || !(low.x < high.x && low.y < high.y))
-        return std::nullopt;
-    const std::shared_ptr<Texture> texture = graphic.MainTexture();
-    const auto picture = std::dynamic_pointer_cast<const Texture2D>(texture);
-    // Glyphs are never opaque over a whole rectangle.
-    if (texture && (!picture || picture->Format() == TextureFormat::Alpha8))
-        return std::nullopt;
-    // Watched whatever it holds now, as it may become opaque, or cease to be.
-    if (picture && std::none_of(out.readPictures.begin(), out.readPictures.end(),
-                                [&](const auto& read) { return read.first.lock() == picture; }))
-        out.readPictures.emplace_back(picture, picture->Revision());
-    if (picture && !UniformBlock(*picture, uvLow, uvHigh, true))
-        return std::nullopt;
-    Rect area = Rect::FromMinMax(low, high);
-    if (const std::optional<PixelRect> clip = ToPixels(ancestry.ClipOf(object))) {
-        const Rect cut{float(clip->x), float(clip->y), float(clip->width), float(clip->height)};
-        if (!area.Overlaps(cut))
-            return std::nullopt;
-        area = area.Intersection(cut);
-    }
-    return area;
-}
-
-bool CanvasSystem::VisibleTriangles(std::span<const OverlayVertex> vertices, std::span<const std::uint16_t> indices,
-                                    const Texture* texture, const Material* material,
-                                    std::vector<std::uint16_t>& kept) {
-    kept.clear();
-    const auto* picture = dynamic_cast<const Texture2D*>(texture);
-    bool readTexels = false;
-    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
-        const OverlayVertex &a = vertices[indices[i]], &b = vertices[indices[i + 1]], &c = vertices[indices[i + 2]];
-        bool blank = false;
-        if (!material) {
-            blank = a.color.a == 0 && b.color.a == 0 && c.color.a == 0;
-            if (!blank && picture) {
-                const Vector2 low = glm::min(glm::min(a.uv, b.uv), c.uv), high = glm::max(glm::max(a.uv, b.uv), c.uv);
-                blank = ClearBlock(*picture, low, high);
-                readTexels = readTexels || blank;
-            }
-        }
-        if (!blank)
-            kept.insert(kept.end(), {indices[i], indices[i + 1], indices[i + 2]});
-    }
-    return readTexels;
 }
 
 bool CanvasBatches::Batch::Overlaps(const Rect& area) const {

@@ -5,20 +5,11 @@
 #include "engine/math/color.h"
 #include "engine/render/graphics.h"
 
-#include <cstdint>
 #include <memory>
-#include <optional>
-#include <span>
-#include <unordered_map>
-#include <utility>
-#include <vector>
 
 namespace engine {
 
 class Canvas;
-class CanvasAncestry;
-class Graphic;
-class Texture2D;
 
 /// The triangles of one canvas, merged into as few draws as its textures, materials and masks allow. Kept while
 /// nothing changes. An overlay canvas's batches are in window pixels; a world or camera canvas's are in the canvas's
@@ -63,24 +54,8 @@ struct CanvasBatches {
         bool cut = false;
         /// It had no triangles.
         bool empty = false;
-        /// Some of its triangles were left out, as they could not change a pixel.
-        bool thinned = false;
-        /// It was left out, as an opaque graphic drawn after it covers all of it.
-        bool hidden = false;
-        /// It is opaque, and hides a graphic drawn before it.
-        bool covers = false;
     };
     std::vector<Slot> slots;
-    /// The window pixels that each opaque graphic paints over, by its place in the drawing order, when the batches
-    /// were made.
-    struct Cover {
-        std::size_t at;
-        Rect area;
-    };
-    std::vector<Cover> covers;
-    /// The pictures whose texels left triangles or graphics out, at the revision that was read, so that the batches
-    /// are made again when one of them changes.
-    std::vector<std::pair<std::weak_ptr<const Texture2D>, std::uint64_t>> readPictures;
     /// Set by anything that fades, cuts, reorders or adds to what the canvas draws.
     bool stale = true;
 };
@@ -121,37 +96,6 @@ private:
     std::vector<Rect> bounds;
     /// For world and camera canvases whose graphics name no material; made on first use.
     std::shared_ptr<Material> sceneMaterial;
-
-    /// Puts in `kept` the triangles of `indices` that can change a pixel of an overlay. A triangle draws nothing when
-    /// its corners have no alpha, or when every texel that the filter reads between its texture coordinates has
-    /// none: the default material multiplies the two, and its blend keeps the pixel as it was. Another material may
-    /// draw otherwise, so all of its triangles are kept. True when the texture's texels left one out.
-    bool VisibleTriangles(std::span<const OverlayVertex> vertices, std::span<const std::uint16_t> indices,
-                          const Texture* texture, const Material* material, std::vector<std::uint16_t>& kept);
-    std::vector<std::uint16_t> kept;
-    std::vector<OverlayVertex> tinted;
-    /// Whether every texel in a block of a picture has no alpha, by the picture's revision and the block; the same
-    /// sprite's region is asked each time its graphic is built.
-    struct TexelBlock {
-        std::uint64_t revision;
-        int x0, y0, x1, y1;
-        bool operator==(const TexelBlock&) const = default;
-    };
-    struct TexelBlockHash {
-        std::size_t operator()(const TexelBlock& block) const;
-    };
-    std::unordered_map<TexelBlock, bool, TexelBlockHash> clearBlocks;
-    std::unordered_map<TexelBlock, bool, TexelBlockHash> opaqueBlocks;
-    /// Whether every texel that the filter reads between two texture coordinates of a picture has no alpha, or, with
-    /// `opaque`, full alpha.
-    bool UniformBlock(const Texture2D& picture, Vector2 uvLow, Vector2 uvHigh, bool opaque);
-    bool ClearBlock(const Texture2D& picture, Vector2 uvLow, Vector2 uvHigh) {
-        return UniformBlock(picture, uvLow, uvHigh, false);
-    }
-    /// The window pixels that an opaque graphic of an overlay canvas paints over whatever lies under it: one upright
-    /// rectangle, drawn by the default material, whose colour, groups and texels have full alpha, cut by its masks.
-    /// Its picture is watched for changes.
-    std::optional<Rect> CoverOf(const Graphic& graphic, CanvasAncestry& ancestry, CanvasBatches& out);
 };
 
 } // namespace engine

@@ -37,7 +37,6 @@ unsigned char* CompressPngRows(unsigned char* data, int length, int* outLength, 
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
-#include <atomic>
 
 namespace engine {
 
@@ -61,12 +60,6 @@ Texture2D::Texture2D(int newWidth, int newHeight, TextureFormat pictureFormat) {
     Resize(newWidth, newHeight);
 }
 
-void Texture2D::Changed() {
-    static std::atomic<std::uint64_t> revisions{0};
-    revision = ++revisions;
-    dirty = true;
-}
-
 void Texture2D::Resize(int newWidth, int newHeight) {
     width = std::max(newWidth, 1);
     height = std::max(newHeight, 1);
@@ -78,7 +71,7 @@ void Texture2D::Resize(int newWidth, int newHeight) {
         pixels.assign(count, Color32());
         floatPixels.clear();
     }
-    Changed();
+    dirty = true;
     if (gpu)
         gpu->stale = true;
 }
@@ -170,7 +163,7 @@ void Texture2D::SetPixel(int x, int y, const Color& color) {
         floatPixels[index] = color;
     else
         pixels[index] = Color32(color);
-    Changed();
+    dirty = true;
 }
 
 std::vector<Color> Texture2D::GetPixels() const {
@@ -189,7 +182,7 @@ void Texture2D::SetPixels(std::span<const Color> values) {
         floatPixels.assign(values.begin(), values.end());
     else
         std::transform(values.begin(), values.end(), pixels.begin(), [](const Color& c) { return Color32(c); });
-    Changed();
+    dirty = true;
 }
 
 void Texture2D::SetPixels32(std::span<const Color32> block, int x, int y, int blockWidth, int blockHeight) {
@@ -206,7 +199,7 @@ void Texture2D::SetPixels32(std::span<const Color32> block, int x, int y, int bl
     for (int row = 0; row < blockHeight; ++row)
         std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(row) * blockWidth, blockWidth,
                     pixels.begin() + static_cast<std::ptrdiff_t>(y + row) * width + x);
-    Changed();
+    dirty = true;
 }
 
 void Texture2D::Apply() {

@@ -5,7 +5,6 @@
 #include "engine/math/vector.h"
 #include "engine/resources/asset.h"
 
-#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -85,9 +84,6 @@ public:
     void SetPixels32(std::span<const Color32> block, int x = 0, int y = 0, int blockWidth = -1, int blockHeight = -1);
     /// Sends the changed pixels to the device before the next draw.
     void Apply();
-    /// Changes whenever the pixels or the size may have changed, and is never the same for two pictures, so that
-    /// what was worked out from the pixels can be kept until then.
-    std::uint64_t Revision() const { return revision; }
 
     /// Writes the picture as PNG, top row first as image files have it. False, with an error logged, when it fails.
     bool SavePng(const std::filesystem::path& file) const;
@@ -98,8 +94,6 @@ private:
     std::vector<Color32> pixels;    ///< Rgba8 and Alpha8; for Alpha8 only `a` is used.
     std::vector<Color> floatPixels; ///< RgbaHalf.
     bool dirty = true;
-    std::uint64_t revision = 0;
-    void Changed();
 };
 
 /// A texture that a camera draws into. Without video it keeps its size and reads back transparent black.

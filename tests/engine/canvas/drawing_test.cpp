@@ -1,7 +1,6 @@
 #include "canvas_fixture.h"
 #include "engine/canvas/sprite.h"
 #include "engine/core/time.h"
-#include "engine/render/material.h"
 #include "engine/render/texture.h"
 #include "engine/scene/scene.h"
 
@@ -15,34 +14,11 @@ class DrawingTest : public CanvasTest {
 protected:
     void SetUp() override {
         CanvasTest::SetUp();
-        atlas = Painted(64, 64);
+        atlas = std::make_shared<Texture2D>(64, 64);
         panel = std::make_shared<Sprite>();
         panel->texture = atlas;
         panel->rect = {0, 0, 32, 32};
         panel->border = {8, 8, 8, 8};
-    }
-
-    /// A picture of opaque white: a transparent one draws nothing, and its triangles are left out.
-    static std::shared_ptr<Texture2D> Painted(int width, int height) {
-        auto picture = std::make_shared<Texture2D>(width, height);
-        picture->SetPixels(std::vector<Color>(std::size_t(width * height), Color::white));
-        return picture;
-    }
-
-    /// A change, and the triangles that the overlay draws after it.
-    struct TriangleCase {
-        const char* what;
-        std::function<void()> change;
-        std::size_t triangles;
-    };
-
-    /// The triangles that the overlay draws, after the next frames.
-    std::size_t DrawnTriangles() {
-        RunFrames();
-        std::size_t triangles = 0;
-        for (const CanvasBatches::Batch& batch : canvas->Batches().batches)
-            triangles += batch.indices.size() / 3;
-        return triangles;
     }
 
     /// The area that a graphic's triangles cover, in units.
@@ -87,7 +63,7 @@ TEST_F(DrawingTest, AScreenOfFiveHundredElementsBatchesAndStandsStill) {
 }
 
 TEST_F(DrawingTest, BatchesKeepTheOrderOfWhatOverlaps) {
-    const std::shared_ptr<Texture2D> other = Painted(4, 4);
+    const std::shared_ptr<Texture2D> other = std::make_shared<Texture2D>(4, 4);
     ImageBox("A", {0, 0, 100, 100}).sprite = panel;
     RawImage& middle = Box("B", {50, 50, 100, 100}).Object().AddComponent<RawImage>();
     middle.texture = other;
@@ -102,7 +78,7 @@ TEST_F(DrawingTest, BatchesKeepTheOrderOfWhatOverlaps) {
 }
 
 TEST_F(DrawingTest, WhatMovesIsWrittenAgainInPlaceAsNewBatchesWouldDrawIt) {
-    const std::shared_ptr<Texture2D> other = Painted(4, 4);
+    const std::shared_ptr<Texture2D> other = std::make_shared<Texture2D>(4, 4);
     // A panel of a tile and a label, drawn in the same texture as a tile beside it, and another texture between.
     RectTransform& panel = Box("Panel", {0, 0, 100, 100});
     panel.Object().AddComponent<Image>().sprite = this->panel;
@@ -219,104 +195,6 @@ TEST_F(DrawingTest, SlicedKeepsItsBordersAndFillsCutAway) {
     EXPECT_NEAR(Area(image.Mesh()), 200 * 100 * 0.75f, 1);
     image.SetNativeSize();
     EXPECT_EQ(image.Rect().Size(), Vector2(32, 32));
-}
-
-TEST_F(DrawingTest, WhatCannotChangeAPixelIsLeftOutOfTheOverlay) {
-    // The panel's 32 texels square, with its middle clear from texel `from` to texel `to`, sliced with 8-texel borders.
-    const auto frame = [&](int from, int to) {
-        std::vector<Color> texels(64 * 64, Color::white);
-        for (int y = from; y <= to; ++y)
-            for (int x = from; x <= to; ++x)
-                texels[std::size_t(y * 64 + x)] = Color::clear;
-        atlas->SetPixels(texels);
-        atlas->Apply();
-    };
-    Image& image = ImageBox("Frame", {0, 0, 200, 100});
-    image.sprite = panel;
-    image.type = ImageType::Sliced;
-    const auto material = std::make_shared<Material>();
-    const TriangleCase cases[] = {
-        {"a middle clear with a texel to spare on each side", [&] { frame(7, 24); }, 16},
-        // The filter reads a texel beyond the middle's edge, where the borders show.
-        {"a middle clear to its very edges", [&] { frame(8, 23); }, 18},
-        {"the middle painted again", [&] { frame(32, 0); }, 18},
-        {"the middle cleared again", [&] { frame(7, 24); }, 16},
-        {"another material, which may draw clear texels", [&] { image.material = material; }, 18},
-        {"the default material again", [&] { image.material = nullptr; }, 16},
-        {"a colour of no alpha", [&] { image.SetColor(Color(1, 1, 1, 0)); }, 0},
-        {"its alpha back", [&] { image.SetColor(Color::white); }, 16},
-    };
-    for (const TriangleCase& c : cases) {
-        c.change();
-        image.SetVerticesDirty();
-        EXPECT_EQ(DrawnTriangles(), c.triangles) << c.what;
-    }
-    // A picture changed under a graphic that was not rebuilt still shows what it now holds.
-    frame(32, 0);
-    EXPECT_EQ(DrawnTriangles(), 18u);
-}
-
-TEST_F(DrawingTest, WhatAnOpaquePictureCoversIsLeftOutUntilItShows) {
-    Image& under = ImageBox("Under", {10, 10, 50, 50});
-    under.sprite = panel;
-    const std::shared_ptr<Texture2D> picture = Painted(4, 4);
-    RawImage& over = Box("Over", {0, 0, 100, 100}).Object().AddComponent<RawImage>();
-    over.texture = picture;
-    const auto paint = [&](Color corner) {
-        std::vector<Color> texels(16, Color::white);
-        texels[0] = corner;
-        picture->SetPixels(texels);
-        picture->Apply();
-    };
-    const TriangleCase cases[] = {
-        {"covered whole", [] {}, 2},
-        {"the picture moved half off it",
-         [&] {
-             over.Rect().SetAnchoredPosition({30, 30});
-         },
-         4},
-        {"over it again",
-         [&] {
-             over.Rect().SetAnchoredPosition({0, 0});
-         },
-         2},
-        {"a texel of the picture half clear", [&] { paint(Color(1, 1, 1, 0.5f)); }, 4},
-        {"the picture opaque again", [&] { paint(Color::white); }, 2},
-        {"the picture's colour half clear", [&] { over.SetColor(Color(1, 1, 1, 0.5f)); }, 4},
-        {"its colour opaque again", [&] { over.SetColor(Color::white); }, 2},
-        // Turned, it no longer covers its bounds.
-        {"the picture turned", [&] { over.GetTransform().SetLocalRotation(FromEuler(0, 0, 30)); }, 4},
-        {"the picture upright, and what it covers moved out from under it",
-         [&] {
-             over.GetTransform().SetLocalRotation(FromEuler(0, 0, 0));
-             under.Rect().SetAnchoredPosition({80, 80});
-         },
-         4},
-        {"and back under it",
-         [&] {
-             under.Rect().SetAnchoredPosition({10, 10});
-         },
-         2},
-        // Half floats beyond 1 are clamped before the blend.
-        {"a picture of half floats, opaque",
-         [&] {
-             auto bright = std::make_shared<Texture2D>(4, 4, TextureFormat::RgbaHalf);
-             bright->SetPixels(std::vector<Color>(16, Color(2, 2, 2, 1.5f)));
-             over.SetTexture(bright);
-         },
-         2},
-        {"and half clear",
-         [&] {
-             auto faint = std::make_shared<Texture2D>(4, 4, TextureFormat::RgbaHalf);
-             faint->SetPixels(std::vector<Color>(16, Color(1, 1, 1, 0.5f)));
-             over.SetTexture(faint);
-         },
-         4},
-    };
-    for (const TriangleCase& c : cases) {
-        c.change();
-        EXPECT_EQ(DrawnTriangles(), c.triangles) << c.what;
-    }
 }
 
 TEST_F(DrawingTest, CrossFadesAndGroupsTintWhatIsDrawn) {
