@@ -1,6 +1,7 @@
 #include "app/launch.h"
 #include "app/launched_game_test.h"
 #include "data/service/data_service_interface.h"
+#include "engine/scene/scene.h"
 #include "framework/core/core.h"
 #include "framework/util/smart_property.h"
 #include "progression/live/play_pass.h"
@@ -12,6 +13,7 @@
 #include "store/special_offer_config.h"
 #include "store/special_offer_popup.h"
 #include "store/store_service_interface.h"
+#include "ui/controls/label.h"
 #include "ui/service/ui_service.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +70,11 @@ TEST_F(SpecialOfferTest, ANewPlayerGetsTheWelcomeOfferWithItsCountdownAndItsPopu
     const double minutes = (offer->TimeOutTarget - DateTime::UtcNow()).TotalMinutes();
     EXPECT_NEAR(minutes, module->GetOfferData()->duration, 1);
     ASSERT_NE(module->GetTimer(), nullptr);
+    // The menu's top bar shows the time left from the moment the offer starts, before the countdown's first tick.
+    const auto caption = engine::Scenes::FindComponent<SpecialOfferTimer>();
+    ASSERT_TRUE(caption && caption->text);
+    const std::string shown = caption->text->Shown();
+    EXPECT_TRUE(shown == "1.00:00:00" || shown.starts_with("23:59:5")) << "a day to go, shown as " << shown;
     RunSeconds(1.5f);
     EXPECT_GT(module->GetTimer()->value.TotalSeconds(), 0);
 
@@ -203,7 +210,11 @@ TEST(SpecialOfferTimerText, TheCountdownShowsDaysOnlyWhenADayIsLeft) {
     EXPECT_EQ(SpecialOfferTimer::Format(TimeSpan::FromSeconds(59 * 60 + 59)), "00:59:59");
     EXPECT_EQ(SpecialOfferTimer::Format(TimeSpan::FromMinutes(24 * 60 + 2 * 60 + 3)), "1.02:03:00");
     EXPECT_EQ(SpecialOfferTimer::Format(TimeSpan::FromDays(1)), "1.00:00:00");
-    EXPECT_EQ(SpecialOfferTimer::Format(TimeSpan::FromSeconds(12 * 86400 + 3599.75)), "12.00:59:59");
+    // A countdown rounds up: the last second reads one, and zero only once nothing is left.
+    EXPECT_EQ(SpecialOfferTimer::Format(TimeSpan::FromSeconds(12 * 86400 + 3599.75)), "12.01:00:00");
+    EXPECT_EQ(SpecialOfferTimer::Format(TimeSpan::FromSeconds(0.4)), "00:00:01");
+    EXPECT_EQ(SpecialOfferTimer::Format(TimeSpan{}), "00:00:00");
+    EXPECT_EQ(SpecialOfferTimer::Format(TimeSpan::FromSeconds(-3)), "00:00:00");
 }
 
 } // namespace
