@@ -4,6 +4,7 @@
 #include "engine/scene/scene.h"
 #include "framework/core/core.h"
 #include "framework/util/smart_property.h"
+#include "progression/live/daily_reward_module.h"
 #include "progression/live/play_pass.h"
 #include "progression/live/server_time_handler.h"
 #include "progression/live/special_offer_module.h"
@@ -85,6 +86,26 @@ TEST_F(SpecialOfferTest, ANewPlayerGetsTheWelcomeOfferWithItsCountdownAndItsPopu
     RunFrames(30);
     // Shown once: the promotion is switched off, so the second turn shows nothing.
     EXPECT_FALSE(module->TryDisplay());
+}
+
+TEST_F(SpecialOfferTest, APlayerWhoReadsSpanishReadsTheOffersRewardsInSpanish) {
+    ReachMenu();
+    Velmoran::Core::Localization->SetActiveLanguage("spanish");
+    EXPECT_TRUE(module->TryDisplay());
+    ASSERT_TRUE(RunUntil([&] { return popup->IsVisible(); }, 2));
+    ASSERT_EQ(popup->RewardTexts().size(), 3u);
+    EXPECT_EQ(popup->RewardTexts()[0], "10.000 Monedas");
+    EXPECT_EQ(popup->RewardTexts()[1], "60 Estrellas");
+    // A booster's time, as other offers give it.
+    for (const auto& [income, text] :
+         {std::pair{true, "Más monedas durante 120 min"}, std::pair{false, "Acceso directo durante 120 min"}}) {
+        const auto boost = std::make_shared<DailyRewardBoostData>();
+        boost->Duration = 120;
+        boost->Income = income;
+        EXPECT_TRUE(boost->IsAvailable());
+        EXPECT_EQ(boost->GetDisplayText(), text);
+    }
+    Velmoran::Core::Localization->SetActiveLanguage("english");
 }
 
 TEST_F(SpecialOfferTest, AStartedOfferKeepsThePlayersSpendingCohortOfThatMoment) {
