@@ -319,6 +319,19 @@ TEST_F(BattleEndTest, TheLastPlaceGetsOneKeyAndKeysCostTwiceAsMuchEachTime) {
     log.Take(engine::LogLevel::Warning);
 }
 
+TEST_F(BattleEndTest, APlayerWhoReadsSpanishFindsTheirOwnRowInSpanish) {
+    Velmoran::Core::Localization->SetActiveLanguage("spanish");
+    FinishIn(4);
+    RunSequence();
+    const auto rows = ShownRows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(Shown(rows[3]->placement), "4");
+    EXPECT_EQ(Shown(rows[3]->playerName), "Tú");
+    Velmoran::Core::Localization->SetActiveLanguage("english");
+    log.Take(engine::LogLevel::Error);
+    log.Take(engine::LogLevel::Warning);
+}
+
 TEST_F(BattleEndTest, TheSecondPrizeVersionPaysTwiceTheCoinsWithoutKeysAtEveryRestart) {
     screen->ForcedV1 = false;
     ASSERT_TRUE(screen->PrizesV2());
