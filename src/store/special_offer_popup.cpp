@@ -8,6 +8,7 @@
 #include "progression/live/daily_reward_module.h"
 #include "progression/live/server_time_handler.h"
 #include "progression/live/special_offer_module.h"
+#include "progression/live/special_offer_widgets.h"
 #include "store/special_offer_config.h"
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
@@ -108,7 +109,7 @@ void SpecialOfferPopup::Unfollow() {
 
 void SpecialOfferPopup::OnTimer(engine::TimeSpan remaining) {
     if (timer)
-        timer->SetTextDirectly(TextUtils::TimeFormater(remaining));
+        timer->SetTextDirectly(SpecialOfferTimer::Format(remaining));
 }
 
 void SpecialOfferPopup::OnOfferEnded(const std::shared_ptr<ActiveSpecialOffer>&) {

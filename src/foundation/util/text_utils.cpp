@@ -31,6 +31,12 @@ std::string TextUtils::TimeFormater(engine::TimeSpan span) {
     return engine::TimeSpan{span.ticks - span.ticks % engine::TimeSpan::ticksPerSecond}.ToString();
 }
 
+std::int64_t TextUtils::CountdownSeconds(engine::TimeSpan remaining) {
+    if (remaining.ticks <= 0)
+        return 0;
+    return (remaining.ticks + engine::TimeSpan::ticksPerSecond - 1) / engine::TimeSpan::ticksPerSecond;
+}
+
 std::string TextUtils::TimeFormater(float spanSeconds, std::string& builder) {
     if (spanSeconds == 0)
         return std::string(BASE_TIME);

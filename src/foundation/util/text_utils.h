@@ -27,6 +27,9 @@ public:
     /// "hh:mm:ss", with the whole days and a point in front from a day on ("1.02:03:04"); the fraction of a second is
     /// dropped.
     static std::string TimeFormater(engine::TimeSpan span);
+    /// The whole seconds that a countdown shows for the time left: rounded up, so that the last second reads 1 and
+    /// zero shows only once nothing is left; never below zero.
+    static std::int64_t CountdownSeconds(engine::TimeSpan remaining);
     /// "m:ss.hh" into `builder`, minutes unpadded and hundredths truncated; exactly 0 gives "0:00.00".
     static std::string TimeFormater(float spanSeconds, std::string& builder);
 

@@ -460,12 +460,12 @@ void UpdateEventText::UpdateText(const BattleLoopEvent* event) {
         return;
     }
     if (event && event->IsCompleted()) {
-        label->SetTextDirectly("Event Completed, Claim Reward");
+        label->SetText("battle_event_claim");
         return;
     }
     const std::int64_t progress = event && handler ? handler->GetEventProgressValue() : 0;
     const std::int32_t required = event ? event->settings.PointsRequired : 0;
-    label->SetTextDirectly("Event Progress: " + std::to_string(progress) + "/" + std::to_string(required));
+    label->SetText("battle_event_progress", {std::to_string(progress), std::to_string(required)});
 }
 
 void UpdateEventText::Refresh() {
@@ -492,7 +492,7 @@ void UpdateEventText::OnEventTimerStarted(const BattleLoopEvent&) {
 
 void UpdateEventText::OnCountdown(engine::TimeSpan remaining) {
     if (label)
-        label->SetTextDirectly("Reset in: " + remaining.ToString());
+        label->SetText("battle_event_reset", {remaining.ToString()});
 }
 
 void UpdateEventText::Listen(std::shared_ptr<TimerTracker> tracker) {

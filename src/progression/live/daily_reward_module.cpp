@@ -8,6 +8,7 @@
 #include "foundation/util/text_utils.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
+#include "framework/localization/localized_text.h"
 #include "framework/logging/log.h"
 #include "framework/util/smart_property.h"
 #include "progression/live/daily_reward_popup.h"
@@ -107,7 +108,9 @@ bool DailyRewardCrateItemData::SelfAvailable() {
 }
 
 std::string DailyRewardBoostData::GetDisplayTextInternal() {
-    return std::to_string(Duration) + "m " + (Income ? "Income " : "Instant Access ") + " Boost";
+    const std::string minutes = std::to_string(Duration);
+    return Velmoran::Localization::FormatPlaceholders(
+        Velmoran::TextUtils::GetLocale(Income ? "reward_boost_income" : "reward_boost_instant"), {&minutes, 1});
 }
 
 void DailyRewardBoostData::GrantRewardInternal() {

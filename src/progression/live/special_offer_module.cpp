@@ -202,6 +202,9 @@ void SpecialOfferModule::StartTimer(engine::DateTime startTime) {
         timer->StopTimer = true;
     timer = std::make_shared<TimerTracker>();
     timer->startTime = startTime;
+    // The time left from the start on, so that the countdowns have it to show before their first tick.
+    if (const auto offer = ActiveOffer())
+        timer->value = offer->TimeOutTarget - startTime;
     if (Core::EngineHost)
         Core::EngineHost->StartRoutine(Track(weak_from_this(), timer));
     Log::Info("###### OnOfferStarted");

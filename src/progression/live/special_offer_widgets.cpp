@@ -131,7 +131,8 @@ void SpecialOfferTimer::Describe(engine::TypeBuilder<SpecialOfferTimer>& type) {
 }
 
 std::string SpecialOfferTimer::Format(engine::TimeSpan remaining) {
-    return TextUtils::TimeFormater(remaining);
+    return TextUtils::TimeFormater(
+        engine::TimeSpan{TextUtils::CountdownSeconds(remaining) * engine::TimeSpan::ticksPerSecond});
 }
 
 void SpecialOfferTimer::OnEnable() {
@@ -163,6 +164,7 @@ void SpecialOfferTimer::StartListening(const std::shared_ptr<ActiveSpecialOffer>
     timer->TimerUpdated.Add(this, &SpecialOfferTimer::OnTimerUpdated);
     if (text)
         text->Object().SetActive(true);
+    OnTimerUpdated(timer->value);
 }
 
 void SpecialOfferTimer::StopListening(const std::shared_ptr<ActiveSpecialOffer>&) {

@@ -4,6 +4,7 @@
 #include "engine/canvas/image.h"
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
+#include "foundation/util/text_utils.h"
 #include "framework/core/core.h"
 #include "garage/cars/currency_helper.h"
 #include "menus/main/menu_window.h"
@@ -18,7 +19,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace holdvane {
 
@@ -102,8 +102,7 @@ void CrateSlotsFullWindow::Describe(engine::TypeBuilder<CrateSlotsFullWindow>& t
 // The skip popup.
 
 std::string SkipCrateTimerWindow::FormatRemaining(engine::TimeSpan remaining) {
-    // Rounded up, as a countdown reads: the last second shows 00:00:01, and zero only once no time is left.
-    const auto seconds = static_cast<long long>(std::max(0.0, std::ceil(remaining.TotalSeconds())));
+    const std::int64_t seconds = Velmoran::TextUtils::CountdownSeconds(remaining);
     return fmt::format("{:02}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
 }
 

@@ -207,7 +207,7 @@ engine::Routine BattlesEndScreen::GameFinished() {
         level->SetTextDirectly(GameplaySettings::LevelNameWithout(GameplaySettings::LevelName.Value()));
     if (sceneName)
         if (const auto manager = GameManager::Instance())
-            sceneName->SetTextDirectly(manager->LastLoadedScenery());
+            sceneName->SetTextDirectly(SceneryName(manager->LastLoadedScenery()));
 
     results = GameplayMonitor::Exists() ? GameplayMonitor::Instance()->GetResults() : std::vector<GameModeResult*>{};
     playersCount = static_cast<int>(results.size());

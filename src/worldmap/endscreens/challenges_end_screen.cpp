@@ -406,7 +406,7 @@ engine::Routine ChallengesEndScreen::GameFinished() {
                       GameplaySettings::LevelNameWithout(GameplaySettings::LevelName.Value()), "challenge"));
     if (sceneName)
         if (const auto manager = GameManager::Instance())
-            sceneName->SetTextDirectly(manager->LastLoadedScenery());
+            sceneName->SetTextDirectly(SceneryName(manager->LastLoadedScenery()));
 
     while (!Object().ActiveInHierarchy())
         co_await engine::NextFrame();

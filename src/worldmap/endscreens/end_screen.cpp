@@ -526,6 +526,13 @@ std::string EndScreen::ModeName() const {
     return std::string(ModeName(GameMode()));
 }
 
+std::string EndScreen::SceneryName(const std::string& scenery) {
+    std::string text;
+    if (const auto& locale = Velmoran::Core::Locale(); locale && locale->TryGetString("scenery_" + scenery, text))
+        return text;
+    return scenery;
+}
+
 std::string_view EndScreen::ModeName(GameModeType mode) {
     switch (mode) {
     case GameModeType::LastManStanding:

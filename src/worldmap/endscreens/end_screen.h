@@ -85,6 +85,9 @@ public:
     GameModeType GameMode() const;
     std::string ModeName() const;
     static std::string_view ModeName(GameModeType mode);
+    /// The name of a scenery as the player's language writes it: the text of "scenery_" and its id, or the id itself
+    /// when the game's texts have none.
+    static std::string SceneryName(const std::string& scenery);
     static std::shared_ptr<engine::Sprite> GetCrateClosedVisuals(const std::string& crateID);
     static std::shared_ptr<engine::Sprite> GetCrateOpenVisuals(const std::string& crateID);
     const std::vector<engine::Ref<EndPrize>>& Prizes() const { return prizes; }

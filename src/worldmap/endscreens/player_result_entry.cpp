@@ -7,6 +7,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/scene_object_utility.h"
+#include "foundation/util/text_utils.h"
 #include "garage/cars/currency_helper.h"
 #include "match/collections_manager.h"
 #include "match/rules/game_mode_result.h"
@@ -44,7 +45,8 @@ void PlayerResultEntry::AssignResult(GameModeResult& result, const std::string& 
     SetText(placement, std::to_string(result.FinalPlace));
     if (entity) {
         const bool typed = QORVX::PlayerProfile::IsNameManualySet();
-        SetText(playerName, entity->IsLocalPlayer() && !typed ? std::string("You") : entity->QORVXName);
+        SetText(playerName,
+                entity->IsLocalPlayer() && !typed ? Velmoran::TextUtils::GetLocale("youText") : entity->QORVXName);
     }
     if (!displayResult.empty())
         SetText(score, displayResult);

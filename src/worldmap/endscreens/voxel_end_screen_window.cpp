@@ -490,10 +490,12 @@ engine::Routine VoxelEndScreenWindow::EndGameAnimation() {
                 continue;
             const auto& entity = result->Entity();
             const bool local = entity && entity->IsLocalPlayer();
-            // Each row is named as on the battles' result: the player is "You" until a name is typed.
+            // Each row is named as on the battles' result: the player is "You", in the player's language, until a
+            // name is typed.
             std::string name;
             if (entity)
-                name = local && !QORVX::PlayerProfile::IsNameManualySet() ? std::string("You") : entity->QORVXName;
+                name = local && !QORVX::PlayerProfile::IsNameManualySet() ? Velmoran::TextUtils::GetLocale("youText")
+                                                                          : entity->QORVXName;
             row->SetContent(name, result->DisplayResult(), result->FinalPlace - 1,
                             local ? localPlayerColor : engine::Color{1, 1, 1, 1});
             row->Object().SetActive(true);

@@ -222,6 +222,7 @@ protected:
 namespace {
 
 TEST_F(AgentsTest, AnUnavailableRewardGivesItsFallbackOnceAndShowsItsText) {
+    ReachMenu(); // a booster's text comes from the game's texts
     auto fallback = std::make_shared<CountedBoost>();
     fallback->Duration = 30;
     fallback->Income = true;
@@ -229,7 +230,7 @@ TEST_F(AgentsTest, AnUnavailableRewardGivesItsFallbackOnceAndShowsItsText) {
     reward->fallbackReward = fallback;
     EXPECT_TRUE(reward->IsAvailable());
     EXPECT_EQ(reward->SelectReward(), fallback);
-    EXPECT_EQ(reward->GetDisplayText(), "30m Income  Boost");
+    EXPECT_EQ(reward->GetDisplayText(), "30m Income Boost");
     reward->GrantReward();
     reward->GrantReward();
     EXPECT_EQ(fallback->granted, 1);

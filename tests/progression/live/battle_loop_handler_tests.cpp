@@ -40,7 +40,17 @@ protected:
                      "SkipTimeConfig": "Skip"}],
                 "battleLoopEventOrder": [{"eventID": "first"}, {"eventID": "second"}],
                 "LeagueDMWinCrates": [{"LeagueID": 0, "crateID": "Plain"}],
-                "LeagueDMEventCrates": [{"LeagueID": 0, "crateID": "League0"}]})";
+                "LeagueDMEventCrates": [{"LeagueID": 0, "crateID": "League0"}]},
+            "localization": {"defaultLanguage": "english", "languages": [
+                    {"name": "english", "isSupported": true, "cultureInfoName": "en-US"},
+                    {"name": "spanish", "isSupported": true, "cultureInfoName": "es-ES"}],
+                "languageTranslationsCollection": {
+                    "english": {"battle_event_progress": "Event Progress: {0}/{1}",
+                                "battle_event_claim": "Event Completed, Claim Reward",
+                                "battle_event_reset": "Reset in: {0}"},
+                    "spanish": {"battle_event_progress": "Progreso del evento: {0}/{1}",
+                                "battle_event_claim": "Evento completado, cobra tu premio",
+                                "battle_event_reset": "Se reinicia en: {0}"}}})";
     }
     BattleLoopHandler& Start() {
         Velmoran::DelayedCoreModule::InitializeNow();
@@ -98,6 +108,13 @@ TEST_F(BattleLoopHandlerTest, TheStatusLineFollowsTheEventFromItsPointsToTheWait
     EXPECT_EQ(label.Shown(), "Reset in: 01:30:00");
     loop.GetTimer()->UpdateTimer(TimeSpan::FromMinutes(-1));
     EXPECT_EQ(label.Shown(), "Reset in: 00:00:00") << "a countdown past its end reads zero";
+    // Read from the game's texts, so a player who reads Spanish sees the line in Spanish, at once and as it counts.
+    Core::Localization->SetActiveLanguage("spanish");
+    RunFrames(1);
+    EXPECT_EQ(label.Shown(), "Se reinicia en: 00:00:00");
+    loop.GetTimer()->UpdateTimer(TimeSpan::FromMinutes(5));
+    EXPECT_EQ(label.Shown(), "Se reinicia en: 00:05:00");
+    Core::Localization->SetActiveLanguage("english");
     engine::DestroyImmediately(engine::Ref<engine::SceneObject>(&object));
     log.Take(engine::LogLevel::Error);
 }

@@ -1,8 +1,10 @@
 #include "app/launch.h"
 #include "app/launched_game_test.h"
 #include "data/service/data_service_interface.h"
+#include "engine/scene/scene.h"
 #include "framework/core/core.h"
 #include "framework/util/smart_property.h"
+#include "progression/live/daily_reward_module.h"
 #include "progression/live/play_pass.h"
 #include "progression/live/server_time_handler.h"
 #include "progression/live/special_offer_module.h"
@@ -12,6 +14,7 @@
 #include "store/special_offer_config.h"
 #include "store/special_offer_popup.h"
 #include "store/store_service_interface.h"
+#include "ui/controls/label.h"
 #include "ui/service/ui_service.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +71,11 @@ TEST_F(SpecialOfferTest, ANewPlayerGetsTheWelcomeOfferWithItsCountdownAndItsPopu
     const double minutes = (offer->TimeOutTarget - DateTime::UtcNow()).TotalMinutes();
     EXPECT_NEAR(minutes, module->GetOfferData()->duration, 1);
     ASSERT_NE(module->GetTimer(), nullptr);
+    // The menu's top bar shows the time left from the moment the offer starts, before the countdown's first tick.
+    const auto caption = engine::Scenes::FindComponent<SpecialOfferTimer>();
+    ASSERT_TRUE(caption && caption->text);
+    const std::string shown = caption->text->Shown();
+    EXPECT_TRUE(shown == "1.00:00:00" || shown.starts_with("23:59:5")) << "a day to go, shown as " << shown;
     RunSeconds(1.5f);
     EXPECT_GT(module->GetTimer()->value.TotalSeconds(), 0);
 
@@ -78,6 +86,26 @@ TEST_F(SpecialOfferTest, ANewPlayerGetsTheWelcomeOfferWithItsCountdownAndItsPopu
     RunFrames(30);
     // Shown once: the promotion is switched off, so the second turn shows nothing.
     EXPECT_FALSE(module->TryDisplay());
+}
+
+TEST_F(SpecialOfferTest, APlayerWhoReadsSpanishReadsTheOffersRewardsInSpanish) {
+    ReachMenu();
+    Velmoran::Core::Localization->SetActiveLanguage("spanish");
+    EXPECT_TRUE(module->TryDisplay());
+    ASSERT_TRUE(RunUntil([&] { return popup->IsVisible(); }, 2));
+    ASSERT_EQ(popup->RewardTexts().size(), 3u);
+    EXPECT_EQ(popup->RewardTexts()[0], "10.000 Monedas");
+    EXPECT_EQ(popup->RewardTexts()[1], "60 Estrellas");
+    // A booster's time, as other offers give it.
+    for (const auto& [income, text] :
+         {std::pair{true, "Más monedas durante 120 min"}, std::pair{false, "Acceso directo durante 120 min"}}) {
+        const auto boost = std::make_shared<DailyRewardBoostData>();
+        boost->Duration = 120;
+        boost->Income = income;
+        EXPECT_TRUE(boost->IsAvailable());
+        EXPECT_EQ(boost->GetDisplayText(), text);
+    }
+    Velmoran::Core::Localization->SetActiveLanguage("english");
 }
 
 TEST_F(SpecialOfferTest, AStartedOfferKeepsThePlayersSpendingCohortOfThatMoment) {
@@ -203,7 +231,11 @@ TEST(SpecialOfferTimerText, TheCountdownShowsDaysOnlyWhenADayIsLeft) {
     EXPECT_EQ(SpecialOfferTimer::Format(TimeSpan::FromSeconds(59 * 60 + 59)), "00:59:59");
     EXPECT_EQ(SpecialOfferTimer::Format(TimeSpan::FromMinutes(24 * 60 + 2 * 60 + 3)), "1.02:03:00");
     EXPECT_EQ(SpecialOfferTimer::Format(TimeSpan::FromDays(1)), "1.00:00:00");
-    EXPECT_EQ(SpecialOfferTimer::Format(TimeSpan::FromSeconds(12 * 86400 + 3599.75)), "12.00:59:59");
+    // A countdown rounds up: the last second reads one, and zero only once nothing is left.
+    EXPECT_EQ(SpecialOfferTimer::Format(TimeSpan::FromSeconds(12 * 86400 + 3599.75)), "12.01:00:00");
+    EXPECT_EQ(SpecialOfferTimer::Format(TimeSpan::FromSeconds(0.4)), "00:00:01");
+    EXPECT_EQ(SpecialOfferTimer::Format(TimeSpan{}), "00:00:00");
+    EXPECT_EQ(SpecialOfferTimer::Format(TimeSpan::FromSeconds(-3)), "00:00:00");
 }
 
 } // namespace

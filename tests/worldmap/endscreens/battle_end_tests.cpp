@@ -319,6 +319,22 @@ TEST_F(BattleEndTest, TheLastPlaceGetsOneKeyAndKeysCostTwiceAsMuchEachTime) {
     log.Take(engine::LogLevel::Warning);
 }
 
+TEST_F(BattleEndTest, APlayerWhoReadsSpanishReadsTheirOwnRowAndTheSceneryInSpanish) {
+    Velmoran::Core::Localization->SetActiveLanguage("spanish");
+    FinishIn(4);
+    RunSequence();
+    const auto rows = ShownRows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(Shown(rows[3]->placement), "4");
+    EXPECT_EQ(Shown(rows[3]->playerName), "Tú");
+    EXPECT_EQ(Shown(screen->sceneName), "Anochecer") << "the scenery's name, in the header";
+    EXPECT_EQ(EndScreen::SceneryName("Toybox"), "Caja de juguetes");
+    EXPECT_EQ(EndScreen::SceneryName("Moon"), "Moon") << "a scenery without a text of its own keeps its id";
+    Velmoran::Core::Localization->SetActiveLanguage("english");
+    log.Take(engine::LogLevel::Error);
+    log.Take(engine::LogLevel::Warning);
+}
+
 TEST_F(BattleEndTest, TheSecondPrizeVersionPaysTwiceTheCoinsWithoutKeysAtEveryRestart) {
     screen->ForcedV1 = false;
     ASSERT_TRUE(screen->PrizesV2());
