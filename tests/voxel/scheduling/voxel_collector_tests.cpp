@@ -460,10 +460,15 @@ TEST_F(CollectorTest, AChunkThatKeepsFailingIsGivenUpUntilItChangesAgain) {
     MakeCollector(RebuildType::MultiThread, 2);
     Volume& volume = MakeVolume(16, 16, 16);
     volume.SetValueAndColor(3, 3, 3, 1, 200); // a colour the palette does not have
-    // The builds run on workers: wait in real time until the third failure has given the chunk up.
+    // The builds run on workers: wait in real time until the third failure has given the chunk up. The chunk is
+    // idle with nothing queued before its first build too, so the wait is for the word that gives it up.
     const auto chunk = AllData(volume).front();
     ASSERT_TRUE(RunUntilReally(
-        [&] { return VoxelCollector::GetQueuedActionsCount() == 0 && chunk->Status() == RebuildStatus::Idle; }, 10));
+        [&] {
+            return log.Contains("builds in a row; it waits for its next change") &&
+                   VoxelCollector::GetQueuedActionsCount() == 0 && chunk->Status() == RebuildStatus::Idle;
+        },
+        10));
     EXPECT_EQ(chunk->Status(), RebuildStatus::Idle);
     EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 4u) << "three failed builds, then the chunk is given up";
 
