@@ -554,6 +554,12 @@ void Server::Stop() {
         event_base_loopbreak(loop->base);
     if (loop->thread.joinable() && loop->thread.get_id() != std::this_thread::get_id())
         loop->thread.join();
+    // The workers finish what they hold and go, so that no handler runs once the owner of the server, whose state the
+    // handlers read, has begun to go away after its stop.
+    loop->work.notify_all();
+    for (std::thread& worker : loop->workers)
+        if (worker.joinable() && worker.get_id() != std::this_thread::get_id())
+            worker.join();
 }
 
 } // namespace webserver
