@@ -164,6 +164,14 @@ TEST_F(SetupTest, AnUnreadableValueEndsTheLoadAndKeepsWhatCameBefore) {
     EXPECT_FALSE(Apply("[transmission]\ngears=2147483647\n"));
     EXPECT_THAT(log.Take(engine::LogLevel::Error), ElementsAre(HasSubstr("at most 20")));
     EXPECT_EQ(Train(*car).gearRatios, ratios);
+
+    // The car scans its engine rpm by rpm as it starts: a red line past any engine's would hold the game there.
+    for (const char* text : {"[engine]\nmaxRPM=1e9\n", "[engine]\nminRPM=-1e9\n", "[engine]\nmaxRPM=nan\n",
+                             "[engine]\nmaxRPM=0\ntorque-curve=1000,100\ntorque-curve=9e8,300\n"}) {
+        EXPECT_FALSE(Apply(text)) << text;
+        EXPECT_THAT(log.Take(engine::LogLevel::Error), ElementsAre(HasSubstr("an engine speed"))) << text;
+        EXPECT_TRUE(Train(*car).minRPM >= 0 && Train(*car).maxRPM <= 50000) << text;
+    }
 }
 
 TEST_F(SetupTest, AnEmptyTextChangesNothing) {

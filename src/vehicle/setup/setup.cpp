@@ -30,6 +30,10 @@ namespace {
 /// The forward gears whose ratios a setup can give.
 constexpr std::size_t MaxGears = 20;
 
+/// The engine speeds a setup can give: the drivetrain scans its curves one rpm at a time from idle to the red line
+/// as the car starts, so a red line far past any engine's, or one that is no number, would hold the game there.
+constexpr float MaxEngineRPM = 50000;
+
 /// A value that does not read as its kind: the load stops there.
 struct FormatError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -77,6 +81,12 @@ float ReadFloat(std::string_view key, std::string_view value) {
     if (const std::optional<float> number = engine::ParseFloat(Trim(value)))
         return *number;
     Refuse(key, value, "a number");
+}
+
+float CheckEngineSpeed(std::string_view key, std::string_view value, float rpm) {
+    if (!(rpm >= 0 && rpm <= MaxEngineRPM))
+        Refuse(key, value, "an engine speed from 0 to 50000 rpm");
+    return rpm;
 }
 
 int ReadInt(std::string_view key, std::string_view value) {
@@ -293,8 +303,9 @@ void Setup::LoadEngine() {
     drivetrain->engineTorqueFromFile = false;
     drivetrain->torqueRPMValues.clear();
     const Key key{*this, "engine"};
-    key.Float("minRPM", drivetrain->minRPM);
-    key.Float("maxRPM", drivetrain->maxRPM);
+    for (const auto& [name, target] : {std::pair{"minRPM", &drivetrain->minRPM}, {"maxRPM", &drivetrain->maxRPM}})
+        if (const auto value = key.Text(name))
+            *target = CheckEngineSpeed(name, *value, ReadFloat(name, *value));
     LoadTorqueCurve();
     if (!drivetrain->engineTorqueFromFile) {
         key.Float("maxPower", drivetrain->maxPower);
@@ -352,7 +363,7 @@ void Setup::LoadTorqueCurve() {
         const auto peak =
             std::find_if(table.rbegin(), table.rend(), [](const engine::Vector2& row) { return row.y > 0; });
         if (peak != table.rend())
-            drivetrain->maxRPM = peak->x;
+            drivetrain->maxRPM = CheckEngineSpeed("torque-curve", engine::FormatNumber(peak->x), peak->x);
     }
     drivetrain->torqueRPMValues = std::move(table);
     drivetrain->engineTorqueFromFile = !drivetrain->torqueRPMValues.empty();
