@@ -539,16 +539,19 @@ TEST_F(SessionTest, TheRelayPacksWhatAMemberGetsWithinATickOfItsFirstPoseIntoOne
     EXPECT_EQ(carriers.size(), 3u);
 }
 
+/// Connects both peers, and has them join the one room.
+bool JoinBoth(RawPeer& speaker, RawPeer& listener) {
+    return speaker.Connect() && Is<wire::Welcome>(speaker.Join()) && listener.Connect() &&
+           Is<wire::Welcome>(listener.Join());
+}
+
 TEST_F(SessionTest, TheRelaysOwnDelayCountsEveryMessageItForwardsAndLeavesTheTickOut) {
     // A speaker's poses wait a long tick for the listener; the relay's own delay is the work of the service that
     // sends them, far shorter than the wait.
     constexpr double tick = 0.2;
     RelayThread relay(RelayOptions{.tick = tick});
     RawPeer speaker(relay.port), listener(relay.port);
-    ASSERT_TRUE(speaker.Connect());
-    ASSERT_TRUE(Is<wire::Welcome>(speaker.Join()));
-    ASSERT_TRUE(listener.Connect());
-    ASSERT_TRUE(Is<wire::Welcome>(listener.Join()));
+    ASSERT_TRUE(JoinBoth(speaker, listener));
     speaker.Send(
         wire::Spawn{.object = speaker.id << 20 | 1, .templatePath = "Net/Racer", .stateAuthority = speaker.id});
     const RelayServer::Stats before = relay.Stats();
@@ -574,10 +577,7 @@ TEST_F(SessionTest, TheRelaysOwnDelayCountsWhatWaitedInItsSocketWhileItWasBusy) 
     // takes it, and what it waited in the socket is the relay's own delay, though the relay did almost no work on it.
     RelayThread relay(RelayOptions{.tick = 0.005});
     RawPeer speaker(relay.port), listener(relay.port);
-    ASSERT_TRUE(speaker.Connect());
-    ASSERT_TRUE(Is<wire::Welcome>(speaker.Join()));
-    ASSERT_TRUE(listener.Connect());
-    ASSERT_TRUE(Is<wire::Welcome>(listener.Join()));
+    ASSERT_TRUE(JoinBoth(speaker, listener));
     {
         const auto busy = relay.Hold();
         speaker.Send(
@@ -659,10 +659,7 @@ TEST_F(SessionTest, ARelayOnOneProcessorSendsWhatWaitedWhileItWasBusyItself) {
     for (const auto& [id, thread] : OwnThreads())
         EXPECT_NE(thread.first, "relay-send");
     RawPeer speaker(relay->port), listener(relay->port);
-    ASSERT_TRUE(speaker.Connect());
-    ASSERT_TRUE(Is<wire::Welcome>(speaker.Join()));
-    ASSERT_TRUE(listener.Connect());
-    ASSERT_TRUE(Is<wire::Welcome>(listener.Join()));
+    ASSERT_TRUE(JoinBoth(speaker, listener));
     speaker.Send(
         wire::Spawn{.object = speaker.id << 20 | 1, .templatePath = "Net/Racer", .stateAuthority = speaker.id});
     constexpr int poses = 20;
