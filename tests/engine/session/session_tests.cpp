@@ -620,7 +620,8 @@ std::map<pid_t, std::pair<std::string, int>> OwnThreads() {
 TEST_F(SessionTest, TheRelaysThreadsKeepTheirNicenessWhenTheyAskForShortTurns) {
     // A relay started at a niceness of its operator's choosing asks for short turns on the processor; its serving
     // thread and its sending threads run at that niceness still.
-    constexpr int niceness = 7;
+    // Above the test's own, which any thread may take.
+    const int niceness = std::min(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())) + 3, 19);
     const auto before = OwnThreads();
     std::optional<RelayThread> relay;
     std::thread([&] {
