@@ -9,11 +9,14 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -55,13 +58,17 @@ double CpuSeconds(pid_t pid) {
 /// out of step, each at its own moment of the 50 ms between two poses; the second argument, when 1, has every peer
 /// send at once instead, the kindest case for the relay. Counts the share of a core the relay takes, the poses that
 /// reached every other member, how many poses came in one datagram, and how long a pose took from its sender to the
-/// members, 99th percentile. The fourth argument, when below 0, is the niceness that the relay's process runs at,
-/// as a server runs ahead of other work on its machine; the peers' threads get it too, as they stand for players on
-/// machines of their own, so that the delay measured is the relay's and not that of the benchmark's own threads.
-/// The fifth, when 1, puts the relay on a processor of its own, away from the peers' threads. Beside the delay
-/// from sender to members, the relay counts its own delay for what it forwards, from a datagram's arrival at its
-/// socket to its sending on (`RelayServer::Stats::ownDelayP99`), which leaves out both the tick and the waiting for a
-/// processor that a loaded machine imposes.
+/// members, 99th percentile, both as the member's thread read it and as the datagram reached the member's socket: the
+/// peers' threads look at their sockets in turn every 0.2 ms, and on a loaded machine what a pass over a few hundred
+/// costs them is theirs, not the relay's. They do not wait on their sockets, as a wake of a waiting reader would be
+/// the relay's work in its send on the loopback, which a player's machine across the network spares it. The fourth
+/// argument, when below 0, is the niceness that the relay's process runs at, as a server runs ahead of other work on
+/// its machine; the peers' threads get it too, as they stand for players on machines of their own, so that the delay
+/// measured is the relay's and not that of the benchmark's own threads. The fifth, when 1, puts the relay on a
+/// processor of its own, away from the peers' threads. Beside the delay from sender to members, the relay counts its
+/// own delay for what it forwards, from a datagram's arrival at its socket to its sending on
+/// (`RelayServer::Stats::ownDelayP99`), which leaves out both the tick and the waiting for a processor that a loaded
+/// machine imposes.
 void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
     const int rooms = static_cast<int>(state.range(0));
     const bool lockstep = state.range(1) != 0;
@@ -146,13 +153,17 @@ void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
         std::string whyNot;
         for (std::size_t i = 0; i < peers.size(); ++i) {
             peers[i].link = SessionLink::Open({"local", "127.0.0.1", port}, 5, &whyNot);
+            // The first ask has the system note when each datagram reaches the socket from then on.
+            timespec noted{};
+            ioctl(peers[i].link->Socket(), SIOCGSTAMPNS, &noted);
             // Spread evenly over the period, neighbours of a room far apart.
             peers[i].offset = lockstep ? 0 : std::fmod(static_cast<double>(i) * 0.618034, 1.0) / posesPerSecond;
         }
         std::atomic<int> joined = 0;
         std::atomic<std::uint64_t> posesSent = 0;
-        std::vector<std::vector<float>> delays(threads);
+        std::vector<std::vector<float>> delays(threads), toSocket(threads);
         Clock::time_point start;
+        double wallAtStart = 0; ///< the wall clock at `start`, by which the system's notes of arrival are read
         std::atomic<bool> go = false;
         std::atomic<bool> measuring = false;
         const auto run = [&](int slice) {
@@ -161,6 +172,7 @@ void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
                 sched_setaffinity(0, sizeof allowed, &allowed);
             const auto epoch = Clock::now();
             std::vector<float>& delay = delays[slice];
+            std::vector<float>& socketDelay = toSocket[slice];
             const auto pump = [&](Peer& peer, std::size_t index) {
                 for (auto arrival = peer.link->Poll(); arrival.kind != SessionLink::Kind::None;
                      arrival = peer.link->Poll()) {
@@ -184,6 +196,13 @@ void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
                         const double sentAt = pose->position.x;
                         delay.push_back(
                             static_cast<float>(std::chrono::duration<double>(Clock::now() - start).count() - sentAt));
+                        // The note is of the last datagram that the transport took, which for a pose that came
+                        // in an earlier one of the same take is later than its own: never shorter than the truth.
+                        timespec reached{};
+                        if (ioctl(peer.link->Socket(), SIOCGSTAMPNS, &reached) == 0)
+                            socketDelay.push_back(static_cast<float>(static_cast<double>(reached.tv_sec) +
+                                                                     static_cast<double>(reached.tv_nsec) * 1e-9 -
+                                                                     wallAtStart - sentAt));
                     }
                 }
             };
@@ -241,7 +260,10 @@ void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const double cpuBefore = CpuSeconds(relayProcess);
         ownDelays('r');
+        timespec wallNow{};
+        clock_gettime(CLOCK_REALTIME, &wallNow);
         start = Clock::now();
+        wallAtStart = static_cast<double>(wallNow.tv_sec) + static_cast<double>(wallNow.tv_nsec) * 1e-9;
         measuring = true;
         go = true;
         for (std::thread& worker : workers)
@@ -252,17 +274,26 @@ void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
             heard += peer.posesHeard;
             datagrams += peer.link->DatagramsReceived() - peer.datagramsBefore;
         }
-        std::vector<float> all;
-        for (const auto& some : delays)
-            all.insert(all.end(), some.begin(), some.end());
-        std::sort(all.begin(), all.end());
+        const auto sorted = [](const std::vector<std::vector<float>>& slices) {
+            std::vector<float> all;
+            for (const auto& some : slices)
+                all.insert(all.end(), some.begin(), some.end());
+            std::sort(all.begin(), all.end());
+            return all;
+        };
+        const std::vector<float> all = sorted(delays), atSocket = sorted(toSocket);
+        const auto percentile = [](const std::vector<float>& all, std::size_t share) {
+            return all.empty() ? 0 : all[all.size() * share / 100] * 1000;
+        };
         state.counters["relay_peak_MB"] = StatusKilobytes(relayProcess, "VmHWM") / 1024;
         state.counters["relay_core_share"] = (CpuSeconds(relayProcess) - cpuBefore) / wall;
         state.counters["poses_delivered"] =
             static_cast<double>(heard) / double(std::max<std::uint64_t>(1, posesSent * (perRoom - 1)));
         state.counters["poses_per_datagram"] =
             static_cast<double>(heard) / double(std::max<std::uint64_t>(1, datagrams));
-        state.counters["delay_p99_ms"] = all.empty() ? 0 : all[all.size() * 99 / 100] * 1000;
+        state.counters["delay_p99_ms"] = percentile(all, 99);
+        state.counters["delay_to_socket_p50_ms"] = percentile(atSocket, 50);
+        state.counters["delay_to_socket_p99_ms"] = percentile(atSocket, 99);
         state.counters["peers_joined"] = joined.load();
         const auto own = ownDelays('q');
         state.counters["own_delay_p50_ms"] = own[0] * 1000;

@@ -24,6 +24,7 @@
 #include <dlfcn.h>
 #include <netinet/in.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #endif
 
@@ -101,6 +102,7 @@ struct Lane {
     std::thread thread;
 
     void Run(int socket) {
+        AskForShortTurns(relayTurn);
         ProcessorWaits waits;
         std::vector<double> counted;
         for (;;) {
@@ -201,6 +203,8 @@ struct Lane {
     }
 
     void Stop() {
+        if (!thread.joinable())
+            return;
         {
             const std::lock_guard lock(mutex);
             stop = true;
@@ -227,6 +231,9 @@ struct DatagramBatch::Impl {
     bool Drained() const { return empty && inNext == inCount; }
 
     std::array<Lane, lanes> sending;
+    /// Whether the lanes' threads run: only where the process may use more than one processor, as on one they could
+    /// only take turns with the gathering thread, each turn a switch of threads for nothing.
+    bool parallel = false;
 
     std::vector<std::uint8_t> in = std::vector<std::uint8_t>(receiveBatch * slot);
     std::vector<sockaddr_in> from = std::vector<sockaddr_in>(receiveBatch);
@@ -251,7 +258,11 @@ struct DatagramBatch::Impl {
             inPieces[i] = {in.data() + i * slot, slot};
         const int on = 1;
         stamped = setsockopt(socket, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on) == 0;
+        cpu_set_t usable;
+        parallel = sched_getaffinity(0, sizeof usable, &usable) != 0 || CPU_COUNT(&usable) > 1;
         for (Lane& lane : sending) {
+            if (!parallel)
+                break;
             lane.thread = std::thread([&lane, socket] { lane.Run(socket); });
             pthread_setname_np(lane.thread.native_handle(), "relay-send");
         }
@@ -298,7 +309,7 @@ struct DatagramBatch::Impl {
             return false;
         Lane& lane = sending[LaneOf(address->host, address->port)];
         if (!lane.gathering->Fits(length))
-            lane.Hand(SteadySeconds(), nullptr);
+            Flush(lane);
         Lot& lot = *lane.gathering;
         std::uint8_t* start = lot.bytes.get() + lot.used;
         for (std::size_t i = 0, at = 0; i < count; at += buffers[i].dataLength, ++i)
@@ -320,6 +331,16 @@ struct DatagramBatch::Impl {
         return true;
     }
 
+    /// Makes room in a lane's full lot: its thread sends it, or where there is none, this one.
+    void Flush(Lane& lane) {
+        if (parallel) {
+            lane.Hand(SteadySeconds(), nullptr);
+            return;
+        }
+        Lane::Send(socket, *lane.gathering, counts.sendCalls, counts.sent, counts.refused);
+        lane.gathering->Clear();
+    }
+
     /// Sends what was gathered; `since` and `waits` as `DatagramBatch::Send` takes them, or none.
     void Send(std::array<std::vector<double>, lanes>* since, ProcessorWaits* waits) {
         std::size_t gathered = 0;
@@ -337,7 +358,7 @@ struct DatagramBatch::Impl {
         // thread sends that itself. Once what it sends has waited for it, as after it waited for a processor, much
         // has fallen due meanwhile and the system's work on the first of it would hold up the last: the lanes then
         // share the catch-up, and the gathering thread goes on with what comes next.
-        const bool hand = now - oldest > lateAfter;
+        const bool hand = parallel && now - oldest > lateAfter;
         bool noted = false;
         std::array<bool, lanes> sentHere{};
         for (std::size_t i = 0; i < lanes; ++i) {

@@ -1,17 +1,57 @@
 #include "engine/session/internal/own_delay.h"
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace engine {
 
 double SteadySeconds() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+namespace {
+
+/// The system's scheduling attributes of a thread, as its call to set them takes them.
+struct SchedulingAttributes {
+    std::uint32_t size = sizeof(SchedulingAttributes);
+    std::uint32_t policy = 0;
+    std::uint64_t flags = 0;
+    std::int32_t nice = 0;
+    std::uint32_t priority = 0;
+    /// For a thread of the usual policy, the turn on a processor that it asks for, ns; 0 for the system's own.
+    std::uint64_t runtime = 0;
+    std::uint64_t deadline = 0;
+    std::uint64_t period = 0;
+};
+
+} // namespace
+
+void AskForShortTurns(double seconds) {
+#ifdef SYS_sched_setattr
+    // Only a thread of the usual policy, at the niceness it has: the call sets both.
+    if (sched_getscheduler(0) != SCHED_OTHER)
+        return;
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    if (errno != 0)
+        return;
+    SchedulingAttributes attributes{
+        .policy = SCHED_OTHER, .nice = nice, .runtime = static_cast<std::uint64_t>(std::max(0.0, seconds) * 1e9)};
+    // A system that keeps no such turns takes the rest as it stood; one that refuses changes nothing.
+    syscall(SYS_sched_setattr, 0, &attributes, 0);
+#else
+    (void)seconds;
+#endif
 }
 
 ProcessorWaits::~ProcessorWaits() {

@@ -746,6 +746,11 @@ void RelayServer::Service(int waitMs) {
     if (!impl->host)
         return;
     int wait = waitMs;
+    // The thread that serves the relay wakes every few tenths of a millisecond for a short burst; beside programs
+    // that keep a processor busy, the system's usual turns would hold each wake back by one of theirs.
+    static thread_local bool askedForShortTurns = false;
+    if (!std::exchange(askedForShortTurns, true))
+        AskForShortTurns(relayTurn);
     impl->waits.Note(Now(), false);
     if (impl->options.tick > 0) {
         // Peers send out of step, so waking for each datagram would cost a wake-up and a pass over every peer for

@@ -113,6 +113,9 @@ std::uint64_t SessionLink::BytesSent() const {
 std::uint64_t SessionLink::BytesReceived() const {
     return impl->host ? impl->host->totalReceivedData : 0;
 }
+int SessionLink::Socket() const {
+    return impl->host ? static_cast<int>(impl->host->socket) : -1;
+}
 std::uint64_t SessionLink::DatagramsReceived() const {
     return impl->host ? impl->host->totalReceivedPackets : 0;
 }

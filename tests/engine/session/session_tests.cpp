@@ -3,6 +3,12 @@
 #include "raw_peer.h"
 #include "session_fixture.h"
 
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace engine {
@@ -533,16 +539,19 @@ TEST_F(SessionTest, TheRelayPacksWhatAMemberGetsWithinATickOfItsFirstPoseIntoOne
     EXPECT_EQ(carriers.size(), 3u);
 }
 
+/// Connects both peers, and has them join the one room.
+bool JoinBoth(RawPeer& speaker, RawPeer& listener) {
+    return speaker.Connect() && Is<wire::Welcome>(speaker.Join()) && listener.Connect() &&
+           Is<wire::Welcome>(listener.Join());
+}
+
 TEST_F(SessionTest, TheRelaysOwnDelayCountsEveryMessageItForwardsAndLeavesTheTickOut) {
     // A speaker's poses wait a long tick for the listener; the relay's own delay is the work of the service that
     // sends them, far shorter than the wait.
     constexpr double tick = 0.2;
     RelayThread relay(RelayOptions{.tick = tick});
     RawPeer speaker(relay.port), listener(relay.port);
-    ASSERT_TRUE(speaker.Connect());
-    ASSERT_TRUE(Is<wire::Welcome>(speaker.Join()));
-    ASSERT_TRUE(listener.Connect());
-    ASSERT_TRUE(Is<wire::Welcome>(listener.Join()));
+    ASSERT_TRUE(JoinBoth(speaker, listener));
     speaker.Send(
         wire::Spawn{.object = speaker.id << 20 | 1, .templatePath = "Net/Racer", .stateAuthority = speaker.id});
     const RelayServer::Stats before = relay.Stats();
@@ -568,10 +577,7 @@ TEST_F(SessionTest, TheRelaysOwnDelayCountsWhatWaitedInItsSocketWhileItWasBusy) 
     // takes it, and what it waited in the socket is the relay's own delay, though the relay did almost no work on it.
     RelayThread relay(RelayOptions{.tick = 0.005});
     RawPeer speaker(relay.port), listener(relay.port);
-    ASSERT_TRUE(speaker.Connect());
-    ASSERT_TRUE(Is<wire::Welcome>(speaker.Join()));
-    ASSERT_TRUE(listener.Connect());
-    ASSERT_TRUE(Is<wire::Welcome>(listener.Join()));
+    ASSERT_TRUE(JoinBoth(speaker, listener));
     {
         const auto busy = relay.Hold();
         speaker.Send(
@@ -586,6 +592,95 @@ TEST_F(SessionTest, TheRelaysOwnDelayCountsWhatWaitedInItsSocketWhileItWasBusy) 
         3));
     // Besides the spawn, only the welcomes and a notice of the listener's coming went on.
     EXPECT_GE(relay.Stats().ownDelayP99, 0.09);
+}
+
+/// This process's threads by id: the name and niceness that the system gives each.
+std::map<pid_t, std::pair<std::string, int>> OwnThreads() {
+    std::map<pid_t, std::pair<std::string, int>> threads;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream stat(entry.path() / "stat");
+        const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t nameEnd = text.rfind(')');
+        if (nameEnd == std::string::npos)
+            continue;
+        // After the name: state, then fifteen more fields before the niceness.
+        std::istringstream fields(text.substr(nameEnd + 2));
+        std::string skip;
+        for (int i = 0; i < 16; ++i)
+            fields >> skip;
+        int nice = 0;
+        fields >> nice;
+        const std::size_t nameStart = text.find('(');
+        threads[std::stoi(entry.path().filename().string())] = {text.substr(nameStart + 1, nameEnd - nameStart - 1),
+                                                                nice};
+    }
+    return threads;
+}
+
+TEST_F(SessionTest, TheRelaysThreadsKeepTheirNicenessWhenTheyAskForShortTurns) {
+    // A relay started at a niceness of its operator's choosing asks for short turns on the processor; its serving
+    // thread and its sending threads run at that niceness still.
+    // Above the test's own, which any thread may take.
+    const int niceness = std::min(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())) + 3, 19);
+    const auto before = OwnThreads();
+    std::optional<RelayThread> relay;
+    std::thread([&] {
+        ASSERT_EQ(setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), niceness), 0);
+        relay.emplace();
+    }).join();
+    ASSERT_TRUE(relay);
+    RawPeer peer(relay->port);
+    ASSERT_TRUE(peer.Connect());
+    ASSERT_TRUE(Is<wire::Welcome>(peer.Join()));
+    std::size_t serving = 0;
+    for (const auto& [id, thread] : OwnThreads()) {
+        if (before.contains(id))
+            continue;
+        if (thread.first == "relay-send") {
+            EXPECT_EQ(thread.second, niceness);
+        } else {
+            serving += thread.second == niceness ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(serving, 1u) << "the thread that serves the relay";
+}
+
+TEST_F(SessionTest, ARelayOnOneProcessorSendsWhatWaitedWhileItWasBusyItself) {
+    // A relay that may use one processor only starts no sending threads, which could only take turns with it; what
+    // fell due while it was busy goes on all the same.
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    std::optional<RelayThread> relay;
+    std::thread([&] {
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        relay.emplace(RelayOptions{.tick = 0.005});
+    }).join();
+    ASSERT_TRUE(relay);
+    for (const auto& [id, thread] : OwnThreads())
+        EXPECT_NE(thread.first, "relay-send");
+    RawPeer speaker(relay->port), listener(relay->port);
+    ASSERT_TRUE(JoinBoth(speaker, listener));
+    speaker.Send(
+        wire::Spawn{.object = speaker.id << 20 | 1, .templatePath = "Net/Racer", .stateAuthority = speaker.id});
+    constexpr int poses = 20;
+    {
+        // Far past their tick by the time the relay takes them, as after the machine took its processor.
+        const auto busy = relay->Hold();
+        for (int i = 0; i < poses; ++i)
+            speaker.Send(wire::Pose{.object = speaker.id << 20 | 1, .time = float(i)}, false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    std::set<float> heard;
+    EXPECT_TRUE(listener.Await(
+        [&](const SessionLink::Arrival& arrival) {
+            const auto envelope = wire::Decode(arrival.data);
+            if (envelope && std::holds_alternative<wire::Pose>(envelope->message))
+                heard.insert(std::get<wire::Pose>(envelope->message).time);
+            return heard.size() == poses;
+        },
+        3));
+    EXPECT_EQ(heard.size(), std::size_t{poses});
 }
 
 TEST_F(SessionTest, APosesTickCountsFromWhenItReachedTheRelayNotFromTheTakeThatFoundIt) {

@@ -21,9 +21,10 @@ namespace engine {
 /// once what it sends has waited for it, as after the machine took its processor, it hands the datagrams to threads
 /// of the batch's own, its lanes, each carrying those to its share of the addresses in the order they were gathered,
 /// so that the last of a catch-up does not wait for the system's work on all before it, and the gathering thread goes
-/// on meanwhile. A lane holds a bounded number of batches on their way; the gathering thread waits for one to be sent
-/// when its lane is full, so what waits stays bounded. The lanes send everything handed to them before the batch goes,
-/// and the batch goes before its socket closes.
+/// on meanwhile. Where the process may use only one processor the lanes could only take turns with the gathering
+/// thread, so there it sends everything itself. A lane holds a bounded number of batches on their way; the gathering
+/// thread waits for one to be sent when its lane is full, so what waits stays bounded. The lanes send everything handed
+/// to them before the batch goes, and the batch goes before its socket closes.
 ///
 /// On systems without batched calls, and when the transport does not route its socket calls through us, everything
 /// goes one datagram a call as before, so the batch changes only the number of system calls, never what is sent.

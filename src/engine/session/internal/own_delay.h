@@ -59,4 +59,14 @@ struct DelayCounts {
 /// The steady clock, s.
 double SteadySeconds();
 
+/// Asks the system to give the calling thread a processor in turns of about `seconds` rather than its usual few
+/// milliseconds. A thread that wakes for short bursts and takes less than its share is then given a processor sooner
+/// when it wakes beside busy work, and its share stays what it was. Its niceness and policy are kept; on a system
+/// without such turns nothing changes.
+void AskForShortTurns(double seconds);
+
+/// The turn that the relay's threads ask for, s: well under its tick, so that its sends are not held behind another
+/// program's turn.
+constexpr double relayTurn = 0.5e-3;
+
 } // namespace engine

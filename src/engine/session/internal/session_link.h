@@ -34,6 +34,8 @@ public:
     std::uint64_t BytesReceived() const;
     /// Datagrams that reached this end so far; the transport packs several messages into one where it can.
     std::uint64_t DatagramsReceived() const;
+    /// The descriptor of its socket, for a program that asks the system about it, such as when its datagrams came.
+    int Socket() const;
 
 private:
     struct Impl;
