@@ -3,8 +3,8 @@
 // first, so that the fuzzer reaches what lies inside as well as the unpacking itself.
 //
 // A model must be refused with a reason or be one whose voxels fill its size, and pack again into a file that reads to
-// the same model. The configuration must be refused, with the error of a configuration that is no JSON, or give a
-// tree.
+// the same model. The configuration must be refused, with the error of a configuration that is no JSON or the
+// property tree's own error of a key given twice, or give a tree.
 
 #include "engine/core/log.h"
 #include "engine/engine.h"
@@ -59,6 +59,7 @@ void Configuration(const fs::path& content, engine::ByteSpan bytes) {
         if (!Velmoran::Config::ConfigTools::LoadConfig(text))
             std::abort();
     } catch (const Velmoran::InvalidJsonFormatException&) {
+    } catch (const Velmoran::ArgumentError&) {
     }
     engine::Resources::UnloadUnused();
 }

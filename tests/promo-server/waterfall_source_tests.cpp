@@ -180,16 +180,21 @@ TEST_F(WaterfallSourceTest, HostileADamagedKeptAnswerIsNamedAndNotUsed) {
     server->Stop();
     const std::filesystem::path file = CacheFile("offline");
     std::filesystem::create_directories(file.parent_path());
-    const std::string damaged = "{\"queues\": [ {\"adUnit\": ";
-    std::ofstream(file) << damaged;
-    CrossPromoWaterfallSource source;
-    source.Initialize(Controllers());
-    source.PrepareQueueByName("offline", true);
-    ASSERT_TRUE(RunUntilReally([&] { return log.Contains("cannot be read"); }, 10));
-    EXPECT_TRUE(log.Contains(CrossPromoWaterfallSource::CacheFileName("offline")));
-    EXPECT_EQ(Controller(AdUnit::Interstitial).calls, 0);
-    EXPECT_EQ(Read(file), damaged);
-    source.Deinitialize();
+    // Cut off, and one that gives a key twice, which the property tree refuses with an error of its own.
+    for (const std::string damaged : {"{\"queues\": [ {\"adUnit\": ", "{\"queues\": [], \"queues\": []}"}) {
+        std::ofstream(file) << damaged;
+        CrossPromoWaterfallSource source;
+        source.Initialize(Controllers());
+        source.PrepareQueueByName("offline", true);
+        ASSERT_TRUE(RunUntilReally([&] { return log.Contains("cannot be read"); }, 10)) << damaged;
+        EXPECT_TRUE(log.Contains(CrossPromoWaterfallSource::CacheFileName("offline")));
+        EXPECT_EQ(Controller(AdUnit::Interstitial).calls, 0);
+        EXPECT_EQ(Read(file), damaged);
+        source.Deinitialize();
+        for (const engine::LogLevel level :
+             {engine::LogLevel::Info, engine::LogLevel::Warning, engine::LogLevel::Error})
+            log.Take(level);
+    }
 }
 
 class SwitchedOffTest : public WaterfallSourceTest {

@@ -1,5 +1,6 @@
 #include "car_test.h"
 #include "engine/physics/joint.h"
+#include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/setup/settings_loader.h"
 #include "vehicle/setup/setup.h"
 
@@ -171,6 +172,16 @@ TEST_F(SetupTest, AnUnreadableValueEndsTheLoadAndKeepsWhatCameBefore) {
         EXPECT_FALSE(Apply(text)) << text;
         EXPECT_THAT(log.Take(engine::LogLevel::Error), ElementsAre(HasSubstr("an engine speed"))) << text;
         EXPECT_TRUE(Train(*car).minRPM >= 0 && Train(*car).maxRPM <= 50000) << text;
+    }
+
+    // The front's share of the weight past 0 to 1 leaves one axle weighing less than nothing, whose wheels' hold at
+    // a stand then has a limit below zero.
+    const float share = car->GetComponent<CarDynamics>()->frontRearWeightRepartition;
+    for (const char* text :
+         {"[body]\nweightRepartition=5.52\n", "[body]\nweightRepartition=-0.5\n", "[body]\nweightRepartition=nan\n"}) {
+        EXPECT_FALSE(Apply(text)) << text;
+        EXPECT_THAT(log.Take(engine::LogLevel::Error), ElementsAre(HasSubstr("a share from 0 to 1"))) << text;
+        EXPECT_EQ(car->GetComponent<CarDynamics>()->frontRearWeightRepartition, share) << text;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ads/crosspromo/waterfall_protocol.h"
 
+#include "framework/core/exceptions.h"
 #include "framework/serialization/json.h"
 
 namespace Velmoran::CrossPromo::WaterfallSource {
@@ -26,6 +27,8 @@ std::shared_ptr<CrossPromoWaterfallResponse> ParseWaterfallResponse(std::string_
         return response;
     } catch (const InvalidJsonFormatException& error) {
         return fail(error.what());
+    } catch (const ArgumentError& error) {
+        return fail(error.what()); // a key given twice
     }
 }
 

@@ -89,6 +89,12 @@ float CheckEngineSpeed(std::string_view key, std::string_view value, float rpm) 
     return rpm;
 }
 
+float CheckShare(std::string_view key, std::string_view value, float share) {
+    if (!(share >= 0 && share <= 1))
+        Refuse(key, value, "a share from 0 to 1");
+    return share;
+}
+
 int ReadInt(std::string_view key, std::string_view value) {
     if (const std::optional<std::int32_t> number = engine::ParseInt(Trim(value)))
         return *number;
@@ -287,7 +293,10 @@ void Setup::LoadBody() {
         key.Float("angularDrag", [&](float drag) { body->SetAngularDrag(drag); });
     }
     if (cardynamics) {
-        key.Float("weightRepartition", cardynamics->frontRearWeightRepartition);
+        // The front's share of the weight: the rear takes the rest, so past 0 to 1 one axle would weigh below nothing.
+        if (const auto value = key.Text("weightRepartition"))
+            cardynamics->frontRearWeightRepartition =
+                CheckShare("weightRepartition", *value, ReadFloat("weightRepartition", *value));
         key.Vector("centerOfMass", [&](const engine::Vector3& point) { cardynamics->SetCenterOfMass(point); });
         key.Float("inertiaFactor", cardynamics->inertiaFactor);
     }

@@ -136,6 +136,28 @@ TEST(ShapeProgram, AnExtendingProgramDrawsOverTheOneItExtends) {
     }
 }
 
+TEST(ShapeModel, RefusesAFileWhoseSizeDoesNotMatchItsVoxels) {
+    const ShapeModel good = ShapeProgram::Evaluate(R"({"size": [4, 2, 4], "shapes": []})");
+    EXPECT_NO_THROW(ShapeModel::Decode(good.Encode()));
+    struct Case {
+        int x, y, z;
+        std::size_t voxels;
+    };
+    // Sizes whose product passes the range of an int must not wrap round to the count of the voxels that are there.
+    for (const Case& bad :
+         {Case{4, 2, 5, 32}, Case{-4, -2, 4, 32}, Case{65536, 65536, 1, 0}, Case{1 << 16, 1 << 16, 32, 0},
+          Case{1 << 15, 1 << 15, 4, 0}, Case{1 << 30, 1 << 30, 1 << 30, 0}}) {
+        ShapeModel model = good;
+        model.state.xSize = model.settings.xSize = bad.x;
+        model.state.ySize = model.settings.ySize = bad.y;
+        model.state.zSize = model.settings.zSize = bad.z;
+        model.state.copiedStates.resize(bad.voxels);
+        model.state.copiedColors.resize(bad.voxels);
+        EXPECT_THROW(ShapeModel::Decode(model.Encode()), std::runtime_error)
+            << bad.x << " x " << bad.y << " x " << bad.z;
+    }
+}
+
 class ShapeModelTest : public engine::EngineTest {
 protected:
     void SetUp() override {
