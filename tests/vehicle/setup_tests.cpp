@@ -185,6 +185,18 @@ TEST_F(SetupTest, AnUnreadableValueEndsTheLoadAndKeepsWhatCameBefore) {
     }
 }
 
+TEST_F(SetupTest, ACarWhoseBrakesAndGripAreBelowZeroStillStandsOnItsBrakes) {
+    // Nonsense, but a server may send it: a wheel's hold at a stand must not turn its bounds round.
+    ASSERT_TRUE(Apply("[brakes-frontAxle]\nbrakeFrictionTorque=-5000\n[brakes-rearAxle]\nbrakeFrictionTorque=-5000\n"));
+    for (const engine::Ref<Wheel>& wheel : car->GetComponentsInChildren<Wheel>())
+        wheel->staticFrictionCoefficient = -1;
+    Drive(0, 1, 0);
+    RunSeconds(1);
+    Drive(0, 0, 0);
+    const engine::Vector3 at = car->GetTransform().Position();
+    EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z));
+}
+
 TEST_F(SetupTest, AnEmptyTextChangesNothing) {
     const float mass = Body(*car).Mass();
     EXPECT_FALSE(Apply(""));

@@ -394,7 +394,8 @@ void Wheel::StandstillHold() {
     const bool braking = speedSquared < 1 && m > 0;
     if (braking)
         n = (1 - m) * right - m * engine::Cross(transformForward, groundNormal);
-    const float limit = 0.1f * staticFrictionCoefficient * m_gripMaterial * sidewaysGripFactor * weight;
+    // Limits as magnitudes: a setup's grip or brake below zero must not turn the bounds round.
+    const float limit = std::fabs(0.1f * staticFrictionCoefficient * m_gripMaterial * sidewaysGripFactor * weight);
     const float h = std::clamp(cos * weight * -Dot(n, worldUp), -limit, limit);
     Force4 = -n * h;
     _f4 = true;
@@ -409,7 +410,8 @@ void Wheel::StandstillHold() {
     const float handTerm = 2 * (front ? handBalance : 1 - handBalance);
     float g = m_gripMaterial * weight * Dot(p, worldUp) * forwardGripFactor *
               std::max(std::max(t, 1.f), std::max(handbrake * handTerm, 1.f));
-    g = std::clamp(g, -0.1f * totalFrictionTorque, 0.1f * totalFrictionTorque);
+    const float brakeLimit = std::fabs(0.1f * totalFrictionTorque);
+    g = std::clamp(g, -brakeLimit, brakeLimit);
     Force5 = m * p * g;
     _f5 = true;
 }
