@@ -3,6 +3,7 @@
 #include "combat/bots/ai_builder.h"
 #include "combat/powerups/power_up_sync.h"
 #include "combat/powerups/start_power_ups.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
@@ -423,6 +424,10 @@ void MultiplayerCarControllerVoxel::CarryOutDeath() {
         PlayOnDeathParticle();
     if (!IsLocalCar())
         return;
+    // A wreck says where it happened, so that a car missing from play afterwards can be told from a fault.
+    const engine::Vector3 at = GetTransform().Position();
+    engine::LogInfo("The car {} of participant {} is wrecked at ({:.1f}, {:.1f}, {:.1f})", myID, entityID, at.x, at.y,
+                    at.z);
     Collect(myID, "Deaths", 1);
     if (!entity || entity->isFinished() || !entity->TrySetNextCar()) {
         // Only a death in play puts a participant out: a car lost while the level restarts or loads comes back.

@@ -201,8 +201,13 @@ void Driver::operator()(const WaitForWindow& step) {
 
 void Driver::operator()(const PlaceObject& step) {
     const engine::Ref<engine::SceneObject> object = engine::Scenes::FindObject(step.name);
-    if (!object)
-        throw StepFailure(fmt::format("no active \"{}\" to place", step.name));
+    if (!object) {
+        // A car between its wreck and the next car's turn is there but inactive, which tells a different story
+        // from a car that never was.
+        const bool inactive = static_cast<bool>(engine::Scenes::FindObject(step.name, engine::Inactive::Include));
+        throw StepFailure(
+            fmt::format("no active \"{}\" to place{}", step.name, inactive ? ", only an inactive one" : ""));
+    }
     engine::Transform& transform = object->GetTransform();
     transform.SetPosition({static_cast<float>(step.x), static_cast<float>(step.y), static_cast<float>(step.z)});
     if (step.facing)
