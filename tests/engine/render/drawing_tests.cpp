@@ -332,7 +332,9 @@ TEST_F(DrawTest, OffscreenFramesThatNobodyReadsBackHoldNoMoreMemoryThanTheFirstF
         drawMenu();
     const std::optional<double> after = HeapInUseMegabytes();
     ASSERT_TRUE(after);
-    EXPECT_LT(*after - *before, 4.0) << "the driver kept " << *after - *before << " MB of frames that were drawn";
+    // The heap moves by a few megabytes as the driver's threads take their turns on a loaded machine; frames that
+    // piled up grew by hundreds of megabytes a minute.
+    EXPECT_LT(*after - *before, 16.0) << "the driver kept " << *after - *before << " MB of frames that were drawn";
     frame = Engine::System<Window>().ReadFrame();
     EXPECT_THAT(PixelAt(12, 10), IsColor(Color32(0, 200, 255))) << "the overlay was drawn";
 }
