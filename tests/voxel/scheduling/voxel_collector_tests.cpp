@@ -461,19 +461,20 @@ TEST_F(CollectorTest, AChunkThatKeepsFailingIsGivenUpUntilItChangesAgain) {
     Volume& volume = MakeVolume(16, 16, 16);
     volume.SetValueAndColor(3, 3, 3, 1, 200); // a colour the palette does not have
     // The builds run on workers: wait in real time until the third failure has given the chunk up. The chunk is
-    // idle with nothing queued before its first build too, so the wait is for the word that gives it up.
+    // idle with nothing queued before its first build too, so the wait is for the word that gives it up; under the
+    // address checker beside the fuzzers the workers can take many seconds to come round to it.
     const auto chunk = AllData(volume).front();
     ASSERT_TRUE(RunUntilReally(
         [&] {
             return log.Contains("builds in a row; it waits for its next change") &&
                    VoxelCollector::GetQueuedActionsCount() == 0 && chunk->Status() == RebuildStatus::Idle;
         },
-        10));
+        60));
     EXPECT_EQ(chunk->Status(), RebuildStatus::Idle);
     EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 4u) << "three failed builds, then the chunk is given up";
 
     volume.SetColor(3, 3, 3, 1);
-    ASSERT_TRUE(RunUntilReally([&] { return volume.GetChunk(0, 0, 0)->GetMesh()->VertexCount() > 0; }, 10));
+    ASSERT_TRUE(RunUntilReally([&] { return volume.GetChunk(0, 0, 0)->GetMesh()->VertexCount() > 0; }, 60));
     EXPECT_TRUE(log.Take(engine::LogLevel::Error).empty());
     EXPECT_GT(volume.GetChunk(0, 0, 0)->GetMesh()->VertexCount(), 0);
 }
