@@ -83,16 +83,16 @@ float ReadFloat(std::string_view key, std::string_view value) {
     Refuse(key, value, "a number");
 }
 
-float CheckEngineSpeed(std::string_view key, std::string_view value, float rpm) {
-    if (!(rpm >= 0 && rpm <= MaxEngineRPM))
-        Refuse(key, value, "an engine speed from 0 to 50000 rpm");
-    return rpm;
+/// `number`, read from `value`, unless it lies outside `low` to `high` or is no number: then the load stops there.
+float CheckRange(std::string_view key, std::string_view value, float number, float low, float high,
+                 std::string_view kind) {
+    if (!(number >= low && number <= high))
+        Refuse(key, value, kind);
+    return number;
 }
 
-float CheckShare(std::string_view key, std::string_view value, float share) {
-    if (!(share >= 0 && share <= 1))
-        Refuse(key, value, "a share from 0 to 1");
-    return share;
+float CheckEngineSpeed(std::string_view key, std::string_view value, float rpm) {
+    return CheckRange(key, value, rpm, 0, MaxEngineRPM, "an engine speed from 0 to 50000 rpm");
 }
 
 int ReadInt(std::string_view key, std::string_view value) {
@@ -295,8 +295,8 @@ void Setup::LoadBody() {
     if (cardynamics) {
         // The front's share of the weight: the rear takes the rest, so past 0 to 1 one axle would weigh below nothing.
         if (const auto value = key.Text("weightRepartition"))
-            cardynamics->frontRearWeightRepartition =
-                CheckShare("weightRepartition", *value, ReadFloat("weightRepartition", *value));
+            cardynamics->frontRearWeightRepartition = CheckRange(
+                "weightRepartition", *value, ReadFloat("weightRepartition", *value), 0, 1, "a share from 0 to 1");
         key.Vector("centerOfMass", [&](const engine::Vector3& point) { cardynamics->SetCenterOfMass(point); });
         key.Float("inertiaFactor", cardynamics->inertiaFactor);
     }
