@@ -128,5 +128,21 @@ TEST_F(StateAnimatorTest, TheSequencesSurviveInTextAndBrokenOnesStopWithAnError)
     log.Take(engine::LogLevel::Error);
 }
 
+TEST_F(StateAnimatorTest, AStateWhoseSizesMultiplyPastAnIntIsRefusedAndNothingIsWritten) {
+    // 65536 x 65536 x 1 wraps round to no voxels at all in an int, and its one byte would then pass for the block.
+    VoxelState damaged = cache->GetState(0)->Clone();
+    damaged.xSize = damaged.ySize = 65536;
+    cache->OverwriteState(std::move(damaged), 0);
+    AnimSequence sequence = Sequence(false, false);
+    sequence.cacheStateIndexes = {0};
+    sequence.statesDurations = {1};
+    Animator({sequence});
+    RunFrames(1);
+    RunSeconds(1.1f);
+    EXPECT_TRUE(log.Contains("holds fewer voxels than its size"));
+    EXPECT_EQ(volume->GetColor(2, 0, 0), 0);
+    log.Take(engine::LogLevel::Error);
+}
+
 } // namespace
 } // namespace holdvane

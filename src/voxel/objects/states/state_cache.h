@@ -4,6 +4,7 @@
 #include "engine/scene/component.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,7 +41,10 @@ struct VoxelState {
         return std::abs(x * sy * sz) + std::abs(y * sz) + std::abs(z);
     }
     int Index(int x, int y, int z) const { return Index(x, y, z, ySize, zSize); }
-    int VoxelCount() const { return std::abs(xSize * ySize * zSize); }
+    /// Counted in 64 bits: a damaged scene may give sizes whose product no int holds, which must not pass as small.
+    std::int64_t VoxelCount() const {
+        return std::abs(static_cast<std::int64_t>(xSize) * static_cast<std::int64_t>(ySize) * zSize);
+    }
 
     /// A copy of the arrays, flags, sizes, turns and names; without layers or configuration.
     VoxelState Clone() const;
