@@ -12,6 +12,7 @@
 #include <linux/sockios.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,12 +99,17 @@ void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
         state.SkipWithError("no pipe");
         return;
     }
+    const pid_t benchmarkProcess = getpid();
     const pid_t relayProcess = fork();
     if (relayProcess == 0) {
         // A relay runs as a service, in a session of its own; where the system shares the processor out by session
         // first, one shared with the peers' threads would get a share for all of them together beside each other
-        // busy program, and wait for a processor behind its own peers, which no relay on a server meets.
+        // busy program, and wait for a processor behind its own peers, which no relay on a server meets. Out of the
+        // benchmark's process group, it is ended with the benchmark instead of with the group.
         setsid();
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != benchmarkProcess)
+            _exit(0);
         raise();
         if (alone && CPU_COUNT(&relayCpu) == 1)
             sched_setaffinity(0, sizeof relayCpu, &relayCpu);
