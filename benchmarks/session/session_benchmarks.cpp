@@ -12,6 +12,7 @@
 #include <linux/sockios.h>
 #include <sched.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,7 +66,8 @@ double CpuSeconds(pid_t pid) {
 /// argument, when below 0, is the niceness that the relay's process runs at, as a server runs ahead of other work on
 /// its machine; the peers' threads get it too, as they stand for players on machines of their own, so that the delay
 /// measured is the relay's and not that of the benchmark's own threads. The fifth, when 1, puts the relay on a
-/// processor of its own, away from the peers' threads. Beside the delay from sender to members, the relay counts its
+/// processor of its own, away from the peers' threads. The relay's process is always in a session of its own, as a
+/// service is, apart from the peers. Beside the delay from sender to members, the relay counts its
 /// own delay for what it forwards, from a datagram's arrival at its socket to its sending on
 /// (`RelayServer::Stats::ownDelayP99`), which leaves out both the tick and the waiting for a processor that a loaded
 /// machine imposes.
@@ -97,8 +99,17 @@ void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
         state.SkipWithError("no pipe");
         return;
     }
+    const pid_t benchmarkProcess = getpid();
     const pid_t relayProcess = fork();
     if (relayProcess == 0) {
+        // A relay runs as a service, in a session of its own; where the system shares the processor out by session
+        // first, one shared with the peers' threads would get a share for all of them together beside each other
+        // busy program, and wait for a processor behind its own peers, which no relay on a server meets. Out of the
+        // benchmark's process group, it is ended with the benchmark instead of with the group.
+        setsid();
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != benchmarkProcess)
+            _exit(0);
         raise();
         if (alone && CPU_COUNT(&relayCpu) == 1)
             sched_setaffinity(0, sizeof relayCpu, &relayCpu);
