@@ -4,9 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
-#include <sys/resource.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -52,9 +50,18 @@ int Run(int argc, char** argv) {
     app.add_option("--stats-every", statsEvery, "Seconds between lines of counts; 0 for none");
     CLI11_PARSE(app, argc, argv);
 
-    if (niceness != 0 && setpriority(PRIO_PROCESS, 0, niceness) != 0) {
-        fmt::print(stderr, "holdvane-relay: cannot run at niceness {}: {}\n", niceness, std::strerror(errno));
-        return 1;
+    if (niceness != 0) {
+        const engine::NicenessSet nice = engine::RunAtNiceness(niceness);
+        if (!nice.set) {
+            fmt::print(stderr, "holdvane-relay: cannot run at niceness {}: {}\n", niceness, nice.whyNot);
+            return 1;
+        }
+        if (!nice.machineWide)
+            fmt::print(stderr,
+                       "holdvane-relay: niceness {} holds against the programs of the relay's own session only ({}); "
+                       "started in a session of its own, as a service or by setsid, it holds against the rest of "
+                       "the machine too\n",
+                       niceness, nice.whyNot);
     }
     engine::RelayServer relay(options);
     std::string whyNot;

@@ -94,4 +94,19 @@ private:
     std::unique_ptr<Impl> impl;
 };
 
+/// How far a niceness that a relay asked for reaches.
+struct NicenessSet {
+    bool set = false; ///< the calling thread, and every thread that it starts after, run at it
+    /// It orders the relay against the rest of the machine's work too, not only against its own session's.
+    bool machineWide = false;
+    std::string whyNot; ///< why `set` or `machineWide` is false, when the system said
+};
+
+/// Runs the calling thread, and the threads it starts after, at `niceness`. Where the system shares the processors
+/// out between sessions before it shares them between threads (Linux's groups by session), a niceness orders a thread
+/// only against the others of its own session; a process that leads a session of its own, as a service does, also
+/// gives that session the niceness, and so runs at it against the rest of the machine. One that shares its session
+/// with others, as one started from a terminal does, leaves the session's share as it stands.
+NicenessSet RunAtNiceness(int niceness);
+
 } // namespace engine

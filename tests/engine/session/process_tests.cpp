@@ -2,12 +2,16 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
 
 extern char** environ;
 
@@ -17,9 +21,11 @@ namespace {
 /// A child process, killed when the handle goes unless it has ended.
 class Child {
 public:
-    /// With `output`, what it prints goes to that file.
+    /// With `output`, what it prints goes to that file, its complaints too; with `ownSession`, it leads a session of
+    /// its own, as a service does.
     Child(const std::filesystem::path& program, std::vector<std::string> arguments,
-          std::vector<std::string> environment = {}, const std::filesystem::path& output = {}) {
+          std::vector<std::string> environment = {}, const std::filesystem::path& output = {},
+          bool ownSession = false) {
         arguments.insert(arguments.begin(), program.string());
         std::vector<char*> argv;
         for (std::string& argument : arguments)
@@ -33,10 +39,17 @@ public:
         envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        if (!output.empty())
+        if (!output.empty()) {
             posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        }
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        if (ownSession)
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        if (posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data()) != 0)
             pid = -1;
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
     }
     ~Child() {
@@ -65,6 +78,7 @@ public:
         }
     }
     bool Started() const { return pid > 0; }
+    pid_t Pid() const { return pid; }
 
 private:
     pid_t pid = -1;
@@ -72,6 +86,29 @@ private:
 
 std::filesystem::path ThisProgram() {
     return std::filesystem::read_symlink("/proc/self/exe");
+}
+
+/// The port that a relay printing to `said` listens on, once it says so; 0 if it does not within five seconds.
+std::uint16_t ListeningPort(const std::filesystem::path& said) {
+    for (int wait = 0; wait < 500; ++wait) {
+        std::ifstream text(said);
+        for (std::string line; std::getline(text, line);)
+            if (const auto at = line.find("listening on 127.0.0.1:"); at != std::string::npos)
+                return static_cast<std::uint16_t>(std::stoi(line.substr(line.rfind(':') + 1)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return 0;
+}
+
+/// The niceness of the group by session that a process's share of the processors goes to; none where the system
+/// makes no such groups.
+std::optional<int> SessionNiceness(pid_t pid) {
+    std::ifstream group(fmt::format("/proc/{}/autogroup", pid));
+    std::string name, word;
+    int niceness = 0;
+    if (group >> name >> word >> niceness && word == "nice")
+        return niceness;
+    return std::nullopt;
 }
 
 std::uint16_t PortFromEnvironment() {
@@ -130,14 +167,7 @@ TEST_F(SessionProcesses, ConvergeCatchUpAndOutliveTheirMaster) {
     // A relay that gives a silent peer up after two seconds, so that a killed master is soon found gone.
     Child relay(ThisProgram().parent_path() / "holdvane-relay", {"--port", "0", "--drop-timeout", "2"}, {}, said);
     ASSERT_TRUE(relay.Started());
-    std::uint16_t port = 0;
-    for (int wait = 0; wait < 500 && !port; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::ifstream text(said);
-        std::string line;
-        if (std::getline(text, line) && line.find("listening on 127.0.0.1:") != std::string::npos)
-            port = static_cast<std::uint16_t>(std::stoi(line.substr(line.rfind(':') + 1)));
-    }
+    const std::uint16_t port = ListeningPort(said);
     ASSERT_NE(port, 0) << "the relay says where it listens";
 
     Child master = StartPeer("master", port);
@@ -169,6 +199,33 @@ TEST_F(SessionProcesses, ConvergeCatchUpAndOutliveTheirMaster) {
     std::optional<int> lateResult;
     ASSERT_TRUE(RunUntilReally([&] { return (lateResult = late.Wait(0)).has_value(); }, 20));
     EXPECT_EQ(lateResult, 0) << "the late joiner caught up and saw the hand-over";
+}
+
+TEST_F(SessionProcesses, ARelayAskedForANicenessGivesItToASessionOfItsOwnAndLeavesASharedOneAlone) {
+    const std::optional<int> ours = SessionNiceness(getpid());
+    int grouping = 0;
+    std::ifstream("/proc/sys/kernel/sched_autogroup_enabled") >> grouping;
+    if (!ours || grouping == 0)
+        GTEST_SKIP() << "this system shares its processors out by thread alone, where a niceness reaches every other";
+    // Above the test's own, which needs no privilege.
+    const int niceness = std::min(getpriority(PRIO_PROCESS, 0) + 3, 19);
+    for (const bool ownSession : {true, false}) {
+        SCOPED_TRACE(ownSession ? "as a service, in a session of its own" : "from the test's session");
+        TemporaryFolder folder;
+        const std::filesystem::path said = folder.Path() / "relay.txt";
+        Child relay(ThisProgram().parent_path() / "holdvane-relay", {"--port", "0", "--nice", std::to_string(niceness)},
+                    {}, said, ownSession);
+        ASSERT_TRUE(relay.Started());
+        ASSERT_NE(ListeningPort(said), 0);
+        EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(relay.Pid())), niceness);
+        EXPECT_EQ(SessionNiceness(relay.Pid()), ownSession ? niceness : *ours);
+        EXPECT_EQ(SessionNiceness(getpid()), ours) << "the test's own session keeps its share";
+        std::ifstream text(said);
+        const std::string output{std::istreambuf_iterator<char>(text), {}};
+        EXPECT_EQ(output.find("holds against the programs of the relay's own session only") != std::string::npos,
+                  !ownSession)
+            << output;
+    }
 }
 
 } // namespace
