@@ -13,17 +13,14 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -88,9 +85,12 @@ void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
             break;
         }
     const auto raise = [&] {
-        // On Linux this names the calling thread alone. Without the privilege the run goes on at the usual priority.
-        if (niceness < 0 && setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), niceness) != 0)
-            std::fprintf(stderr, "the relay benchmark cannot raise its priority: %s\n", std::strerror(errno));
+        // The calling thread, and the session's share where the process leads its session, as the relay's does and
+        // the benchmark's under `setsid`. Without the privilege the run goes on at the usual priority.
+        if (niceness >= 0)
+            return;
+        if (const NicenessSet nice = RunAtNiceness(niceness); !nice.set)
+            std::fprintf(stderr, "the relay benchmark cannot raise its priority: %s\n", nice.whyNot.c_str());
     };
     constexpr int perRoom = 8, posesPerSecond = 20, threads = 3;
     const double seconds = holdvane::benchmarks::Brief() ? 1 : 5;
@@ -327,6 +327,7 @@ BENCHMARK(RelayCarriesRoomsOf8PeersAt20PosesASecond)
     ->Args({150, 0, 5, 0, 0})
     ->Args({150, 0, 5, 0, 1})
     ->Args({150, 0, 5, -10, 0})
+    ->Args({150, 0, 5, -10, 1})
     ->Args({150, 0, 3, 0, 0})
     ->Args({250, 0, 5, 0, 0})
     ->Args({300, 0, 5, 0, 0})
