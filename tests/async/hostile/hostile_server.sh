@@ -71,10 +71,13 @@ print(re.findall(r"resident.*", text)[-1] if re.findall(r"resident.*", text) els
 faults = []
 # A frame of 100 ms is one that a player sees; most of them stay at the frame rate's pace.
 p95, most = (float(v) for v in times[-1])
-if p95 > 40:
-    faults.append(f"the 95th percentile of the frames is {p95} ms")
-if most > 250:
-    faults.append(f"the longest frame took {most} ms")
+if os.environ.get("HOLDVANE_PACE_UNCHECKED"):
+    print("the frames' pace is not checked under a sanitizer")
+else:
+    if p95 > 40:
+        faults.append(f"the 95th percentile of the frames is {p95} ms")
+    if most > 250:
+        faults.append(f"the longest frame took {most} ms")
 if size > 1_000_000:
     faults.append(f"the log grew to {size} bytes")
 longest = max(len(line) for line in text.splitlines())
