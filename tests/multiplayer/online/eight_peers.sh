@@ -8,7 +8,7 @@ set -u
 relay=$1 drive=$2 scenario=$3 output=$4
 here=$(dirname "$0")
 mkdir -p "$output"
-rm -f "$output"/*/go
+rm -f "$output"/*/go "$output"/*/ended
 room="eight-$$"
 peers="1 2 3 4 5 6 7 8"
 
@@ -30,6 +30,9 @@ done
 # All are let into the room together once all have reached the menu, so that none arrives after the lobby closed.
 source "$here/let_in.sh"
 let_in "$output" go 1 $peers
+# None takes its results or its map after the match, nor leaves the room, while another still plays.
+let_out "$output" $peers &
+pids="$pids $!"
 
 status=0
 for peer in $peers; do
@@ -46,6 +49,9 @@ for peer in $peers; do
     last MatchSummary "$output/$peer.log" | cut -d' ' -f1-3 >"$output/$peer.summary"
     last ResultsSummary "$output/$peer.log" | sort -n >"$output/$peer.results"
 done
+echo "the peers reached their end screens at these seconds of the room's clock:" $(for peer in $peers; do
+    grep -o 'RoomTime gave [0-9.]*' "$output/$peer.log" | tail -1 | awk '{ printf "%.1f\n", $3 }'
+done)
 echo "participants (id lives place) and results (id place score) on the first:"
 paste -d' ' "$output/1.summary" "$output/1.results"
 [ "$(wc -l <"$output/1.summary")" = 8 ] || { echo "the first peer lists $(wc -l <"$output/1.summary") participants, not 8"; status=1; }

@@ -7,12 +7,13 @@
 set -u
 relay=$1 drive=$2 scenario=$3 output=$4
 mkdir -p "$output"
-rm -f "$output"/*/go
+rm -f "$output"/*/go "$output"/*/ended
 room="duel-$$"
 
 "$relay" --port 0 >"$output/relay.log" 2>&1 &
 relayPid=$!
-trap 'kill $relayPid 2>/dev/null; kill $firstPid $secondPid 2>/dev/null' EXIT
+endedPid=
+trap 'kill $relayPid 2>/dev/null; kill $firstPid $secondPid $endedPid 2>/dev/null' EXIT
 source "$(dirname "$0")/listening_port.sh"
 port=$(listening_port "$output/relay.log" $relayPid) || exit 1
 
@@ -25,11 +26,17 @@ secondPid=$!
 
 source "$(dirname "$0")/let_in.sh"
 let_in "$output" go 1 first second
+# Neither takes its map after the match nor leaves the room while the other still plays.
+let_out "$output" first second &
+endedPid=$!
 
 status=0
 wait $firstPid || { echo "the first player failed:"; grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/first.log" | grep -B1 '^  ' ; status=1; }
 wait $secondPid || { echo "the second player failed:"; grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/second.log" | grep -B1 '^  ' ; status=1; }
 [ $status = 0 ] || exit 1
+echo "the peers reached their end screens at these seconds of the room's clock:" $(for peer in first second; do
+    grep -o 'RoomTime gave [0-9.]*' "$output/$peer.log" | tail -1 | awk '{ printf "%.1f\n", $3 }'
+done)
 
 # What each peer puts on its socket per second of the room's clock while the match runs; a peer must stay under
 # 10 kB/s.
