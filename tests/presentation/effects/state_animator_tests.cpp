@@ -8,6 +8,7 @@
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/volume.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -129,19 +130,24 @@ TEST_F(StateAnimatorTest, TheSequencesSurviveInTextAndBrokenOnesStopWithAnError)
 }
 
 TEST_F(StateAnimatorTest, AStateWhoseSizesMultiplyPastAnIntIsRefusedAndNothingIsWritten) {
-    // 65536 x 65536 x 1 wraps round to no voxels at all in an int, and its one byte would then pass for the block.
-    VoxelState damaged = cache->GetState(0)->Clone();
-    damaged.xSize = damaged.ySize = 65536;
-    cache->OverwriteState(std::move(damaged), 0);
-    AnimSequence sequence = Sequence(false, false);
-    sequence.cacheStateIndexes = {0};
-    sequence.statesDurations = {1};
-    Animator({sequence});
-    RunFrames(1);
-    RunSeconds(1.1f);
-    EXPECT_TRUE(log.Contains("holds fewer voxels than its size"));
-    EXPECT_EQ(volume->GetColor(2, 0, 0), 0);
-    log.Take(engine::LogLevel::Error);
+    // 65536 x 65536 x 1 wraps round to no voxels at all in an int, 2^21 x 2^21 x 2^22 in 64 bits, and the state's one
+    // byte would then pass for the block.
+    for (const std::array<int, 3> size : {std::array{65536, 65536, 1}, std::array{1 << 21, 1 << 21, 1 << 22}}) {
+        SCOPED_TRACE(size[2]);
+        VoxelState damaged = cache->GetState(0)->Clone();
+        damaged.xSize = size[0], damaged.ySize = size[1], damaged.zSize = size[2];
+        cache->OverwriteState(std::move(damaged), 0);
+        AnimSequence sequence = Sequence(false, false);
+        sequence.cacheStateIndexes = {0};
+        sequence.statesDurations = {1};
+        StateAnimator& animator = Animator({sequence});
+        RunFrames(1);
+        RunSeconds(1.1f);
+        EXPECT_TRUE(log.Contains("holds fewer voxels than its size"));
+        EXPECT_EQ(volume->GetColor(2, 0, 0), 0);
+        log.Take(engine::LogLevel::Error);
+        engine::DestroyImmediately(animator);
+    }
 }
 
 } // namespace

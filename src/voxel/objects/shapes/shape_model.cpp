@@ -42,16 +42,11 @@ std::shared_ptr<ShapeModel> ShapeModel::Decode(std::span<const std::uint8_t> byt
         throw std::runtime_error("the model does not inflate: " + whyNot);
     auto model = std::make_shared<ShapeModel>(Velmoran::BinarySerializer::Deserialize<ShapeModel>(*raw));
     const VoxelState& state = model->state;
-    // The volume may be larger than the model, rounded up to whole chunks. A damaged file's sizes can multiply past
-    // an int and wrap round to the count that happens to be there, so the count is divided out instead: one plane of
-    // two sizes fits 64 bits.
-    const auto fills = [&state](std::size_t count) {
-        const std::uint64_t plane = static_cast<std::uint64_t>(state.xSize) * static_cast<std::uint64_t>(state.ySize);
-        return count % plane == 0 && count / plane == static_cast<std::uint64_t>(state.zSize);
-    };
+    // The volume may be larger than the model, rounded up to whole chunks.
     if (state.xSize < 1 || state.ySize < 1 || state.zSize < 1 || state.xSize > model->settings.xSize ||
         state.ySize > model->settings.ySize || state.zSize > model->settings.zSize ||
-        !fills(state.copiedStates.size()) || state.copiedColors.size() != state.copiedStates.size())
+        state.copiedStates.size() != static_cast<std::uint64_t>(state.VoxelCount()) ||
+        state.copiedColors.size() != state.copiedStates.size())
         throw std::runtime_error("the model's voxels do not fill its size");
     return model;
 }

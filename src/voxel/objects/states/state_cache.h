@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,9 +42,17 @@ struct VoxelState {
         return std::abs(x * sy * sz) + std::abs(y * sz) + std::abs(z);
     }
     int Index(int x, int y, int z) const { return Index(x, y, z, ySize, zSize); }
-    /// Counted in 64 bits: a damaged scene may give sizes whose product no int holds, which must not pass as small.
+    /// Counted in 64 bits, and past them the largest count there is: a damaged scene may give sizes whose product
+    /// no int holds, or no 64 bits, which must not wrap round to a count that passes for small.
     std::int64_t VoxelCount() const {
-        return std::abs(static_cast<std::int64_t>(xSize) * static_cast<std::int64_t>(ySize) * zSize);
+        const auto magnitude = [](int size) {
+            return static_cast<std::uint64_t>(std::abs(static_cast<std::int64_t>(size)));
+        };
+        std::uint64_t count = magnitude(xSize) * magnitude(ySize); // two sizes of 31 bits each fit
+        if (__builtin_mul_overflow(count, magnitude(zSize), &count) ||
+            count > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::numeric_limits<std::int64_t>::max();
+        return static_cast<std::int64_t>(count);
     }
 
     /// A copy of the arrays, flags, sizes, turns and names; without layers or configuration.
