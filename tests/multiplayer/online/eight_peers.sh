@@ -49,9 +49,7 @@ for peer in $peers; do
     last MatchSummary "$output/$peer.log" | cut -d' ' -f1-3 >"$output/$peer.summary"
     last ResultsSummary "$output/$peer.log" | sort -n >"$output/$peer.results"
 done
-echo "the peers reached their end screens at these seconds of the room's clock:" $(for peer in $peers; do
-    grep -o 'RoomTime gave [0-9.]*' "$output/$peer.log" | tail -1 | awk '{ printf "%.1f\n", $3 }'
-done)
+end_times "$output" $peers
 echo "participants (id lives place) and results (id place score) on the first:"
 paste -d' ' "$output/1.summary" "$output/1.results"
 [ "$(wc -l <"$output/1.summary")" = 8 ] || { echo "the first peer lists $(wc -l <"$output/1.summary") participants, not 8"; status=1; }

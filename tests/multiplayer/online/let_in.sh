@@ -38,3 +38,13 @@ let_out() {
     shift
     let_on "$output" ended 'GameManager.State gave' 1 "$@"
 }
+
+# end_times OUTPUT PEER...: says at which second of the room's clock each peer reached its end screen (the last
+# RoomTime that its log gives), so that a peer that fell behind shows.
+end_times() {
+    local output=$1 peer
+    shift
+    echo "the peers reached their end screens at these seconds of the room's clock:" $(for peer in "$@"; do
+        grep -o 'RoomTime gave [0-9.]*' "$output/$peer.log" | tail -1 | awk '{ printf "%.1f\n", $3 }'
+    done)
+}

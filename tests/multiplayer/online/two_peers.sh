@@ -34,9 +34,7 @@ status=0
 wait $firstPid || { echo "the first player failed:"; grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/first.log" | grep -B1 '^  ' ; status=1; }
 wait $secondPid || { echo "the second player failed:"; grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/second.log" | grep -B1 '^  ' ; status=1; }
 [ $status = 0 ] || exit 1
-echo "the peers reached their end screens at these seconds of the room's clock:" $(for peer in first second; do
-    grep -o 'RoomTime gave [0-9.]*' "$output/$peer.log" | tail -1 | awk '{ printf "%.1f\n", $3 }'
-done)
+end_times "$output" first second
 
 # What each peer puts on its socket per second of the room's clock while the match runs; a peer must stay under
 # 10 kB/s.
