@@ -1,7 +1,5 @@
 #include "engine/session/internal/own_delay.h"
 
-#include "engine/session/relay_server.h"
-
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -14,9 +12,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <string>
 
 namespace engine {
 
@@ -57,33 +52,6 @@ void AskForShortTurns(double seconds) {
 #else
     (void)seconds;
 #endif
-}
-
-NicenessSet RunAtNiceness(int niceness) {
-    NicenessSet result;
-    if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), niceness) != 0) {
-        result.whyNot = std::strerror(errno);
-        return result;
-    }
-    result.set = true;
-    int grouping = 0;
-    std::ifstream("/proc/sys/kernel/sched_autogroup_enabled") >> grouping;
-    const int group = open("/proc/self/autogroup", O_WRONLY | O_CLOEXEC);
-    if (grouping == 0 || group < 0) {
-        // No grouping by session: the thread's niceness counts against every other thread of the machine.
-        result.machineWide = true;
-    } else if (getsid(0) != getpid()) {
-        result.whyNot = "the process shares its session with others, whose share it leaves alone";
-    } else {
-        const std::string text = std::to_string(niceness);
-        if (write(group, text.data(), text.size()) == static_cast<ssize_t>(text.size()))
-            result.machineWide = true;
-        else
-            result.whyNot = std::string("its session's share: ") + std::strerror(errno);
-    }
-    if (group >= 0)
-        close(group);
-    return result;
 }
 
 ProcessorWaits::~ProcessorWaits() {

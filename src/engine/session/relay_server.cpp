@@ -7,16 +7,23 @@
 #include "engine/session/wire.h"
 
 #include <enet/enet.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <queue>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -794,6 +801,33 @@ RelayServer::Stats RelayServer::GetStats() const {
         stats.receiveCalls = counts.receiveCalls;
     }
     return stats;
+}
+
+NicenessSet RunAtNiceness(int niceness) {
+    NicenessSet result;
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), niceness) != 0) {
+        result.whyNot = std::strerror(errno);
+        return result;
+    }
+    result.set = true;
+    int grouping = 0;
+    std::ifstream("/proc/sys/kernel/sched_autogroup_enabled") >> grouping;
+    const int group = open("/proc/self/autogroup", O_WRONLY | O_CLOEXEC);
+    if (grouping == 0 || group < 0) {
+        // No grouping by session: the thread's niceness counts against every other thread of the machine.
+        result.machineWide = true;
+    } else if (getsid(0) != getpid()) {
+        result.whyNot = "the process shares its session with others, whose share it leaves alone";
+    } else {
+        const std::string text = std::to_string(niceness);
+        if (write(group, text.data(), text.size()) == static_cast<ssize_t>(text.size()))
+            result.machineWide = true;
+        else
+            result.whyNot = std::string("its session's share: ") + std::strerror(errno);
+    }
+    if (group >= 0)
+        close(group);
+    return result;
 }
 
 } // namespace engine
