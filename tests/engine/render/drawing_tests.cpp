@@ -359,6 +359,12 @@ TEST_F(DrawTest, OnlyThePixelsWrittenSinceAPicturesLastUploadGoToTheDeviceAndThe
         picture->Apply();
         EXPECT_EQ(show(), 64 * 64);
         EXPECT_THAT(texel(10, 20), IsColor(c.groundSeen));
+        picture->Resize(32, 32);
+        picture->SetPixels32(std::vector<Color32>(2 * 2, c.written), 0, 0, 2, 2);
+        picture->Apply();
+        EXPECT_EQ(show(), 32 * 32);
+        EXPECT_THAT(texel(1, 1), IsColor(c.writtenSeen)) << "a texel of the new size covers two pixels";
+        EXPECT_THAT(texel(10, 20), IsColor(Color32(0, 0, 0))) << "resizing clears the picture";
     }
 }
 
