@@ -8,7 +8,9 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <set>
 
 namespace engine::detail {
@@ -17,11 +19,16 @@ namespace {
 
 std::uint32_t deviceGeneration = 0;
 bool ready = false;
+std::uint64_t texelsSent = 0;
 
 } // namespace
 
 std::uint32_t DeviceGeneration() {
     return deviceGeneration;
+}
+
+std::uint64_t TexelsSent() {
+    return texelsSent;
 }
 
 bool DeviceReady() {
@@ -197,9 +204,20 @@ void SetSampling(const Texture& texture) {
 
 // Texture2D and RenderTexture keep their data private; this reaches it.
 struct TextureAccess {
-    static void Upload(Texture2D& texture) {
+    /// Sends what changed since the last upload, or the whole picture when the device's texture is `fresh`.
+    static void Upload(Texture2D& texture, bool fresh) {
         const bool half = texture.Format() == TextureFormat::RgbaHalf;
         const bool alpha = texture.Format() == TextureFormat::Alpha8;
+        const Vector2Int low = texture.changedLow, high = texture.changedHigh;
+        texture.changedLow = texture.changedHigh = Vector2Int(0);
+        const Vector2Int size = high - low;
+        // A picture applied with nothing noted as changed goes up whole, as it always did.
+        if (!fresh && !half && size.x > 0 && size.y > 0 && size != texture.Size()) {
+            UploadBlock(texture, low, size);
+            texelsSent += std::uint64_t(size.x) * std::uint64_t(size.y);
+            return;
+        }
+        texelsSent += std::uint64_t(texture.Width()) * std::uint64_t(texture.Height());
         if (half) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, texture.Width(), texture.Height(), 0, GL_RGBA, GL_FLOAT,
                          texture.GetPixels().data());
@@ -222,6 +240,29 @@ struct TextureAccess {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.Width(), texture.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          texture.Pixels32().data());
         }
+    }
+
+    /// The block of `size` pixels at `low` alone, into the texture the device already holds.
+    static void UploadBlock(const Texture2D& texture, Vector2Int low, Vector2Int size) {
+        const std::span<const Color32> pixels = texture.Pixels32();
+        const auto first = [&](int row) {
+            return pixels.begin() + static_cast<std::ptrdiff_t>(low.y + row) * texture.Width() + low.x;
+        };
+        if (texture.Format() == TextureFormat::Alpha8) {
+            std::vector<std::uint8_t> coverage;
+            coverage.reserve(std::size_t(size.x) * std::size_t(size.y));
+            for (int row = 0; row < size.y; ++row)
+                std::transform(first(row), first(row) + size.x, std::back_inserter(coverage),
+                               [](const Color32& pixel) { return pixel.a; });
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, low.x, low.y, size.x, size.y, GL_RED, GL_UNSIGNED_BYTE, coverage.data());
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            return;
+        }
+        // Rows of the whole picture, read from the block's first pixel.
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, texture.Width());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, low.x, low.y, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, &*first(0));
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
 
     static void MakeTarget(RenderTexture& target, GpuTexture& gpu) {
@@ -280,7 +321,7 @@ unsigned GpuTexture::Get(Texture& texture) {
     } else if (gpu->stale) {
         gpu->stale = false;
         if (auto* picture = dynamic_cast<Texture2D*>(&texture))
-            TextureAccess::Upload(*picture);
+            TextureAccess::Upload(*picture, made);
     }
     SetSampling(texture);
     return gpu->texture;

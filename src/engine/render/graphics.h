@@ -98,6 +98,8 @@ public:
         int visibleRenderers = 0;
         int culledRenderers = 0;
         int shadowCasters = 0;
+        /// Pixels of pictures sent to the device since the frame before ended.
+        int texelsUploaded = 0;
     };
     static Statistics LastFrame();
 };

@@ -116,6 +116,8 @@ struct RenderSystem::State {
     detail::DrawList list;
     std::vector<detail::DrawItem*> sorted;
     Graphics::Statistics statistics, lastStatistics;
+    /// The device's count of pixels sent, as it stood when the last frame ended.
+    std::uint64_t texelsSentBefore = 0;
     std::vector<Ref<Renderer>> changed;
     std::uint64_t frameIndex = 0;
 
@@ -514,6 +516,8 @@ void RenderSystem::Draw() {
     }
     NotifyVisibility(*state);
 
+    state->statistics.texelsUploaded = static_cast<int>(detail::TexelsSent() - state->texelsSentBefore);
+    state->texelsSentBefore = detail::TexelsSent();
     state->lastStatistics = state->statistics;
     state->lastFrameUndrawn = device && !drawing;
     if (state->lastFrameUndrawn)
@@ -530,6 +534,8 @@ void RenderSystem::DrawLastFrame() {
     std::swap(state->asked, state->undrawn);
     state->statistics = {};
     DrawPicture(*state, false);
+    state->statistics.texelsUploaded = static_cast<int>(detail::TexelsSent() - state->texelsSentBefore);
+    state->texelsSentBefore = detail::TexelsSent();
     state->lastStatistics = state->statistics;
     state->asked.Clear();
 }

@@ -71,9 +71,19 @@ void Texture2D::Resize(int newWidth, int newHeight) {
         pixels.assign(count, Color32());
         floatPixels.clear();
     }
+    NoteChanged(0, 0, width, height);
     dirty = true;
     if (gpu)
         gpu->stale = true;
+}
+
+void Texture2D::NoteChanged(int x, int y, int blockWidth, int blockHeight) {
+    if (blockWidth <= 0 || blockHeight <= 0)
+        return;
+    const Vector2Int low{x, y}, high{x + blockWidth, y + blockHeight};
+    const bool none = changedLow.x >= changedHigh.x || changedLow.y >= changedHigh.y;
+    changedLow = none ? low : glm::min(changedLow, low);
+    changedHigh = none ? high : glm::max(changedHigh, high);
 }
 
 std::shared_ptr<Texture2D> Texture2D::Load(const std::filesystem::path& file) {
@@ -163,6 +173,7 @@ void Texture2D::SetPixel(int x, int y, const Color& color) {
         floatPixels[index] = color;
     else
         pixels[index] = Color32(color);
+    NoteChanged(x, y, 1, 1);
     dirty = true;
 }
 
@@ -182,6 +193,7 @@ void Texture2D::SetPixels(std::span<const Color> values) {
         floatPixels.assign(values.begin(), values.end());
     else
         std::transform(values.begin(), values.end(), pixels.begin(), [](const Color& c) { return Color32(c); });
+    NoteChanged(0, 0, width, height);
     dirty = true;
 }
 
@@ -199,6 +211,7 @@ void Texture2D::SetPixels32(std::span<const Color32> block, int x, int y, int bl
     for (int row = 0; row < blockHeight; ++row)
         std::copy_n(block.begin() + static_cast<std::ptrdiff_t>(row) * blockWidth, blockWidth,
                     pixels.begin() + static_cast<std::ptrdiff_t>(y + row) * width + x);
+    NoteChanged(x, y, blockWidth, blockHeight);
     dirty = true;
 }
 

@@ -82,7 +82,8 @@ public:
     std::span<const Color32> Pixels32() const { return pixels; }
     /// A block of `blockWidth` x `blockHeight` pixels at (x, y); a block that does not fit is refused with an error.
     void SetPixels32(std::span<const Color32> block, int x = 0, int y = 0, int blockWidth = -1, int blockHeight = -1);
-    /// Sends the changed pixels to the device before the next draw.
+    /// Sends the pixels changed since the device last took them before the next draw: the bounds of what changed, or
+    /// the whole picture where its size or every pixel changed.
     void Apply();
 
     /// Writes the picture as PNG, top row first as image files have it. False, with an error logged, when it fails.
@@ -91,9 +92,15 @@ public:
     static void Describe(TypeBuilder<Texture2D>& type);
 
 private:
+    friend struct detail::TextureAccess;
+
     std::vector<Color32> pixels;    ///< Rgba8 and Alpha8; for Alpha8 only `a` is used.
     std::vector<Color> floatPixels; ///< RgbaHalf.
     bool dirty = true;
+    /// The bounds of the pixels written since the device last took them, from `changedLow` to before `changedHigh`;
+    /// none while low is not below high.
+    Vector2Int changedLow{0}, changedHigh{0};
+    void NoteChanged(int x, int y, int blockWidth, int blockHeight);
 };
 
 /// A texture that a camera draws into. Without video it keeps its size and reads back transparent black.

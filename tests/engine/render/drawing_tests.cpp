@@ -298,6 +298,76 @@ TEST_F(DrawTest, TheOverlayDrawsAfterTheCamerasInOrderWithinItsClip) {
     EXPECT_THAT(PixelAt(290, 90), IsColor(Color32(255, 0, 0)));
 }
 
+TEST_F(DrawTest, OnlyThePixelsWrittenSinceAPicturesLastUploadGoToTheDeviceAndTheyShowWhereTheyWereWritten) {
+    MakeCamera(Color::black);
+    // A picture of 64 x 64 texels shown texel for pixel with its bottom left corner at (100, 100) of the window.
+    const std::array<OverlayVertex, 4> corners{OverlayVertex{{100, 100}, {0, 0}, Color32(255, 255, 255)},
+                                               OverlayVertex{{100, 164}, {0, 1}, Color32(255, 255, 255)},
+                                               OverlayVertex{{164, 164}, {1, 1}, Color32(255, 255, 255)},
+                                               OverlayVertex{{164, 100}, {1, 0}, Color32(255, 255, 255)}};
+    const std::uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+    struct Case {
+        TextureFormat format;
+        Color32 ground, written;         ///< In the picture.
+        Color32 groundSeen, writtenSeen; ///< In the window: a coverage picture is white at its coverage.
+    };
+    const Case cases[] = {
+        {TextureFormat::Rgba8, Color32(0, 0, 255), Color32(255, 0, 0), Color32(0, 0, 255), Color32(255, 0, 0)},
+        {TextureFormat::Alpha8, Color32(0, 0, 0, 0), Color32(0, 0, 0, 255), Color32(0, 0, 0), Color32(255, 255, 255)},
+    };
+    // The engine's own one-pixel pictures, which the overlay's program samples where nothing else is given, go up
+    // with the first overlay that is drawn.
+    Graphics::DrawOverlay({.vertices = corners, .indices = indices, .texture = std::make_shared<Texture2D>(1, 1)});
+    Draw();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format == TextureFormat::Alpha8 ? "coverage" : "colours");
+        const auto picture = std::make_shared<Texture2D>(64, 64, c.format);
+        picture->filterMode = FilterMode::Point;
+        picture->SetPixels32(std::vector<Color32>(64 * 64, c.ground));
+        picture->Apply();
+        const auto show = [&] {
+            Graphics::DrawOverlay({.vertices = corners, .indices = indices, .texture = picture});
+            Draw();
+            return Graphics::LastFrame().texelsUploaded;
+        };
+        const auto texel = [&](int x, int y) { return PixelAt(100 + x, 100 + y); };
+        EXPECT_EQ(show(), 64 * 64) << "the first upload is the whole picture";
+        EXPECT_THAT(texel(12, 21), IsColor(c.groundSeen));
+
+        picture->SetPixels32(std::vector<Color32>(5 * 3, c.written), 10, 20, 5, 3);
+        picture->Apply();
+        EXPECT_EQ(show(), 5 * 3);
+        EXPECT_THAT(texel(10, 20), IsColor(c.writtenSeen));
+        EXPECT_THAT(texel(14, 22), IsColor(c.writtenSeen));
+        for (const auto& [x, y] : {std::pair{9, 21}, {15, 21}, {12, 19}, {12, 23}})
+            EXPECT_THAT(texel(x, y), IsColor(c.groundSeen)) << "beside the block at " << x << ", " << y;
+
+        // Written but not applied: nothing goes up until it is, and then with what was written after it.
+        picture->SetPixel(40, 40, Color(c.written));
+        EXPECT_EQ(show(), 0);
+        EXPECT_THAT(texel(40, 40), IsColor(c.groundSeen));
+        picture->SetPixels32(std::vector<Color32>(2 * 2, c.written), 50, 5, 2, 2);
+        picture->Apply();
+        EXPECT_EQ(show(), (52 - 40) * (41 - 5)) << "the bounds of both";
+        EXPECT_THAT(texel(40, 40), IsColor(c.writtenSeen));
+        EXPECT_THAT(texel(51, 6), IsColor(c.writtenSeen));
+        EXPECT_THAT(texel(10, 20), IsColor(c.writtenSeen)) << "what went up before stays";
+        EXPECT_EQ(show(), 0) << "nothing changed";
+
+        // Every pixel written, or the size changed: the whole picture.
+        picture->SetPixels(std::vector<Color>(64 * 64, Color(c.ground)));
+        picture->Apply();
+        EXPECT_EQ(show(), 64 * 64);
+        EXPECT_THAT(texel(10, 20), IsColor(c.groundSeen));
+        picture->Resize(32, 32);
+        picture->SetPixels32(std::vector<Color32>(2 * 2, c.written), 0, 0, 2, 2);
+        picture->Apply();
+        EXPECT_EQ(show(), 32 * 32);
+        EXPECT_THAT(texel(1, 1), IsColor(c.writtenSeen)) << "a texel of the new size covers two pixels";
+        EXPECT_THAT(texel(10, 20), IsColor(Color32(0, 0, 0))) << "resizing clears the picture";
+    }
+}
+
 TEST_F(DrawTest, OffscreenFramesThatNobodyReadsBackHoldNoMoreMemoryThanTheFirstFew) {
     // A menu's overlay, drawn frame after frame with nothing read back: quads under clips and textures of their own.
     MakeCamera(Color::black);

@@ -23,6 +23,8 @@ std::uint32_t DeviceGeneration();
 /// Whether a GL context is current: false without video.
 bool DeviceReady();
 void SetDeviceReady(bool ready);
+/// The pixels that pictures' uploads have handed the device so far.
+std::uint64_t TexelsSent();
 
 struct GpuMesh {
     std::uint32_t generation = 0;
