@@ -26,6 +26,8 @@
 #include "ui/service/ui_service.h"
 #include "worldmap/menu/sliding_window.h"
 
+#include <gmock/gmock.h>
+
 #include <string>
 #include <vector>
 
@@ -302,6 +304,21 @@ TEST_F(MenuTest, SettingsApplyAtOnceAndSurviveARestart) {
     EXPECT_TRUE(settings->kmh->IsOn());
     EXPECT_TRUE(Core::Audio->IsMuted(SoundType::Music));
     EXPECT_FALSE(settings->musicToggle->ActiveSelf());
+}
+
+TEST_F(MenuTest, TheControlsWindowKeepsTheChosenLayoutWhereTheMatchesReadIt) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ShowAndSettle("UIElementsDisplayMenu");
+    auto* controls = ui->GetWindow("UIElementsDisplayMenu");
+    ASSERT_TRUE(controls);
+    Find(*controls, "Window/Choices/Left/Stick").GetComponent<engine::Toggle>()->SetIsOn(true);
+    RunFrames(2);
+
+    const auto layout = Core::Data->GetProperty<std::string>(
+        "SelectedHUDLayout", std::string(), Velmoran::Data::ContainerKey(Core::Data->DefaultLocalContainerKey()));
+    EXPECT_EQ(layout->Value(), "Stick_Mirror");
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                ::testing::Not(::testing::Contains(::testing::HasSubstr("from two different data containers"))));
 }
 
 } // namespace
