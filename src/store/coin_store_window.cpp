@@ -98,12 +98,9 @@ void CoinStoreRow::SetItem(const std::string& id, std::shared_ptr<engine::Sprite
     if (nameLabel)
         nameLabel->SetText(item->nameLocaleKey.empty() ? id : item->nameLocaleKey);
     const auto [grantCurrency, amount] = Grant(*item);
-    if (amountLabel) {
-        const auto value = engine::ParseDouble(amount);
-        amountLabel->Object().SetActive(value.has_value());
-        if (value)
-            amountLabel->SetTextDirectly(TextUtils::NumberFormat(*value));
-    }
+    grantAmount = engine::ParseDouble(amount);
+    if (amountLabel)
+        amountLabel->Object().SetActive(grantAmount.has_value());
     if (icon)
         if (const auto sprite = picture ? picture : CurrencySprite(grantCurrency))
             icon->SetSprite(sprite);
@@ -111,6 +108,9 @@ void CoinStoreRow::SetItem(const std::string& id, std::shared_ptr<engine::Sprite
 }
 
 void CoinStoreRow::Refresh() {
+    // The amount is grouped as the language of the moment writes it, which may have changed since the row was made.
+    if (amountLabel && grantAmount)
+        amountLabel->SetTextDirectly(TextUtils::NumberFormat(*grantAmount));
     if (!Core::Store)
         return;
     const bool money = priceCurrency.empty();

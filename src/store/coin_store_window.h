@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ private:
 
     std::string priceCurrency;
     std::int64_t price = 0;
+    /// What the item grants, when that is a number.
+    std::optional<double> grantAmount;
 };
 
 /// The coin store: packs of coins and stars for money, and power-ups and boosters for coins and stars. While a

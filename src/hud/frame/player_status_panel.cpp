@@ -171,6 +171,8 @@ void GameplayPlayerPanelEntry::Init(bool reset) {
         RaceSetUp(*entity);
         Show(collectionsLabel, false);
         Show(scoreLabel, false);
+        // A race counts no score, so the icon that stands before one goes with it.
+        ShowModeIcon(-1);
         if (sequenceAnchor)
             sequenceAnchor->Object().SetActive(false);
         break;

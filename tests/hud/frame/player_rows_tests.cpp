@@ -116,6 +116,16 @@ TEST_F(PlayerRowsTest, RowsFollowScoresAndHealthAndReorderWhenPlacesChange) {
     EXPECT_EQ(Row(1)->PlaceText(), "1");
 }
 
+TEST_F(PlayerRowsTest, ARaceRowCarriesNoTrophyThatWouldStandBesideNoScore) {
+    GameRules::SetGameModeType(GameModeType::Race);
+    rows->GetComponent<HUDModeManager>()->SetPanel();
+    RunSeconds(0.3f);
+    const auto row = Row(0);
+    ASSERT_TRUE(row);
+    EXPECT_FALSE(row->scoreLabel->Object().ActiveInHierarchy());
+    EXPECT_FALSE(row->modeImage->Enabled());
+}
+
 TEST_F(PlayerRowsTest, AScoreInTheThousandsStaysBesideTheModeIconAndNotUnderIt) {
     rows->GetComponent<HUDModeManager>()->SetPanel();
     RunSeconds(0.3f);

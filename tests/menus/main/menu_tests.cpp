@@ -20,11 +20,14 @@
 #include "presentation/audio/audio_config_node.h"
 #include "presentation/audio/vibrations.h"
 #include "progression/records/level_score_data_manager.h"
+#include "store/coin_store_window.h"
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
 #include "ui/core/hierarchy.h"
 #include "ui/service/ui_service.h"
 #include "worldmap/menu/sliding_window.h"
+
+#include <gmock/gmock.h>
 
 #include <string>
 #include <vector>
@@ -302,6 +305,40 @@ TEST_F(MenuTest, SettingsApplyAtOnceAndSurviveARestart) {
     EXPECT_TRUE(settings->kmh->IsOn());
     EXPECT_TRUE(Core::Audio->IsMuted(SoundType::Music));
     EXPECT_FALSE(settings->musicToggle->ActiveSelf());
+}
+
+TEST_F(MenuTest, TheControlsWindowKeepsTheChosenLayoutWhereTheMatchesReadIt) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ShowAndSettle("UIElementsDisplayMenu");
+    auto* controls = ui->GetWindow("UIElementsDisplayMenu");
+    ASSERT_TRUE(controls);
+    Find(*controls, "Window/Choices/Left/Stick").GetComponent<engine::Toggle>()->SetIsOn(true);
+    RunFrames(2);
+
+    const auto layout = Core::Data->GetProperty<std::string>(
+        "SelectedHUDLayout", std::string(), Velmoran::Data::ContainerKey(Core::Data->DefaultLocalContainerKey()));
+    EXPECT_EQ(layout->Value(), "Stick_Mirror");
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                ::testing::Not(::testing::Contains(::testing::HasSubstr("from two different data containers"))));
+}
+
+TEST_F(MenuTest, TheStoreGroupsItsAmountsAsTheLanguageChosenSinceItFirstOpened) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    const auto amountOfFirstPack = [&] {
+        auto* store = ui->GetWindow<CoinStoreWindow>("CoinsStore");
+        if (store)
+            for (const engine::Ref<CoinStoreRow>& row : store->GetComponentsInChildren<CoinStoreRow>())
+                if (row->itemID == "coinPack01" && row->amountLabel)
+                    return row->amountLabel->Shown();
+        return std::string();
+    };
+    ShowAndSettle("CoinsStore");
+    EXPECT_EQ(amountOfFirstPack(), "2,500");
+    HideAndSettle("CoinsStore");
+
+    Core::Localization->SetActiveLanguage("spanish");
+    ShowAndSettle("CoinsStore");
+    EXPECT_EQ(amountOfFirstPack(), "2.500");
 }
 
 } // namespace
