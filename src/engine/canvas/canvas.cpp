@@ -342,13 +342,21 @@ std::optional<Rect> Mask::ClipOf(const SceneObject& object) {
     return CanvasAncestry().ClipOf(object);
 }
 
-void Mask::OnEnable() {
+void Mask::CutAgain() {
     if (const Ref<Canvas> canvas = GetComponentInParent<Canvas>(Inactive::Include))
         canvas->Batches().stale = true;
 }
 
+void Mask::OnEnable() {
+    CutAgain();
+}
+
 void Mask::OnDisable() {
-    OnEnable();
+    CutAgain();
+}
+
+void Mask::OnRectResized() {
+    CutAgain();
 }
 
 void Mask::Describe(TypeBuilder<Mask>& type) {

@@ -160,6 +160,10 @@ public:
 private:
     void OnEnable() override;
     void OnDisable() override;
+    /// What lies below may stand still while the rectangle grows or shrinks, so nothing else would cut it again.
+    void OnRectResized() override;
+    /// Has the canvas cut what lies below it again at the next drawing.
+    void CutAgain();
 };
 
 /// The fading and cutting that the groups and masks above objects pass down, each ancestor looked at once however

@@ -2,6 +2,7 @@
 #include "engine/canvas/sprite.h"
 #include "engine/core/time.h"
 #include "engine/render/texture.h"
+#include "engine/render/window.h"
 #include "engine/scene/scene.h"
 
 #include <functional>
@@ -247,6 +248,60 @@ TEST_F(DrawingTest, GroupsAndMasksReachEveryGraphicBelowThem) {
     EXPECT_EQ(cutOnce.size(), 4u);
     for (const Color32 color : cutOnce)
         EXPECT_EQ(color, Color32(Color(1, 1, 1, 0.25f)));
+}
+
+TEST_F(DrawingTest, AMaskThatChangesSizeCutsAgainWhatStandsStillBelowIt) {
+    // A mask that stretches with the window, less a margin, and two pictures held at its lower left: one that sticks
+    // out of it, and one beyond its right edge that it cuts away until it widens. Neither moves when it changes size.
+    RectTransform& mask = Box("Mask", {});
+    mask.Stretch({100, 100, 480, 120});
+    mask.Object().AddComponent<Mask>();
+    const RectTransform* pictures[] = {&Box("Low", mask.GetTransform(), {-20, -20, 100, 100}),
+                                       &Box("Beyond", mask.GetTransform(), {750, 0, 50, 50})};
+    for (const RectTransform* picture : pictures)
+        picture->Object().AddComponent<Image>();
+    Window& window = Engine::System<Window>();
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a wider mask", [&] { mask.SetSizeDelta(mask.SizeDelta() + Vector2(200, 0)); }},
+        {"a narrower, lower mask", [&] { mask.SetSizeDelta(mask.SizeDelta() - Vector2(400, 100)); }},
+        {"a moved mask", [&] { mask.SetAnchoredPosition(mask.AnchoredPosition() + Vector2(300, 50)); }},
+        {"a larger window",
+         [&] {
+             window.SetSize({1600, 900});
+         }},
+        {"a smaller window",
+         [&] {
+             window.SetSize({1280, 720});
+         }},
+    };
+    // Once with nothing drawn by the mask, and once with a panel of its own that is drawn again at its new size.
+    for (const bool panelled : {false, true}) {
+        if (panelled)
+            mask.Object().AddComponent<Image>();
+        RunFrames();
+        for (const Case& c : cases) {
+            c.change();
+            RunFrames();
+            const std::string what = fmt::format("{}{}", c.what, panelled ? ", panelled" : "");
+            const Rect area = mask.WorldRect();
+            ASSERT_EQ(area.Min(), glm::round(area.Min())) << what;
+            const PixelRect cut{int(area.x), int(area.y), int(area.width), int(area.height)};
+            std::size_t expected = 0, drawn = 0;
+            for (const RectTransform* picture : pictures)
+                expected += picture->WorldRect().Overlaps(area) ? 4 : 0;
+            for (const CanvasBatches::Batch& batch : canvas->Batches().batches)
+                if (batch.clip) {
+                    EXPECT_EQ(*batch.clip, cut) << what;
+                    drawn += batch.vertices.size();
+                }
+            EXPECT_EQ(drawn, expected) << what;
+        }
+    }
 }
 
 } // namespace
