@@ -222,10 +222,7 @@ struct TextureAccess {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA16F, texture.Width(), texture.Height(), 0, GL_RGBA, GL_FLOAT,
                          texture.GetPixels().data());
         } else if (alpha) {
-            std::vector<std::uint8_t> coverage;
-            coverage.reserve(texture.Pixels32().size());
-            for (const Color32& pixel : texture.Pixels32())
-                coverage.push_back(pixel.a);
+            const std::vector<std::uint8_t> coverage = CoverageOf(texture, Vector2Int(0), texture.Size());
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, texture.Width(), texture.Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
                          coverage.data());
@@ -242,18 +239,25 @@ struct TextureAccess {
         }
     }
 
+    /// The first pixel of `row` of the block at `low`, counted from the block's bottom.
+    static std::span<const Color32>::iterator BlockRow(const Texture2D& texture, Vector2Int low, int row) {
+        return texture.Pixels32().begin() + static_cast<std::ptrdiff_t>(low.y + row) * texture.Width() + low.x;
+    }
+
+    /// The coverage of a coverage picture's block of `size` pixels at `low`, a byte a pixel, row after row.
+    static std::vector<std::uint8_t> CoverageOf(const Texture2D& texture, Vector2Int low, Vector2Int size) {
+        std::vector<std::uint8_t> coverage;
+        coverage.reserve(std::size_t(size.x) * std::size_t(size.y));
+        for (int row = 0; row < size.y; ++row)
+            std::transform(BlockRow(texture, low, row), BlockRow(texture, low, row) + size.x,
+                           std::back_inserter(coverage), [](const Color32& pixel) { return pixel.a; });
+        return coverage;
+    }
+
     /// The block of `size` pixels at `low` alone, into the texture the device already holds.
     static void UploadBlock(const Texture2D& texture, Vector2Int low, Vector2Int size) {
-        const std::span<const Color32> pixels = texture.Pixels32();
-        const auto first = [&](int row) {
-            return pixels.begin() + static_cast<std::ptrdiff_t>(low.y + row) * texture.Width() + low.x;
-        };
         if (texture.Format() == TextureFormat::Alpha8) {
-            std::vector<std::uint8_t> coverage;
-            coverage.reserve(std::size_t(size.x) * std::size_t(size.y));
-            for (int row = 0; row < size.y; ++row)
-                std::transform(first(row), first(row) + size.x, std::back_inserter(coverage),
-                               [](const Color32& pixel) { return pixel.a; });
+            const std::vector<std::uint8_t> coverage = CoverageOf(texture, low, size);
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexSubImage2D(GL_TEXTURE_2D, 0, low.x, low.y, size.x, size.y, GL_RED, GL_UNSIGNED_BYTE, coverage.data());
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -261,7 +265,8 @@ struct TextureAccess {
         }
         // Rows of the whole picture, read from the block's first pixel.
         glPixelStorei(GL_UNPACK_ROW_LENGTH, texture.Width());
-        glTexSubImage2D(GL_TEXTURE_2D, 0, low.x, low.y, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, &*first(0));
+        glTexSubImage2D(GL_TEXTURE_2D, 0, low.x, low.y, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE,
+                        &*BlockRow(texture, low, 0));
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
 

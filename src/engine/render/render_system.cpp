@@ -361,6 +361,14 @@ void NotifyVisibility(RenderSystem::State& state) {
         Access::Seen(*renderer) = false;
 }
 
+/// Ends a frame's counts: the pixels sent to the device since the last frame ended, and the figures kept for
+/// `Graphics::LastFrame`.
+void KeepStatistics(RenderSystem::State& state) {
+    state.statistics.texelsUploaded = static_cast<int>(detail::TexelsSent() - state.texelsSentBefore);
+    state.texelsSentBefore = detail::TexelsSent();
+    state.lastStatistics = state.statistics;
+}
+
 } // namespace
 
 void RenderSystem::Cull() {
@@ -516,9 +524,7 @@ void RenderSystem::Draw() {
     }
     NotifyVisibility(*state);
 
-    state->statistics.texelsUploaded = static_cast<int>(detail::TexelsSent() - state->texelsSentBefore);
-    state->texelsSentBefore = detail::TexelsSent();
-    state->lastStatistics = state->statistics;
+    KeepStatistics(*state);
     state->lastFrameUndrawn = device && !drawing;
     if (state->lastFrameUndrawn)
         std::swap(state->asked, state->undrawn);
@@ -534,9 +540,7 @@ void RenderSystem::DrawLastFrame() {
     std::swap(state->asked, state->undrawn);
     state->statistics = {};
     DrawPicture(*state, false);
-    state->statistics.texelsUploaded = static_cast<int>(detail::TexelsSent() - state->texelsSentBefore);
-    state->texelsSentBefore = detail::TexelsSent();
-    state->lastStatistics = state->statistics;
+    KeepStatistics(*state);
     state->asked.Clear();
 }
 
