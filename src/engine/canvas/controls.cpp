@@ -362,7 +362,8 @@ void Toggle::Set(bool value, bool notify) {
 
 void Toggle::ShowGraphic(bool instant) {
     if (graphic)
-        graphic->CrossFadeAlpha(isOn ? 1.f : 0.f, instant ? 0.f : 0.1f, true);
+        graphic->CrossFadeAlpha(isOn ? 1.f : 0.f, instant || toggleTransition == ToggleTransition::None ? 0.f : 0.1f,
+                                true);
 }
 
 void Toggle::OnPointerClick(PointerEventData& data) {
@@ -391,6 +392,7 @@ void Toggle::OnDisable() {
 void Toggle::Describe(TypeBuilder<Toggle>& type) {
     type.Base<Selectable>();
     type.Field("isOn", &Toggle::isOn);
+    type.Field("toggleTransition", &Toggle::toggleTransition);
     type.Field("group", &Toggle::group);
     type.Field("graphic", &Toggle::graphic);
     type.Field("onValueChanged", &Toggle::onValueChanged);

@@ -288,6 +288,36 @@ TEST_F(EventsTest, TogglesInAGroupAndSlidersFollowThePointer) {
     EXPECT_EQ(values, (std::vector<float>{7.5f, 2.5f, 3}));
 }
 
+TEST_F(EventsTest, AToggleWithoutTransitionShowsItsMarkAtOnceAndAFadingOneTakesATenthOfASecond) {
+    for (const ToggleTransition transition : {ToggleTransition::None, ToggleTransition::Fade}) {
+        SCOPED_TRACE(static_cast<int>(transition));
+        Image& mark = ImageBox("Mark", {700, 500, 40, 40});
+        Image& box = ImageBox("Box", {600, 500, 100, 100});
+        Toggle& toggle = box.Object().AddComponent<Toggle>([&](Toggle& made) {
+            made.graphic = mark;
+            made.toggleTransition = transition;
+        });
+        InjectedInput::Click({650, 550});
+        RunFrames(2);
+        ASSERT_TRUE(toggle.IsOn());
+        if (transition == ToggleTransition::None)
+            EXPECT_FLOAT_EQ(mark.Tint().a, 1);
+        else
+            EXPECT_LT(mark.Tint().a, 1);
+        InjectedInput::Click({650, 550});
+        RunFrames(2);
+        ASSERT_FALSE(toggle.IsOn());
+        if (transition == ToggleTransition::None)
+            EXPECT_FLOAT_EQ(mark.Tint().a, 0);
+        else
+            EXPECT_GT(mark.Tint().a, 0);
+        RunSeconds(0.2f);
+        EXPECT_FLOAT_EQ(mark.Tint().a, 0);
+        DestroyImmediately(Ref<SceneObject>(&mark.Object()));
+        DestroyImmediately(Ref<SceneObject>(&box.Object()));
+    }
+}
+
 TEST_F(EventsTest, AFlungListCoastsAndSpringsBack) {
     RectTransform& view = Box("View", {100, 100, 300, 400});
     view.Object().AddComponent<Image>();

@@ -8,6 +8,12 @@
 #include "framework/util/thread_utility.h"
 #include "support/engine_test.h"
 
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
+
 namespace Velmoran {
 
 struct RenamedRecord {
@@ -111,6 +117,32 @@ TEST_F(FileUtilityTest, WritesReadsAndMovesUnderTheStorageRoots) {
     EXPECT_EQ(FileUtility::ReadTextFile("d/e.txt", TargetDirectory::PersistentDataPath), "hello");
     FileUtility::DeleteDirectory("d", TargetDirectory::PersistentDataPath);
     EXPECT_FALSE(FileUtility::DirectoryExists("d", TargetDirectory::PersistentDataPath));
+}
+
+TEST_F(FileUtilityTest, WritesInTheBackgroundLandInOrderAndReportOnTheWriter) {
+    std::promise<std::vector<WriteResult>> done;
+    std::vector<WriteResult> results;
+    const std::thread::id caller = std::this_thread::get_id();
+    bool offTheCaller = true;
+    FileUtility::WriteTextFileAsync("q/f.txt", "first", TargetDirectory::PersistentDataPath,
+                                    [&](WriteResult result) { results.push_back(result); });
+    FileUtility::WriteBinaryFileAsync("q/f.txt", {'s', 'e', 'c', 'o', 'n', 'd'}, TargetDirectory::PersistentDataPath,
+                                      [&](WriteResult result) {
+                                          offTheCaller = std::this_thread::get_id() != caller;
+                                          results.push_back(result);
+                                      });
+    FileUtility::WriteTextFileAsync("x.txt", "new", TargetDirectory::StreamingAssets, [&](WriteResult result) {
+        results.push_back(result);
+        done.set_value(results);
+    });
+    auto finished = done.get_future();
+    ASSERT_EQ(finished.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_THAT(finished.get(),
+                ::testing::ElementsAre(WriteResult::Success, WriteResult::Success, WriteResult::Failed));
+    EXPECT_TRUE(offTheCaller);
+    EXPECT_EQ(FileUtility::ReadTextFile("q/f.txt", TargetDirectory::PersistentDataPath), "second");
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                ::testing::ElementsAre("You can't write to Streaming assets in runtime!"));
 }
 
 TEST_F(FileUtilityTest, PackedAssetsAreOnlyRead) {
