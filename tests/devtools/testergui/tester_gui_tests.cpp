@@ -290,6 +290,7 @@ TEST_F(TesterGUITest, TheOverlayShowsItsPanelsTakesTheKeysAndClosesOnEscape) {
                                                       "FPS Counter",
                                                       "Game Services",
                                                       "Garage Upgrades",
+                                                      "Haptics",
                                                       "LevelPlay",
                                                       "Core Module Versions",
                                                       "Platform Services",
