@@ -345,8 +345,16 @@ void Toggle::Set(bool value, bool notify) {
         bool another = false;
         for (const Ref<Toggle>& other : group->toggles)
             another |= other && other != this && other->isOn;
-        if (!another)
+        if (!another) {
+            // It stays on, and says so: a click on the tab that is already chosen still runs its commands.
+            if (notify) {
+                const Ref<Toggle> self(*this);
+                InvokeAll(onValueChanged, Boxed::Of(true));
+                if (self)
+                    ValueChanged.Raise(true);
+            }
             return;
+        }
     }
     isOn = value;
     if (isOn && group && group->IsActiveAndEnabled())

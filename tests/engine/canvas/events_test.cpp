@@ -257,14 +257,17 @@ TEST_F(EventsTest, TogglesInAGroupAndSlidersFollowThePointer) {
             }));
     }
     toggles[0]->SetIsOn(true);
+    std::vector<bool> heard;
+    toggles[1]->ValueChanged.Add(toggles[1], [&](bool on) { heard.push_back(on); });
     InjectedInput::Click({300, 550});
     RunFrames(2);
     EXPECT_FALSE(toggles[0]->IsOn());
     EXPECT_TRUE(toggles[1]->IsOn());
-    // The group keeps one on.
+    // The group keeps one on, and a click on it still reports it on.
     InjectedInput::Click({300, 550});
     RunFrames(2);
     EXPECT_TRUE(toggles[1]->IsOn());
+    EXPECT_EQ(heard, (std::vector<bool>{true, true}));
     ASSERT_EQ(group.ActiveToggles().size(), 1u);
 
     RectTransform& track = Box("Track", {100, 100, 400, 40});
