@@ -1,4 +1,5 @@
 #include "engine/core/main_thread.h"
+#include "engine/core/task.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/framework_types.h"
 #include "framework/util/extension_methods.h"
@@ -8,6 +9,7 @@
 #include "framework/util/thread_utility.h"
 #include "support/engine_test.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include <chrono>
@@ -210,6 +212,36 @@ TEST_F(ThreadUtilityTest, NamedThreadsReportTheirResult) {
     EXPECT_TRUE(calledBack);
     EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::ElementsAre("Exception while executing thread:\nboom"));
     EXPECT_TRUE(log.Contains("[Thread / Worker] Result: Unexpected error"));
+}
+
+TEST_F(ThreadUtilityTest, AThreadWaitsForTheWorkItStartedAndTellsWorkCalledOffApart) {
+    struct Case {
+        const char* name;
+        std::function<std::future<void>()> start;
+        const char* result;
+    };
+    std::atomic<int> finished = 0;
+    const Case cases[] = {
+        {"Waits",
+         [&] {
+             return std::async(std::launch::async, [&] {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                 ++finished;
+             });
+         },
+         "Success"},
+        {"CalledOff", [] { return std::async(std::launch::async, [] { throw engine::TaskCancelled(); }); },
+         "Async task cancelled."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> calledBack = false;
+        ThreadUtility::RunMethodInThreadAsync(c.name, c.start, [&] { calledBack = true; }).join();
+        EXPECT_TRUE(calledBack);
+        EXPECT_TRUE(log.Contains(fmt::format("[Thread / {}] Result: {}", c.name, c.result)));
+    }
+    EXPECT_EQ(finished, 1) << "the thread's result came after the work it waited for";
+    EXPECT_TRUE(log.Take(engine::LogLevel::Error).empty());
 }
 
 } // namespace
