@@ -345,8 +345,16 @@ void Toggle::Set(bool value, bool notify) {
         bool another = false;
         for (const Ref<Toggle>& other : group->toggles)
             another |= other && other != this && other->isOn;
-        if (!another)
+        if (!another) {
+            // It stays on, and says so: a click on the tab that is already chosen still runs its commands.
+            if (notify) {
+                const Ref<Toggle> self(*this);
+                InvokeAll(onValueChanged, Boxed::Of(true));
+                if (self)
+                    ValueChanged.Raise(true);
+            }
             return;
+        }
     }
     isOn = value;
     if (isOn && group && group->IsActiveAndEnabled())
@@ -362,7 +370,8 @@ void Toggle::Set(bool value, bool notify) {
 
 void Toggle::ShowGraphic(bool instant) {
     if (graphic)
-        graphic->CrossFadeAlpha(isOn ? 1.f : 0.f, instant ? 0.f : 0.1f, true);
+        graphic->CrossFadeAlpha(isOn ? 1.f : 0.f, instant || toggleTransition == ToggleTransition::None ? 0.f : 0.1f,
+                                true);
 }
 
 void Toggle::OnPointerClick(PointerEventData& data) {
@@ -391,6 +400,7 @@ void Toggle::OnDisable() {
 void Toggle::Describe(TypeBuilder<Toggle>& type) {
     type.Base<Selectable>();
     type.Field("isOn", &Toggle::isOn);
+    type.Field("toggleTransition", &Toggle::toggleTransition);
     type.Field("group", &Toggle::group);
     type.Field("graphic", &Toggle::graphic);
     type.Field("onValueChanged", &Toggle::onValueChanged);
