@@ -1,5 +1,6 @@
 #include "engine/reflect/type_info.h"
 #include "foundation/modules/delayed_core_module.h"
+#include "foundation/util/object_serializer.h"
 #include "garage/cars/car_sequence.h"
 #include "garage/cars/car_settings_commands.h"
 #include "garage/cars/car_settings_handler.h"
@@ -156,6 +157,16 @@ TEST_F(CarOwnershipTest, TheGaragesButtonsBuyTheCarTryWheelsOnAndGrantCrates) {
 
     call("GrantLootCrate");
     EXPECT_EQ(Store().GetCurrencyCount("LootCrate"), 3);
+}
+
+TEST_F(CarOwnershipTest, ASequenceWrittenAsBytesReadsBackWithItsCars) {
+    Store().UnlockStoreItem("vehicle02");
+    const auto bytes = CarSettingsHandler::GetCarSequenceSerialized("BattleSequence");
+    ASSERT_TRUE(bytes);
+    const auto read = Velmoran::ObjectSerializer::DeserializeBinary<CarSequence>(engine::ByteSpan(*bytes));
+    EXPECT_EQ(read.Cars, (std::vector<std::string>{"StarterCoupe", "Roadster", "", ""}));
+    EXPECT_EQ(read.data.ID, "BattleSequence");
+    EXPECT_FALSE(CarSettingsHandler::GetCarSequenceSerialized("NoSuchSequence"));
 }
 
 TEST(CarStatValues, StagesAddUpAsTheMatchReadsThem) {
