@@ -40,8 +40,8 @@ void RegisterScreensTypes() {
                               DisplayPropertyValue, DisplayFormatedNumber, DisplayTimeLeftFromProperty,
                               DisplayGameModeCarRequiredText, CurrentPlacementText>();
     engine::TypeRegistry::Add<CommonCommands, PlayEffectOnClick, PlayEffectOnWindowShown, PlaySoundOnClick,
-                              ObjectsToSetActive, SetActiveOnClick, SwitchSpriteButton, EventOnEnabled,
-                              DeactivateOnEffectFinished, EnabledDebug, MarkAsDebugElement>();
+                              ObjectsToSetActive, SetActiveOnClick, PlayEffect, PlayEffectsOnClick, SwitchSpriteButton,
+                              EventOnEnabled, DeactivateOnEffectFinished, EnabledDebug, MarkAsDebugElement>();
     engine::TypeRegistry::Add<MenuWindow, BackButtonAndLogoSwitch, SkipTimeForVideo, GarageEasyMode, GarageMultiplayer,
                               SettingsWindow, SettingsSlidingButton, LanguageButton, AchievementsWindow,
                               AchievementsSlidingButton>();

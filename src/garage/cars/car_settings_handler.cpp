@@ -2,6 +2,7 @@
 
 #include "data/service/data_service_interface.h"
 #include "engine/reflect/type_builder.h"
+#include "foundation/util/object_serializer.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
@@ -274,6 +275,13 @@ std::shared_ptr<CarSequence> CarSettingsHandler::GetCarSequence(const std::strin
         if (sequence->data.ID == id)
             return sequence;
     return nullptr;
+}
+
+std::optional<engine::Bytes> CarSettingsHandler::GetCarSequenceSerialized(const std::string& id) {
+    const std::shared_ptr<CarSequence> sequence = GetCarSequence(id);
+    if (!sequence)
+        return std::nullopt;
+    return Velmoran::ObjectSerializer::SerializeBinary(*sequence);
 }
 
 int CarSettingsHandler::GetCarUnlockOrderIndex(const std::string& carID) {

@@ -13,6 +13,7 @@
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/vehicle_param.h"
 #include "garage/cars/vehicles_info.h"
+#include "garage/screens/car_sequence_ui.h"
 #include "match/gameplay_settings.h"
 #include "multiplayer/multiplayer_commands.h"
 #include "presentation/audio/vibrations.h"
@@ -195,6 +196,41 @@ void SetActiveOnClick::Describe(engine::TypeBuilder<SetActiveOnClick>& type) {
     type.Base<engine::Component>();
     type.Field("objects", &SetActiveOnClick::objects);
     type.Command("Invoke", &SetActiveOnClick::Invoke);
+}
+
+// Effects of the garage's views.
+
+void PlayEffect::Describe(engine::TypeBuilder<PlayEffect>& type) {
+    type.Name("Holdvane.UI.PlayEffect");
+    type.Field("effect", &PlayEffect::effect).Field("reverse", &PlayEffect::reverse).Field("view", &PlayEffect::view);
+}
+
+void PlayEffectsOnClick::OnCreate() {
+    button = GetComponent<Velmoran::UI::Button>();
+}
+
+void PlayEffectsOnClick::Invoke() {
+    if (!Usable(button))
+        return;
+    const CarUpgradeUI::View current = CarUpgradeUI::CurrentView(), previous = CarUpgradeUI::PreviousView();
+    const CarSequenceSlot* slot = CarSequenceUI::Current();
+    if (current == previous || !slot || slot->Empty())
+        return;
+    for (const PlayEffect& entry : effects) {
+        if (!entry.effect || (entry.view != current && entry.view != previous))
+            continue;
+        if (entry.reverse)
+            entry.effect->PlayReverse();
+        else
+            entry.effect->Play();
+    }
+}
+
+void PlayEffectsOnClick::Describe(engine::TypeBuilder<PlayEffectsOnClick>& type) {
+    type.Name("Holdvane.UI.PlayEffectsOnClick");
+    type.Base<engine::Component>();
+    type.Field("effects", &PlayEffectsOnClick::effects);
+    type.Command("Invoke", &PlayEffectsOnClick::Invoke);
 }
 
 // Sprite cycling.

@@ -3,6 +3,7 @@
 #include "engine/core/ref.h"
 #include "engine/scene/command_binding.h"
 #include "engine/scene/component.h"
+#include "garage/screens/car_upgrade_ui.h"
 
 #include <string>
 #include <vector>
@@ -107,6 +108,32 @@ public:
     std::vector<ObjectsToSetActive> objects;
 
     static void Describe(engine::TypeBuilder<SetActiveOnClick>& type);
+};
+
+/// One effect of the garage's view buttons: played forward, or in reverse, when the garage shows or leaves `view`.
+struct PlayEffect {
+    engine::Ref<Velmoran::Effects::Effect> effect;
+    bool reverse = false;
+    CarUpgradeUI::View view = CarUpgradeUI::View::CarView;
+
+    static void Describe(engine::TypeBuilder<PlayEffect>& type);
+};
+
+/// Plays the effects of the garage view just left and of the one just shown, when the upgrade screen changes its view
+/// with a car in the current slot; a click alone does not play them.
+class PlayEffectsOnClick : public engine::Component {
+public:
+    void Invoke();
+
+    std::vector<PlayEffect> effects;
+
+    static void Describe(engine::TypeBuilder<PlayEffectsOnClick>& type);
+
+protected:
+    void OnCreate() override;
+
+private:
+    engine::Ref<Velmoran::UI::Button> button;
 };
 
 /// Steps through `sprites` on each click; `SetSprite` shows the current one.
