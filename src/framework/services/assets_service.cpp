@@ -69,7 +69,13 @@ std::optional<std::string> DataFileOf(std::string_view path, AssetMetadata* meta
 bool IsUpToDate(std::string_view path, std::uint32_t version) {
     AssetMetadata meta;
     const auto file = DataFileOf(path, &meta);
-    if (!file || !FileUtility::FileExists(*file, Persistent))
+    if (!file) {
+        // A meta file that is there but cannot be read leaves the version unknown.
+        if (FileUtility::FileExists(std::string(path) + std::string(MetaExtension), Persistent))
+            Log::WarningFormat("Checking version of file {0}, but it does not exist!", path);
+        return false;
+    }
+    if (!FileUtility::FileExists(*file, Persistent))
         return false;
     if (meta.fileVersion > version)
         Log::WarningFormat(

@@ -179,6 +179,8 @@ TEST_F(AssetsTest, HostileMetaFileExtensionStaysInTheCache) {
     Start();
     EXPECT_EQ(engine::ReadFile(dataFolder.Path() / "victim.txt"), "the player's own file");
     EXPECT_FALSE(service->IsResourceUpToDate("icons", "hd"));
+    EXPECT_TRUE(log.Contains("Checking version of file AssetBundles/icons/hd, but it does not exist!"))
+        << "a meta file that cannot be read leaves the version unknown";
 
     for (const std::string_view extension : {"", ".png", ".mp4"})
         EXPECT_TRUE(AssetMetadata::Read(fmt::format(R"({{"fileVersion": 1, "fileExtension": "{}"}})", extension)))
