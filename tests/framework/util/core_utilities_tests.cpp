@@ -54,6 +54,10 @@ TEST(TextUtility, CasesFollowUnicode) {
     EXPECT_TRUE(TextUtility::IsAnyCharacterRightToLeft("abc שלום"));
     EXPECT_TRUE(TextUtility::IsAnyCharacterRightToLeft("مرحبا"));
     EXPECT_FALSE(TextUtility::IsAnyCharacterRightToLeft("plain"));
+    // Positions count characters: the Hebrew letter after "añ " is the fourth, however many bytes come before it.
+    EXPECT_TRUE(TextUtility::IsCharacterRAndAlCat("añ ש", 3));
+    EXPECT_FALSE(TextUtility::IsCharacterRAndAlCat("añ ש", 1));
+    EXPECT_FALSE(TextUtility::IsCharacterRAndAlCat("añ ש", 4)) << "past the end";
     EXPECT_EQ(TextUtility::Truncate("añbc", 2), "añ");
     EXPECT_EQ(TextUtility::RemoveWhitespaces(" a b\tc\n"), "abc");
 }
