@@ -74,5 +74,15 @@ TEST_F(AttachmentTest, AnAreaReportsProgressAndTurnsOffPastItsThreshold) {
     EXPECT_FLOAT_EQ(record->GetProgress(), 1.f);
 }
 
+TEST(VoxelAttachmentKinds, EachKindMakesItsOwnRecordAndAnUnknownOneNone) {
+    const auto area = VoxelAttachmentsData::GetInstance(VoxelAttachmentTypes::Area);
+    const auto simple = VoxelAttachmentsData::GetInstance(VoxelAttachmentTypes::Simple);
+    ASSERT_TRUE(area && simple);
+    EXPECT_EQ(VoxelAttachmentsData::KindOf(*area), VoxelAttachmentTypes::Area);
+    EXPECT_EQ(VoxelAttachmentsData::KindOf(*simple), VoxelAttachmentTypes::Simple);
+    EXPECT_EQ(VoxelAttachmentsData::Name(VoxelAttachmentTypes::Area), "Area");
+    EXPECT_EQ(VoxelAttachmentsData::GetInstance(static_cast<VoxelAttachmentTypes>(2)), nullptr);
+}
+
 } // namespace
 } // namespace holdvane
