@@ -42,6 +42,7 @@
 #include "vehicle/visuals/brake_lights.h"
 #include "vehicle/visuals/car_lights.h"
 #include "vehicle/visuals/car_visual_parts.h"
+#include "vehicle/visuals/dash_board.h"
 #include "vehicle/visuals/exhaust_particle_controller.h"
 #include "vehicle/visuals/steering_wheel.h"
 #include "vehicle/visuals/wheel_rotation.h"
@@ -82,6 +83,8 @@ void RegisterVehicleTypes() {
                               BlobShadowController>();
     engine::TypeRegistry::Add<CarSportMode, ExhaustParticleController, AdditionalRigidbodyHelper,
                               ExposeRigidbodyVelocity>();
+    engine::TypeRegistry::Add<DashBoard::Docking, DashBoard::SpeedoMeterType, DashBoard::Unit, DashBoard::Gauge,
+                              DashBoard::Readout, DashBoard::Lamp, DashBoard, StartGame, CarDebug>();
 }
 
 } // namespace holdvane
