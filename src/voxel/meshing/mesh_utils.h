@@ -31,6 +31,14 @@ struct VertexKey {
     };
 };
 
+/// The kinds of mesh models of the older tile and pattern tools. They hold nothing; nothing in the game uses them.
+class Model {
+public:
+    virtual ~Model() = default;
+};
+class PatternModel : public Model {};
+class TileModel : public Model {};
+
 /// Edits of a finished mesh in place. Each does nothing for a null mesh.
 namespace MeshUtils {
 
