@@ -1,4 +1,5 @@
 #include "foundation/util/object_reference.h"
+#include "framework/serialization/binary_serializer.h"
 #include "match/level_element.h"
 #include "match/scenery_data_manager.h"
 #include "match_test.h"
@@ -134,6 +135,57 @@ TEST_F(LevelFilesTest, ASavedElementCarriesItsPerformanceClassAndAppliedParamete
     ASSERT_NE(stored, saved.ElementParameters->end());
     EXPECT_EQ(static_cast<int>(*stored->second.As<Velmoran::DevicePerformanceClass>()), 2);
     EXPECT_EQ(saved.ElementParameters->size(), 2u);
+}
+
+TEST_F(LevelFilesTest, AnElementWithPartsKeepsThePosesOfItsActivePartsAndMovesOnlyThoseItsFileNames) {
+    engine::SceneObject& root = engine::SceneObject::Create("Gate");
+    auto& element = root.AddComponent<LevelElementWithChildsTransform>();
+    const auto part = [&](const char* name, engine::Vector3 at) -> engine::SceneObject& {
+        engine::SceneObject& child = engine::SceneObject::Create(name, root.GetTransform());
+        child.AddComponent<SerializableTransformElement>();
+        child.GetTransform().SetPosition(at);
+        return child;
+    };
+    engine::SceneObject& left = part("Left", {1, 0, 0});
+    part("Hidden", {5, 5, 5}).SetActive(false);
+    engine::SceneObject& right = part("Right", {-1, 0, 0});
+
+    const LevelElementSerializable saved = element.ElementSerializable();
+    const auto key = [](const char* name) { return engine::Boxed::Of(std::string(name)); };
+    ASSERT_TRUE(saved.ElementParameters);
+    // The element, then its two shown parts: the hidden one takes no number.
+    EXPECT_NE(saved.ElementParameters->find(key("childTransform2")), saved.ElementParameters->end());
+    EXPECT_EQ(saved.ElementParameters->find(key("childTransform3")), saved.ElementParameters->end());
+    const auto stored = saved.ElementParameters->find(key("childTransform2"));
+    ASSERT_NE(stored, saved.ElementParameters->end());
+    ASSERT_TRUE(stored->second.As<TransformValue>());
+    EXPECT_EQ(stored->second.As<TransformValue>()->position, engine::Vector3(-1, 0, 0));
+
+    // A file that names only the second part moves only that one, also after a trip through the file format.
+    LevelElementSerializable record;
+    TransformValue moved;
+    moved.position = {3, 4, 5};
+    record.ElementParameters->insert_or_assign(key("childTransform1"), engine::Boxed::Of(moved));
+    const auto bytes = Velmoran::BinarySerializer::Serialize(record);
+    element.SetElementSerializable(std::make_shared<LevelElementSerializable>(
+        Velmoran::BinarySerializer::Deserialize<LevelElementSerializable>(bytes)));
+    EXPECT_EQ(left.GetTransform().Position(), engine::Vector3(3, 4, 5));
+    EXPECT_EQ(right.GetTransform().Position(), engine::Vector3(-1, 0, 0));
+    EXPECT_EQ(root.GetTransform().Position(), engine::Vector3(0, 0, 0));
+}
+
+TEST_F(LevelFilesTest, TheLevelCheckPairsElementsThatStandWithinACentimetreEachPairOnce) {
+    WriteElementTemplate("Props/Box");
+    LevelData level;
+    level.Settings.LevelName = "L1";
+    level.Elements["Props/Box"] = {At({1, 2, 3}), At({9, 0, 0}), At({1.005f, 2, 3})};
+    WriteData("Levels/G/L1", level);
+    ASSERT_TRUE(LevelDataManager::Instance().LoadLevel("L1", "G", "", "Normal"));
+    const auto& placed = LevelDataManager::Instance().CurrentLevelElements();
+    const auto duplicates = LevelElementManager::GetDuplicates();
+    ASSERT_EQ(duplicates.size(), 1u);
+    EXPECT_EQ(duplicates[0].first.Get(), placed[0].Get());
+    EXPECT_EQ(duplicates[0].second.Get(), placed[2].Get());
 }
 
 TEST_F(LevelFilesTest, SceneriesFallBackFromAMissingVariantAndTakeTheRequestedName) {

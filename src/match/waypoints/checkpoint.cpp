@@ -22,7 +22,7 @@ namespace holdvane {
 
 namespace {
 
-engine::Boxed Key(const char* text) {
+engine::Boxed CheckpointKey(const char* text) {
     return engine::Boxed::Of(std::string(text));
 }
 
@@ -257,9 +257,9 @@ void Checkpoint::OnDestroy() {
 void Checkpoint::ElementParametersSaving() {
     Waypoint::ElementParametersSaving();
     ParameterMap& parameters = *Parameters();
-    parameters.insert_or_assign(Key("checkpointTime"), engine::Boxed::Of(checkpointTime));
-    parameters.insert_or_assign(Key("requiredPrecision"), engine::Boxed::Of(requiredPrecision));
-    parameters.insert_or_assign(Key("textOffset"),
+    parameters.insert_or_assign(CheckpointKey("checkpointTime"), engine::Boxed::Of(checkpointTime));
+    parameters.insert_or_assign(CheckpointKey("requiredPrecision"), engine::Boxed::Of(requiredPrecision));
+    parameters.insert_or_assign(CheckpointKey("textOffset"),
                                 engine::Boxed::Of(std::vector<float>{textOffset.x, textOffset.y, textOffset.z}));
 }
 
@@ -267,17 +267,17 @@ void Checkpoint::ElementParametersLoaded() {
     Waypoint::ElementParametersLoaded();
     if (!Parameters())
         return;
-    const engine::Boxed time = Parameter(Key("checkpointTime"));
+    const engine::Boxed time = Parameter(CheckpointKey("checkpointTime"));
     if (const float* value = time.As<float>())
         checkpointTime = *value;
     else
         engine::LogError("Checkpoint '{}' has no number \"checkpointTime\"", Object().Name());
-    const engine::Boxed precision = Parameter(Key("requiredPrecision"));
+    const engine::Boxed precision = Parameter(CheckpointKey("requiredPrecision"));
     if (const float* value = precision.As<float>())
         requiredPrecision = *value;
     else
         engine::LogError("Checkpoint '{}' has no number \"requiredPrecision\"", Object().Name());
-    const engine::Boxed offset = Parameter(Key("textOffset"));
+    const engine::Boxed offset = Parameter(CheckpointKey("textOffset"));
     if (!offset)
         return;
     const auto* parts = offset.As<std::vector<float>>();
