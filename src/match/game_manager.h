@@ -2,6 +2,7 @@
 
 #include "engine/core/event.h"
 #include "engine/core/routine.h"
+#include "engine/math/bounds.h"
 #include "engine/scene/component.h"
 
 #include <cstdint>
@@ -26,7 +27,7 @@ enum class GameModeType;
 
 /// The states of a running match. Others compare them by number, so values and order are fixed.
 enum class GameState : std::int32_t {
-    None = 0, ///< while the match scene loads
+    LoadingScene = 0, ///< while the match scene loads
     LoadingLevel = 1,
     RestartingLevel = 2,
     StartLights = 3,
@@ -38,6 +39,14 @@ enum class GameState : std::int32_t {
 };
 
 enum class GameResult : std::int32_t { Finished = 0, Failed = 1 };
+
+/// The boxes round the player's car and its trailers, measured as they stand at the origin unturned: the car's own
+/// size, whichever way it faces.
+struct VehicleSize {
+    engine::Bounds totalBounds;
+    engine::Bounds cabBounds;
+    std::vector<engine::Bounds> trailersBounds;
+};
 
 /// Runs one match in the match scene: loads the level of the gameplay settings with its scenery, takes the match
 /// through its states from loading to the end screen, keeps the match clock, restarts in place and leaves to the
@@ -155,7 +164,10 @@ public:
     void OnVehicleLoaded(engine::Ref<holdvane::Vehicle> playerVehicle) { SetVehicle(playerVehicle); }
     /// The trailer hitched to the player's vehicle in levels that have one; null otherwise.
     engine::Ref<holdvane::Vehicle> Trailer() const { return trailer; }
-    void SetTrailer(engine::Ref<holdvane::Vehicle> hitched) { trailer = hitched; }
+    /// The trailer's box joins the car's size.
+    void SetTrailer(engine::Ref<holdvane::Vehicle> hitched);
+    /// The size of the car and its trailer, measured when each was taken over.
+    const holdvane::VehicleSize& VehicleSize() const { return vehicleSize; }
 
     /// Marks the level loaded and raises `LevelLoaded`, as the end of loading does.
     void NotifyLevelLoaded();
@@ -229,7 +241,7 @@ private:
     void EndGameAnimationFinished();
     void CalculateResults();
 
-    GameState gameState = GameState::None;
+    GameState gameState = GameState::LoadingScene;
     bool isLevelLoaded = false;
     bool isLoadingLevel = false;
     bool isGameStarted = false;
@@ -239,6 +251,7 @@ private:
     std::shared_ptr<const LevelSettings> currentLevelSettings;
     engine::Ref<holdvane::Vehicle> vehicle;
     engine::Ref<holdvane::Vehicle> trailer;
+    holdvane::VehicleSize vehicleSize;
     engine::Ref<holdvane::EndGameAnimation> endGameAnimation;
 
     static inline engine::Ref<GameManager> instance;

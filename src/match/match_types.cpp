@@ -41,7 +41,7 @@ void RegisterMatchTypes() {
     engine::TypeRegistry::Add<GameManager, GameState, GameResult, VehicleSteeringSettings, OutsideCameraSetting,
                               CabCameraPlacement, CarCameraSettings, MeshHiding, VehicleSettingsData, GameplayType,
                               GameModeType>();
-    engine::TypeRegistry::Add<GameplayGlobalSettingsConfigNode, CollectionsManager>();
+    engine::TypeRegistry::Add<GameplayGlobalSettingsConfigNode, CollectionsManager, CollectionsType>();
     engine::TypeRegistry::Add<LevelSettingsParameters, LevelElementParameters, LevelSettings, LevelElementSerializable,
                               LevelData, ScenerySettings, SceneryData, LevelElement, LevelElementWithChildsTransform,
                               Obstacle, NestedLevelElement, CameraSettingsCollider>();

@@ -211,5 +211,30 @@ TEST_F(LevelFilesTest, SceneriesFallBackFromAMissingVariantAndTakeTheRequestedNa
     log.Take(engine::LogLevel::Error);
 }
 
+TEST_F(LevelFilesTest, TheSceneriesAreListedAndOneOfTheirElementsCanBeTakenAway) {
+    WriteElementTemplate("Deco/Tree");
+    SceneryData scenery;
+    scenery.Elements["Deco/Tree"] = {At({1, 0, 1}), At({3, 0, 1})};
+    WriteData("Sceneries/Park", scenery);
+    WriteData("Sceneries/Park_Night", scenery);
+    WriteData("Sceneries/Beach", scenery);
+    // The game's own sceneries are listed too, each once.
+    const auto names = SceneryDataManager::GetSceneryList();
+    EXPECT_THAT(names, ::testing::IsSupersetOf({"Park", "Park_Night", "Beach"}));
+    EXPECT_EQ(std::ranges::count(names, std::string("Park")), 1);
+
+    auto& manager = SceneryDataManager::Instance();
+    ASSERT_TRUE(manager.LoadScenery("Park", ""));
+    ASSERT_EQ(SceneryDataManager::GetAllElements().size(), 2u);
+    const std::size_t kept = manager.CurrentLevelElements().size();
+    const engine::Ref<LevelElement> first = manager.CurrentLevelElements().back();
+    manager.DestroySceneryElement(first);
+    ASSERT_EQ(manager.CurrentLevelElements().size(), kept - 1);
+    EXPECT_TRUE(std::ranges::none_of(manager.CurrentLevelElements(),
+                                     [&](const auto& element) { return element.Get() == first.Get(); }));
+    RunFrames(1);
+    EXPECT_EQ(SceneryDataManager::GetAllElements().size(), 1u);
+}
+
 } // namespace
 } // namespace holdvane

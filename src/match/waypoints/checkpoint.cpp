@@ -1,6 +1,5 @@
 #include "match/waypoints/checkpoint.h"
 
-#include "app/widgets/util.h"
 #include "engine/canvas/canvas.h"
 #include "engine/core/log.h"
 #include "engine/math/vector.h"
@@ -84,15 +83,9 @@ void Checkpoint::SetupVisual() {
         engine::LogError("Checkpoint '{}': \"{}\" is no visual", Object().Name(), waypointVisualPath);
         return;
     }
+    // The gate fits the car and its trailer as they stand unturned, whichever way the car faces now.
     const auto manager = GameManager::Instance();
-    const auto vehicle = manager ? manager->Vehicle() : engine::Ref<Vehicle>();
-    engine::Bounds bounds = vehicle ? Util::CalculateObjectBounds(vehicle->Object()) : engine::Bounds();
-    if (manager && manager->Trailer()) {
-        const engine::Bounds trailer = Util::CalculateObjectBounds(manager->Trailer()->Object());
-        bounds.Encapsulate(trailer.Min());
-        bounds.Encapsulate(trailer.Max());
-    }
-    const engine::Vector3 size = bounds.extents * 2.f;
+    const engine::Vector3 size = manager ? manager->VehicleSize().totalBounds.extents * 2.f : engine::Vector3(0);
     waypointVisualInstance->SetSize(size);
     if (const auto box = BoxCollider()) {
         const engine::Vector3 scale = GetTransform().LocalScale();

@@ -9,8 +9,10 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
+#include "match/game_manager.h"
 #include "match/match_test.h"
 #include "match/waypoints/waypoint_visual.h"
+#include "vehicle/vehicle.h"
 
 namespace holdvane {
 namespace {
@@ -124,6 +126,39 @@ TEST_F(WaypointVisualTest, AMeshMarkerFadesLikeTheOthersButTakesNoHighlightAndNo
     marker.SetVisibility(1);
     EXPECT_FALSE(marker.highlightInstance);
     EXPECT_NEAR(marker.Size().x, 1, 1e-4f);
+}
+
+TEST_F(WaypointVisualTest, TheCarIsMeasuredUnturnedWithItsTrailerBehindIt) {
+    engine::SceneObject::Create("Match").AddComponent<GameManager>();
+    engine::SceneObject& root = engine::SceneObject::Create("CarRoot");
+    root.GetTransform().SetPosition({30, 2, -7});
+    root.GetTransform().SetEulerAngles({0, 90, 0});
+    engine::SceneObject& body = Cube("Body");
+    body.SetActive(true);
+    body.GetTransform().SetParent(root.GetTransform(), engine::Keep::LocalPose);
+    body.GetTransform().SetLocalScale({2, 1, 4});
+    auto& car = body.AddComponent<Vehicle>();
+    GameManager::Instance()->SetVehicle(car);
+    const VehicleSize& size = GameManager::Instance()->VehicleSize();
+    // Turned a quarter round in the world, the car is still 2 m wide and 4 m long.
+    EXPECT_NEAR(size.cabBounds.Size().x, 2, 1e-4f);
+    EXPECT_NEAR(size.cabBounds.Size().z, 4, 1e-4f);
+    EXPECT_NEAR(engine::Length(size.cabBounds.center), 0, 1e-4f);
+
+    engine::SceneObject& towed = Cube("Trailer");
+    towed.SetActive(true);
+    towed.GetTransform().SetParent(root.GetTransform(), engine::Keep::LocalPose);
+    towed.GetTransform().SetLocalPosition({0, 0, -5});
+    towed.GetTransform().SetLocalScale({2, 1, 4});
+    GameManager::Instance()->SetTrailer(towed.AddComponent<Vehicle>());
+    ASSERT_EQ(size.trailersBounds.size(), 1u);
+    EXPECT_NEAR(size.totalBounds.Size().z, 9, 1e-4f) << "from the trailer's tail to the car's nose";
+    EXPECT_NEAR(size.totalBounds.Size().x, 2, 1e-4f);
+
+    // A car taken over anew is measured alone.
+    GameManager::Instance()->SetVehicle(car);
+    EXPECT_TRUE(size.trailersBounds.empty());
+    EXPECT_NEAR(size.totalBounds.Size().z, 4, 1e-4f);
 }
 
 /// A buoy on the water in front of a camera, drawn offscreen.

@@ -19,6 +19,8 @@
 #include "match/camera_settings_collider.h"
 #include "match/game_manager.h"
 #include "match/vehicle_settings_manager.h"
+#include "match/waypoints/waypoint.h"
+#include "match/waypoints/waypoint_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "presentation/cameras/cabin_camera.h"
 #include "presentation/cameras/cabin_elements.h"
@@ -471,6 +473,31 @@ TEST_F(ChaseViewTest, AnIconForOneViewTypeShowsOnlyInThatViewAndTheObjectTurnsWi
     sign.GetTransform().SetRotation(chase->GetTransform().Rotation() * engine::AngleAxis(60, engine::Axis::up));
     CameraSettingsManager::Instance().SetCameraPosition(RelativeCameraPosition::Back);
     EXPECT_LT(facing(), 1);
+}
+
+TEST_F(ChaseViewTest, ABusStopIsFilmedFromItsOwnCameraPointAndTheViewBeforeIsKept) {
+    CameraSettingsManager& cameras = CameraSettingsManager::Instance();
+    cameras.SetCameraForBusStop();
+    EXPECT_EQ(chase->target.Get(), &car->FindSensor(RelativeCameraPosition::Center)->GetTransform())
+        << "no bus stop: nothing changes";
+
+    auto& manager = engine::SceneObject::Create("Waypoints").AddComponent<WaypointManager>();
+    engine::SceneObject& stopObject = engine::SceneObject::Create("Stop");
+    engine::SceneObject& point = engine::SceneObject::Create("CamPos", stopObject.GetTransform());
+    auto& stop = stopObject.AddComponent<BusStop>();
+    stop.SetCamPos(point.GetTransform());
+    manager.SetActiveWaypoint(stop);
+    chase->yawAngle = 12;
+    chase->distance = 9;
+    chase->pitchAngle = 7;
+    cameras.SetCameraForBusStop();
+    EXPECT_EQ(chase->target.Get(), &point.GetTransform());
+    EXPECT_FLOAT_EQ(chase->yawAngle, -150);
+    EXPECT_FLOAT_EQ(chase->distance, 25);
+    EXPECT_FLOAT_EQ(chase->pitchAngle, 35);
+    EXPECT_FLOAT_EQ(cameras.LastOutsideCameraSettings.YawAngle, 12);
+    EXPECT_FLOAT_EQ(cameras.LastOutsideCameraSettings.Distance, 9);
+    EXPECT_FLOAT_EQ(cameras.LastOutsideCameraSettings.PitchAngle, 7);
 }
 
 /// A camera zone 20 m wide at the origin that narrows the chase camera to 10 to 30 degrees and 15 m.
