@@ -90,7 +90,7 @@ constexpr std::string_view configText = R"({
              "targetType": true, "powerUpID": "StackB", "_replenishAmount": 0.5},
             {"core_InstanceType": "InvulnerabilityPowerUpData", "id": "Shield", "baseType": "Invulnerability",
              "stackingAllowed": true, "useButton": true},
-            {"core_InstanceType": "OutsideForceImmunityPowerUpData", "id": "Anchor", "baseType": "ForceImmunity"},
+            {"core_InstanceType": "ForceImmunityPowerUpData", "id": "Anchor", "baseType": "ForceImmunity"},
             {"core_InstanceType": "DamagePowerUpData", "id": "Rage", "baseType": "Damage", "stackingAllowed": true,
              "damageDone": 2, "damageTaken": 1},
             {"core_InstanceType": "HealPowerUpData", "id": "Heal", "baseType": "Heal", "healAmount": 100,
