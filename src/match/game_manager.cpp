@@ -774,7 +774,8 @@ void GameManager::UnlockNextLevelCheck() {
     int blockSize = 1;
     std::string interval;
     // The group's own parameter: no level is named by the empty text.
-    if (GameConfigDataManager::Instance().Config().TryGetCustomParameter(group, "", "levelUnlockInterval", interval))
+    if (GameConfigDataManager::Instance().Config().TryGetCustomParameter(
+            group, "", std::string(SimpleConfigurationParameters::LevelUnlockInterval), interval))
         if (const auto parsed = engine::ParseInt(interval))
             blockSize = std::max(1, *parsed);
     const auto& records = CurrentModeScoreData;

@@ -189,6 +189,23 @@ TEST_F(PowerUpTest, RecordsAreTypedAndLookupsFollowTheirTieRules) {
     EXPECT_FALSE(copy.removeOnDepleted);
 }
 
+TEST_F(PowerUpTest, APowerUpsTextGoesToTheFirstPlaceAgainOnceNoTextShows) {
+    const auto made = PowerUpDataHandler::GetPowerUpInstance("StackA", 4);
+    ASSERT_TRUE(made);
+    auto record = std::make_shared<PowerUpData>(*made->data);
+    record->displayTextLocale.clear();
+    made->data = record;
+    const int before = PowerUp::NextTextPlace();
+    made->ApplyText();
+    EXPECT_EQ(PowerUp::NextTextPlace(), before) << "a record without a text shows none";
+    record->displayTextLocale = "pwr_Nitro";
+    // The match shows no power-up texts, so none is ever on screen and each text starts from the first place.
+    for (int i = 0; i < 3; ++i) {
+        made->ApplyText();
+        EXPECT_EQ(PowerUp::NextTextPlace(), 1);
+    }
+}
+
 TEST_F(PowerUpTest, ASingleSlotGroupTakesOnlyEqualOrHigherPriority) {
     auto& car = Car(7);
     match->SetState(GameState::Playing);
