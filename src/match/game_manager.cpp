@@ -38,6 +38,8 @@
 #include "multiplayer/player_manager.h"
 #include "multiplayer/session_manager.h"
 #include "multiplayer/single_view.h"
+#include "presentation/cameras/camera_settings_manager.h"
+#include "presentation/cameras/car_cameras.h"
 #include "presentation/cameras/timeline_director_controller.h"
 #include "presentation/cameras/virtual_camera_activator.h"
 #include "presentation/effects/power_up_processor.h"
@@ -51,7 +53,10 @@
 #include "services/loading/loading_utility.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "store/store_service_interface.h"
+#include "ui/core/hierarchy.h"
+#include "ui/core/window.h"
 #include "ui/pools/predefined_windows.h"
+#include "ui/service/ui_service.h"
 #include "vehicle/sound/sound_controller.h"
 #include "vehicle/vehicle.h"
 #include "voxel/navigation/voxel_map_nav_mesh_builder.h"
@@ -887,6 +892,23 @@ const engine::Transform& MeasuringFrame(const engine::Component& part) {
 }
 
 } // namespace
+
+void GameManager::Core_Ui_windowHidden(Velmoran::UI::Window& window) {
+    if (window.Key() != "HelpModal")
+        return;
+    if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current(); ui && ui->GetHierarchy())
+        ui->GetHierarchy()->WindowHidden.Remove(this, &GameManager::Core_Ui_windowHidden);
+    GamePaused.Raise(false);
+    engine::Time::SetScale(1);
+}
+
+void GameManager::HandleLookAtAnimationFinished() {
+    const auto& chase = CameraSettingsManager::Instance().CarCamera();
+    if (!chase)
+        return;
+    chase->LookAtAnimationFinished.Remove(this, &GameManager::HandleLookAtAnimationFinished);
+    chase->StartLookFromAnimation();
+}
 
 void GameManager::SetVehicle(engine::Ref<holdvane::Vehicle> playerVehicle) {
     if (!playerVehicle)

@@ -13,6 +13,9 @@
 namespace engine {
 class Camera;
 }
+namespace Velmoran::UI {
+class Window;
+}
 
 namespace holdvane {
 
@@ -100,6 +103,11 @@ public:
     void ApplyTimePenalty(float penalty);
     /// Raises `GamePaused`, then stops time, or sets its scale back to 1 whatever it was before the pause.
     void PauseLevel(bool pause);
+    /// For a hidden window "HelpModal": stops listening, raises `GamePaused(false)` and lets time run at its normal
+    /// pace. Nothing attaches it.
+    void Core_Ui_windowHidden(Velmoran::UI::Window& window);
+    /// Stops listening to the chase camera's look-at animation and turns the camera back. Nothing attaches it.
+    void HandleLookAtAnimationFinished();
     /// The sound follows the game's time scale, so the second flag changes nothing.
     void PauseLevel(bool pauseGameplay, bool pauseAudio);
     /// Pauses at once, for windows that open over a running match.
