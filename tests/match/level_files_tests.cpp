@@ -1,3 +1,5 @@
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 #include "foundation/util/object_reference.h"
 #include "framework/serialization/binary_serializer.h"
 #include "match/level_element.h"
@@ -174,7 +176,7 @@ TEST_F(LevelFilesTest, AnElementWithPartsKeepsThePosesOfItsActivePartsAndMovesOn
     EXPECT_EQ(root.GetTransform().Position(), engine::Vector3(0, 0, 0));
 }
 
-TEST_F(LevelFilesTest, TheLevelCheckPairsElementsThatStandWithinACentimetreEachPairOnce) {
+TEST_F(LevelFilesTest, TheLevelChecksPairElementsThatStandTogetherOrWhoseBoxesOverlap) {
     WriteElementTemplate("Props/Box");
     LevelData level;
     level.Settings.LevelName = "L1";
@@ -186,6 +188,21 @@ TEST_F(LevelFilesTest, TheLevelCheckPairsElementsThatStandWithinACentimetreEachP
     ASSERT_EQ(duplicates.size(), 1u);
     EXPECT_EQ(duplicates[0].first.Get(), placed[0].Get());
     EXPECT_EQ(duplicates[0].second.Get(), placed[2].Get());
+
+    // The drawn boxes of the gathered elements: unit cubes 0.5 m apart overlap, one 10 m off does not.
+    auto& manager = LevelElementManager::Instance();
+    const auto cube = [](const char* name, engine::Vector3 at) {
+        engine::SceneObject& object = engine::SceneObject::Create(name);
+        object.GetTransform().SetPosition(at);
+        object.AddComponent<engine::MeshRenderer>().SetMesh(engine::Mesh::Cube());
+        return engine::Ref<LevelElement>(&object.AddComponent<LevelElement>());
+    };
+    manager.elements = {cube("A", {0, 0, 0}), cube("B", {0.5f, 0, 0}), cube("C", {10, 0, 0})};
+    const auto overlaps = manager.GetIntersections();
+    ASSERT_EQ(overlaps.size(), 1u);
+    EXPECT_EQ(overlaps[0].first->Object().Name(), "A");
+    EXPECT_EQ(overlaps[0].second->Object().Name(), "B");
+    manager.elements.clear();
 }
 
 TEST_F(LevelFilesTest, SceneriesFallBackFromAMissingVariantAndTakeTheRequestedName) {
