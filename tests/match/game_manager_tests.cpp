@@ -80,7 +80,10 @@ protected:
 TEST_F(GameManagerTest, TheHelpWindowClosingLetsTimeRunAgainAndALookAtTurnsTheCameraBack) {
     GameManager& manager = engine::SceneObject::Create("Match").AddComponent<GameManager>();
     std::vector<bool> paused;
-    manager.GamePaused.Add(&owner, [&](bool value) { paused.push_back(value); });
+    int finished = 0;
+    // Goes before the counts it fills: the match still pauses when the engine quits after the test.
+    engine::Tracked listener;
+    manager.GamePaused.Add(&listener, [&](bool value) { paused.push_back(value); });
     engine::Time::SetScale(0);
     auto& other = engine::SceneObject::Create("Other").AddComponent<Velmoran::UI::Window>();
     other.SetKeyInternal("Settings");
@@ -99,8 +102,7 @@ TEST_F(GameManagerTest, TheHelpWindowClosingLetsTimeRunAgainAndALookAtTurnsTheCa
     engine::SceneObject::Create("Camera", rig.GetTransform()).AddComponent<engine::Camera>();
     CarCameras& chase = rig.AddComponent<CarCameras>();
     CameraSettingsManager::Instance().RegisterCarCam(chase);
-    int finished = 0;
-    chase.LookAtAnimationFinished.Add(&owner, [&] { ++finished; });
+    chase.LookAtAnimationFinished.Add(&listener, [&] { ++finished; });
     chase.LookAtAnimationFinished.Add(&manager, &GameManager::HandleLookAtAnimationFinished);
     chase.LookAtAnimationFinished.Raise();
     // The look-from animation ends in the same event, which the match no longer hears.
