@@ -206,6 +206,16 @@ TEST_F(PowerUpTest, APowerUpsTextGoesToTheFirstPlaceAgainOnceNoTextShows) {
     }
 }
 
+TEST_F(PowerUpTest, ACarsTestHookGivesItsPowerUpAndNothingWithoutOne) {
+    MultiplayerCarControllerVoxel& car = Car(3);
+    auto collision = car.GetComponent<CarVoxelCollision>();
+    collision->GrantTestPowerUp();
+    EXPECT_FALSE(PowerUpSync::IsPowerUpActive(3, "StackA", true));
+    collision->testPowerUp = "StackA";
+    collision->GrantTestPowerUp();
+    EXPECT_TRUE(PowerUpSync::IsPowerUpActive(3, "StackA", true));
+}
+
 TEST_F(PowerUpTest, ASingleSlotGroupTakesOnlyEqualOrHigherPriority) {
     auto& car = Car(7);
     match->SetState(GameState::Playing);
