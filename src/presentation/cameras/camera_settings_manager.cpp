@@ -153,6 +153,21 @@ void CameraSettingsManager::SetFreeMoveMode() {
     CameraPositionChanged.Raise(Position::Free, currentType);
 }
 
+void CameraSettingsManager::SetCameraForBusStop() {
+    const auto waypoints = WaypointManager::Instance();
+    const auto* stop = waypoints ? dynamic_cast<const BusStop*>(waypoints->ActiveWaypoint().Get()) : nullptr;
+    if (!carCamera || !stop)
+        return;
+    LastOutsideCameraSettings.YawAngle = carCamera->yawAngle;
+    LastOutsideCameraSettings.Distance = carCamera->distance;
+    LastOutsideCameraSettings.PitchAngle = carCamera->pitchAngle;
+    carCamera->yawAngle = stop->busOutsideCameraYaw;
+    carCamera->distance = stop->busOutsideCameraDistance;
+    carCamera->pitchAngle = stop->busOutsideCameraPich;
+    carCamera->target = SelectCameraTarget(CameraTarget::BusStop);
+    carCamera->OnDistanceChanged(true);
+}
+
 engine::Ref<engine::Transform> CameraSettingsManager::SelectCameraTarget(CameraTarget camTarget) const {
     const auto match = GameManager::Instance();
     if (!match || !match->Vehicle())

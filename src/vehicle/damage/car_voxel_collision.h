@@ -173,6 +173,10 @@ public:
     Velmoran::Semaphore invulnerability;
     /// Shielded from outside forces: bumpers, lifts and pushers leave it be; their damage still counts.
     bool immunity = false;
+    /// The power-up that `GrantTestPowerUp` gives the car; empty for none.
+    std::string testPowerUp;
+    /// A developer's hook: gives the car `testPowerUp` as a pickup would, through the power-up sync.
+    void GrantTestPowerUp();
     /// s of real time after a finished hit during which new collisions are not turned into damage.
     float collisionInterval = 0.05f;
     int maxExplosionSize = 7;

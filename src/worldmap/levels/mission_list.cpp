@@ -489,15 +489,18 @@ engine::Ref<engine::SceneObject> MissionList::CreateElement(const std::string& n
     const GameConfig& config = GameConfigDataManager::Instance().Config();
     const std::string& group = GameplaySettings::LevelGroup.Value();
     std::string text;
-    button.SetDescriptionKey(config.TryGetCustomParameter(group, name, "description", text) ? text : "N/A");
+    button.SetDescriptionKey(
+        config.TryGetCustomParameter(group, name, std::string(MissionConfigurationParameters::Description), text)
+            ? text
+            : "N/A");
     int rewardValue = 0;
-    if (config.TryGetCustomParameter(group, name, "reward", text)) {
+    if (config.TryGetCustomParameter(group, name, std::string(MissionConfigurationParameters::Reward), text)) {
         if (const auto parsed = engine::ParseInt(text))
             rewardValue = MissionButton::RewardForStars(*parsed, record.StarCount);
     }
     button.SetReward(rewardValue);
     float distanceValue = 0;
-    if (config.TryGetCustomParameter(group, name, "distance", text))
+    if (config.TryGetCustomParameter(group, name, std::string(MissionConfigurationParameters::Distance), text))
         distanceValue = engine::ParseFloat(text).value_or(0.f);
     button.SetDistance(distanceValue);
     return &button.Object();
