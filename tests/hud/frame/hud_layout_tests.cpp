@@ -22,6 +22,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -105,6 +106,22 @@ TEST_F(MatchHudTest, TheChosenLayoutShowsOnlyItsControlsAndTheChoiceStays) {
                 UnorderedElementsAre("Wheel@BottomRight", "ThrottlePedal@BottomLeft", "BrakesPedal@BottomLeft",
                                      "GearStick@BottomLeft", "JumpButton@BottomLeft", "NitroButton@BottomLeft"));
     log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(MatchHudTest, TheDiagnosticDumpNamesTheCarsDrivetrainValuesInOrder) {
+    ReachMatch();
+    log.Take(engine::LogLevel::Error);
+    engine::SceneObject::Create("Dump").AddComponent<HideGameplayUI>().PrintDebug();
+    std::vector<std::string> labels;
+    for (const std::string& line : log.Take(engine::LogLevel::Error))
+        labels.push_back(line.substr(0, line.find(' ')));
+    EXPECT_THAT(labels, testing::IsSupersetOf({"Force1", "wheelsOnGround", "_carControllerReverse", "_additionalForceN",
+                                               "_carControllerThrottleInput", "_carControllerBrakeInput", "curve0",
+                                               "curve05", "curve1", "_l", "bodyVelocity", "inverseZ", "velo"}));
+    const auto at = [&](std::string_view label) { return std::find(labels.begin(), labels.end(), label); };
+    EXPECT_LT(at("Wheels"), at("Engine"));
+    EXPECT_LT(at("Force1"), at("_l"));
+    EXPECT_LT(at("inverseZ"), at("velo"));
 }
 
 TEST_F(MatchHudTest, TheHudFollowsTheHandsKeysAndPadsShowTheirLegendAndAFingerTheTouchControls) {
