@@ -1,5 +1,6 @@
 #include "presentation/performance/performance_switches.h"
 
+#include "app/states/menu_state.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/virtual_camera.h"
 #include "engine/math/random.h"
@@ -14,6 +15,7 @@
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/performance/performance_helper.h"
 #include "progression/live/features.h"
+#include "progression/live/special_event_module.h"
 
 #include <algorithm>
 #include <cctype>
@@ -368,7 +370,62 @@ void SetActiveBasedOnBenchmarking::OnEnable() {
     Object().SetActive(DevicePerformance::EstablishDeviceClassBasedOnBenchmarking() == performance);
 }
 
+void SetActiveBasedOnSpecialEvent::OnStart() {
+    if (!target)
+        target = Object();
+    SpecialEventModule::EventChanged.Add(this, &SetActiveBasedOnSpecialEvent::Apply);
+    const SpecialEventModule* module = SpecialEventModule::Instance();
+    Apply(module ? module->GetEventID() : std::string());
+}
+
+void SetActiveBasedOnSpecialEvent::OnDestroy() {
+    SpecialEventModule::EventChanged.RemoveAll(this);
+}
+
+void SetActiveBasedOnSpecialEvent::Apply(const std::string& currentEventID) {
+    if (target)
+        target->SetActive(currentEventID == eventID ? SetTo : !SetTo);
+}
+
+void SetActiveBasedOnNarrow::OnEnable() {
+    if (!target)
+        return;
+    const bool purchases =
+        Features::State(Features::IAPS_ConsumableID) || Features::State(Features::IAPS_NonConsumableID);
+    const bool videos = Features::State(Features::ADS_VideoID);
+    target->SetActive(!purchases || !videos || !MenuState::IsNarrow() || side == MenuState::ShowButtonSide);
+}
+
+void SwitchImageEffects::OnCreate() {
+    helper = PerformanceHelper::Instance();
+    if (helper && !helper->IsInitialized())
+        helper->PerformanceHelperInitialized.Add(this, &SwitchImageEffects::OnPerformanceHelperInitialized);
+}
+
+void SwitchImageEffects::OnDestroy() {
+    if (helper)
+        helper->PerformanceHelperInitialized.RemoveAll(this);
+}
+
 // Descriptions.
+
+void SetActiveBasedOnSpecialEvent::Describe(engine::TypeBuilder<SetActiveBasedOnSpecialEvent>& type) {
+    type.Base<engine::Component>();
+    type.Field("eventID", &SetActiveBasedOnSpecialEvent::eventID);
+    type.Field("SetTo", &SetActiveBasedOnSpecialEvent::SetTo);
+    type.Field("target", &SetActiveBasedOnSpecialEvent::target);
+}
+
+void SetActiveBasedOnNarrow::Describe(engine::TypeBuilder<SetActiveBasedOnNarrow>& type) {
+    type.Base<engine::Component>();
+    type.Field("side", &SetActiveBasedOnNarrow::side);
+    type.Field("target", &SetActiveBasedOnNarrow::target);
+}
+
+void SwitchImageEffects::Describe(engine::TypeBuilder<SwitchImageEffects>& type) {
+    type.Base<engine::Component>();
+    type.Field("imageEffects", &SwitchImageEffects::imageEffects);
+}
 
 void ChangeParametersOnTargetPerformanceBaseClass::Describe(
     engine::TypeBuilder<ChangeParametersOnTargetPerformanceBaseClass>& type) {

@@ -27,6 +27,7 @@ void RegisterPerformanceTypes() {
                               SetActiveBasedOnDevicePerformance, EnableComponentBasedOnPerformance,
                               ChangeMaterialBasedOnDevicePerformance, TurnOnComponentsFast, DestroyPropsFraction,
                               SetActiveBasedOnPlayerChoice, SetActiveBasedOnBenchmarking>();
+    engine::TypeRegistry::Add<SetActiveBasedOnSpecialEvent, SetActiveBasedOnNarrow, SwitchImageEffects>();
     engine::TypeRegistry::Add<DestroyDoFOnDevicePerformanceOrSlower, DisableImageEffects, ImageEffects>();
 }
 
