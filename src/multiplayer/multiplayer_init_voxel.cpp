@@ -991,4 +991,11 @@ bool MultiplayerInitVoxel::ValidateConnectionWithAutoUnload(std::function<void()
     return false;
 }
 
+void Describe(engine::TypeBuilder<ConnectionType>& type) {
+    type.Name("Holdvane.ConnectionType");
+    type.Value("Online", ConnectionType::Online)
+        .Value("Wifi", ConnectionType::Wifi)
+        .Value("Bluetooth", ConnectionType::Bluetooth);
+}
+
 } // namespace holdvane
