@@ -127,6 +127,33 @@ TEST_F(MenuTest, TheCoinCounterPulsesCountsAndEndsOnTheGroupedBalance) {
     EXPECT_EQ(label->Shown(), "50");
 }
 
+TEST_F(MenuTest, RecorderAndPlatformConditionsShowTheirElementsInTheMenu) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    // No match records in the menu: only the element for an idle recorder shows, and no rewind element does.
+    engine::SceneObject& idle = engine::SceneObject::Create("Idle");
+    idle.AddComponent<ShowElementWithGameRecorderState>();
+    engine::SceneObject& rewinding = engine::SceneObject::Create("Rewinding");
+    rewinding.AddComponent<ShowElementWithGameRecorderState>(
+        [](ShowElementWithGameRecorderState& c) { c.recorderState = 2; });
+    engine::SceneObject& recorder = engine::SceneObject::Create("Recorder");
+    recorder.AddComponent<ShowElementWithGameRecorder>();
+    engine::SceneObject& cabin = engine::SceneObject::Create("Mirror");
+    cabin.AddComponent<ShowElementInCabinView>();
+    RunFrames(1);
+    EXPECT_TRUE(idle.ActiveSelf());
+    EXPECT_FALSE(rewinding.ActiveSelf());
+    EXPECT_FALSE(recorder.ActiveSelf());
+    EXPECT_FALSE(cabin.ActiveSelf());
+    // The desktop's stand-ins offer the rating page but no game services.
+    engine::SceneObject& services = engine::SceneObject::Create("Leaderboards");
+    services.AddComponent<ShowElementWithGameCenterAvailable>();
+    engine::SceneObject& rate = engine::SceneObject::Create("RateUs");
+    rate.AddComponent<ShowElementWithRateThisAppAvailable>();
+    RunFrames(1);
+    EXPECT_FALSE(services.ActiveSelf());
+    EXPECT_TRUE(rate.ActiveSelf());
+}
+
 TEST_F(MenuTest, APurchaseOrALevelGroupChangeFlipsConditionalElementsLiveHiddenOnesIncluded) {
     ASSERT_NO_FATAL_FAILURE(Launch());
     GameplaySettings::LevelGroup.SetValue("Single_DeathMatch");
