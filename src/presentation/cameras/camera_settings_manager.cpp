@@ -185,6 +185,24 @@ engine::Ref<engine::Transform> CameraSettingsManager::SelectCameraTarget(CameraT
     return vehicle.GetTransform();
 }
 
+void CameraSettingsManager::SetCameraForBusStop() {
+    if (!carCamera)
+        return;
+    LastOutsideCameraSettings.YawAngle = carCamera->yawAngle;
+    LastOutsideCameraSettings.Distance = carCamera->distance;
+    LastOutsideCameraSettings.PitchAngle = carCamera->pitchAngle;
+    const auto waypoints = WaypointManager::Instance();
+    const auto* stop = waypoints ? dynamic_cast<const BusStop*>(waypoints->ActiveWaypoint().Get()) : nullptr;
+    if (!stop)
+        return;
+    carCamera->yawAngle = stop->busOutsideCameraYaw;
+    carCamera->distance = stop->busOutsideCameraDistance;
+    carCamera->pitchAngle = stop->busOutsideCameraPich;
+    if (stop->CamPos())
+        carCamera->target = stop->CamPos();
+    carCamera->OnDistanceChanged(true);
+}
+
 engine::Ref<engine::Camera> CameraSettingsManager::GetCurrentCamera() const {
     if (!carCamera || (currentType != CameraType::Outside && currentType != CameraType::Cabin))
         return {};

@@ -41,6 +41,8 @@ public:
     void ForceCameraPosition(const OutsideCameraSetting& setting);
     /// The chase camera orbits the car's centre at the angles the player drags it to.
     void SetFreeMoveMode();
+    /// The chase camera films the active bus stop from the stop's own angles; the outside angles are kept first.
+    void SetCameraForBusStop();
     engine::Ref<engine::Transform> SelectCameraTarget(CameraTarget camTarget) const;
     engine::Ref<engine::Camera> GetCurrentCamera() const;
 

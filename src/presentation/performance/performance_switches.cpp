@@ -12,10 +12,14 @@
 #include "engine/scene/scene_object.h"
 #include "framework/logging/log.h"
 #include "framework/util/smart_property.h"
+#include "match/game_manager.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/performance/performance_helper.h"
 #include "progression/live/features.h"
 #include "progression/live/special_event_module.h"
+#include "ui/core/window.h"
+#include "ui/service/ui_service.h"
+#include "worldmap/endscreens/end_screen.h"
 
 #include <algorithm>
 #include <cctype>
@@ -405,6 +409,52 @@ void SwitchImageEffects::OnCreate() {
 void SwitchImageEffects::OnDestroy() {
     if (helper)
         helper->PerformanceHelperInitialized.RemoveAll(this);
+}
+
+void DisableCameraWhenFinished::OnStart() {
+    StartRoutine(Subscribe());
+}
+
+engine::Routine DisableCameraWhenFinished::Subscribe() {
+    for (int frame = 0; frame < 4; ++frame)
+        co_await engine::NextFrame();
+    if ((match = GameManager::Instance()))
+        match->LevelLoaded.Add(this, &DisableCameraWhenFinished::OnLevelLoaded);
+}
+
+void DisableCameraWhenFinished::OnLevelLoaded() {
+    if (!windowsFollowed)
+        if (auto* ui = Velmoran::UI::UIService::Current()) {
+            windowsFollowed = true;
+            std::vector<Velmoran::UI::Window*> shown;
+            for (EndScreen* screen : ui->GetWindows<EndScreen>())
+                shown.push_back(screen);
+            if (auto* loading = dynamic_cast<Velmoran::UI::Window*>(ui->PredefinedWindows().LoadingWindow()))
+                shown.push_back(loading);
+            for (Velmoran::UI::Window* window : shown) {
+                window->Shown.Add(this, &DisableCameraWhenFinished::OnWindowShown);
+                windows.emplace_back(window);
+            }
+        }
+    if (const auto camera = GetComponent<engine::Camera>())
+        camera->SetEnabled(true);
+}
+
+void DisableCameraWhenFinished::OnWindowShown() {
+    if (const auto camera = GetComponent<engine::Camera>())
+        camera->SetEnabled(false);
+}
+
+void DisableCameraWhenFinished::OnDestroy() {
+    for (const auto& window : windows)
+        if (auto* shown = dynamic_cast<Velmoran::UI::Window*>(window.Get()))
+            shown->Shown.RemoveAll(this);
+    if (match)
+        match->LevelLoaded.RemoveAll(this);
+}
+
+void DisableCameraWhenFinished::Describe(engine::TypeBuilder<DisableCameraWhenFinished>& type) {
+    type.Base<engine::Component>();
 }
 
 // Descriptions.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/routine.h"
 #include "engine/scene/component.h"
 #include "presentation/performance/device_performance.h"
 
@@ -14,6 +15,7 @@ class SceneObject;
 
 namespace holdvane {
 
+class GameManager;
 class PerformanceHelper;
 
 /// Applies key/value parameters chosen for this device: first a device entry, then the entry of the smallest class
@@ -353,6 +355,23 @@ private:
     void OnPerformanceHelperInitialized() {}
 
     engine::Ref<PerformanceHelper> helper;
+};
+
+/// Switches its camera off whenever an end screen or the loading window shows, and on again at every level load.
+class DisableCameraWhenFinished : public engine::Component {
+public:
+    static void Describe(engine::TypeBuilder<DisableCameraWhenFinished>& type);
+
+private:
+    void OnStart() override;
+    void OnDestroy() override;
+    engine::Routine Subscribe();
+    void OnLevelLoaded();
+    void OnWindowShown();
+
+    engine::Ref<GameManager> match;
+    std::vector<engine::Ref<engine::Component>> windows;
+    bool windowsFollowed = false;
 };
 
 } // namespace holdvane
