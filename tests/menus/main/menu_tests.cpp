@@ -349,6 +349,31 @@ TEST_F(MenuTest, TheControlsWindowKeepsTheChosenLayoutWhereTheMatchesReadIt) {
                 ::testing::Not(::testing::Contains(::testing::HasSubstr("from two different data containers"))));
 }
 
+TEST_F(MenuTest, TheCoinStorePageTakesTheStoresContentAndGetsItBackWhenTheStoreHides) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ShowAndSettle("CoinsStore");
+    HideAndSettle("CoinsStore");
+    auto* store = ui->GetWindow<CoinStoreWindow>("CoinsStore");
+    ASSERT_TRUE(store);
+    // The shipped menu has no store page: the store's visible part is made its content here, as a page would need.
+    store->contentParent = store->GetTransform();
+    store->content = store->GetTransform().Child(0);
+    engine::SceneObject& page = engine::SceneObject::Create("StorePage");
+    engine::SceneObject& safeArea = engine::SceneObject::Create("SafeArea", page.GetTransform());
+    safeArea.AddComponent<engine::RectTransform>();
+    auto& sliding = page.AddComponent<SlidingWindows::SlidingWindow>(
+        [&](SlidingWindows::SlidingWindow& w) { w.safeArea = safeArea.GetComponent<engine::RectTransform>(); });
+    page.AddComponent<CoinStoreWindowSlidingButton>(
+        [&](CoinStoreWindowSlidingButton& b) { b.slidingWindow = sliding; });
+    RunFrames(1);
+    EXPECT_EQ(store->content->Parent().Get(), &safeArea.GetTransform());
+    EXPECT_EQ(store->content->LocalScale(), engine::Vector3(1, 1, 1));
+    ShowAndSettle("CoinsStore");
+    EXPECT_NE(store->content->Parent().Get(), &safeArea.GetTransform()) << "the store shows its own content";
+    HideAndSettle("CoinsStore");
+    EXPECT_EQ(store->content->Parent().Get(), &safeArea.GetTransform());
+}
+
 TEST_F(MenuTest, TheStoreGroupsItsAmountsAsTheLanguageChosenSinceItFirstOpened) {
     ASSERT_NO_FATAL_FAILURE(Launch());
     const auto amountOfFirstPack = [&] {
