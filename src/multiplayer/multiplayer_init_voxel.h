@@ -295,6 +295,10 @@ public:
 
     /// Joins the shared session `roomID`.
     static void Connect(const std::string& roomID = {});
+    /// Gives up a search for a game under way.
+    static void CancelConnecting();
+    /// Leaves the lobby or the room that the session is in.
+    static void LeaveLobby();
     /// The player ends the session: the moment is noted, so that the loss that follows shows no window.
     static void Disconnect();
 

@@ -1,3 +1,4 @@
+#include "engine/core/log.h"
 #include "engine/scene/scene_object.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/networking.h"
@@ -51,6 +52,15 @@ TEST_F(NetworkWidgetsTest, StatusAndConnectionWidgetsFollowOnlyTheirOwnValue) {
     MultiplayerInitVoxel::SetConnectionType(ConnectionType::Wifi);
     EXPECT_TRUE(wifi.Object().ActiveSelf());
     MultiplayerInitVoxel::SetConnectionType(ConnectionType::Online);
+}
+
+TEST_F(NetworkWidgetsTest, CancellingASearchEndsItAndSaysWhetherOneRan) {
+    MultiplayerInitVoxel::searchingForGame = true;
+    MultiplayerInitVoxel::CancelConnecting();
+    EXPECT_FALSE(MultiplayerInitVoxel::searchingForGame);
+    MultiplayerInitVoxel::CancelConnecting();
+    EXPECT_EQ(log.Take(engine::LogLevel::Error), (std::vector<std::string>{"CancelConnecting, was searching True",
+                                                                           "CancelConnecting, was searching False"}));
 }
 
 } // namespace
