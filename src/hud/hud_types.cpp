@@ -41,6 +41,7 @@
 #include "hud/touch/pedal.h"
 #include "hud/touch/slider_steering.h"
 #include "hud/touch/steering_wheel_gui.h"
+#include "hud/widgets/hud_labels.h"
 #include "hud/widgets/match_banners.h"
 #include "hud/widgets/match_widgets.h"
 #include "hud/windows/continue_windows.h"
@@ -66,7 +67,8 @@ void RegisterHudTypes() {
     engine::TypeRegistry::Add<ResetCost, ResetButtonConfig, CollectionSprite, GameStatusPanel, ResetButton>();
     engine::TypeRegistry::Add<HUDCommands, IntroModal>();
     engine::TypeRegistry::Add<CountDownHUD, PauseWindow, GameplayWindow, DisconnectedWindow, PopupHUD, CustomHUDMessage,
-                              TopHUD>();
+                              TopHUD, ComfortPointMessage, WhiteFlashHUD>();
+    engine::TypeRegistry::Add<SetGameModeName, SetLevelName, SetScaleOnAspect>();
     engine::TypeRegistry::Add<ObjectiveUI, ObjectiveUIListener, ObjectivesUI, ObjectiveCurrentAndMaxRewardValue,
                               ObjectiveCurrentRewardValue, ObjectiveMaxRewardValue, ObjectiveProgressValue,
                               ObjectiveStatusText, ObjectiveTimerText, ObjectiveTimerValue, SetActiveOnEndlessObjective,

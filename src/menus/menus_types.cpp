@@ -36,6 +36,9 @@ void RegisterScreensTypes() {
         ShowElementWithUnlockedNextLevel, ShowElementWithNextLevelAvailable, ShowElementWithGamemode,
         ShowElementInSandboxMode, ShowElementWithFacebookLiked, ShowElementWithTwitterFollowed,
         ShowElementWithCarsOwned>();
+    engine::TypeRegistry::Add<ShowElementInCabinView, ShowElementWithGameRecorder, ShowElementWithGameRecorderState,
+                              ShowElementWithGameCenterAvailable, ShowElementWithRateThisAppAvailable,
+                              ShowElementWithDailyChallenge>();
     engine::TypeRegistry::Add<DisplayPropertyTypes, DisplayItemCount, DisplayCurrencyCount, DisplayRemoteParamInt,
                               DisplayPropertyValue, DisplayFormatedNumber, DisplayTimeLeftFromProperty,
                               DisplayGameModeCarRequiredText, CurrentPlacementText>();

@@ -991,4 +991,25 @@ bool MultiplayerInitVoxel::ValidateConnectionWithAutoUnload(std::function<void()
     return false;
 }
 
+void MultiplayerInitVoxel::CancelConnecting() {
+    engine::LogError("CancelConnecting, was searching {}", searchingForGame ? "True" : "False");
+    if (!searchingForGame)
+        return;
+    Networking::Disconnect();
+    searchingForGame = false;
+}
+
+void MultiplayerInitVoxel::LeaveLobby() {
+    const ConnectionStatus status = Networking::connectionState();
+    if (status == ConnectionStatus::InLobby || status == ConnectionStatus::InRoom)
+        Networking::Disconnect();
+}
+
+void Describe(engine::TypeBuilder<ConnectionType>& type) {
+    type.Name("Holdvane.ConnectionType");
+    type.Value("Online", ConnectionType::Online)
+        .Value("Wifi", ConnectionType::Wifi)
+        .Value("Bluetooth", ConnectionType::Bluetooth);
+}
+
 } // namespace holdvane

@@ -35,6 +35,7 @@ class TeamEntity;
 
 enum class MultiplayerLoadingState : std::int32_t { Lobby = 0, Loading = 1, GameStarted = 2 };
 enum class ConnectionType : std::int32_t { Online = 0, Wifi = 1, Bluetooth = 2 };
+void Describe(engine::TypeBuilder<ConnectionType>& type);
 
 /// The match's static side: who takes part and which cars they drive, where cars start and are put back, and how a
 /// match starts on every peer. A battle against bots and an online room use the same registry; where they differ, the
@@ -294,6 +295,10 @@ public:
 
     /// Joins the shared session `roomID`.
     static void Connect(const std::string& roomID = {});
+    /// Gives up a search for a game under way.
+    static void CancelConnecting();
+    /// Leaves the lobby or the room that the session is in.
+    static void LeaveLobby();
     /// The player ends the session: the moment is noted, so that the loss that follows shows no window.
     static void Disconnect();
 

@@ -30,6 +30,8 @@ void RegisterMultiplayerTypes() {
                               PlayerResetModifications, RecycleAfterTime, NetworkPlayer, NetworkAIPlayer, NetworkCar,
                               NetworkTransformSync, WheelVisual, MultiplayerEventInfoPopup, MultiplayerFacebook,
                               ShowElementInMultiplayer, ShowElementWithCameraTypeMultiplayer>();
+    engine::TypeRegistry::Add<ConnectionType, ShowElementWithConnectionType, ShowElementWithNetworkingStatus,
+                              ShowElementWithRoomState>();
     engine::TypeRegistry::Add<MultiplayerConfigNode, SessionManager, SessionLauncher, SessionLauncher::ConnectionStatus,
                               Networking, ConnectionStatus, NetworkTargets, NameToImageMap, AutomatedLobby, LobbyDebug,
                               MultiplayerHelpPage, MultiplayerCommands>();

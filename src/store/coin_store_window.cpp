@@ -15,6 +15,8 @@
 #include "store/special_offer_config.h"
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
+#include "ui/service/ui_service.h"
+#include "worldmap/menu/sliding_window.h"
 
 namespace holdvane {
 
@@ -290,6 +292,60 @@ void CoinStoreWindow::CheckSpecialOffer(const std::shared_ptr<ActiveSpecialOffer
     if (data && offerTitle && Core::Store)
         if (const StoreItem* item = Core::Store->GetStoreItem(data->storeKey))
             offerTitle->SetText(item->nameLocaleKey);
+}
+
+// The menu's coin store page.
+
+void CoinStoreWindowSlidingButton::OnStart() {
+    ReparentStoreWindowContent();
+    SlidingWindows::SlidingWindowManager::OnSliderEnter.Add(this,
+                                                            &CoinStoreWindowSlidingButton::ReparentStoreWindowContent);
+}
+
+void CoinStoreWindowSlidingButton::OnDestroy() {
+    SlidingWindows::SlidingWindowManager::OnSliderEnter.RemoveAll(this);
+    auto* ui = Velmoran::UI::UIService::Current();
+    if (CoinStoreWindow* store = ui ? ui->GetWindow<CoinStoreWindow>() : nullptr) {
+        try {
+            store->ReparentContent();
+            store->Hidden.RemoveAll(this);
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+void CoinStoreWindowSlidingButton::ReparentStoreWindowContent() {
+    if (!window) {
+        auto* ui = Velmoran::UI::UIService::Current();
+        window = engine::Ref<CoinStoreWindow>(ui ? ui->GetWindow<CoinStoreWindow>() : nullptr);
+        // Opened on its own and hidden again, the store gives its content back to the page at once.
+        if (window)
+            window->Hidden.Add(this, &CoinStoreWindowSlidingButton::ReparentStoreWindowContent);
+    }
+    if (!window) {
+        Log::Error("StoreCoin window returned null");
+        return;
+    }
+    if (!window->content) {
+        Log::Error("StoreCoin window content returned null");
+        return;
+    }
+    if (!slidingWindow || !slidingWindow->safeArea)
+        return;
+    window->content->SetParent(slidingWindow->safeArea->Object().GetTransform(), engine::Keep::LocalPose);
+    if (const engine::Ref<engine::RectTransform> rect = window->content->Object().GetComponent<engine::RectTransform>())
+        rect->SetAnchoredPosition({0, 0});
+    window->content->SetLocalScale({1, 1, 1});
+    window->CheckSpecialOffer();
+    window->FocusOnRow(0);
+}
+
+void CoinStoreWindowSlidingButton::Describe(engine::TypeBuilder<CoinStoreWindowSlidingButton>& type) {
+    type.Name("Holdvane.UI.CoinStoreWindowSlidingButton");
+    type.Base<engine::Component>();
+    type.Field("slidingWindow", &CoinStoreWindowSlidingButton::slidingWindow);
+    type.Field("window", &CoinStoreWindowSlidingButton::window);
+    type.Command("ReparentStoreWindowContent", &CoinStoreWindowSlidingButton::ReparentStoreWindowContent);
 }
 
 } // namespace holdvane

@@ -20,6 +20,10 @@ namespace Velmoran::UI {
 class Label;
 }
 
+namespace holdvane::SlidingWindows {
+class SlidingWindow;
+}
+
 namespace holdvane {
 
 struct ActiveSpecialOffer;
@@ -126,6 +130,22 @@ private:
     float noticeLeft = 0;
 
     std::vector<engine::Ref<CoinStoreRow>> rows;
+};
+
+/// The menu's coin store page: it shows the coin store's content inside itself from its start, at every entry into
+/// the menu and whenever the store window itself is hidden, and hands the content back when it goes.
+class CoinStoreWindowSlidingButton : public engine::Component {
+public:
+    void ReparentStoreWindowContent();
+
+    engine::Ref<SlidingWindows::SlidingWindow> slidingWindow;
+    engine::Ref<CoinStoreWindow> window;
+
+    static void Describe(engine::TypeBuilder<CoinStoreWindowSlidingButton>& type);
+
+protected:
+    void OnStart() override;
+    void OnDestroy() override;
 };
 
 } // namespace holdvane

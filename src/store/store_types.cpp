@@ -21,7 +21,7 @@ void RegisterStoreTypes() {
         StoreService, IInAppPurchasesService, InAppPurchasesService, VideoSkipTimeEntry, VideoSkipTimeConfigNode,
         VideoRewardMultiplierEntry, VideoRewardMultiplierConfigNode, VideoForCurrencyOffer, VideoForCurrencyConfigNode,
         VideoAdWindow, CurrencyMenus, CustomerSpendingTiers, SpecialOfferData, SpecialOfferConfigNode,
-        SpecialOfferPopup, CoinStoreEntry, CoinStoreRow, CoinStoreWindow>();
+        SpecialOfferPopup, CoinStoreEntry, CoinStoreRow, CoinStoreWindow, CoinStoreWindowSlidingButton>();
 }
 
 } // namespace holdvane

@@ -4,6 +4,7 @@
 #include "engine/reflect/type_builder.h"
 #include "vehicle/abilities/ability_pedals.h"
 #include "vehicle/abilities/base_car_abilities.h"
+#include "vehicle/aids/action_focus_entry.h"
 #include "vehicle/aids/align_helper.h"
 #include "vehicle/aids/arcader.h"
 #include "vehicle/aids/car_drift_helper.h"
@@ -70,8 +71,8 @@ void RegisterVehicleTypes() {
     engine::TypeRegistry::Add<DrivetrainModifications, ModificationsType, DrivetrainModificator, EncapsulateVoxelCar,
                               DoFVehicleLoaded, ModificationAnchors>();
     engine::TypeRegistry::Add<TouchScreenCarController, MobileCarController, AlignHelper, BackTurnPedal, DriftPedal,
-                              WheeliePedal, BaseCarJump, BaseCarNitro, JumpPedal, NitroPedal, StuntCheck,
-                              StuntCheckDebug>();
+                              WheeliePedal, ActionFocusEntry, BaseCarJump, BaseCarNitro, JumpPedal, NitroPedal,
+                              StuntCheck, StuntCheckDebug>();
     engine::TypeRegistry::Add<RotationBySlipAngle, RotationByVelocity, RotateTowardsCamera, SetActiveBasedOnCarHealth,
                               ResetPlatformManager, CarLights, BrakeLights, BrakeLightController>();
     engine::TypeRegistry::Add<Wing, FuelTank, Modifier, Arcader, ForceFeedback, MouseCarController, Setup,

@@ -32,6 +32,7 @@ void VirtualCamera::Describe(TypeBuilder<VirtualCamera>& type) {
     type.Field("collideAgainst", &VirtualCamera::collideAgainst);
     type.Field("cameraRadius", &VirtualCamera::cameraRadius);
     type.Field("minimumDistanceFromTarget", &VirtualCamera::minimumDistanceFromTarget);
+    type.Field("bodyClearance", &VirtualCamera::bodyClearance);
     type.Command("SnapToGoal", &VirtualCamera::SnapToGoal);
 }
 

@@ -7,7 +7,12 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_object.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -37,19 +42,16 @@ std::optional<RaycastHit> NearestObstacle(const SpherecastCommand& cast, const R
     return nearest;
 }
 
-/// How far a sphere at `point` must rise to stand clear of `own`; 0 when it does.
-float HeightIntoBody(const Vector3& point, float radius, const Ref<Rigidbody>& own) {
+/// Whether a sphere at `point` keeps clear of `own`: of its colliders and of the meshes drawn for it, which reach
+/// further than the colliders that it drives on (a cabin, a spoiler).
+bool ClearOfBody(const Vector3& point, float radius, const Ref<Rigidbody>& own) {
     if (!own)
-        return 0;
-    // A sphere dropped from well above onto the point meets the body's roof, if the point lies under it.
-    const float drop = 20;
-    const Vector3 top = point + Axis::up * drop;
-    float lowest = drop;
-    for (const RaycastHit& hit :
-         Physics::Instance().SphereCastAll({top, radius, -Axis::up, drop, LayerMask::All(), QueryTriggers::Ignore}))
-        if (hit.collider && hit.collider->AttachedRigidbody() == own)
-            lowest = std::min(lowest, hit.distance);
-    return drop - lowest;
+        return true;
+    for (const Ref<Collider>& touched :
+         Physics::Instance().OverlapSphere(point, radius, LayerMask::All(), QueryTriggers::Ignore))
+        if (touched && touched->AttachedRigidbody() == own)
+            return false;
+    return VirtualCamera::DistanceToBody(point, own->GetTransform()) >= radius;
 }
 
 } // namespace
@@ -103,6 +105,20 @@ Ref<VirtualCamera> AnimationSystem::Highest() const {
 }
 
 // Virtual cameras.
+
+float VirtualCamera::DistanceToBody(const Vector3& point, const Transform& body) {
+    std::optional<Bounds> drawn;
+    const Matrix4 toBody = body.WorldToLocal();
+    for (const Ref<MeshRenderer>& part : body.Object().GetComponentsInChildren<MeshRenderer>())
+        if (part->GetMesh() && part->GetMesh()->VertexCount() > 0) {
+            const Bounds box = part->GetMesh()->GetBounds().Transformed(toBody * part->GetTransform().LocalToWorld());
+            if (drawn)
+                drawn->Encapsulate(box);
+            else
+                drawn = box;
+        }
+    return drawn ? std::sqrt(drawn->SquaredDistance(body.InverseTransformPoint(point))) : infiniteDistance;
+}
 
 CameraState VirtualCamera::State() const {
     const Transform& transform = GetTransform();
@@ -189,13 +205,47 @@ Vector3 VirtualCamera::AvoidObstacles(const Vector3& position) const {
     const float radius = std::max(cameraRadius, 0.01f);
     // The body that the target rides on is what the camera films, never what hides it.
     const Ref<Rigidbody> own = target->Object().GetComponentInParent<Rigidbody>();
-    const auto hit = NearestObstacle({from, radius, direction, distance, collideAgainst, QueryTriggers::Ignore}, own);
-    if (!hit)
-        return position;
-    const Vector3 stop = from + direction * std::max(hit->distance, minimumDistanceFromTarget);
-    // Pulled in nearer than the body reaches (backed against a wall, or a ramp behind), the camera would stand inside
-    // it: it rises above the body's roof instead, still looking at the target.
-    return stop + Axis::up * HeightIntoBody(stop, radius, own);
+    const auto pulledIn = [&](const Vector3& along, float length) {
+        const auto hit = NearestObstacle({from, radius, along, length, collideAgainst, QueryTriggers::Ignore}, own);
+        return from + along * (hit ? std::max(hit->distance, minimumDistanceFromTarget) : length);
+    };
+    const Vector3 stop = pulledIn(direction, distance);
+    const float clearance = radius + std::max(bodyClearance, 0.f);
+    if (ClearOfBody(stop, clearance, own))
+        return stop;
+    // Pulled in against the body (backed against a wall, or a ramp behind), the camera would fill the picture with
+    // it or stand inside it: it swings up over the body and looks down on the target from there, as steeply as it
+    // must to keep most of its distance, or else from wherever it keeps the most.
+    // The swing starts from where the camera is meant to stand, not from where damping has it this frame, which an
+    // earlier swing has already pulled in.
+    const Vector3 goal = GoalPosition() - from;
+    const float wanted = std::max(Length(goal), distance);
+    const Vector3 aim = SquaredLength(goal) > 1e-6f ? Normalized(goal) : direction;
+    const Vector3 flat = aim - Axis::up * aim.y;
+    if (SquaredLength(flat) > 1e-6f) {
+        const Vector3 back = Normalized(flat);
+        const float elevation = std::asin(std::clamp(aim.y, -1.f, 1.f)) * radiansToDegrees;
+        std::optional<Vector3> best;
+        float bestReach = 0;
+        for (float pitch = 15; elevation + pitch < 90; pitch += 15) {
+            const float raised = (elevation + pitch) * degreesToRadians;
+            const Vector3 over = pulledIn(back * std::cos(raised) + Axis::up * std::sin(raised), wanted);
+            const float reach = Distance(over, from);
+            if (!ClearOfBody(over, clearance, own) || reach <= bestReach)
+                continue;
+            best = over;
+            bestReach = reach;
+            if (reach >= 0.75f * wanted)
+                break;
+        }
+        if (best)
+            return *best;
+    }
+    // Boxed in all round: it rises straight above the body's roof.
+    Vector3 above = stop;
+    for (float rise = 0; rise < 10 && !ClearOfBody(above, clearance, own); rise += 0.25f)
+        above = stop + Axis::up * rise;
+    return above;
 }
 
 void VirtualCamera::OnEnable() {

@@ -56,12 +56,13 @@ public:
     float lookAtDamping = 0; ///< s
 
     /// Keeps something in between from hiding the target: the camera comes forward to what a sphere cast from the
-    /// target meets. The body that the target rides on never counts, and where the camera would come to stand inside
-    /// that body it rises above it instead.
+    /// target meets. The body that the target rides on never counts, and where the camera would come nearer that body
+    /// than `bodyClearance` it swings up over it instead, looking down on the target.
     bool avoidObstacles = false;
     LayerMask collideAgainst = LayerMask::All();
     float cameraRadius = 0.2f;              ///< m
     float minimumDistanceFromTarget = 0.5f; ///< m
+    float bodyClearance = 1.5f;             ///< m kept between the camera's sphere and the target's own body
 
     /// Where it stands and looks now.
     CameraState State() const;
@@ -71,6 +72,9 @@ public:
     void SnapToGoal();
     /// Live, or blending in, on some brain.
     bool IsLive() const;
+    /// m from the point to the box, in the body's own axes, that the meshes drawn under it fill: how near a camera
+    /// stands to the body that it films. Infinite where nothing is drawn.
+    static float DistanceToBody(const Vector3& point, const Transform& body);
 
     static void Describe(TypeBuilder<VirtualCamera>& type);
 

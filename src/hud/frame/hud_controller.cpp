@@ -15,12 +15,15 @@
 #include "framework/states/state.h"
 #include "framework/states/state_service.h"
 #include "match/game_manager.h"
+#include "match/game_rules_manager.h"
 #include "presentation/cameras/camera_render_host.h"
 #include "presentation/performance/device_info.h"
 #include "progression/loot/custom_random.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "ui/input/input_controll.h"
 #include "ui/input/player_input.h"
+#include "vehicle/drivetrain/drivetrain.h"
+#include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/vehicle.h"
 
 namespace holdvane {
@@ -376,10 +379,31 @@ void HideGameplayUI::PrintDebug() {
     engine::LogError("Steering {}", input.Steer());
     engine::LogError("Handbrake {}", input.HandBrake());
     engine::LogError("Control Enabled {}", Velmoran::InputControll::InputEnabledGlobal);
-    if (const auto car = vehicle ? vehicle->Object().GetComponent<Car>() : engine::Ref<Car>()) {
-        engine::LogError("Engine RPM {}", car->EngineRpm());
-        engine::LogError("velo {}", car->ForwardSpeed());
-    }
+    const auto train = vehicle ? vehicle->Object().GetComponent<Drivetrain>() : engine::Ref<Drivetrain>();
+    engine::LogError("Wheels Blocked {}", train && train->blockWheels);
+    if (!train)
+        return;
+    engine::LogError("Engine RPM {}", train->rpm);
+    engine::LogError("Force1 ({}, {}, {})", train->Force1.x, train->Force1.y, train->Force1.z);
+    engine::LogError("wheelsOnGround {}", train->axles ? train->axles->wheelsOnGroundCount : 0);
+    engine::LogError("_carControllerReverse {}", train->carControllerReverse);
+    engine::LogError("_additionalForceN {}", train->additionalForceN);
+    engine::LogError("_carControllerThrottleInput {}", train->carControllerThrottleInput);
+    engine::LogError("_carControllerBrakeInput {}", train->carControllerBrakeInput);
+    const engine::Curve& curve = Drivetrain::accelerationDistribution;
+    engine::LogError("curve0 {}", curve.Evaluate(0));
+    engine::LogError("curve025 {}", curve.Evaluate(0.25f));
+    engine::LogError("curve05 {}", curve.Evaluate(0.5f));
+    engine::LogError("curve075 {}", curve.Evaluate(0.75f));
+    engine::LogError("curve1 {}", curve.Evaluate(1));
+    if (const auto rules = GameRulesManager::Instance())
+        engine::LogError("curve org 05 {}", rules->accelerationDistributionCurve.Evaluate(0.5f));
+    engine::LogError("_l {}", train->l);
+    engine::LogError("bodyVelocity ({}, {}, {})", train->bodyVelocity.x, train->bodyVelocity.y, train->bodyVelocity.z);
+    // The body's velocity along the car's own forward axis.
+    engine::LogError("inverseZ {}", engine::Dot(train->bodyVelocity, train->transformForward));
+    engine::LogError("velo {}", train->velo);
+    engine::LogError("Train Wheel Velo {}", train->wheelTireVelo);
 }
 
 void HideGameplayUI::Describe(engine::TypeBuilder<HideGameplayUI>& type) {

@@ -117,6 +117,54 @@ void CustomHUDMessage::OnDestroy() {
     PopupHUD::OnDestroy();
 }
 
+void ComfortPointMessage::ShowMessage(const std::string& headerKey, const std::string& infoKey, int messagePoints) {
+    queue.push_back({headerKey, infoKey, messagePoints});
+    if (!IsVisible() && !IsShowing() && !IsHiding() && !showing)
+        ShowFirst();
+}
+
+void ComfortPointMessage::ShowFirst() {
+    if (queue.empty())
+        return;
+    const Message message = queue.front();
+    queue.erase(queue.begin());
+    showing = true;
+    ShowLabel(header, true);
+    if (header)
+        header->SetText(message.headerKey);
+    const bool hasInfo = !message.infoKey.empty();
+    ShowLabel(info, hasInfo);
+    ShowLabel(points, hasInfo && message.points != 0);
+    if (hasInfo && info)
+        info->SetText(message.infoKey);
+    if (message.points != 0 && points) {
+        points->SetTextDirectly(std::to_string(message.points));
+        points->SetColor(message.points < 1 ? _penaltyColor : _rewardColor);
+    }
+    if (warnImage)
+        warnImage->SetActive(message.points < 0);
+    if (goodImage)
+        goodImage->SetActive(message.points > 0);
+    Show();
+}
+
+void ComfortPointMessage::OnHidden() {
+    PopupHUD::OnHidden();
+    showing = false;
+    if (!queue.empty())
+        ShowFirst();
+}
+
+void ComfortPointMessage::OnDestroy() {
+    ClearQueue();
+    PopupHUD::OnDestroy();
+}
+
+void WhiteFlashHUD::OnShown() {
+    HudWindow::OnShown();
+    Hide();
+}
+
 void PopupHUD::Describe(engine::TypeBuilder<PopupHUD>& type) {
     type.Name("Holdvane.UI.PopupHUD");
     type.Base<Velmoran::UI::HudWindow>();
@@ -134,6 +182,21 @@ void CustomHUDMessage::Describe(engine::TypeBuilder<CustomHUDMessage>& type) {
     type.Field("_penaltyColor", &CustomHUDMessage::_penaltyColor);
     type.Field("_rewardColor", &CustomHUDMessage::_rewardColor);
     type.Command("CurrentHeader", &CustomHUDMessage::CurrentHeader);
+}
+
+void ComfortPointMessage::Describe(engine::TypeBuilder<ComfortPointMessage>& type) {
+    type.Name("Holdvane.UI.ComfortPointMessage");
+    type.Base<PopupHUD>();
+    type.Field("points", &ComfortPointMessage::points);
+    type.Field("warnImage", &ComfortPointMessage::warnImage);
+    type.Field("goodImage", &ComfortPointMessage::goodImage);
+    type.Field("_penaltyColor", &ComfortPointMessage::_penaltyColor);
+    type.Field("_rewardColor", &ComfortPointMessage::_rewardColor);
+}
+
+void WhiteFlashHUD::Describe(engine::TypeBuilder<WhiteFlashHUD>& type) {
+    type.Name("Holdvane.UI.WhiteFlashHUD");
+    type.Base<Velmoran::UI::HudWindow>();
 }
 
 } // namespace holdvane

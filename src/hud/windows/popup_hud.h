@@ -79,4 +79,47 @@ private:
     engine::Routine hideTimer;
 };
 
+/// The match's queued point messages: each shows its header and information by localized keys, with optional points,
+/// and stays until the window is hidden; the next follows then.
+class ComfortPointMessage : public PopupHUD {
+public:
+    struct Message {
+        std::string headerKey;
+        std::string infoKey;
+        int points = 0;
+    };
+
+    void ShowMessage(const std::string& headerKey, const std::string& infoKey, int messagePoints);
+    void ClearQueue() { queue.clear(); }
+    const std::vector<Message>& Queue() const { return queue; }
+    bool IsShowingMessage() const { return showing; }
+
+    engine::Ref<Velmoran::UI::Label> points;
+    engine::Ref<engine::SceneObject> warnImage;
+    engine::Ref<engine::SceneObject> goodImage;
+    engine::Color _penaltyColor{1, 0, 0, 1};
+    engine::Color _rewardColor{0, 1, 0, 1};
+
+    static void Describe(engine::TypeBuilder<ComfortPointMessage>& type);
+
+protected:
+    void OnHidden() override;
+    void OnDestroy() override;
+
+private:
+    void ShowFirst();
+
+    std::vector<Message> queue;
+    bool showing = false;
+};
+
+/// A white flash over the match: shown, it hides again at once, and its two transitions make the flash.
+class WhiteFlashHUD : public Velmoran::UI::HudWindow {
+public:
+    static void Describe(engine::TypeBuilder<WhiteFlashHUD>& type);
+
+protected:
+    void OnShown() override;
+};
+
 } // namespace holdvane

@@ -5,10 +5,13 @@
 #include "app/agents/application_initialization.h"
 #include "app/agents/social_agent.h"
 #include "data/service/data_service_interface.h"
+#include "devtools/testplugins/social_plugins.h"
+#include "devtools/testplugins/test_plugins_service.h"
 #include "engine/canvas/screen.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
+#include "framework/logging/log.h"
 #include "framework/states/state.h"
 #include "framework/states/state_service.h"
 #include "garage/cars/car_settings_handler.h"
@@ -19,7 +22,11 @@
 #include "match/gameplay_settings.h"
 #include "match/level_data_manager.h"
 #include "match/level_groups.h"
+#include "match/rewind/game_state_recorder.h"
+#include "match/vehicle_settings_manager.h"
 #include "menus/properties/container_of.h"
+#include "presentation/cameras/camera_settings_manager.h"
+#include "progression/daily/daily_challenge_loop_handler.h"
 #include "progression/records/level_score_data_manager.h"
 #include "services/analytics/exponea_wrapper.h"
 #include "services/remoteconfig/plugin_manager_util.h"
@@ -663,6 +670,168 @@ void EnableObjectForVehicle::Describe(engine::TypeBuilder<EnableObjectForVehicle
     type.Base<engine::Component>();
     type.Field("vehicles", &EnableObjectForVehicle::vehicles)
         .Field("disableForSelected", &EnableObjectForVehicle::disableForSelected);
+}
+
+// The match's views and recorder.
+
+bool ShowElementInCabinView::IsConditionFullfiled() {
+    return VehicleSettingsManager::Instance().CurrentVehicleSettings.CameraSettings.UseMirrors &&
+           CameraSettingsManager::Instance().CurrentCamType() == CameraSettingsManager::CameraType::Cabin;
+}
+
+void ShowElementInCabinView::OnCreate() {
+    CameraSettingsManager::Instance().CameraPositionChanged.Add(this, [this] { SetState(); });
+    if (const auto match = GameManager::Instance()) {
+        match->VehicleLoaded.Add(this, [this] { SetState(); });
+        followingVehicle = true;
+    }
+    ShowElementWithConditionFullfiled::OnCreate();
+}
+
+void ShowElementInCabinView::OnDestroy() {
+    CameraSettingsManager::Instance().CameraPositionChanged.RemoveAll(this);
+    if (followingVehicle)
+        if (const auto match = GameManager::Instance())
+            match->VehicleLoaded.RemoveAll(this);
+}
+
+void ShowElementInCabinView::Describe(engine::TypeBuilder<ShowElementInCabinView>& type) {
+    type.Name("Holdvane.UI.ShowElementInCabinView");
+    type.Base<ShowElementWithConditionFullfiled>();
+}
+
+bool ShowElementWithGameRecorder::IsConditionFullfiled() {
+    return GameStateRecorder::Instance() && GameStateRecorder::RecordingEnabled();
+}
+
+void ShowElementWithGameRecorder::OnCreate() {
+    if (const auto match = GameManager::Instance()) {
+        match->LevelLoaded.Add(this, [this] { SetState(); });
+        followingLevel = true;
+    }
+    ShowElementWithConditionFullfiled::OnCreate();
+}
+
+void ShowElementWithGameRecorder::OnDestroy() {
+    if (followingLevel)
+        if (const auto match = GameManager::Instance())
+            match->LevelLoaded.RemoveAll(this);
+}
+
+void ShowElementWithGameRecorder::Describe(engine::TypeBuilder<ShowElementWithGameRecorder>& type) {
+    type.Name("Holdvane.UI.ShowElementWithGameRecorder");
+    type.Base<ShowElementWithConditionFullfiled>();
+}
+
+bool ShowElementWithGameRecorderState::IsConditionFullfiled() {
+    const auto recorder = GameStateRecorder::Instance();
+    const auto wanted = static_cast<GameStateRecorder::RecorderState>(recorderState);
+    if (!recorder || !GameStateRecorder::RecordingEnabled())
+        return wanted == GameStateRecorder::RecorderState::Idle;
+    return recorder->State() == wanted;
+}
+
+void ShowElementWithGameRecorderState::OnCreate() {
+    const auto recorder = GameStateRecorder::Instance();
+    if (!recorder || !GameStateRecorder::RecordingEnabled()) {
+        SetState();
+        return;
+    }
+    // The first test is left to the enable that follows.
+    recorder->StateChanged.Add(this, [this](GameStateRecorder::RecorderState) { SetState(); });
+    followed = engine::Ref<engine::Component>(recorder.Get());
+}
+
+void ShowElementWithGameRecorderState::OnDestroy() {
+    if (const auto recorder = GameStateRecorder::Instance(); recorder && followed)
+        recorder->StateChanged.RemoveAll(this);
+}
+
+void ShowElementWithGameRecorderState::Describe(engine::TypeBuilder<ShowElementWithGameRecorderState>& type) {
+    type.Name("Holdvane.UI.ShowElementWithGameRecorderState");
+    type.Base<ShowElementWithConditionFullfiled>();
+    type.Field("recorderState", &ShowElementWithGameRecorderState::recorderState);
+}
+
+// The platform's services.
+
+namespace {
+
+Velmoran::TestPlugins::TestPluginsService* PlatformPlugins() {
+    return Core::GetService<Velmoran::TestPlugins::TestPluginsService>().get();
+}
+
+} // namespace
+
+bool ShowElementWithGameCenterAvailable::IsConditionFullfiled() {
+    auto* plugins = PlatformPlugins();
+    return plugins && plugins->GameServices().IsAvailable();
+}
+
+void ShowElementWithGameCenterAvailable::OnCreate() {
+    OnPluginsReady<ShowElementWithConditionFullfiled>(this, &ShowElementWithConditionFullfiled::SetState);
+    ShowElementWithConditionFullfiled::OnCreate();
+}
+
+void ShowElementWithGameCenterAvailable::OnDestroy() {
+    ForgetPlugins(this);
+}
+
+void ShowElementWithGameCenterAvailable::Describe(engine::TypeBuilder<ShowElementWithGameCenterAvailable>& type) {
+    type.Name("Holdvane.UI.ShowElementWithGameCenterAvailable");
+    type.Base<ShowElementWithConditionFullfiled>();
+}
+
+bool ShowElementWithRateThisAppAvailable::IsConditionFullfiled() {
+    auto* plugins = PlatformPlugins();
+    return plugins && plugins->Social().rating.IsAvailable();
+}
+
+void ShowElementWithRateThisAppAvailable::OnCreate() {
+    const bool ready = Core::Plugins && Core::Plugins->IsInitialized();
+    OnPluginsReady<ShowElementWithConditionFullfiled>(this, &ShowElementWithConditionFullfiled::SetState);
+    if (ready)
+        ShowElementWithConditionFullfiled::OnCreate();
+}
+
+void ShowElementWithRateThisAppAvailable::OnDestroy() {
+    ForgetPlugins(this);
+}
+
+void ShowElementWithRateThisAppAvailable::Describe(engine::TypeBuilder<ShowElementWithRateThisAppAvailable>& type) {
+    type.Name("Holdvane.UI.ShowElementWithRateThisAppAvailable");
+    type.Base<ShowElementWithConditionFullfiled>();
+}
+
+// The daily challenge.
+
+void ShowElementWithDailyChallenge::Refresh() {
+    try {
+        Object().SetActive(DailyChallengeLoopHandler::IsDailyChallengeActive());
+    } catch (const std::exception& error) {
+        // The element keeps what it showed.
+        Velmoran::Log::WarningFormat("The daily challenge could not be tested: {}", error.what());
+    }
+}
+
+void ShowElementWithDailyChallenge::OnCreate() {
+    window = GetComponentInParent<Velmoran::UI::Window>(engine::Inactive::Include);
+    if (window)
+        window->WillShow.Add(this, &ShowElementWithDailyChallenge::Refresh);
+}
+
+void ShowElementWithDailyChallenge::OnEnable() {
+    Refresh();
+}
+
+void ShowElementWithDailyChallenge::OnDestroy() {
+    if (window)
+        window->WillShow.RemoveAll(this);
+}
+
+void ShowElementWithDailyChallenge::Describe(engine::TypeBuilder<ShowElementWithDailyChallenge>& type) {
+    type.Name("Holdvane.UI.ShowElementWithDailyChallenge");
+    type.Base<engine::Component>();
 }
 
 } // namespace holdvane

@@ -10,6 +10,7 @@
 namespace Velmoran::UI {
 class Button;
 class StandardWindow;
+class Window;
 } // namespace Velmoran::UI
 
 namespace holdvane {
@@ -440,6 +441,94 @@ public:
 
 protected:
     void OnCreate() override;
+};
+
+/// While the player's car is filmed from its cabin and its camera settings use mirrors.
+class ShowElementInCabinView : public ShowElementWithConditionFullfiled {
+public:
+    bool IsConditionFullfiled() override;
+
+    static void Describe(engine::TypeBuilder<ShowElementInCabinView>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    bool followingVehicle = false;
+};
+
+/// While the match records itself for the rewind; tested again at every level load.
+class ShowElementWithGameRecorder : public ShowElementWithConditionFullfiled {
+public:
+    bool IsConditionFullfiled() override;
+
+    static void Describe(engine::TypeBuilder<ShowElementWithGameRecorder>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    bool followingLevel = false;
+};
+
+/// While the match's recorder is in `recorderState`; without a recording recorder, while that state is `Idle`.
+class ShowElementWithGameRecorderState : public ShowElementWithConditionFullfiled {
+public:
+    bool IsConditionFullfiled() override;
+
+    std::int32_t recorderState = 0; ///< `GameStateRecorder::RecorderState`
+
+    static void Describe(engine::TypeBuilder<ShowElementWithGameRecorderState>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+
+private:
+    engine::Ref<engine::Component> followed;
+};
+
+/// While the platform's game services (leaderboards, achievements) are available.
+class ShowElementWithGameCenterAvailable : public ShowElementWithConditionFullfiled {
+public:
+    bool IsConditionFullfiled() override;
+
+    static void Describe(engine::TypeBuilder<ShowElementWithGameCenterAvailable>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+};
+
+/// While the platform can take the player to the game's rating page.
+class ShowElementWithRateThisAppAvailable : public ShowElementWithConditionFullfiled {
+public:
+    bool IsConditionFullfiled() override;
+
+    static void Describe(engine::TypeBuilder<ShowElementWithRateThisAppAvailable>& type);
+
+protected:
+    void OnCreate() override;
+    void OnDestroy() override;
+};
+
+/// Its object shows exactly while today's daily challenge runs: tested when enabled and whenever its window is about
+/// to show. A failing test leaves the object as it was.
+class ShowElementWithDailyChallenge : public engine::Component {
+public:
+    void Refresh();
+
+    static void Describe(engine::TypeBuilder<ShowElementWithDailyChallenge>& type);
+
+protected:
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDestroy() override;
+
+private:
+    engine::Ref<Velmoran::UI::Window> window;
 };
 
 } // namespace holdvane

@@ -35,6 +35,8 @@ public:
     void OnDistanceChanged(bool allowIncrease) { DistanceChanged.Raise(allowIncrease); }
     /// Back into -360..360 once, then clamped.
     static float ClampAngle(float angle, float min, float max);
+    /// An angle above 180 degrees as the same turn the other way round.
+    static float FixAngle(float a) { return a > 180 ? a - 360 : a; }
     /// One follow step, as after a frame of `frameTime` s.
     void Follow(float frameTime);
 

@@ -1,6 +1,8 @@
 #include "presentation/cameras/obstacles_check.h"
 
+#include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "presentation/cameras/camera_settings_manager.h"
@@ -62,9 +64,17 @@ void ObstaclesCheck::OnLateFrame() {
         preferedDistance = camera.distance;
     const float reach = preferedDistance - (point ? point->LocalPosition().z : 0.f);
     std::optional<engine::RaycastHit> hit;
-    if (engine::SquaredLength(dir) > 0 && reach > 0)
-        hit = engine::Physics::Instance().SphereCast(
-            {from + engine::Axis::up * radius, radius, dir, reach, collisionLayerMask, engine::QueryTriggers::Ignore});
+    if (engine::SquaredLength(dir) > 0 && reach > 0) {
+        // The car is what the camera films: its own voxel body, on the destructible layer as the arena's, never
+        // hides it.
+        const engine::Ref<engine::Rigidbody> own = camera.target->GetComponentInParent<engine::Rigidbody>();
+        for (engine::RaycastHit& found :
+             engine::Physics::Instance().SphereCastAll({from + engine::Axis::up * radius, radius, dir, reach,
+                                                        collisionLayerMask, engine::QueryTriggers::Ignore}))
+            if (!(own && found.collider && found.collider->AttachedRigidbody() == own) &&
+                (!hit || found.distance < hit->distance))
+                hit = std::move(found);
+    }
     if (hit)
         bufferDistance = hit->distance > minDis ? hit->distance : minDis;
     const bool cabin = CameraSettingsManager::Instance().CurrentCamType() == CameraSettingsManager::CameraType::Cabin;

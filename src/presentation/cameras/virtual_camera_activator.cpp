@@ -4,6 +4,8 @@
 #include "engine/animation/virtual_camera.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
@@ -499,6 +501,21 @@ void VirtualCameraActivator::StoreCameraIndex(int index) {
     CarSettingsHandler::SetSelectedCameraIndex(index);
 }
 
+float VirtualCameraActivator::CameraClearanceFromCar() const {
+    constexpr float most = 3;
+    const engine::Ref<engine::Rigidbody>& car = localCarRb;
+    if (!brain || !car)
+        return most;
+    const engine::Vector3 eye = brain->GetTransform().Position();
+    const float drawn = engine::VirtualCamera::DistanceToBody(eye, car->GetTransform());
+    for (float radius = 0.25f; radius <= std::min(most, drawn + 0.25f); radius += 0.25f)
+        for (const engine::Ref<engine::Collider>& touched : engine::Physics::Instance().OverlapSphere(
+                 eye, radius, engine::LayerMask::All(), engine::QueryTriggers::Ignore))
+            if (touched && touched->AttachedRigidbody() == car)
+                return radius - 0.25f;
+    return std::min(most, drawn);
+}
+
 void VirtualCameraActivator::Describe(engine::TypeBuilder<VirtualCameraActivator>& type) {
     type.Base<engine::Component>();
     type.Field("carCameras", &VirtualCameraActivator::carCameras);
@@ -514,6 +531,7 @@ void VirtualCameraActivator::Describe(engine::TypeBuilder<VirtualCameraActivator
     type.Field("toggleSpeed", &VirtualCameraActivator::toggleSpeed);
     type.Command("ToggleLiveView", &VirtualCameraActivator::ToggleLiveView);
     type.Command("ToggleIndex", &VirtualCameraActivator::ToggleIndex);
+    type.Command("CameraClearanceFromCar", &VirtualCameraActivator::CameraClearanceFromCar);
 }
 
 } // namespace holdvane

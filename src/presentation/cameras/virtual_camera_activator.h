@@ -86,6 +86,9 @@ public:
     void ShakeCamera() {}
 
     int ToggleIndex() const { return toggleIndex; }
+    /// m between the match camera and the nearest part of the car that it follows, in steps of a quarter metre up
+    /// to 3 (3 when farther, or without a car).
+    float CameraClearanceFromCar() const;
     CameraType CurrentCamera() const { return currentCamera; }
 
     static inline engine::Event<> Initialized;

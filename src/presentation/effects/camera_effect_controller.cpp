@@ -10,6 +10,8 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
+#include "match/game_manager.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/cameras/virtual_camera_activator.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
@@ -348,6 +350,73 @@ void SetRenderPipeline::Describe(engine::TypeBuilder<SetRenderPipeline>& type) {
 
 void EdgeArtifactCorrection::Describe(engine::TypeBuilder<EdgeArtifactCorrection>& type) {
     type.Base<engine::ImageEffect>();
+}
+
+// The quality preview.
+
+void ChangeGraphicsSettings::InitController() {
+    if (Velmoran::Core::Data)
+        if (const auto preview = Velmoran::Core::Data->GetProperty<std::int32_t>(
+                "previewQualitySetting", 0,
+                Velmoran::Data::ContainerKey(Velmoran::Core::Data->DefaultCloudContainerKey())))
+            current = std::max(preview->Value(), 0);
+    if (const auto& gameplay = MultiplayerInitVoxel::GameplayCamera)
+        controller = gameplay->GetComponent<CameraEffectController>();
+}
+
+void ChangeGraphicsSettings::ChangeQualitySetting(std::int32_t) {}
+
+void ChangeGraphicsSettings::OnStart() {
+    InitController();
+    if (const auto match = GameManager::Instance()) {
+        match->LevelLoaded.Add(this, &ChangeGraphicsSettings::OnLevelLoaded);
+        subscribed = true;
+    }
+}
+
+void ChangeGraphicsSettings::OnDestroy() {
+    if (subscribed)
+        if (const auto match = GameManager::Instance())
+            match->LevelLoaded.RemoveAll(this);
+}
+
+void ChangeGraphicsSettings::Describe(engine::TypeBuilder<ChangeGraphicsSettings>& type) {
+    type.Base<engine::Component>();
+    type.Field("settingName", &ChangeGraphicsSettings::settingName);
+    type.Field("names", &ChangeGraphicsSettings::names);
+    type.Field("cam", &ChangeGraphicsSettings::cam);
+    type.Field("controller", &ChangeGraphicsSettings::controller);
+    type.Command("InitController", &ChangeGraphicsSettings::InitController);
+    type.Command("ChangeQualitySetting", &ChangeGraphicsSettings::ChangeQualitySetting);
+}
+
+// Component groups.
+
+void ComponentWithDescription::SwitchState(std::optional<bool> value) {
+    Enabled = value.value_or(!Enabled);
+    for (const auto& component : Components)
+        if (component)
+            component->SetEnabled(Enabled);
+}
+
+void ComponentWithDescription::GroupSelected(std::int32_t group) {
+    if (group == SelectGroup)
+        SwitchState(false);
+}
+
+void ComponentWithDescription::Describe(engine::TypeBuilder<ComponentWithDescription>& type) {
+    type.Field("Components", &ComponentWithDescription::Components);
+    type.Field("Description", &ComponentWithDescription::Description);
+    type.Field("SelectGroup", &ComponentWithDescription::SelectGroup);
+    type.Field("Enabled", &ComponentWithDescription::Enabled);
+}
+
+void ComponentEnabler::Describe(engine::TypeBuilder<ComponentEnabler>& type) {
+    type.Base<engine::Component>();
+    type.Field("components", &ComponentEnabler::components);
+    type.Field("startPosition", &ComponentEnabler::startPosition);
+    type.Field("buttonScale", &ComponentEnabler::buttonScale);
+    type.Field("maxButtonsPerRow", &ComponentEnabler::maxButtonsPerRow);
 }
 
 } // namespace holdvane

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,59 @@ private:
 class SetRenderPipeline : public engine::Component {
 public:
     static void Describe(engine::TypeBuilder<SetRenderPipeline>& type);
+};
+
+/// A preview of quality levels by name: it reads the previewed level and finds the match camera's effect controller,
+/// and changes nothing yet.
+class ChangeGraphicsSettings : public engine::Component {
+public:
+    std::string settingName;
+    std::vector<std::string> names{"Normal", "High", "Very High", "Ultra"};
+    engine::Ref<engine::Camera> cam;
+    engine::Ref<CameraEffectController> controller;
+
+    /// The previewed level ("previewQualitySetting" of the cloud container, never below 0) and the controller.
+    void InitController();
+    void ChangeQualitySetting(std::int32_t next);
+    std::int32_t Current() const { return current; }
+
+    static void Describe(engine::TypeBuilder<ChangeGraphicsSettings>& type);
+
+protected:
+    void OnStart() override;
+    void OnDestroy() override;
+
+private:
+    void OnLevelLoaded() {}
+
+    std::int32_t current = 0;
+    bool subscribed = false;
+};
+
+/// A debugging aid: named groups of components that are switched on and off together.
+class ComponentWithDescription {
+public:
+    std::vector<engine::Ref<engine::Component>> Components;
+    std::string Description;
+    std::int32_t SelectGroup = -1;
+    bool Enabled = false;
+
+    /// To the value, or to the other state without one; every listed component follows.
+    void SwitchState(std::optional<bool> value = {});
+    /// Another entry of that group was chosen: this one goes off.
+    void GroupSelected(std::int32_t group);
+
+    static void Describe(engine::TypeBuilder<ComponentWithDescription>& type);
+};
+
+class ComponentEnabler : public engine::Component {
+public:
+    std::vector<ComponentWithDescription> components;
+    engine::Vector2 startPosition{0};
+    engine::Vector2 buttonScale{0.1f, 0.1f};
+    std::int32_t maxButtonsPerRow = 4;
+
+    static void Describe(engine::TypeBuilder<ComponentEnabler>& type);
 };
 
 /// Smooths the seams along voxel edges: the picture through its material, with the depth picture.

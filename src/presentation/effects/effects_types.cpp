@@ -16,6 +16,7 @@ void RegisterEffectsTypes() {
     engine::TypeRegistry::Add<CameraEffects, CameraEffectController, GraphicsWindow, GraphicsButton, ApplyFrameLimit,
                               SetEnableCamera, SetMeshType, SetPostProcessConfig, SetPostProcessProfile,
                               SetScreenResolution, SetRenderPipeline, EdgeArtifactCorrection>();
+    engine::TypeRegistry::Add<ChangeGraphicsSettings, ComponentWithDescription, ComponentEnabler>();
     engine::TypeRegistry::Add<CustomAnimationBase, CustomCurveAnimation, CustomPositionAnimation,
                               CustomParticleAnimation, OnDisableController, ScaleDownAndDisable, ScaleDownOnCollected,
                               ScaleUpAndEnable, ScaleUpOnEnable, ParticleDelayAndDisable, AnimSequence,

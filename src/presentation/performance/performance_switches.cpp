@@ -1,5 +1,6 @@
 #include "presentation/performance/performance_switches.h"
 
+#include "app/states/menu_state.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/virtual_camera.h"
 #include "engine/math/random.h"
@@ -11,9 +12,14 @@
 #include "engine/scene/scene_object.h"
 #include "framework/logging/log.h"
 #include "framework/util/smart_property.h"
+#include "match/game_manager.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/performance/performance_helper.h"
 #include "progression/live/features.h"
+#include "progression/live/special_event_module.h"
+#include "ui/core/window.h"
+#include "ui/service/ui_service.h"
+#include "worldmap/endscreens/end_screen.h"
 
 #include <algorithm>
 #include <cctype>
@@ -368,7 +374,108 @@ void SetActiveBasedOnBenchmarking::OnEnable() {
     Object().SetActive(DevicePerformance::EstablishDeviceClassBasedOnBenchmarking() == performance);
 }
 
+void SetActiveBasedOnSpecialEvent::OnStart() {
+    if (!target)
+        target = Object();
+    SpecialEventModule::EventChanged.Add(this, &SetActiveBasedOnSpecialEvent::Apply);
+    const SpecialEventModule* module = SpecialEventModule::Instance();
+    Apply(module ? module->GetEventID() : std::string());
+}
+
+void SetActiveBasedOnSpecialEvent::OnDestroy() {
+    SpecialEventModule::EventChanged.RemoveAll(this);
+}
+
+void SetActiveBasedOnSpecialEvent::Apply(const std::string& currentEventID) {
+    if (target)
+        target->SetActive(currentEventID == eventID ? SetTo : !SetTo);
+}
+
+void SetActiveBasedOnNarrow::OnEnable() {
+    if (!target)
+        return;
+    const bool purchases =
+        Features::State(Features::IAPS_ConsumableID) || Features::State(Features::IAPS_NonConsumableID);
+    const bool videos = Features::State(Features::ADS_VideoID);
+    target->SetActive(!purchases || !videos || !MenuState::IsNarrow() || side == MenuState::ShowButtonSide);
+}
+
+void SwitchImageEffects::OnCreate() {
+    helper = PerformanceHelper::Instance();
+    if (helper && !helper->IsInitialized())
+        helper->PerformanceHelperInitialized.Add(this, &SwitchImageEffects::OnPerformanceHelperInitialized);
+}
+
+void SwitchImageEffects::OnDestroy() {
+    if (helper)
+        helper->PerformanceHelperInitialized.RemoveAll(this);
+}
+
+void DisableCameraWhenFinished::OnStart() {
+    StartRoutine(Subscribe());
+}
+
+engine::Routine DisableCameraWhenFinished::Subscribe() {
+    for (int frame = 0; frame < 4; ++frame)
+        co_await engine::NextFrame();
+    if ((match = GameManager::Instance()))
+        match->LevelLoaded.Add(this, &DisableCameraWhenFinished::OnLevelLoaded);
+}
+
+void DisableCameraWhenFinished::OnLevelLoaded() {
+    if (!windowsFollowed)
+        if (auto* ui = Velmoran::UI::UIService::Current()) {
+            windowsFollowed = true;
+            std::vector<Velmoran::UI::Window*> shown;
+            for (EndScreen* screen : ui->GetWindows<EndScreen>())
+                shown.push_back(screen);
+            if (auto* loading = dynamic_cast<Velmoran::UI::Window*>(ui->PredefinedWindows().LoadingWindow()))
+                shown.push_back(loading);
+            for (Velmoran::UI::Window* window : shown) {
+                window->Shown.Add(this, &DisableCameraWhenFinished::OnWindowShown);
+                windows.emplace_back(window);
+            }
+        }
+    if (const auto camera = GetComponent<engine::Camera>())
+        camera->SetEnabled(true);
+}
+
+void DisableCameraWhenFinished::OnWindowShown() {
+    if (const auto camera = GetComponent<engine::Camera>())
+        camera->SetEnabled(false);
+}
+
+void DisableCameraWhenFinished::OnDestroy() {
+    for (const auto& window : windows)
+        if (auto* shown = dynamic_cast<Velmoran::UI::Window*>(window.Get()))
+            shown->Shown.RemoveAll(this);
+    if (match)
+        match->LevelLoaded.RemoveAll(this);
+}
+
+void DisableCameraWhenFinished::Describe(engine::TypeBuilder<DisableCameraWhenFinished>& type) {
+    type.Base<engine::Component>();
+}
+
 // Descriptions.
+
+void SetActiveBasedOnSpecialEvent::Describe(engine::TypeBuilder<SetActiveBasedOnSpecialEvent>& type) {
+    type.Base<engine::Component>();
+    type.Field("eventID", &SetActiveBasedOnSpecialEvent::eventID);
+    type.Field("SetTo", &SetActiveBasedOnSpecialEvent::SetTo);
+    type.Field("target", &SetActiveBasedOnSpecialEvent::target);
+}
+
+void SetActiveBasedOnNarrow::Describe(engine::TypeBuilder<SetActiveBasedOnNarrow>& type) {
+    type.Base<engine::Component>();
+    type.Field("side", &SetActiveBasedOnNarrow::side);
+    type.Field("target", &SetActiveBasedOnNarrow::target);
+}
+
+void SwitchImageEffects::Describe(engine::TypeBuilder<SwitchImageEffects>& type) {
+    type.Base<engine::Component>();
+    type.Field("imageEffects", &SwitchImageEffects::imageEffects);
+}
 
 void ChangeParametersOnTargetPerformanceBaseClass::Describe(
     engine::TypeBuilder<ChangeParametersOnTargetPerformanceBaseClass>& type) {

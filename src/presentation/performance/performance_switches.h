@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/routine.h"
 #include "engine/scene/component.h"
 #include "presentation/performance/device_performance.h"
 
@@ -13,6 +14,9 @@ class SceneObject;
 } // namespace engine
 
 namespace holdvane {
+
+class GameManager;
+class PerformanceHelper;
 
 /// Applies key/value parameters chosen for this device: first a device entry, then the entry of the smallest class
 /// that still covers the device. The feature's remote settings replace the component's own tables, step by step,
@@ -307,6 +311,67 @@ public:
 
 private:
     void OnEnable() override;
+};
+
+/// Its target is active as `SetTo` while the live event `eventID` runs, and the other way otherwise.
+class SetActiveBasedOnSpecialEvent : public engine::Component {
+public:
+    std::string eventID;
+    bool SetTo = true;
+    /// Its own object when empty.
+    engine::Ref<engine::SceneObject> target;
+
+    static void Describe(engine::TypeBuilder<SetActiveBasedOnSpecialEvent>& type);
+
+private:
+    void OnStart() override;
+    void OnDestroy() override;
+    void Apply(const std::string& currentEventID);
+};
+
+/// On a narrow menu with both purchases and rewarded videos offered, only one side's element shows at a time: its
+/// target is active unless all of that holds and the menu shows the other side.
+class SetActiveBasedOnNarrow : public engine::Component {
+public:
+    bool side = false;
+    engine::Ref<engine::SceneObject> target;
+
+    static void Describe(engine::TypeBuilder<SetActiveBasedOnNarrow>& type);
+
+private:
+    void OnEnable() override;
+};
+
+/// Waits for the performance helper's initialisation, and leaves its image effects as they are then.
+class SwitchImageEffects : public engine::Component {
+public:
+    std::vector<engine::Ref<engine::Component>> imageEffects;
+
+    static void Describe(engine::TypeBuilder<SwitchImageEffects>& type);
+
+private:
+    void OnCreate() override;
+    void OnDestroy() override;
+    void OnPerformanceHelperInitialized() {}
+
+    engine::Ref<PerformanceHelper> helper;
+};
+
+/// Switches its camera off whenever an end screen or the loading window shows, and on again at every level load.
+class DisableCameraWhenFinished : public engine::Component {
+public:
+    static void Describe(engine::TypeBuilder<DisableCameraWhenFinished>& type);
+
+private:
+    void OnStart() override;
+    void OnDestroy() override;
+    engine::Routine Subscribe();
+    void OnLevelLoaded();
+    void OnWindowShown();
+
+    engine::Ref<GameManager> match;
+    std::vector<engine::Ref<engine::Component>> windows;
+    bool windowsFollowed = false;
 };
 
 } // namespace holdvane

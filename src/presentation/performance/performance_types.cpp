@@ -27,6 +27,8 @@ void RegisterPerformanceTypes() {
                               SetActiveBasedOnDevicePerformance, EnableComponentBasedOnPerformance,
                               ChangeMaterialBasedOnDevicePerformance, TurnOnComponentsFast, DestroyPropsFraction,
                               SetActiveBasedOnPlayerChoice, SetActiveBasedOnBenchmarking>();
+    engine::TypeRegistry::Add<SetActiveBasedOnSpecialEvent, SetActiveBasedOnNarrow, SwitchImageEffects,
+                              DisableCameraWhenFinished>();
     engine::TypeRegistry::Add<DestroyDoFOnDevicePerformanceOrSlower, DisableImageEffects, ImageEffects>();
 }
 

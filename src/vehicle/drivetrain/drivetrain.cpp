@@ -256,8 +256,11 @@ void Drivetrain::PerformCalculations() {
 
     const CarInputs inputs = carController ? carController->StepInputs() : CarInputs{};
     Force1 = Vector3(0);
+    carControllerThrottleInput = inputs.throttleInput;
+    carControllerBrakeInput = inputs.brakeInput;
+    carControllerReverse = inputs.reverse;
     if (axles && axles->wheelsOnGroundCount > 1 && std::fabs(wheelTireVelo) > 0.1f) {
-        const float l = velo / additionalAccelerationMaxVelo;
+        l = velo / additionalAccelerationMaxVelo;
         const float k = accelerationDistribution.Evaluate(l);
         additionalForceN = k;
         float acc = 0, brk = 0;

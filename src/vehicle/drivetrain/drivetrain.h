@@ -229,6 +229,10 @@ public:
     float fixedDelta = 0.02f, deltaTime = 0.02f, timeScale = 1, time = 0;
     float mass = 1000;
     engine::Vector3 Force1{0};
+    // The arcade force's inputs of the last step, kept for the HUD's diagnostic dump.
+    float carControllerThrottleInput = 0, carControllerBrakeInput = 0;
+    bool carControllerReverse = false;
+    float l = 0; ///< speed fraction velo / additionalAccelerationMaxVelo
     engine::Vector3 centerOfMassWorld{0};
 
     // The car's parts, found on the main thread at creation; the step reaches them only while the car lives.

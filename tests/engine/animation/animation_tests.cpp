@@ -5,6 +5,8 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "support/engine_test.h"
@@ -117,6 +119,12 @@ TEST_F(CameraRigTest, ObstaclesNeverPutTheCameraInsideTheTargetsOwnBody) {
     bumper.GetTransform().SetParent(car);
     bumper.GetTransform().SetLocalPosition({0, 0, -2.3f});
     bumper.AddComponent<BoxCollider>().SetSize({1.8f, 0.6f, 0.6f});
+    // The cabin is drawn only: it rises above everything that the car collides with.
+    SceneObject& cabin = SceneObject::Create("Cabin");
+    cabin.GetTransform().SetParent(car);
+    cabin.GetTransform().SetLocalPosition({0, 1, -0.5f});
+    cabin.GetTransform().SetLocalScale({1.6f, 1, 3});
+    cabin.AddComponent<MeshRenderer>().SetMesh(Mesh::Cube());
     VirtualCamera& chase = Shot(10, {});
     chase.follow = car;
     chase.lookAt = car;
@@ -126,11 +134,12 @@ TEST_F(CameraRigTest, ObstaclesNeverPutTheCameraInsideTheTargetsOwnBody) {
     chase.avoidObstacles = true;
     chase.cameraRadius = 0.4f;
     chase.minimumDistanceFromTarget = 1;
-    const auto insideCar = [&] {
-        for (const Ref<Collider>& touched : Physics::Instance().OverlapSphere(Eye(), 0.39f))
+    // Nearer than its clearance the car fills the picture, even where the camera is not inside it.
+    const auto againstCar = [&] {
+        for (const Ref<Collider>& touched : Physics::Instance().OverlapSphere(Eye(), chase.bodyClearance))
             if (&touched->Object() == &body || &touched->Object() == &bumper)
                 return true;
-        return false;
+        return VirtualCamera::DistanceToBody(Eye(), *car) < chase.bodyClearance;
     };
     RunFrames(2);
     EXPECT_NEAR(Eye().z, -8, 1e-3f) << "its own bumper does not pull the camera in";
@@ -140,7 +149,7 @@ TEST_F(CameraRigTest, ObstaclesNeverPutTheCameraInsideTheTargetsOwnBody) {
     wall.GetTransform().SetPosition({0, 0, -3.4f});
     wall.AddComponent<BoxCollider>().SetSize({10, 10, 1});
     RunFrames(2);
-    EXPECT_FALSE(insideCar()) << Eye().x << " " << Eye().y << " " << Eye().z;
+    EXPECT_FALSE(againstCar()) << Eye().x << " " << Eye().y << " " << Eye().z;
     EXPECT_LT(Eye().z, -2.4f) << "it stays on the car's side of the wall";
     EXPECT_GT(camera->GetTransform().Forward().z, 0.05f) << "it still looks at the car";
 }

@@ -5,6 +5,7 @@
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/image.h"
 #include "engine/input/injected_input.h"
+#include "engine/render/camera.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -17,11 +18,15 @@
 #include "match/game_rules_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "presentation/performance/performance_switches.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "ui/controls/label.h"
+#include "ui/service/ui_service.h"
+#include "worldmap/endscreens/end_screen.h"
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -104,6 +109,42 @@ TEST_F(MatchHudTest, TheChosenLayoutShowsOnlyItsControlsAndTheChoiceStays) {
     EXPECT_THAT(Shown(),
                 UnorderedElementsAre("Wheel@BottomRight", "ThrottlePedal@BottomLeft", "BrakesPedal@BottomLeft",
                                      "GearStick@BottomLeft", "JumpButton@BottomLeft", "NitroButton@BottomLeft"));
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(MatchHudTest, TheDiagnosticDumpNamesTheCarsDrivetrainValuesInOrder) {
+    ReachMatch();
+    log.Take(engine::LogLevel::Error);
+    engine::SceneObject::Create("Dump").AddComponent<HideGameplayUI>().PrintDebug();
+    std::vector<std::string> labels;
+    for (const std::string& line : log.Take(engine::LogLevel::Error))
+        labels.push_back(line.substr(0, line.find(' ')));
+    EXPECT_THAT(labels, testing::IsSupersetOf({"Force1", "wheelsOnGround", "_carControllerReverse", "_additionalForceN",
+                                               "_carControllerThrottleInput", "_carControllerBrakeInput", "curve0",
+                                               "curve05", "curve1", "_l", "bodyVelocity", "inverseZ", "velo"}));
+    const auto at = [&](std::string_view label) { return std::find(labels.begin(), labels.end(), label); };
+    EXPECT_LT(at("Wheels"), at("Engine"));
+    EXPECT_LT(at("Force1"), at("_l"));
+    EXPECT_LT(at("inverseZ"), at("velo"));
+}
+
+TEST_F(MatchHudTest, ACameraThatStopsAtTheEndGoesOffWithAnEndScreenAndOnAgainWithTheNextLevel) {
+    ReachMatch();
+    auto& object = engine::SceneObject::Create("MapCamera");
+    engine::Camera& camera = object.AddComponent<engine::Camera>();
+    object.AddComponent<DisableCameraWhenFinished>();
+    RunFrames(5);
+    GameManager::Instance()->NotifyLevelLoaded();
+    EXPECT_TRUE(camera.Enabled());
+    auto* ui = Velmoran::UI::UIService::Current();
+    const auto screens = ui->GetWindows<EndScreen>();
+    ASSERT_FALSE(screens.empty());
+    screens.front()->Show();
+    ASSERT_TRUE(RunUntil([&] { return screens.front()->IsVisible(); }, 5));
+    EXPECT_FALSE(camera.Enabled());
+    screens.front()->Hide();
+    GameManager::Instance()->NotifyLevelLoaded();
+    EXPECT_TRUE(camera.Enabled());
     log.Take(engine::LogLevel::Error);
 }
 

@@ -127,6 +127,33 @@ TEST_F(MenuTest, TheCoinCounterPulsesCountsAndEndsOnTheGroupedBalance) {
     EXPECT_EQ(label->Shown(), "50");
 }
 
+TEST_F(MenuTest, RecorderAndPlatformConditionsShowTheirElementsInTheMenu) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    // No match records in the menu: only the element for an idle recorder shows, and no rewind element does.
+    engine::SceneObject& idle = engine::SceneObject::Create("Idle");
+    idle.AddComponent<ShowElementWithGameRecorderState>();
+    engine::SceneObject& rewinding = engine::SceneObject::Create("Rewinding");
+    rewinding.AddComponent<ShowElementWithGameRecorderState>(
+        [](ShowElementWithGameRecorderState& c) { c.recorderState = 2; });
+    engine::SceneObject& recorder = engine::SceneObject::Create("Recorder");
+    recorder.AddComponent<ShowElementWithGameRecorder>();
+    engine::SceneObject& cabin = engine::SceneObject::Create("Mirror");
+    cabin.AddComponent<ShowElementInCabinView>();
+    RunFrames(1);
+    EXPECT_TRUE(idle.ActiveSelf());
+    EXPECT_FALSE(rewinding.ActiveSelf());
+    EXPECT_FALSE(recorder.ActiveSelf());
+    EXPECT_FALSE(cabin.ActiveSelf());
+    // The desktop's stand-ins offer the rating page but no game services.
+    engine::SceneObject& services = engine::SceneObject::Create("Leaderboards");
+    services.AddComponent<ShowElementWithGameCenterAvailable>();
+    engine::SceneObject& rate = engine::SceneObject::Create("RateUs");
+    rate.AddComponent<ShowElementWithRateThisAppAvailable>();
+    RunFrames(1);
+    EXPECT_FALSE(services.ActiveSelf());
+    EXPECT_TRUE(rate.ActiveSelf());
+}
+
 TEST_F(MenuTest, APurchaseOrALevelGroupChangeFlipsConditionalElementsLiveHiddenOnesIncluded) {
     ASSERT_NO_FATAL_FAILURE(Launch());
     GameplaySettings::LevelGroup.SetValue("Single_DeathMatch");
@@ -320,6 +347,31 @@ TEST_F(MenuTest, TheControlsWindowKeepsTheChosenLayoutWhereTheMatchesReadIt) {
     EXPECT_EQ(layout->Value(), "Stick_Mirror");
     EXPECT_THAT(log.Take(engine::LogLevel::Error),
                 ::testing::Not(::testing::Contains(::testing::HasSubstr("from two different data containers"))));
+}
+
+TEST_F(MenuTest, TheCoinStorePageTakesTheStoresContentAndGetsItBackWhenTheStoreHides) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ShowAndSettle("CoinsStore");
+    HideAndSettle("CoinsStore");
+    auto* store = ui->GetWindow<CoinStoreWindow>("CoinsStore");
+    ASSERT_TRUE(store);
+    // The shipped menu has no store page: the store's visible part is made its content here, as a page would need.
+    store->contentParent = store->GetTransform();
+    store->content = store->GetTransform().Child(0);
+    engine::SceneObject& page = engine::SceneObject::Create("StorePage");
+    engine::SceneObject& safeArea = engine::SceneObject::Create("SafeArea", page.GetTransform());
+    safeArea.AddComponent<engine::RectTransform>();
+    auto& sliding = page.AddComponent<SlidingWindows::SlidingWindow>(
+        [&](SlidingWindows::SlidingWindow& w) { w.safeArea = safeArea.GetComponent<engine::RectTransform>(); });
+    page.AddComponent<CoinStoreWindowSlidingButton>(
+        [&](CoinStoreWindowSlidingButton& b) { b.slidingWindow = sliding; });
+    RunFrames(1);
+    EXPECT_EQ(store->content->Parent().Get(), &safeArea.GetTransform());
+    EXPECT_EQ(store->content->LocalScale(), engine::Vector3(1, 1, 1));
+    ShowAndSettle("CoinsStore");
+    EXPECT_NE(store->content->Parent().Get(), &safeArea.GetTransform()) << "the store shows its own content";
+    HideAndSettle("CoinsStore");
+    EXPECT_EQ(store->content->Parent().Get(), &safeArea.GetTransform());
 }
 
 TEST_F(MenuTest, TheStoreGroupsItsAmountsAsTheLanguageChosenSinceItFirstOpened) {

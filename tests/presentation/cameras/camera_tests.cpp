@@ -154,10 +154,15 @@ TEST_F(CameraTest, AWallBehindTheCarPullsTheChaseCameraInUntilTheViewIsClear) {
     ObstaclesCheck& check =
         rig.AddComponent<ObstaclesCheck>([&](ObstaclesCheck& o) { o.point = point.GetTransform(); });
     engine::SceneObject& car = engine::SceneObject::Create("Car");
+    // A part of the car itself reaching out behind it, such as a trailer hitch: the camera films it, it hides nothing.
+    car.AddComponent<engine::Rigidbody>().SetKinematic(true);
+    engine::SceneObject& hitch = engine::SceneObject::Create("Hitch", car.GetTransform());
+    hitch.GetTransform().SetLocalPosition({0, 1, -4});
+    hitch.AddComponent<engine::BoxCollider>([](engine::BoxCollider& box) { box.SetSize({2, 2, 2}); });
     chase.target = car.GetTransform();
     chase.SetInPlaceImmediately();
     RunFrames(2);
-    ASSERT_FALSE(check.IsForcingDistance());
+    ASSERT_FALSE(check.IsForcingDistance()) << "the car's own body never pulls the camera in";
 
     // A wall 3 m behind the car: nearer than the 6 m an obstacle may push the camera to.
     engine::SceneObject& wall = engine::SceneObject::Create("Wall");

@@ -3,6 +3,7 @@
 #include "game_types.h"
 #include "presentation/cameras/cabin_elements.h"
 #include "support/engine_test.h"
+#include "vehicle/aids/action_focus_entry.h"
 #include "voxel/scheduling/voxel_collector.h"
 
 namespace holdvane {
@@ -39,6 +40,22 @@ TEST_F(ActionFocusTest, ActiveEntriesJoinTheGroupWeightedAndTheOldestExpiresOneA
     EXPECT_EQ(focus.QueueSize(), before - 1);
     RunFrames(1);
     EXPECT_EQ(focus.QueueSize(), before - 2);
+}
+
+TEST_F(ActionFocusTest, AnEntryIsAFocusTargetWhileEnabled) {
+    engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>();
+    auto& rig = engine::SceneObject::Create("Rig");
+    auto& group = rig.AddComponent<engine::CameraTargetGroup>();
+    rig.AddComponent<ActionFocus>([&](ActionFocus& f) { f.TargetGroup = group; });
+    auto& car = engine::SceneObject::Create("Car");
+    auto& entry = car.AddComponent<ActionFocusEntry>([](ActionFocusEntry& e) { e.Weight = 2; });
+    RunFrames(1);
+    ASSERT_GE(group.FindMember(car.GetTransform()), 0);
+    EXPECT_FLOAT_EQ(group.targets[static_cast<std::size_t>(group.FindMember(car.GetTransform()))].weight, 2);
+    EXPECT_FLOAT_EQ(group.targets[static_cast<std::size_t>(group.FindMember(car.GetTransform()))].radius, 5);
+    entry.SetEnabled(false);
+    RunFrames(1);
+    EXPECT_LT(group.FindMember(car.GetTransform()), 0);
 }
 
 } // namespace

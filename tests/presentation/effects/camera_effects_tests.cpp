@@ -1,4 +1,5 @@
 #include "app/states/init_state.h"
+#include "data/service/data_service_interface.h"
 #include "engine/render/camera.h"
 #include "engine/render/image_effect.h"
 #include "engine/render/render_settings.h"
@@ -8,6 +9,7 @@
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "game_types.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/cameras/virtual_camera_activator.h"
 #include "presentation/effects/camera_effect_controller.h"
 #include "presentation/performance/device_performance_settings.h"
@@ -140,6 +142,34 @@ TEST_F(CameraEffectsTest, ThePopupOffersEveryLookOnceAndNoneWithASingleLook) {
     window->ShowWithoutTransition();
     RunFrames(2);
     EXPECT_EQ(window->ButtonCount(), static_cast<int>(available.size()));
+}
+
+TEST_F(CameraEffectsTest, TheQualityPreviewReadsItsLevelNeverBelowNoneAndFindsTheMatchCamerasController) {
+    Core::Data
+        ->GetProperty<std::int32_t>("previewQualitySetting", 0,
+                                    Velmoran::Data::ContainerKey(Core::Data->DefaultCloudContainerKey()))
+        ->SetValue(-3);
+    MultiplayerInitVoxel::GameplayCamera = camera;
+    auto& preview = engine::SceneObject::Create("Preview").AddComponent<ChangeGraphicsSettings>();
+    RunFrames(1);
+    EXPECT_EQ(preview.Current(), 0);
+    EXPECT_EQ(preview.controller, controller);
+    MultiplayerInitVoxel::GameplayCamera = {};
+}
+
+TEST_F(CameraEffectsTest, AComponentGroupSwitchesItsComponentsTogetherAndGoesOffWhenItsGroupIsChosen) {
+    auto& object = engine::SceneObject::Create("Debug");
+    ComponentWithDescription group;
+    group.Components = {object.AddComponent<ApplyFrameLimit>(), object.AddComponent<SetRenderPipeline>()};
+    group.SelectGroup = 2;
+    group.SwitchState();
+    EXPECT_TRUE(group.Enabled);
+    EXPECT_TRUE(group.Components[0]->Enabled() && group.Components[1]->Enabled());
+    group.GroupSelected(1);
+    EXPECT_TRUE(group.Enabled) << "another group's choice leaves it";
+    group.GroupSelected(2);
+    EXPECT_FALSE(group.Enabled);
+    EXPECT_FALSE(group.Components[0]->Enabled() || group.Components[1]->Enabled());
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/performance/frame_rate_meters.h"
 #include "presentation/performance/performance_switches.h"
+#include "progression/live/special_event_module.h"
 #include "support/engine_test.h"
 #include "voxel/scheduling/voxel_collector.h"
 
@@ -95,6 +96,35 @@ TEST(RemoteFeatureSettings, ClassChangeIsAnnouncedOnlyWhenReal) {
     performance.SetPerformanceClass(C::Medium);
     performance.SetPerformanceClass(C::Medium);
     EXPECT_EQ(changes, 1);
+}
+
+class PerformanceSwitchTest : public engine::EngineTest {};
+
+TEST_F(PerformanceSwitchTest, ASpecialEventSwitchFollowsTheRunningEventEitherWay) {
+    auto& shown = engine::SceneObject::Create("XmasTree");
+    auto& hidden = engine::SceneObject::Create("SummerSign");
+    auto& host = engine::SceneObject::Create("Switches");
+    host.AddComponent<SetActiveBasedOnSpecialEvent>([&](SetActiveBasedOnSpecialEvent& s) {
+        s.eventID = "Xmas";
+        s.target = shown;
+    });
+    host.AddComponent<SetActiveBasedOnSpecialEvent>([&](SetActiveBasedOnSpecialEvent& s) {
+        s.eventID = "Xmas";
+        s.SetTo = false;
+        s.target = hidden;
+    });
+    RunFrames(1);
+    EXPECT_FALSE(shown.ActiveSelf()) << "no event runs";
+    EXPECT_TRUE(hidden.ActiveSelf());
+    SpecialEventModule::EventChanged.Raise("Xmas");
+    EXPECT_TRUE(shown.ActiveSelf());
+    EXPECT_FALSE(hidden.ActiveSelf());
+    SpecialEventModule::EventChanged.Raise("Halloween");
+    EXPECT_FALSE(shown.ActiveSelf());
+    engine::Destroy(engine::Ref<engine::SceneObject>(host));
+    RunFrames(1);
+    SpecialEventModule::EventChanged.Raise("Xmas");
+    EXPECT_FALSE(shown.ActiveSelf()) << "a destroyed switch no longer listens";
 }
 
 TEST(BenchmarkMarks, LastMatchingThresholdWins) {
