@@ -275,11 +275,23 @@ std::string PreferencesDataProvider::GetString(const std::string& key) {
             return std::move(*lastGood);
         }
     }
+    // An entry that the file lost while the copy of the last save holds it (deleted, or the container's whole list
+    // of entries gone) is no new player's: it comes back from the copy, and the player hears of it.
+    if (!store.Has(key))
+        if (auto lastGood = store.LastGoodString(key)) {
+            Log::ErrorFormat("The saved entry '{0}' is missing, and is taken from the copy of the last save", key);
+            store.KeepNotice(engine::Preferences::NoticeRestored);
+            return std::move(*lastGood);
+        }
     return store.GetString(key, "");
 }
 
 std::optional<std::string> PreferencesDataProvider::GetLastGoodString(const std::string& key) {
     return engine::Preferences::Shared().LastGoodString(key);
+}
+
+void PreferencesDataProvider::KeepNotice(const std::string& notice) {
+    engine::Preferences::Shared().KeepNotice(notice);
 }
 
 void PreferencesDataProvider::SetString(const std::string& key, const std::string& value) {

@@ -607,8 +607,15 @@ std::vector<std::string> Preferences::Notices() const {
     return notices;
 }
 
-void Preferences::NoticesShown() {
-    Delete(NoticesKey);
+void Preferences::NoticesShown(const std::vector<std::string>& shown) {
+    std::string left;
+    for (const std::string& notice : Notices())
+        if (std::find(shown.begin(), shown.end(), notice) == shown.end())
+            left += (left.empty() ? "" : "\n") + notice;
+    if (left.empty())
+        Delete(NoticesKey);
+    else
+        SetString(NoticesKey, left);
 }
 
 void Preferences::KeepLastGood() {

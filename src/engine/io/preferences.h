@@ -150,8 +150,8 @@ public:
     /// its own (`NoticeRestored` and the others) and its readers keep theirs.
     void KeepNotice(std::string_view notice);
     std::vector<std::string> Notices() const;
-    /// Drops the notices once the player has been told; saved with the next flush.
-    void NoticesShown();
+    /// Drops these notices once the player has been told of them; saved with the next flush.
+    void NoticesShown(const std::vector<std::string>& shown);
     /// Set while the player has been told that no copy can be written, so that he is told once.
     static constexpr std::string_view NoCopyToldKey = "preferences.noCopyTold";
     /// The entry under which the notices are kept; no reader of the store uses it for anything else.

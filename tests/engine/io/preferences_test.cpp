@@ -836,7 +836,7 @@ TEST_F(PreferencesHostileTest, AFileLostInAnyWayGoesOnFromTheCopyAndTheNoticeSta
             Preferences preferences(File());
             EXPECT_EQ(preferences.GetInt("coins"), 17500);
             EXPECT_THAT(preferences.Notices(), ::testing::Contains(std::string(Preferences::NoticeRestored)));
-            preferences.NoticesShown();
+            preferences.NoticesShown(preferences.Notices());
             preferences.SetInt("coins", 17600);
             EXPECT_EQ(preferences.Flush(), std::filesystem::is_regular_file(File()));
         }
