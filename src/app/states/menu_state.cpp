@@ -8,6 +8,7 @@
 #include "engine/canvas/screen.h"
 #include "engine/canvas/text.h"
 #include "engine/core/log.h"
+#include "engine/core/stop_points.h"
 #include "engine/core/time.h"
 #include "engine/io/preferences.h"
 #include "engine/physics/physics.h"
@@ -296,7 +297,8 @@ std::optional<std::pair<SavingNotice, std::vector<std::string>>> DamageNotice(co
     if (has(Preferences::NoticeAfresh))
         return damaged(LocalizedText(has(Preferences::NoticeCopyDamaged) ? "save_damaged_both" : "save_damaged_afresh"));
     if (has(Preferences::NoticeRestored))
-        return damaged(LocalizedText("save_damaged_restored"));
+        return damaged(LocalizedText(has(Preferences::NoticeKeptAside) ? "save_damaged_restored"
+                                                                        : "save_damaged_restored_missing"));
     const LocalizedEntry partKept(has(Notices::NoticePartKept) ? "save_damaged_rest_and_part_kept"
                                                                                 : "save_damaged_rest_kept");
     if (!lost.empty())
@@ -352,10 +354,12 @@ void MenuState::TellWhatIsDue() {
     // Damage first: it is kept in the store until the player has seen it, so a start that ends before its menu
     // leaves it to the next.
     if (const auto damage = DamageNotice(preferences.Notices())) {
+        engine::StopPoint("damage notice due");
         const std::string shown = ShowNotice(damage->first);
         if (shown.empty())
             return;
         savingNoticeWindow = shown;
+        Log::Info("The player is told: " + LocalizedText(damage->first.title).Value());
         preferences.NoticesShown(damage->second);
         preferences.FlushInBackground();
         return;

@@ -3,6 +3,7 @@
 #include "engine/core/job_pool.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
+#include "engine/core/stop_points.h"
 #include "engine/core/time.h"
 #include "engine/io/files.h"
 
@@ -351,6 +352,7 @@ void Preferences::MoveBrokenFileAside(std::string_view reason) {
     startedAfresh = true;
     LogError("The preferences in {} were broken ({}); they are kept as {}, and the game starts with none",
              file.string(), reason, aside->filename().string());
+    StopPoint("preferences moved aside");
 }
 
 bool Preferences::Rebuild(std::string_view reason) {
@@ -381,6 +383,7 @@ bool Preferences::Rebuild(std::string_view reason) {
     }
     LogError("The preferences in {} were damaged ({}); they are kept as {}, and what the game holds is saved anew",
              file.string(), reason, aside->filename().string());
+    KeepNotice(NoticeKeptAside);
     return true;
 }
 
@@ -471,6 +474,7 @@ void Preferences::KeepDamagedCopy(std::string_view reason) {
     }
     LogError("The preferences in {} hold damaged data ({}); a copy is kept as {}, and the game goes on without it",
              file.string(), reason, aside.filename().string());
+    KeepNotice(NoticeKeptAside);
     const std::scoped_lock lock(mutex);
     movedAside = aside;
 }
@@ -566,6 +570,7 @@ void Preferences::RestoreFromLastGood(bool fileWasLost) {
         const std::scoped_lock lock(mutex);
         restored.entries.insert_or_assign(std::string(NoticesKey), values.at(std::string(NoticesKey)));
     }
+    StopPoint("preferences restoring");
     if (!Execute(database, "BEGIN IMMEDIATE") || !WriteEntries(restored) || !Execute(database, "COMMIT")) {
         // Kept for the next flush, which tries again.
         Execute(database, "ROLLBACK");
@@ -574,8 +579,11 @@ void Preferences::RestoreFromLastGood(bool fileWasLost) {
             changedKeys.insert(entry.first);
         return;
     }
-    const std::scoped_lock lock(mutex);
-    changedKeys.erase(std::string(NoticesKey));
+    {
+        const std::scoped_lock lock(mutex);
+        changedKeys.erase(std::string(NoticesKey));
+    }
+    StopPoint("preferences restored");
 }
 
 void Preferences::KeepNotice(std::string_view notice) {
@@ -685,24 +693,26 @@ bool Preferences::WriteLastGood(std::string& whyNot, bool& noRoom) {
     // A copy through the database takes in what its write-ahead log holds, as one consistent generation, and needs
     // no journal of its own.
     char* sql = sqlite3_mprintf("VACUUM INTO %Q", made.c_str());
-    bool made_ = sql && Execute(database, sql);
+    bool whole = sql && Execute(database, sql);
     sqlite3_free(sql);
-    if (!made_)
+    if (!whole)
         whyNot = sqlite3_errmsg(database);
-    if (made_) {
+    if (whole) {
         // The copy reaches the disk before it takes the place of the one before.
         const int descriptor = ::open(made.c_str(), O_RDONLY | O_CLOEXEC);
-        made_ = descriptor >= 0 && ::fsync(descriptor) == 0;
-        if (!made_)
+        whole = descriptor >= 0 && ::fsync(descriptor) == 0;
+        if (!whole)
             whyNot = std::strerror(errno);
         if (descriptor >= 0)
             ::close(descriptor);
     }
-    if (made_ && ::rename(made.c_str(), copy.c_str()) != 0) {
+    if (whole)
+        StopPoint("preferences copy made");
+    if (whole && ::rename(made.c_str(), copy.c_str()) != 0) {
         whyNot = std::strerror(errno);
-        made_ = false;
+        whole = false;
     }
-    if (!made_) {
+    if (!whole) {
         std::filesystem::remove(made, error);
         noRoom = whyNot.find("full") != std::string::npos || whyNot.find("space") != std::string::npos;
         return false;
