@@ -73,13 +73,20 @@ await() { # LOG LINE: waits until the session logs it, and fails if the game end
 }
 
 # Saving that fails in the menu, twice.
+# The notice may come while the store is still open: the player answers it there, then leaves the store.
+buy='click Shop/Store
+wait CoinsStore:Velmoran.EntityWindow.IsCurrentWindow == true within 5
+seconds 0.5
+click coinPack01/Buy'
+leave='key press Escape
+wait CoinsStore:Velmoran.EntityWindow.IsCurrentWindow == false within 5'
 cat >"$output/menu.scenario" <<SCENARIO
 video none
 wait object MainMenu within 40
 seconds 2
 call Velmoran.Events.LogEvents.Info "saving: fill the disk"
 wait file full within 3000
-$purchase
+$buy
 wait MessageDialog1/Window/Title:Text.text == "Progress cannot be saved" within 10
 call Coins/Value:Holdvane.DisplayItemCount.count
 call Velmoran.Events.LogEvents.Info "saving: free the disk"
@@ -88,13 +95,15 @@ wait MessageDialog1/Window/Title:Text.text == "Progress is saved again" within 1
 seconds 1
 click MessageDialog1/Window/Answers/Confirm
 wait MessageDialog1:Velmoran.UI.UIElement.IsHidden == true within 3
+$leave
 call Velmoran.Events.LogEvents.Info "saving: fill it again"
 wait file full-again within 3000
-$purchase
+$buy
 wait MessageDialog1/Window/Title:Text.text == "Progress cannot be saved" within 10
 seconds 1
 click MessageDialog1/Window/Answers/Confirm
 wait MessageDialog1:Velmoran.UI.UIElement.IsHidden == true within 3
+$leave
 call Coins/Value:Holdvane.DisplayItemCount.count
 call Velmoran.Events.LogEvents.Info "saving: free it again"
 wait file never within 3000
@@ -165,7 +174,7 @@ player "$data"
     battle_steps 1
     battle_steps 2
 } >"$output/battles.scenario"
-fill 600
+fill 400
 df -k "$disk" | tail -1 | awk '{ print "two battles with " $4 " kB free" }'
 "$drive" "$output/battles.scenario" --data-dir "$data" --output "$output/run" --verbose >"$output/battles.log" 2>&1 ||
     fail "the battles on the nearly full disk failed: $(tail -2 "$output/battles.log")"

@@ -159,6 +159,7 @@ std::string CloudSaveDataProvider::BackupString(const std::string& preferencesKe
     if (auto lastGood = Store().LastGoodString(preferencesKey)) {
         Log::ErrorFormat("The saved entry '{0}' is missing, and is taken from the copy of the last save",
                          preferencesKey);
+        Store().SetString(preferencesKey, *lastGood);
         Store().KeepNotice(engine::Preferences::NoticeRestored);
         return std::move(*lastGood);
     }
