@@ -2,7 +2,6 @@
 #include "engine/io/preferences.h"
 
 #include <benchmark/benchmark.h>
-
 #include <sqlite3.h>
 
 #include <cstdlib>

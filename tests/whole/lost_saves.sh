@@ -72,6 +72,20 @@ PY
         db "$data" "UPDATE preferences SET value = 'not a stored group' WHERE key LIKE 'CloudBackup%chunk%'"
         head -c 64 /dev/urandom >"$data/SavedGames/QuarnelCloudCache.snapshot"
         ;;
+    records-damaged-in-both)
+        # The records of one value type garbled in the file and in the copy alike: what they held cannot come back,
+        # and the rest of the group can be read.
+        for stored in "$file" "$data/preferences.last.db"; do
+            python3 - "$stored" <<'PY'
+import base64, sqlite3, sys
+database = sqlite3.connect(sys.argv[1])
+(text,) = database.execute("SELECT value FROM preferences WHERE key = 'chunk_0_0'").fetchone()
+plain = base64.b64decode(text).replace(b'long', b'lnog')
+database.execute("UPDATE preferences SET value = ? WHERE key = 'chunk_0_0'", (base64.b64encode(plain).decode(),))
+database.commit()
+PY
+        done
+        ;;
     file-and-copy-damaged)
         printf '%016d' 0 | dd of="$file" conv=notrunc bs=1 seek=0 2>/dev/null
         printf '%016d' 0 | dd of="$data/preferences.last.db" conv=notrunc bs=1 seek=0 2>/dev/null
@@ -111,6 +125,12 @@ check() {
     local shown owned told
     shown=$(gave "$log" 'DisplayItemCount.count') owned=$(gave "$log" 'ObtainedCarCount') told=$(gave "$log" 'Body:Text.text')
     echo "$name: coins $coins -> ${shown:-none}, cars $cars -> ${owned:-none}; told \"${told:-nothing}\""
+    if [ "$expected" = named ]; then
+        # The player reads what of his starts afresh, in his words, not the store's keys.
+        [[ $told == *"starts afresh: your"* ]] || fail "$name: the notice does not name what the player owns"
+        ! grep -qE '_[A-Za-z]' <<<"$told" || fail "$name: the notice names a key of the store"
+        return
+    fi
     if [ "$expected" = afresh ]; then
         [[ $told == *"copy of your last save could not be read"* ]] || fail "$name: the notice does not say that both were damaged"
         [[ $told != *"no copy"* ]] || fail "$name: the notice says there was no copy"
@@ -143,6 +163,11 @@ for stop in "preferences moved aside" "preferences restoring" "preferences resto
     run "$name" "$data" "$stop" || { fail "$name: no kill"; continue; }
     check "$name" "$data" restored
 done
+
+data=$output/records-damaged-in-both
+cp -r "$output/saved" "$data"
+damage records-damaged-in-both "$data"
+check records-damaged-in-both "$data" named
 
 data=$output/file-and-copy-damaged
 cp -r "$output/saved" "$data"

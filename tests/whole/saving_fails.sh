@@ -153,9 +153,15 @@ printf '%016d' 0 | dd of="$data/preferences.db" conv=notrunc bs=1 seek=0 2>/dev/
 fill
 printf 'video none\nwait object MainMenu within 40\nseconds 2\ncall Coins/Value:Holdvane.DisplayItemCount.count\nwait MessageDialog1/Window/Title:Text.text == "Saved data was damaged" within 10\ncall MessageDialog1/Window/Body:Text.text\n' \
     >"$output/damaged.scenario"
+# On the full disk, once the player has closed the notice of the damage, he is told that progress cannot be saved.
+cp "$output/damaged.scenario" "$output/damaged-full.scenario"
+printf 'seconds 1\nclick MessageDialog1/Window/Answers/Confirm\nwait MessageDialog1/Window/Title:Text.text == "Progress cannot be saved" within 10\n' \
+    >>"$output/damaged-full.scenario"
+cp "$output/damaged.scenario" "$output/damaged-with-room.scenario"
 for when in full with-room; do
-    "$drive" "$output/damaged.scenario" --data-dir "$data" --output "$output/run" --verbose \
-        >"$output/damaged-$when.log" 2>&1
+    "$drive" "$output/damaged-$when.scenario" --data-dir "$data" --output "$output/run" --verbose \
+        >"$output/damaged-$when.log" 2>&1 ||
+        fail "a damaged file, the disk $when: the start never told the player: $(grep -E '^[^ ]+\.scenario:[0-9]+: ' "$output/damaged-$when.log" | tail -1)"
     shown=$(gave "$output/damaged-$when.log" 'DisplayItemCount.count')
     said=$(gave "$output/damaged-$when.log" 'Body:Text.text')
     echo "a damaged file, the disk $when: coins $had -> ${shown:-none}; told \"${said:-nothing}\""

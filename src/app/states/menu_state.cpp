@@ -271,8 +271,7 @@ std::string OwnedNames(const std::vector<std::string>& records) {
                              {LocalizedEntry(text, false), LocalizedEntry(std::to_string(names.size() - shown), false)})
             .Value();
     if (shown > 1)
-        return LocalizedText("save_names_and",
-                             {LocalizedEntry(text, false), LocalizedEntry(names[shown - 1], false)})
+        return LocalizedText("save_names_and", {LocalizedEntry(text, false), LocalizedEntry(names[shown - 1], false)})
             .Value();
     return names[0];
 }
@@ -295,19 +294,20 @@ std::optional<std::pair<SavingNotice, std::vector<std::string>>> DamageNotice(co
         return std::optional(std::pair(SavingNotice{LocalizedText("save_damaged_title"), std::move(message)}, told));
     };
     if (has(Preferences::NoticeAfresh))
-        return damaged(LocalizedText(has(Preferences::NoticeCopyDamaged) ? "save_damaged_both" : "save_damaged_afresh"));
+        return damaged(
+            LocalizedText(has(Preferences::NoticeCopyDamaged) ? "save_damaged_both" : "save_damaged_afresh"));
     if (has(Preferences::NoticeRestored))
         return damaged(LocalizedText(has(Preferences::NoticeKeptAside) ? "save_damaged_restored"
-                                                                        : "save_damaged_restored_missing"));
+                                                                       : "save_damaged_restored_missing"));
     const LocalizedEntry partKept(has(Notices::NoticePartKept) ? "save_damaged_rest_and_part_kept"
-                                                                                : "save_damaged_rest_kept");
+                                                               : "save_damaged_rest_kept");
     if (!lost.empty())
         return damaged(LocalizedText("save_damaged_lost", {LocalizedEntry(OwnedNames(lost), false), partKept}));
     if (has(Notices::NoticeUnknownLost))
         return damaged(LocalizedText("save_damaged_unknown_lost", {partKept}));
     if (has(Notices::NoticePartRestored))
         return damaged(LocalizedText(has(Notices::NoticePartKept) ? "save_damaged_part_restored_kept"
-                                                                                  : "save_damaged_part_restored"));
+                                                                  : "save_damaged_part_restored"));
     if (has(Preferences::NoticeKeptAside) || has(Notices::NoticePartKept))
         return damaged(LocalizedText("save_damaged_moved_aside"));
     if (has(Preferences::NoticeCopyDamaged))

@@ -1,10 +1,9 @@
 #include "data/controllers/data_container_controller.h"
 
-#include "data/storage/dictionary_data_provider.h"
-
 #include "data/controllers/data_conflict_controller.h"
-#include "data/service/data_service_interface.h"
 #include "data/properties/value_codecs.h"
+#include "data/service/data_service_interface.h"
+#include "data/storage/dictionary_data_provider.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/logging/log.h"
 #include "framework/util/reflection_utility.h"

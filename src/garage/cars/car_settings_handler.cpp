@@ -175,9 +175,8 @@ CarSettingsState* CarSettingsHandler::GetState(const std::string& id) {
 }
 
 int CarSettingsHandler::ObtainedCarCount() {
-    return static_cast<int>(std::count_if(carStates.begin(), carStates.end(), [](const auto& state) {
-        return state && state->Info().IsOwned();
-    }));
+    return static_cast<int>(std::count_if(carStates.begin(), carStates.end(),
+                                          [](const auto& state) { return state && state->Info().IsOwned(); }));
 }
 
 bool CarSettingsHandler::IsCarObtained(const std::string& carID) {
