@@ -29,6 +29,7 @@ void CarSettingsHandler::Describe(engine::TypeBuilder<CarSettingsHandler>& type)
     type.Name("Holdvane.CarSettingsHandler");
     type.Base<DelayedCoreModule>();
     type.Command("SelectCar", &CarSettingsHandler::SelectCar);
+    type.Command("ObtainedCarCount", &CarSettingsHandler::ObtainedCarCount);
     // Cars wear items of the player's inventory, the loot module makes the wheels handler they ask, which cars
     // can be won in chunks depends on the running special event, and the first slots are filled only once the
     // level sequences have decided whether the tutorial is done.
@@ -172,6 +173,11 @@ CarSettingsState* CarSettingsHandler::GetState(const std::string& id) {
             return state.get();
     Log::ErrorFormat("Requested Car State for ID {0} not found, returning NULL", id);
     return nullptr;
+}
+
+int CarSettingsHandler::ObtainedCarCount() {
+    return static_cast<int>(std::count_if(carStates.begin(), carStates.end(),
+                                          [](const auto& state) { return state && state->Info().IsOwned(); }));
 }
 
 bool CarSettingsHandler::IsCarObtained(const std::string& carID) {

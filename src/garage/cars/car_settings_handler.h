@@ -55,6 +55,8 @@ public:
     /// Logs and gives null for an id without a state.
     static CarSettingsState* GetState(const std::string& id);
     static bool IsCarObtained(const std::string& carID);
+    /// How many of the cars the player has.
+    static int ObtainedCarCount();
     static bool IsAnyCarNew();
     /// Buys the current car for the coin price of its missing chunks (its store price when it has no chunks) when
     /// the player can pay; otherwise nothing happens.
