@@ -228,6 +228,7 @@ void ChallengeFriendsWindowControl::Show(Velmoran::UI::ShowArgs args) {
         RewardManager::invitedFriendsChanged.Add(this, &ChallengeFriendsWindowControl::RefreshInvitedFriends);
         Matchmaking::InvitationExpired.Add(this, &ChallengeFriendsWindowControl::OnChallengeExpired);
         Matchmaking::InvitationFailed.Add(this, &ChallengeFriendsWindowControl::OnChallengeFailed);
+        Matchmaking::InvitationNotSent.Add(this, &ChallengeFriendsWindowControl::OnChallengeNotSent);
     }
     GetFriends();
     if (emptyLabel)
@@ -244,6 +245,7 @@ void ChallengeFriendsWindowControl::OnDestroy() {
     RewardManager::invitedFriendsChanged.RemoveAll(this);
     Matchmaking::InvitationExpired.RemoveAll(this);
     Matchmaking::InvitationFailed.RemoveAll(this);
+    Matchmaking::InvitationNotSent.RemoveAll(this);
     Client::FBLoggedIn.RemoveAll(this);
     StopWaitingForLogin();
     StandardWindow::OnDestroy();
@@ -429,6 +431,10 @@ void ChallengeFriendsWindowControl::OnChallengeFailed(const GameConnectionData&)
         handshake && !handshake->pendingInvitations.empty() ? &handshake->pendingInvitations.front() : nullptr;
     if (current && current->isSender)
         SetOutcome("ChallengeDeclinedText", "declined");
+}
+
+void ChallengeFriendsWindowControl::OnChallengeNotSent(const std::string&) {
+    SetOutcome("ChallengeNotSentText", "failed");
 }
 
 void ChallengeFriendsWindowControl::WithdrawButton() {
