@@ -30,6 +30,7 @@
 #include "menus/carousel/scroll_rect_window.h"
 #include "menus/main/menu_window.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/networking.h"
 #include "presentation/cameras/camera_render_host.h"
 #include "progression/live/features.h"
 #include "progression/live/level_sequences_handler.h"
@@ -93,6 +94,14 @@ void ToggleWindow(std::string_view key) {
 } // namespace
 
 void HUDCommands::RestartLevel() {
+    // An online match goes on for the others and has no restart: whoever asks for one leaves it, as by the menu
+    // button, and loses as a leaver does.
+    if (!Networking::OfflineOrSingle()) {
+        engine::LogInfo("An online match has no restart: the player leaves it");
+        if (const auto states = Velmoran::States::StateService::Current())
+            states->SwitchState("menu");
+        return;
+    }
     WithLoadingWindow([] {
         if (const auto manager = GameManager::Instance())
             manager->RestartLevel();

@@ -155,6 +155,8 @@ void PauseWindow::WriteLevelName() {
 void PauseWindow::WriteBody() {
     if (bodyLabel)
         bodyLabel->SetText(PlayedAlone() ? aloneTextKey : onlineTextKey);
+    if (restartButton)
+        restartButton->SetActive(PlayedAlone());
 }
 
 std::string PauseWindow::GroupDisplayName(const std::string& group) {
@@ -225,6 +227,7 @@ void PauseWindow::Describe(engine::TypeBuilder<PauseWindow>& type) {
     type.Base<Velmoran::UI::StandardWindow>();
     type.Field("levelNameLabel", &PauseWindow::levelNameLabel);
     type.Field("bodyLabel", &PauseWindow::bodyLabel);
+    type.Field("restartButton", &PauseWindow::restartButton);
     type.Field("aloneTextKey", &PauseWindow::aloneTextKey);
     type.Field("onlineTextKey", &PauseWindow::onlineTextKey);
     type.Field("playCountDown", &PauseWindow::playCountDown);

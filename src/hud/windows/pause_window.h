@@ -47,6 +47,9 @@ public:
     engine::Ref<Velmoran::UI::Label> bodyLabel;
     std::string aloneTextKey = "pause_text";
     std::string onlineTextKey = "pause_text_online";
+    /// Starts the level again; offered only in a match played alone, since an online match goes on for the others
+    /// and has no restart.
+    engine::Ref<engine::SceneObject> restartButton;
     /// Closing runs the countdown; re-armed after each resume.
     bool playCountDown = true;
     bool showBackground = true;
