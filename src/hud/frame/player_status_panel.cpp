@@ -209,6 +209,9 @@ void GameplayPlayerPanelEntry::OnHealthChange(int carID, float fraction) {
 void GameplayPlayerPanelEntry::ShowScore(std::string_view key) {
     if (const auto collections = CollectionsManager::Instance())
         SetText(scoreLabel, Velmoran::TextUtils::NumberFormat(collections->GetEntityCollectionCount(entityID, key)));
+    // The row takes its new place with its new score, not a frame after it.
+    if (ParentPanel)
+        ParentPanel->SortEntries(false, false);
 }
 
 void GameplayPlayerPanelEntry::OnCarCollected(const std::string& id, CarCollection& collection, int) {
