@@ -42,6 +42,7 @@ aPid= bPid=
 [ $status = 0 ] || fail "a player failed"
 
 echo "the challenger's window said: $(said 1) / $(said 2) / $(said 3)"
+[[ "$(said 2)" =~ ^Challenge\ for\ [0-9,]+\ coins\ sent\ to ]] || fail "the challenger was not told the stake"
 grep -q "GetMessages: refused with 999" "$output/server.log" || fail "the poll was not refused"
 grep -q "QORVX Request dropped by a reset of the queue" "$output/a.log" || fail "no call was dropped by the reset"
 # Only the second challenge reached the server.

@@ -129,8 +129,8 @@ private:
     void OnChallengeNotSent(const std::string& opponentId);
     void SetOutcome(std::string_view key, std::string_view kind);
 
-    /// The friend of the challenge under way or last ended, as the status line names him.
-    std::string challengedName;
+    /// The friend of the challenge under way or last ended, as the status line names him, and its stake.
+    std::string challengedName, challengedStake;
     /// How the last challenge ended, until the next one goes out.
     std::string outcomeText;
     std::string statusText;
