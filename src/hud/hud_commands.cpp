@@ -20,6 +20,7 @@
 #include "garage/widgets/garage_back_button.h"
 #include "hud/objectives/objectives_ui.h"
 #include "hud/panels/car_gui_panel.h"
+#include "hud/windows/pause_window.h"
 #include "match/game_manager.h"
 #include "match/game_mode_type.h"
 #include "match/game_rules_manager.h"
@@ -30,7 +31,6 @@
 #include "menus/carousel/scroll_rect_window.h"
 #include "menus/main/menu_window.h"
 #include "multiplayer/multiplayer_init_voxel.h"
-#include "multiplayer/networking.h"
 #include "presentation/cameras/camera_render_host.h"
 #include "progression/live/features.h"
 #include "progression/live/level_sequences_handler.h"
@@ -94,9 +94,9 @@ void ToggleWindow(std::string_view key) {
 } // namespace
 
 void HUDCommands::RestartLevel() {
-    // An online match goes on for the others and has no restart: whoever asks for one leaves it, as by the menu
-    // button, and loses as a leaver does.
-    if (!Networking::OfflineOrSingle()) {
+    // A match that goes on for other players has no restart: whoever asks for one leaves it, as by the menu button,
+    // and loses as a leaver does.
+    if (!PauseWindow::RestartAllowed()) {
         engine::LogInfo("An online match has no restart: the player leaves it");
         if (const auto states = Velmoran::States::StateService::Current())
             states->SwitchState("menu");

@@ -36,6 +36,10 @@ bool PlayedAlone() {
 
 } // namespace
 
+bool PauseWindow::RestartAllowed() {
+    return PlayedAlone() || Networking::RealPlayerCount() <= 1;
+}
+
 PauseWindow* PauseWindow::Find() {
     auto* ui = Velmoran::UI::UIService::Current();
     return ui ? ui->GetWindow<PauseWindow>(Key) : nullptr;
@@ -156,7 +160,7 @@ void PauseWindow::WriteBody() {
     if (bodyLabel)
         bodyLabel->SetText(PlayedAlone() ? aloneTextKey : onlineTextKey);
     if (restartButton)
-        restartButton->SetActive(PlayedAlone());
+        restartButton->SetActive(RestartAllowed());
 }
 
 std::string PauseWindow::GroupDisplayName(const std::string& group) {
