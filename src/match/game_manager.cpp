@@ -455,6 +455,10 @@ void GameManager::RestartLevel() {
 }
 
 engine::Routine GameManager::WaitAndResetElements() {
+    // The loading bar goes through the same steps as the first load's, from empty, rather than standing empty until
+    // the restart is over.
+    LoadingUtility::Reset();
+    SetLoadingProgress(5);
     DevicePerformanceSettings::ApplyProcessingSettings(false);
     // Clearing the elements also takes every car of the last attempt and its participants away.
     SceneryDataManager::Instance().ClearElementsOfAllTypes();
@@ -463,12 +467,15 @@ engine::Routine GameManager::WaitAndResetElements() {
     if (VoxelMapNavMeshBuilder::Exists())
         VoxelMapNavMeshBuilder::DisableNavMesh();
     co_await WaitFrames(2);
+    SetLoadingProgress(10);
     SceneryDataManager::Instance().LoadScenery(lastLoadedScenery, sceneryVariant);
     LevelDataManager::Instance().LoadLevel();
+    SetLoadingProgress(20);
     co_await WaitFrames(3);
     co_await WaitForLocalCarSetups();
     if (!KeepLoading())
         co_return;
+    SetLoadingProgress(30);
     MultiplayerInitVoxel::SpawnPlayerCar();
     co_await WaitForAwakesAndSignalLevelLoaded();
 }

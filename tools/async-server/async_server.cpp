@@ -247,25 +247,30 @@ void AsyncServer::Log(std::string_view line) {
 // --- The envelope ---------------------------------------------------------------------------------------------
 
 std::string AsyncServer::Answer(std::string_view call, std::string_view body) {
+    Form form;
+    const bool readable = form.Read(body);
+    const auto aimed = [&](const std::string& onlyCall, const std::string& onlyPlayer) {
+        return (onlyCall.empty() || onlyCall == call) && (onlyPlayer.empty() || form.Text("P") == onlyPlayer);
+    };
     double delay = 0;
     {
         std::lock_guard guard(lock);
-        if (forced.delayCount > 0) {
+        if (forced.delayCount > 0 && aimed(forced.delayCall, forced.delayPlayer)) {
             --forced.delayCount;
             delay = forced.delay;
+            Log(fmt::format("{}: held for {} s, as the admin asked", call, delay));
         }
     }
     if (delay > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(delay));
 
     std::lock_guard guard(lock);
-    if (forced.count > 0) {
+    if (forced.count > 0 && aimed(forced.call, forced.player)) {
         --forced.count;
         Log(fmt::format("{}: refused with {}, as the admin asked", call, forced.code));
         return Failed(forced.code);
     }
-    Form form;
-    if (!form.Read(body)) {
+    if (!readable) {
         Log(fmt::format("{}: a field came twice", call));
         return Failed("100");
     }
@@ -464,6 +469,8 @@ std::string AsyncServer::Admin(std::string_view call, std::string_view body) {
                 return Failed("102");
             forced.code = form.Text("code");
             forced.count = count;
+            forced.call = form.Text("call");
+            forced.player = form.Text("P");
         } else if (call == "Befriend" || call == "Fill") {
             store->Begin();
             std::string answer = call == "Fill" ? Fill(form) : Befriend(form);
@@ -476,6 +483,8 @@ std::string AsyncServer::Admin(std::string_view call, std::string_view body) {
                 return Failed("102");
             forced.delay = *seconds;
             forced.delayCount = count;
+            forced.delayCall = form.Text("call");
+            forced.delayPlayer = form.Text("P");
         } else {
             return Failed("100");
         }

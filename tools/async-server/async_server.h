@@ -118,8 +118,9 @@ public:
     /// One call as the HTTP layer hands it over: the call's name and the form's body; gives the answer's body.
     std::string Answer(std::string_view call, std::string_view body);
     /// One admin call, which the HTTP layer takes from loopback only: AdvanceClock (seconds), Ban (P),
-    /// ForceError (code, count), Delay (seconds, count), Befriend (P, F), and Fill (count, seed, league, C, scores,
-    /// friend), which fills this week's league tables and the named score tables with made-up players.
+    /// ForceError (code, count, call, P), Delay (seconds, count, call, P), Befriend (P, F), and Fill (count, seed,
+    /// league, C, scores, friend), which fills this week's league tables and the named score tables with made-up
+    /// players.
     std::string Admin(std::string_view call, std::string_view body);
     /// The desktop social network's graph for one player: status, content type and body.
     struct GraphAnswer {
@@ -160,11 +161,14 @@ public:
 
 private:
     struct Form;
+    /// What the admin asked of the next calls; an empty call or player names any.
     struct Forced {
         std::string code;
         int count = 0;
+        std::string call, player;
         double delay = 0;
         int delayCount = 0;
+        std::string delayCall, delayPlayer;
     };
 
     /// Sends a request to its call, upload, admin call or page.

@@ -291,6 +291,7 @@ void Selectable::OnMove(AxisEventData& data) {
 void Selectable::Describe(TypeBuilder<Selectable>& type) {
     type.Base<Component>();
     type.Field("interactable", &Selectable::interactable);
+    type.Field("spends", &Selectable::spends);
     type.Field("transition", &Selectable::transition);
     type.Field("targetGraphic", &Selectable::targetGraphic);
     type.Field("colors", &Selectable::colors);

@@ -96,6 +96,10 @@ public:
     void OnMove(AxisEventData& data) override;
 
     bool interactable = true;
+    /// A press spends what the player owns (a purchase, or an unlock, a skip or a refill paid for): the first focus of
+    /// a screen never rests on such a control, so that a press meant to get past the screen buys nothing. The player
+    /// reaches it by moving there.
+    bool spends = false;
     SelectableTransition transition = SelectableTransition::ColorTint;
     Ref<Graphic> targetGraphic;
     ColorBlock colors;

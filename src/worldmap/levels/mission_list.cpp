@@ -1,5 +1,6 @@
 #include "worldmap/levels/mission_list.h"
 
+#include "data/service/data_service_interface.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/core/log.h"
 #include "engine/math/number_text.h"
@@ -297,9 +298,15 @@ void MissionButton::SetReward(int value) {
         reward->SetTextDirectly(TextUtils::IntFormater(static_cast<float>(value)));
 }
 
-void MissionButton::SetDistance(float value) {
-    if (distance)
-        distance->SetTextDirectly(fmt::format("{:.2f}", value));
+void MissionButton::SetDistance(float kilometres) {
+    if (!distance)
+        return;
+    // A bare figure says nothing: the distance goes with its unit, the one the player chose for speeds.
+    const auto mph = Core::Data ? Core::Data->GetProperty<bool>("mphSpeedUnit", true) : nullptr;
+    const bool miles = !mph || mph->Value();
+    constexpr float MilesPerKilometre = 0.621371f;
+    distance->SetText(miles ? "mission_distance_mi" : "mission_distance_km",
+                      {fmt::format("{:.2f}", miles ? kilometres * MilesPerKilometre : kilometres)});
 }
 
 void MissionButton::SetTime(float seconds) {

@@ -339,7 +339,7 @@ TEST_F(MenuTest, TheControlsWindowKeepsTheChosenLayoutWhereTheMatchesReadIt) {
     ShowAndSettle("UIElementsDisplayMenu");
     auto* controls = ui->GetWindow("UIElementsDisplayMenu");
     ASSERT_TRUE(controls);
-    Find(*controls, "Window/Choices/Left/Stick").GetComponent<engine::Toggle>()->SetIsOn(true);
+    Find(*controls, "Window/Choices/Right/Stick").GetComponent<engine::Toggle>()->SetIsOn(true);
     RunFrames(2);
 
     const auto layout = Core::Data->GetProperty<std::string>(
