@@ -278,30 +278,38 @@ std::string AsyncServer::Answer(std::string_view call, std::string_view body) {
         Log(fmt::format("{}: a field came twice", call));
         return Failed("100");
     }
-    try {
-        store->Begin();
-        std::string answer = Apply(call, form);
-        store->Commit();
-        // Writes that change rows in place go on while new rows have no room: the stretch ends only when nothing
-        // was refused for half a minute.
-        if (storeFull && Now() - lastRefusedWrite > 30 && std::ranges::find(readingCalls, call) == readingCalls.end()) {
-            storeFull = false;
-            Log("the database takes writes again");
+    // On a full disk what the server keeps for itself (answers kept for resends, its log of writes) gives way to
+    // the players' writes: it is let go, and the call is tried once more.
+    for (bool first = true;; first = false) {
+        try {
+            store->Begin();
+            std::string answer = Apply(call, form);
+            store->Commit();
+            // Writes that change rows in place go on while new rows have no room: the stretch ends only when
+            // nothing was refused for half a minute.
+            if (storeFull && Now() - lastRefusedWrite > 30 &&
+                std::ranges::find(readingCalls, call) == readingCalls.end()) {
+                storeFull = false;
+                Log("the database takes writes again");
+            }
+            return answer;
+        } catch (const StoreFull& error) {
+            store->Rollback();
+            if (first && store->FreeOwnRoom(Now() - answerLifetime))
+                continue;
+            lastRefusedWrite = Now();
+            // Said once for the whole stretch that the disk stays full, not for every call that it refuses.
+            if (!storeFull) {
+                storeFull = true;
+                Log(fmt::format("the database cannot grow ({}): calls that change something get 998 until it can",
+                                error.what()));
+            }
+        } catch (const std::exception& error) {
+            store->Rollback();
+            Log(fmt::format("{}: {}", call, error.what()));
+            return Failed("100");
         }
-        return answer;
-    } catch (const StoreFull& error) {
-        store->Rollback();
-        lastRefusedWrite = Now();
-        // Said once for the whole stretch that the disk stays full, not for every call that it refuses.
-        if (!storeFull) {
-            storeFull = true;
-            Log(fmt::format("the database cannot grow ({}): calls that change something get 998 until it can",
-                            error.what()));
-        }
-    } catch (const std::exception& error) {
-        store->Rollback();
-        Log(fmt::format("{}: {}", call, error.what()));
-        return Failed("100");
+        break;
     }
     // A call that only reads is answered all the same, without noting the session's use or ending a period.
     if (std::ranges::find(readingCalls, call) != readingCalls.end()) {

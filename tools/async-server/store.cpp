@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace asyncserver {
@@ -243,6 +244,22 @@ void Store::LimitSize(std::int64_t bytes) {
     const std::int64_t pages = std::max<std::int64_t>(used, bytes / std::max<std::int64_t>(page, 512));
     // Run once, not kept among the prepared statements, which are kept by their text's address.
     sqlite3_exec(db, fmt::format("PRAGMA max_page_count = {}", pages).c_str(), nullptr, nullptr, nullptr);
+}
+
+bool Store::FreeOwnRoom(std::int64_t keepSince) {
+    // The log is folded into the file first, which frees its disk, so that the deletion below has room to go.
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    bool freed = false;
+    for (const std::int64_t since : {keepSince, std::numeric_limits<std::int64_t>::max()}) {
+        if (sqlite3_exec(db, fmt::format("DELETE FROM answers WHERE at < {}", since).c_str(), nullptr, nullptr,
+                         nullptr) == SQLITE_OK &&
+            sqlite3_changes(db) > 0) {
+            freed = true;
+            break;
+        }
+    }
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    return freed;
 }
 
 std::optional<std::string> Store::Meta(const std::string& key) {

@@ -460,6 +460,31 @@ TEST_F(ServerBoundsTest, AnUploadTakesASignedPlayerAndUploadsKeepToTheirBudgets)
     EXPECT_EQ(last.rfind(fmt::format("http://127.0.0.1:{}/uploads/", server->Port()), 0), 0u) << last;
 }
 
+TEST_F(ServerBoundsTest, WhatTheServerKeepsForItselfGivesWayToPlayersAndAFullDiskServesAgainAfterARestart) {
+    AsyncServerAttackTest::Open(20000, 512 * 1024);
+    GameClient reader = Player("Reader");
+    GameClient writer = Player("Writer");
+    ASSERT_EQ(writer.Admin("Befriend", {{"P", writer.player}, {"F", reader.player}})["Ss"], true);
+    // Letters fetched at once: the fetches' kept answers, each as large as its letters, come to many times what the
+    // database may hold, and they give way to the players' own writes each time.
+    const std::string letter = fmt::format(R"({{"type":"text","text":"{}"}})", std::string(3000, 'x'));
+    int refused = 0;
+    for (int fetches = 0; fetches < 60; ++fetches) {
+        for (int i = 0; i < 20; ++i)
+            refused += writer.Call("SendMessage", {{"To", reader.player}, {"M", letter}})["Ss"] != true;
+        ASSERT_EQ(reader.Call("GetMessages")["Ss"], true);
+    }
+    EXPECT_EQ(refused, 0);
+    EXPECT_LE(std::filesystem::file_size(folder.Path() / "server.db"), 600u * 1024);
+    EXPECT_EQ(Logged("cannot grow"), 0);
+
+    // A restart on the database at its bound serves a new player at once.
+    AsyncServerAttackTest::Open(20000, 512 * 1024);
+    GameClient restarted = Player("Restarted");
+    EXPECT_FALSE(restarted.player.empty());
+    EXPECT_EQ(restarted.Call("SendMessage", {{"To", reader.player}, {"M", letter}})["Ss"], true);
+}
+
 TEST_F(ServerBoundsTest, NamesAndScoreTextsAreAsLongAsAPlayerTypesSoEveryTableFitsTheGamesAnswer) {
     GameClient reader = Player("Reader");
     const std::string huge(30000, 'n');
