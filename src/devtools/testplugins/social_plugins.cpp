@@ -1,6 +1,7 @@
 #include "devtools/testplugins/social_plugins.h"
 
 #include "async/client/configuration.h"
+#include "async/client/forms.h"
 #include "async/client/json.h"
 #include "async/client/request.h"
 #include "framework/core/core.h"
@@ -161,7 +162,10 @@ void Facebook::GraphRequest(const std::string& path, HttpMethod,
     std::string call = path.substr(0, path.find('?'));
     while (!call.empty() && call.front() == '/')
         call.erase(0, 1);
-    const std::string url = *QORVX::Configuration::ServerUrl + "/graph/" + me + "/" + call;
+    std::string url = *QORVX::Configuration::ServerUrl + "/graph/" + me + "/" + call;
+    // The player's own lists are shown to his own game alone, which signs what it asks for with his key.
+    if (const auto& key = QORVX::Configuration::PlayerKey; key && !key->empty())
+        url += "?proof=" + QORVX::AnonymousFormBase::CallProof(*key, {{"graph", me + "/" + call}});
     QORVX::WebConnection::Send(
         [completion = std::move(completion)](const QORVX::Exchange& exchange) {
             if (!completion)
