@@ -485,19 +485,12 @@ void CarVoxelCollision::ApplyCollision(const engine::Collision& collision) {
         });
 }
 
-void CarVoxelCollision::GrantTestPowerUp() {
-    if (!testPowerUp.empty())
-        PowerUpSync::PowerUpApply(viewID, testPowerUp, true);
-}
-
 void CarVoxelCollision::Describe(engine::TypeBuilder<CarVoxelCollision>& type) {
     type.Base<engine::Component>();
     type.Field("carBody", &CarVoxelCollision::carBody);
     type.Field("viewID", &CarVoxelCollision::viewID);
     type.Field("invulnerable", &CarVoxelCollision::invulnerable);
     type.Field("immunity", &CarVoxelCollision::immunity);
-    type.Field("testPowerUp", &CarVoxelCollision::testPowerUp);
-    type.Command("GrantTestPowerUp", &CarVoxelCollision::GrantTestPowerUp);
     type.Field("collisionInterval", &CarVoxelCollision::collisionInterval);
     type.Field("maxExplosionSize", &CarVoxelCollision::maxExplosionSize);
     type.Field("jumpStrength", &CarVoxelCollision::jumpStrength);

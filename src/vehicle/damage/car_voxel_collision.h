@@ -173,10 +173,6 @@ public:
     Velmoran::Semaphore invulnerability;
     /// Shielded from outside forces: bumpers, lifts and pushers leave it be; their damage still counts.
     bool immunity = false;
-    /// The power-up that `GrantTestPowerUp` gives the car; empty for none.
-    std::string testPowerUp;
-    /// A developer's hook: gives the car `testPowerUp` as a pickup would, through the power-up sync.
-    void GrantTestPowerUp();
     /// s of real time after a finished hit during which new collisions are not turned into damage.
     float collisionInterval = 0.05f;
     int maxExplosionSize = 7;
@@ -201,7 +197,7 @@ public:
     engine::Event<const engine::Collision*> VehicleCollision;
     /// A box cut out of the body: its centre in body voxels, its half sizes and its turn.
     engine::Event<const engine::Vector3&, const engine::Vector3&, const engine::Quaternion&> BoxHitTaken;
-    /// The power-up that `GrantTestPowerUp` applies.
+    /// The power-up that `GrantTestPowerUp` gives the car, as a pickup would; empty for none.
     std::string testPowerUp;
     /// Multiplier of the car's jump.
     float jumpStrength = 1;
