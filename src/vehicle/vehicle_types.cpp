@@ -67,7 +67,8 @@ void RegisterVehicleTypes() {
                               GameplayValueCache, Drivetrain, Wheel, Axle, Axles, CarDynamics, AerodynamicResistance,
                               CarController, AxisCarController, CarAsyncProcessor>();
     engine::TypeRegistry::Add<CarProximitySensor, SoundController, Skidmarks>();
-    engine::TypeRegistry::Add<CarDamageManager, CarDamageProxy, CarVoxelCollision, DriftPointsManager>();
+    engine::TypeRegistry::Add<CarDamageInstance, StoredCarDamageState, CarDamageManager, CarDamageProxy,
+                              CarVoxelCollision, DriftPointsManager>();
     engine::TypeRegistry::Add<DrivetrainModifications, ModificationsType, DrivetrainModificator, EncapsulateVoxelCar,
                               DoFVehicleLoaded, ModificationAnchors>();
     engine::TypeRegistry::Add<TouchScreenCarController, MobileCarController, AlignHelper, BackTurnPedal, DriftPedal,

@@ -68,6 +68,8 @@ public:
     /// For good: stops every source and plays the engine's stop.
     void Finish();
     void StartEngine();
+    /// Only waits that long: a step for whoever sequences the engine's start.
+    static engine::Routine WaitForEngineStart(float seconds);
     void StopAll();
     /// Silences the crashes, the engine and the turbo.
     void ClearAudio();
