@@ -714,6 +714,7 @@ bool Preferences::WriteLastGood(std::string& whyNot, bool& noRoom) {
     }
     if (!whole) {
         std::filesystem::remove(made, error);
+        std::filesystem::remove(made.string() + "-journal", error);
         noRoom = whyNot.find("full") != std::string::npos || whyNot.find("space") != std::string::npos;
         return false;
     }
