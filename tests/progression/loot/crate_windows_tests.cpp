@@ -637,6 +637,29 @@ TEST_F(CrateWindowsTest, ACrateWonWithEverySlotTakenWaitsForASlotAndTheNextOneWa
     log.Take(engine::LogLevel::Error);
 }
 
+TEST_F(CrateOpeningTest, ASecondReadyCrateStaysInItsSlotUntilTheWindowHasShownTheFirst) {
+    LootHandler::Instance->AwardCrate("NormalCrate");
+    ASSERT_TRUE(OpenReadyCrate());
+    ASSERT_EQ(Crates().size(), 1u);
+    LootHandler::Instance->CrateSlotClicked(0);
+    ASSERT_TRUE(RunUntil([&] { return Queue().State() == CrateOpeningStage::Timer; }, 3));
+    Queue().PaidToSkipTimer();
+    const auto first = LootCrateUI::Instance->Controller()->crate;
+    LootHandler::Instance->CrateSlotClicked(0);
+    EXPECT_EQ(Crates().size(), 1u) << "nothing of the second is granted unseen";
+    EXPECT_EQ(Queue().State(), CrateOpeningStage::ClaimReward);
+    EXPECT_EQ(LootCrateUI::Instance->Controller()->crate, first);
+
+    ASSERT_TRUE(RunUntil([&] { return Visible("LootCrateWindow"); }, 3));
+    ui->HideWindow("LootCrateWindow");
+    ASSERT_TRUE(RunUntil([&] { return Hidden("LootCrateWindow"); }, 5));
+    LootHandler::Instance->CrateSlotClicked(0);
+    EXPECT_TRUE(Crates().empty());
+    ASSERT_TRUE(LootCrateUI::Instance->Controller());
+    EXPECT_NE(LootCrateUI::Instance->Controller()->crate, first);
+    log.Take(engine::LogLevel::Error);
+}
+
 TEST_F(CrateWindowsTest, ARunningTimerOpensItsPopupAndPayingOpensTheCrateAtOnce) {
     LootHandler::Instance->AwardCrate("NormalCrate");
     LootHandler::Instance->AwardCrate("NormalCrate");
