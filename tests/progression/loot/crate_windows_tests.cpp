@@ -637,6 +637,18 @@ TEST_F(CrateWindowsTest, ACrateWonWithEverySlotTakenWaitsForASlotAndTheNextOneWa
     log.Take(engine::LogLevel::Error);
 }
 
+TEST_F(CrateOpeningTest, CollisionSoundsPlayOnlyFromTheCratesLandingUntilItsWindowHides) {
+    PlayAudioOnCollision::Enabled = true;
+    ASSERT_TRUE(OpenReadyCrate());
+    EXPECT_FALSE(PlayAudioOnCollision::Enabled) << "silent while the crate comes in";
+    ASSERT_TRUE(RunUntil([&] { return PlayAudioOnCollision::Enabled; }, 10)) << "the landed crate's props sound";
+    ASSERT_TRUE(RunUntil([&] { return Visible("LootCrateWindow"); }, 3));
+    ui->HideWindow("LootCrateWindow");
+    ASSERT_TRUE(RunUntil([&] { return Hidden("LootCrateWindow"); }, 5));
+    EXPECT_FALSE(PlayAudioOnCollision::Enabled) << "silent again once the window is gone";
+    log.Take(engine::LogLevel::Error);
+}
+
 TEST_F(CrateOpeningTest, ASecondReadyCrateStaysInItsSlotUntilTheWindowHasShownTheFirst) {
     LootHandler::Instance->AwardCrate("NormalCrate");
     ASSERT_TRUE(OpenReadyCrate());
