@@ -720,6 +720,21 @@ TEST_F(CrateWindowsTest, ARunningTimerOpensItsPopupAndPayingOpensTheCrateAtOnce)
     log.Take(engine::LogLevel::Error);
 }
 
+TEST_F(CrateWindowsTest, SkippingATimerWithTooFewStarsSoundsTheRefusal) {
+    LootHandler::Instance->AwardCrate("NormalCrate");
+    LootHandler::Instance->CrateSlotClicked(0);
+    ASSERT_TRUE(RunUntil([&] { return Queue().State() == CrateOpeningStage::Timer; }, 3));
+    LootHandler::Instance->CrateSlotClicked(0);
+    ASSERT_TRUE(RunUntil([&] { return Visible("SkipCrateTimer"); }, 3));
+    Velmoran::Core::Store->SetCurrencyCount("Stars", 0);
+    log.Take(engine::LogLevel::Error);
+    ui->GetWindow<SkipCrateTimerWindow>()->TrySkippingTimer();
+    RunFrames(2);
+    EXPECT_EQ(Queue().State(), CrateOpeningStage::Timer);
+    for (const std::string& line : log.Take(engine::LogLevel::Error))
+        EXPECT_EQ(line.find("'OptionFailed'"), std::string::npos) << line;
+}
+
 TEST(SkipCrateTimerText, ShowsTheTimeLeftAndTheMinutesAVideoSkips) {
     EXPECT_EQ(SkipCrateTimerWindow::FormatRemaining(engine::TimeSpan::FromSeconds(630)), "00:10:30");
     EXPECT_EQ(SkipCrateTimerWindow::FormatRemaining(engine::TimeSpan::FromSeconds(26 * 3600 + 5)), "26:00:05");
