@@ -42,9 +42,10 @@ void RegisterScreensTypes() {
     engine::TypeRegistry::Add<DisplayPropertyTypes, DisplayItemCount, DisplayCurrencyCount, DisplayRemoteParamInt,
                               DisplayPropertyValue, DisplayFormatedNumber, DisplayTimeLeftFromProperty,
                               DisplayGameModeCarRequiredText, CurrentPlacementText>();
-    engine::TypeRegistry::Add<CommonCommands, PlayEffectOnClick, PlayEffectOnWindowShown, PlaySoundOnClick,
-                              ObjectsToSetActive, SetActiveOnClick, SwitchSpriteButton, EventOnEnabled,
-                              DeactivateOnEffectFinished, EnabledDebug, MarkAsDebugElement>();
+    engine::TypeRegistry::Add<CommonCommands, PlayEffect, PlayEffectsOnClick, PlayEffectOnClick,
+                              PlayEffectOnWindowShown, PlaySoundOnClick, ObjectsToSetActive, SetActiveOnClick,
+                              SwitchSpriteButton, EventOnEnabled, DeactivateOnEffectFinished, EnabledDebug,
+                              MarkAsDebugElement>();
     engine::TypeRegistry::Add<MenuWindow, BackButtonAndLogoSwitch, SkipTimeForVideo, GarageEasyMode, GarageMultiplayer,
                               SettingsWindow, SettingsSlidingButton, LanguageButton, AchievementsWindow,
                               AchievementsSlidingButton>();

@@ -247,6 +247,8 @@ void CarUpgradeUI::ShowVehiclesRect() {
     carButtonCollider->Press();
     if (const engine::Ref<SetActiveOnClick> setActive = carButtonCollider->GetComponent<SetActiveOnClick>())
         setActive->Invoke();
+    if (const engine::Ref<PlayEffectsOnClick> effects = carButtonCollider->GetComponent<PlayEffectsOnClick>())
+        effects->Invoke();
 }
 
 void CarUpgradeUI::SetToVehicle(const std::string& vehicleType) {

@@ -13,12 +13,16 @@
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/vehicle_param.h"
 #include "garage/cars/vehicles_info.h"
+#include "garage/screens/car_sequence_ui.h"
+#include "garage/screens/car_upgrade_ui.h"
+#include "match/game_rules_commands.h"
 #include "match/gameplay_settings.h"
 #include "multiplayer/multiplayer_commands.h"
 #include "presentation/audio/vibrations.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "ui/controls/controls.h"
 #include "ui/core/window.h"
+#include "ui/service/ui_service.h"
 
 namespace holdvane {
 
@@ -74,7 +78,14 @@ void CommonCommands::Describe(engine::TypeBuilder<CommonCommands>& type) {
         .Command("SetSceneryName", &CommonCommands::SetSceneryName)
         .Command("DownloadContent", &CommonCommands::DownloadContent)
         .Command("QuitGame", &CommonCommands::QuitGame)
-        .Command("DebugBackToMainMenu", &CommonCommands::DebugBackToMainMenu);
+        .Command("DebugBackToMainMenu", &CommonCommands::DebugBackToMainMenu)
+        .Command("DebugLaunchDM", &CommonCommands::DebugLaunchDM);
+}
+
+void CommonCommands::DebugLaunchDM() {
+    SetMutliplayerGameplay();
+    GameRulesCommands::SetGameModeTypeToMultiDeathMatch();
+    Velmoran::UI::UICommands::ShowWindow("AutomatedLobby");
 }
 
 namespace {
@@ -108,6 +119,41 @@ void PlayEffectOnClick::Describe(engine::TypeBuilder<PlayEffectOnClick>& type) {
     type.Base<engine::Component>();
     type.Field("effect", &PlayEffectOnClick::effect);
     type.Command("Click", &PlayEffectOnClick::Click);
+}
+
+void PlayEffect::Describe(engine::TypeBuilder<PlayEffect>& type) {
+    type.Name("Holdvane.UI.PlayEffect");
+    type.Field("effect", &PlayEffect::effect);
+    type.Field("reverse", &PlayEffect::reverse);
+    type.Field("view", &PlayEffect::view);
+}
+
+void PlayEffectsOnClick::OnCreate() {
+    button = GetComponent<Velmoran::UI::Button>();
+}
+
+void PlayEffectsOnClick::Invoke() {
+    if (!Usable(button) || effects.empty())
+        return;
+    const auto current = static_cast<std::int32_t>(CarUpgradeUI::CurrentView());
+    const auto previous = static_cast<std::int32_t>(CarUpgradeUI::PreviousView());
+    const CarSequenceSlot* slot = CarSequenceUI::Current();
+    if (current == previous || (slot && slot->Empty()))
+        return;
+    for (const PlayEffect& entry : effects)
+        if (entry.effect && (entry.view == current || entry.view == previous)) {
+            if (entry.reverse)
+                entry.effect->PlayReverse();
+            else
+                entry.effect->Play();
+        }
+}
+
+void PlayEffectsOnClick::Describe(engine::TypeBuilder<PlayEffectsOnClick>& type) {
+    type.Name("Holdvane.UI.PlayEffectsOnClick");
+    type.Base<engine::Component>();
+    type.Field("effects", &PlayEffectsOnClick::effects);
+    type.Command("Invoke", &PlayEffectsOnClick::Invoke);
 }
 
 void PlayEffectOnWindowShown::OnStart() {

@@ -38,6 +38,8 @@ public:
     static void QuitGame();
     /// Passes on a back request, leaves the session and returns to the menu state.
     static void DebugBackToMainMenu();
+    /// A multiplayer deathmatch from the automated lobby, for testing online play.
+    static void DebugLaunchDM();
 
     static void Describe(engine::TypeBuilder<CommonCommands>& type);
 };
@@ -97,6 +99,32 @@ struct ObjectsToSetActive {
     bool state = false;
 
     static void Describe(engine::TypeBuilder<ObjectsToSetActive>& type);
+};
+
+/// One effect of a garage view's change: played forward, or backward with `reverse`.
+struct PlayEffect {
+    engine::Ref<Velmoran::Effects::Effect> effect;
+    bool reverse = false;
+    std::int32_t view = 0; ///< the garage upgrade screen's view: 0 the car, 1 the wheels, 2 the hubs
+
+    static void Describe(engine::TypeBuilder<PlayEffect>& type);
+};
+
+/// Plays the effects that belong to the garage view being left and the one being entered; the garage upgrade screen
+/// invokes it when it shows its car list, a click alone does nothing.
+class PlayEffectsOnClick : public engine::Component {
+public:
+    void Invoke();
+
+    std::vector<PlayEffect> effects;
+
+    static void Describe(engine::TypeBuilder<PlayEffectsOnClick>& type);
+
+protected:
+    void OnCreate() override;
+
+private:
+    engine::Ref<Velmoran::UI::Button> button;
 };
 
 /// Sets each listed object's active state, in list order, so a later entry for the same object wins.
