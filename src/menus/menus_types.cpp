@@ -24,7 +24,7 @@ namespace {
 void RegisterScreensTypes() {
     engine::TypeRegistry::Add<ScrollRectSnap, ScrollRectWindow, MenuPageTab, ItemScrollRectSnap, WheelsScrollRectSnap,
                               HubsRectSnap, VehicleScrollRectSnap, ChallengesRectSnap, ScaleCenterEffect,
-                              TransitionColorLerp, TransitionVector3Lerp>();
+                              ScrollRectSnapSetCurrent, TransitionColorLerp, TransitionVector3Lerp>();
     engine::TypeRegistry::Add<
         ShowElementWithConditionFullfiled, ShowElementWithBoolProperty, ShowElementWithStringProperty,
         ShowElementWithStoreItemPurchased, InteractableWithStoreItemPurchased, ShowElementWithAds,
