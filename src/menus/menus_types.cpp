@@ -47,7 +47,7 @@ void RegisterScreensTypes() {
                               SwitchSpriteButton, EventOnEnabled, DeactivateOnEffectFinished, EnabledDebug,
                               MarkAsDebugElement>();
     engine::TypeRegistry::Add<MenuWindow, BackButtonAndLogoSwitch, SkipTimeForVideo, GarageEasyMode, GarageMultiplayer,
-                              SettingsWindow, SettingsSlidingButton, LanguageButton, AchievementsWindow,
+                              SettingsWindow, SettingsModal, SettingsSlidingButton, LanguageButton, AchievementsWindow,
                               AchievementsSlidingButton>();
     engine::TypeRegistry::Add<BoolPropertyEvent, StringPropertyEvent, StringEqualsEvent>();
     engine::TypeRegistry::Add<ToggleSmartProperty, ToggleSmartIntProperty, ToggleSetSteeringMode, StepSlider,
