@@ -2,6 +2,7 @@
 #include "engine/io/preferences.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 
@@ -28,6 +29,33 @@ void PreferencesFlush(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(PreferencesFlush)->Arg(10)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+/// The full check of a file's pages that the store's writer runs before each copy of the last save, on a file of
+/// `range(0)` kB in chunks of the longest stored size, as a player's saved data is kept.
+void PreferencesFullCheck(benchmark::State& state) {
+    std::string folder = (std::filesystem::temp_directory_path() / "holdvane-bench-XXXXXX").string();
+    if (!mkdtemp(folder.data()))
+        return state.SkipWithError("no temporary folder");
+    const std::filesystem::path file = std::filesystem::path(folder) / "preferences.db";
+    {
+        Preferences preferences(file);
+        const std::string chunk(64 * 1024, 'x');
+        for (int piece = 0; piece * 64 < state.range(0); ++piece)
+            preferences.SetString(fmt::format("chunk_0_{}", piece), chunk);
+        for (int key = 0; key < 300; ++key)
+            preferences.SetInt(fmt::format("key{}", key), key);
+        if (!preferences.Flush())
+            state.SkipWithError("the flush failed");
+    }
+    sqlite3* database = nullptr;
+    sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READONLY, nullptr);
+    for (auto _ : state)
+        if (Preferences::FullCheck(database))
+            state.SkipWithError("the file is damaged");
+    sqlite3_close(database);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(PreferencesFullCheck)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 void InflateMegabyte(benchmark::State& state) {
     Bytes input(1 << 20);

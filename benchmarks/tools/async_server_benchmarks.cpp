@@ -16,6 +16,7 @@
 #include <chrono>
 #include <fstream>
 #include <mutex>
+#include <ranges>
 #include <thread>
 
 namespace asyncserver {
@@ -52,6 +53,17 @@ public:
             body += "&P=" + player;
         if (!fields.empty())
             body += "&" + fields;
+        // The key signs the whole form; the benchmarks' fields hold nothing that the form's encoding changes.
+        if (!player.empty() && !key.empty()) {
+            std::vector<std::pair<std::string, std::string>> form;
+            for (const std::string_view part :
+                 std::views::split(std::string_view(body), '&') |
+                     std::views::transform([](auto range) { return std::string_view(range.begin(), range.end()); })) {
+                const std::size_t equals = part.find('=');
+                form.emplace_back(part.substr(0, equals), part.substr(equals + 1));
+            }
+            body += "&Pk=" + CallProof(key, form);
+        }
         auto result = http.Post("/api/" + call, body, "application/x-www-form-urlencoded");
         return result ? result->body : std::string();
     }
@@ -67,13 +79,15 @@ public:
 
     void SignUp() {
         session = Member(Post("StartSession", ""), "sessid");
-        player = Member(Post("GetGuestId", fmt::format("Nnam=Player{}&Co=de", seed)), "GId");
+        const std::string guest = Post("GetGuestId", fmt::format("Nnam=Player{}&Co=de", seed));
+        player = Member(guest, "GId");
+        key = Member(guest, "Pk");
     }
 
     httplib::Client http;
     int seed;
     int counter = 0;
-    std::string session, player;
+    std::string session, player, key;
 };
 
 double ResidentKilobytes() {
@@ -149,8 +163,9 @@ void AsyncServerMemoryPerThousandPlayers(benchmark::State& state) {
         const double before = ResidentKilobytes();
         for (int i = 0; i < players; ++i) {
             game.player.clear();
-            game.player =
-                Game::Member(game.Post("GetGuestId", fmt::format("Nnam=Player{}&Co=de&AD=-1|||{{}}", i)), "GId");
+            const std::string guest = game.Post("GetGuestId", fmt::format("Nnam=Player{}&Co=de&AD=-1|||{{}}", i));
+            game.player = Game::Member(guest, "GId");
+            game.key = Game::Member(guest, "Pk");
             game.Post("SetPlayerData", fmt::format("Nnam=Player{}&Ulvl={}&Co=de", i, i % 30));
             game.Post("ManageLeagueLevel", "Lvl=0");
             const std::string room = Game::Member(game.Post("FillUpRoom", "R_max=1&EC=match"), "R");

@@ -48,7 +48,7 @@ void RegisterCombatTypes() {
                               ShurikenProjectile, CarWeapon, WeaponBarrel, WeaponBarrelProxy, CarCannon, CarLauncher,
                               WeaponPowerUpData, CannonPowerUpData, LauncherPowerUpData, RamPowerUpData,
                               MinePowerUpData, EMPPowerUpData, MeteorShowerPowerUpData, MeteorShower>();
-    engine::TypeRegistry::Add<InvulnerabilityPowerUpData, OutsideForceImmunityPowerUpData, ShockwavePowerUpData,
+    engine::TypeRegistry::Add<InvulnerabilityPowerUpData, ForceImmunityPowerUpData, ShockwavePowerUpData,
                               DamagePowerUpData, HealPowerUpData, NitroBoostPowerUpData, JumpBoostPowerUpData,
                               BouncingPowerUpData, PhysicMaterialPowerUpData, CoinMagnetPowerUpData,
                               CoinTrailPowerUpData, CoinMagnetController, WreckingBallPowerUpData,

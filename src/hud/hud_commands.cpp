@@ -20,6 +20,7 @@
 #include "garage/widgets/garage_back_button.h"
 #include "hud/objectives/objectives_ui.h"
 #include "hud/panels/car_gui_panel.h"
+#include "hud/windows/pause_window.h"
 #include "match/game_manager.h"
 #include "match/game_mode_type.h"
 #include "match/game_rules_manager.h"
@@ -93,6 +94,14 @@ void ToggleWindow(std::string_view key) {
 } // namespace
 
 void HUDCommands::RestartLevel() {
+    // A match that goes on for other players has no restart: whoever asks for one leaves it, as by the menu button,
+    // and loses as a leaver does.
+    if (!PauseWindow::RestartAllowed()) {
+        engine::LogInfo("An online match has no restart: the player leaves it");
+        if (const auto states = Velmoran::States::StateService::Current())
+            states->SwitchState("menu");
+        return;
+    }
     WithLoadingWindow([] {
         if (const auto manager = GameManager::Instance())
             manager->RestartLevel();

@@ -1,6 +1,7 @@
 #include "level/level_types.h"
 
 #include "engine/reflect/type_builder.h"
+#include "level/blueprints/blueprint.h"
 #include "level/blueprints/states_blueprint.h"
 #include "level/blueprints/volume_blueprint.h"
 #include "level/hazards/bomb_trigger.h"
@@ -60,7 +61,7 @@ void RegisterLevelTypes() {
                               PlayAudioOnCollision>();
     engine::TypeRegistry::Add<TransformAnimator::AnimSequence, std::vector<TransformAnimator::AnimSequence>,
                               TransformAnimator, AnimationType, UVOffsetAnimation>();
-    engine::TypeRegistry::Add<VolumeBlueprint, PositionWithOrientation, StatesToPaste, StatesBlueprint>();
+    engine::TypeRegistry::Add<Blueprint, VolumeBlueprint, PositionWithOrientation, StatesToPaste, StatesBlueprint>();
 }
 
 } // namespace holdvane

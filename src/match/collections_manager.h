@@ -15,6 +15,54 @@
 
 namespace holdvane {
 
+/// The standard keys of the ledger, for authors to pick from; each enumerator's name is its key's text. The ledger
+/// itself takes any text.
+enum class CollectionsType : std::int32_t {
+    Coins = 0,
+    PowerUp = 1,
+    DamageDealt = 2,
+    DamageTaken = 3,
+    KillingBlow = 4,
+    Lives = 5,
+    Deaths = 6,
+    CoinsMultiplier = 7,
+    BombsExploded = 8,
+    MinesExploded = 9,
+    DriftTimeLongest = 10,
+    DriftTimeTotal = 11,
+    DriftScoreHighest = 12,
+    DriftScoreTotal = 13,
+    DriftMultiplier = 14,
+    MapDamage = 15,
+    StuntScoreHighest = 16,
+    StuntScoreTotal = 17,
+    StuntMultiplier = 18,
+    StuntFailed = 19,
+    CarResets = 20,
+    GenericType1 = 21,
+    GenericType2 = 22,
+    GenericType3 = 23,
+    GenericType4 = 24,
+    GenericType5 = 25,
+    GenericType6 = 26,
+    GenericType7 = 27,
+    GenericType8 = 28,
+    GenericType9 = 29,
+    GenericType10 = 30,
+    ProjectileHitsTaken = 31,
+    HealingRecieved = 32,
+    RaceFinished = 33,
+    WaypointsVisited = 34,
+    LapsFinished = 35,
+    ProjectilePlayerHits = 36,
+    LevelStage = 37,
+    Score = 38,
+    GoldCoin = 39,
+    SilverCoin = 40,
+    BronzeCoin = 41,
+};
+void Describe(engine::TypeBuilder<CollectionsType>& type);
+
 class CollectionObject;
 struct ScoreAICollection;
 class PlayerEntity;

@@ -17,6 +17,21 @@ enum class TimeoutBehaviour : std::int32_t { DoNothing = 0, EndGame = 1 };
 /// Whether the match clock is shown counting up or down.
 enum class TimeFlow : std::int32_t { Increase = 0, Decrease = 1 };
 
+/// The names of a mission's parameters in the game configuration. "comfort" is declared for the level authors;
+/// the game does not read it.
+struct MissionConfigurationParameters {
+    static constexpr std::string_view Description = "description";
+    static constexpr std::string_view Distance = "distance";
+    static constexpr std::string_view Reward = "reward";
+    static constexpr std::string_view ComfortPoints = "comfort";
+};
+
+/// The names of a level group's parameters in the game configuration.
+struct SimpleConfigurationParameters {
+    /// Levels unlock in blocks of this many.
+    static constexpr std::string_view LevelUnlockInterval = "levelUnlockInterval";
+};
+
 struct TimeSettings {
     holdvane::TimeoutBehaviour TimeoutBehaviour = holdvane::TimeoutBehaviour::DoNothing;
     holdvane::TimeFlow TimeFlow = holdvane::TimeFlow::Increase;

@@ -8,9 +8,12 @@
 #include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "framework/core/core.h"
 #include "framework/states/state_commands.h"
 #include "garage/cars/garage_config.h"
@@ -35,6 +38,8 @@
 #include "multiplayer/player_manager.h"
 #include "multiplayer/session_manager.h"
 #include "multiplayer/single_view.h"
+#include "presentation/cameras/camera_settings_manager.h"
+#include "presentation/cameras/car_cameras.h"
 #include "presentation/cameras/timeline_director_controller.h"
 #include "presentation/cameras/virtual_camera_activator.h"
 #include "presentation/effects/power_up_processor.h"
@@ -48,7 +53,10 @@
 #include "services/loading/loading_utility.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "store/store_service_interface.h"
+#include "ui/core/hierarchy.h"
+#include "ui/core/window.h"
 #include "ui/pools/predefined_windows.h"
+#include "ui/service/ui_service.h"
 #include "vehicle/sound/sound_controller.h"
 #include "vehicle/vehicle.h"
 #include "voxel/navigation/voxel_map_nav_mesh_builder.h"
@@ -60,6 +68,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <set>
 
 namespace holdvane {
@@ -446,6 +455,10 @@ void GameManager::RestartLevel() {
 }
 
 engine::Routine GameManager::WaitAndResetElements() {
+    // The loading bar goes through the same steps as the first load's, from empty, rather than standing empty until
+    // the restart is over.
+    LoadingUtility::Reset();
+    SetLoadingProgress(5);
     DevicePerformanceSettings::ApplyProcessingSettings(false);
     // Clearing the elements also takes every car of the last attempt and its participants away.
     SceneryDataManager::Instance().ClearElementsOfAllTypes();
@@ -454,12 +467,15 @@ engine::Routine GameManager::WaitAndResetElements() {
     if (VoxelMapNavMeshBuilder::Exists())
         VoxelMapNavMeshBuilder::DisableNavMesh();
     co_await WaitFrames(2);
+    SetLoadingProgress(10);
     SceneryDataManager::Instance().LoadScenery(lastLoadedScenery, sceneryVariant);
     LevelDataManager::Instance().LoadLevel();
+    SetLoadingProgress(20);
     co_await WaitFrames(3);
     co_await WaitForLocalCarSetups();
     if (!KeepLoading())
         co_return;
+    SetLoadingProgress(30);
     MultiplayerInitVoxel::SpawnPlayerCar();
     co_await WaitForAwakesAndSignalLevelLoaded();
 }
@@ -770,7 +786,8 @@ void GameManager::UnlockNextLevelCheck() {
     int blockSize = 1;
     std::string interval;
     // The group's own parameter: no level is named by the empty text.
-    if (GameConfigDataManager::Instance().Config().TryGetCustomParameter(group, "", "levelUnlockInterval", interval))
+    if (GameConfigDataManager::Instance().Config().TryGetCustomParameter(
+            group, "", std::string(SimpleConfigurationParameters::LevelUnlockInterval), interval))
         if (const auto parsed = engine::ParseInt(interval))
             blockSize = std::max(1, *parsed);
     const auto& records = CurrentModeScoreData;
@@ -846,12 +863,79 @@ std::string GameManager::GetNextLevelGroup(const std::string& levelGroup) {
     return *(found + 1);
 }
 
+namespace {
+
+/// The box round an object's meshes as it would stand with `frame` at the origin unturned; empty meshes are left
+/// out, and none gives the empty box.
+engine::Bounds BoundsInFrameOf(const engine::SceneObject& object, const engine::Transform& frame) {
+    const engine::Quaternion unturn = engine::Inverse(frame.Rotation());
+    const engine::Vector3 origin = frame.Position();
+    std::optional<engine::Bounds> box;
+    for (const auto& renderer : object.GetComponentsInChildren<engine::MeshRenderer>()) {
+        if (!renderer || !renderer->GetMesh())
+            continue;
+        const engine::Mesh& mesh = *renderer->GetMesh();
+        if (mesh.BoundsMin() == mesh.BoundsMax())
+            continue;
+        const engine::Matrix4& world = renderer->GetTransform().LocalToWorld();
+        for (int corner = 0; corner < 8; ++corner) {
+            const engine::Vector3 local((corner & 1 ? mesh.BoundsMax() : mesh.BoundsMin()).x,
+                                        (corner & 2 ? mesh.BoundsMax() : mesh.BoundsMin()).y,
+                                        (corner & 4 ? mesh.BoundsMax() : mesh.BoundsMin()).z);
+            const engine::Vector3 point = unturn * (engine::MultiplyPoint(world, local) - origin);
+            if (box)
+                box->Encapsulate(point);
+            else
+                box = engine::Bounds::FromMinMax(point, point);
+        }
+    }
+    return box.value_or(engine::Bounds());
+}
+
+/// The frame a car is measured in: its parent, which carries the car and its wheels, or the car itself.
+const engine::Transform& MeasuringFrame(const engine::Component& part) {
+    const engine::Transform& own = part.GetTransform();
+    return own.Parent() ? *own.Parent() : own;
+}
+
+} // namespace
+
+void GameManager::Core_Ui_windowHidden(Velmoran::UI::Window& window) {
+    if (window.Key() != "HelpModal")
+        return;
+    if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current(); ui && ui->GetHierarchy())
+        ui->GetHierarchy()->WindowHidden.Remove(this, &GameManager::Core_Ui_windowHidden);
+    GamePaused.Raise(false);
+    engine::Time::SetScale(1);
+}
+
+void GameManager::HandleLookAtAnimationFinished() {
+    const auto& chase = CameraSettingsManager::Instance().CarCamera();
+    if (!chase)
+        return;
+    chase->LookAtAnimationFinished.Remove(this, &GameManager::HandleLookAtAnimationFinished);
+    chase->StartLookFromAnimation();
+}
+
 void GameManager::SetVehicle(engine::Ref<holdvane::Vehicle> playerVehicle) {
     if (!playerVehicle)
         return;
     vehicle = playerVehicle;
     trailer = {};
+    vehicleSize = {};
+    vehicleSize.cabBounds = BoundsInFrameOf(vehicle->Object(), MeasuringFrame(*vehicle));
+    vehicleSize.totalBounds = vehicleSize.cabBounds;
     VehicleLoaded.Raise();
+}
+
+void GameManager::SetTrailer(engine::Ref<holdvane::Vehicle> hitched) {
+    trailer = hitched;
+    if (!trailer || !vehicle)
+        return;
+    // Measured in the car's frame, so that it lies where it trails behind the car.
+    const engine::Bounds box = BoundsInFrameOf(trailer->Object(), MeasuringFrame(*vehicle));
+    vehicleSize.trailersBounds.push_back(box);
+    vehicleSize.totalBounds.Encapsulate(box);
 }
 
 // Lifetime.
@@ -931,7 +1015,7 @@ void GameManager::Describe(engine::TypeBuilder<GameManager>& type) {
 
 void Describe(engine::TypeBuilder<GameState>& type) {
     type.Name("Holdvane.GameState");
-    type.Value("None", GameState::None)
+    type.Value("LoadingScene", GameState::LoadingScene)
         .Value("LoadingLevel", GameState::LoadingLevel)
         .Value("RestartingLevel", GameState::RestartingLevel)
         .Value("StartLights", GameState::StartLights)

@@ -2,6 +2,7 @@
 
 #include "engine/core/event.h"
 #include "engine/core/routine.h"
+#include "engine/math/bounds.h"
 #include "engine/scene/component.h"
 
 #include <cstdint>
@@ -11,6 +12,9 @@
 
 namespace engine {
 class Camera;
+}
+namespace Velmoran::UI {
+class Window;
 }
 
 namespace holdvane {
@@ -26,7 +30,7 @@ enum class GameModeType;
 
 /// The states of a running match. Others compare them by number, so values and order are fixed.
 enum class GameState : std::int32_t {
-    None = 0, ///< while the match scene loads
+    LoadingScene = 0, ///< while the match scene loads
     LoadingLevel = 1,
     RestartingLevel = 2,
     StartLights = 3,
@@ -38,6 +42,14 @@ enum class GameState : std::int32_t {
 };
 
 enum class GameResult : std::int32_t { Finished = 0, Failed = 1 };
+
+/// The boxes round the player's car and its trailers, measured as they stand at the origin unturned: the car's own
+/// size, whichever way it faces.
+struct VehicleSize {
+    engine::Bounds totalBounds;
+    engine::Bounds cabBounds;
+    std::vector<engine::Bounds> trailersBounds;
+};
 
 /// Runs one match in the match scene: loads the level of the gameplay settings with its scenery, takes the match
 /// through its states from loading to the end screen, keeps the match clock, restarts in place and leaves to the
@@ -91,6 +103,11 @@ public:
     void ApplyTimePenalty(float penalty);
     /// Raises `GamePaused`, then stops time, or sets its scale back to 1 whatever it was before the pause.
     void PauseLevel(bool pause);
+    /// For a hidden window "HelpModal": stops listening, raises `GamePaused(false)` and lets time run at its normal
+    /// pace. Nothing attaches it.
+    void Core_Ui_windowHidden(Velmoran::UI::Window& window);
+    /// Stops listening to the chase camera's look-at animation and turns the camera back. Nothing attaches it.
+    void HandleLookAtAnimationFinished();
     /// The sound follows the game's time scale, so the second flag changes nothing.
     void PauseLevel(bool pauseGameplay, bool pauseAudio);
     /// Pauses at once, for windows that open over a running match.
@@ -155,7 +172,10 @@ public:
     void OnVehicleLoaded(engine::Ref<holdvane::Vehicle> playerVehicle) { SetVehicle(playerVehicle); }
     /// The trailer hitched to the player's vehicle in levels that have one; null otherwise.
     engine::Ref<holdvane::Vehicle> Trailer() const { return trailer; }
-    void SetTrailer(engine::Ref<holdvane::Vehicle> hitched) { trailer = hitched; }
+    /// The trailer's box joins the car's size.
+    void SetTrailer(engine::Ref<holdvane::Vehicle> hitched);
+    /// The size of the car and its trailer, measured when each was taken over.
+    const holdvane::VehicleSize& VehicleSize() const { return vehicleSize; }
 
     /// Marks the level loaded and raises `LevelLoaded`, as the end of loading does.
     void NotifyLevelLoaded();
@@ -229,7 +249,7 @@ private:
     void EndGameAnimationFinished();
     void CalculateResults();
 
-    GameState gameState = GameState::None;
+    GameState gameState = GameState::LoadingScene;
     bool isLevelLoaded = false;
     bool isLoadingLevel = false;
     bool isGameStarted = false;
@@ -239,6 +259,7 @@ private:
     std::shared_ptr<const LevelSettings> currentLevelSettings;
     engine::Ref<holdvane::Vehicle> vehicle;
     engine::Ref<holdvane::Vehicle> trailer;
+    holdvane::VehicleSize vehicleSize;
     engine::Ref<holdvane::EndGameAnimation> endGameAnimation;
 
     static inline engine::Ref<GameManager> instance;

@@ -2,6 +2,7 @@
 
 #include "engine/physics/collider.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/util/object_reference.h"
@@ -103,6 +104,38 @@ void LevelElement::Describe(engine::TypeBuilder<LevelElement>& type) {
     type.Field("disabledPerformanceClass", &LevelElement::disabledPerformanceClass);
 }
 
+namespace {
+
+engine::Boxed ChildTransformKey(std::size_t number) {
+    return engine::Boxed::Of("childTransform" + std::to_string(number));
+}
+
+} // namespace
+
+void LevelElementWithChildsTransform::ElementParametersSaving() {
+    if (!elementParameters)
+        return;
+    // Inactive parts are neither counted nor saved, so the numbers follow what is shown.
+    const auto parts = GetComponentsInChildren<SerializableTransformElement>();
+    for (std::size_t number = 0; number < parts.size(); ++number)
+        elementParameters->insert_or_assign(ChildTransformKey(number),
+                                            engine::Boxed::Of(parts[number]->GetTransformValue()));
+}
+
+void LevelElementWithChildsTransform::ElementParametersLoaded() {
+    if (!elementParameters)
+        return;
+    const auto parts = GetComponentsInChildren<SerializableTransformElement>();
+    for (std::size_t number = 0; number < parts.size(); ++number)
+        if (const engine::Boxed stored = Parameter(ChildTransformKey(number));
+            const auto* value = stored.As<TransformValue>())
+            parts[number]->ApplyTransformValue(*value);
+}
+
+void LevelElementWithChildsTransform::Describe(engine::TypeBuilder<LevelElementWithChildsTransform>& type) {
+    type.Base<LevelElement>();
+}
+
 void Obstacle::Describe(engine::TypeBuilder<Obstacle>& type) {
     type.Base<LevelElement>();
     type.Field("collisionPenalty", &Obstacle::collisionPenalty);
@@ -148,6 +181,42 @@ std::vector<engine::Ref<LevelElement>> LevelElementManager::GetAllElements() {
         if (!element->SceneryTier)
             elements.push_back(element);
     return elements;
+}
+
+LevelElementManager& LevelElementManager::Instance() {
+    static LevelElementManager manager;
+    return manager;
+}
+
+std::vector<std::pair<engine::Ref<LevelElement>, engine::Ref<LevelElement>>> LevelElementManager::GetDuplicates() {
+    const auto all = GetAllElements();
+    std::vector<std::pair<engine::Ref<LevelElement>, engine::Ref<LevelElement>>> pairs;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        for (std::size_t j = i + 1; j < all.size(); ++j)
+            if (engine::Distance(all[i]->GetTransformValue().position, all[j]->GetTransformValue().position) < 0.01f)
+                pairs.emplace_back(all[i], all[j]);
+    return pairs;
+}
+
+std::vector<std::pair<engine::Ref<LevelElement>, engine::Ref<LevelElement>>>
+LevelElementManager::GetIntersections() const {
+    std::vector<std::pair<engine::Ref<LevelElement>, engine::Ref<LevelElement>>> pairs;
+    const auto box = [](const engine::Ref<LevelElement>& element) -> std::optional<engine::Bounds> {
+        if (!element)
+            return std::nullopt;
+        if (const auto renderer = element->GetComponent<engine::Renderer>())
+            return renderer->WorldBounds();
+        return std::nullopt;
+    };
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const auto first = box(elements[i]);
+        if (!first)
+            continue;
+        for (std::size_t j = i + 1; j < elements.size(); ++j)
+            if (const auto second = box(elements[j]); second && first->Intersects(*second))
+                pairs.emplace_back(elements[i], elements[j]);
+    }
+    return pairs;
 }
 
 void LevelElementManager::DestroyElements() {

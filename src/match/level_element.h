@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -59,6 +60,18 @@ protected:
     ParameterMap* elementParameters = nullptr;
 };
 
+/// A level element whose parts keep their own poses in the record: each active part that carries a pose, the element
+/// first and then its descendants in hierarchy order, is saved under "childTransform" and its number.
+class LevelElementWithChildsTransform : public LevelElement {
+public:
+    static void Describe(engine::TypeBuilder<LevelElementWithChildsTransform>& type);
+
+protected:
+    void ElementParametersSaving() override;
+    /// A part without a stored pose keeps the one it has.
+    void ElementParametersLoaded() override;
+};
+
 /// A level element that stands in the cars' way: bot waypoints and the wind and lift zones build on it.
 /// `collisionPenalty` is set by the level's authors and read by nothing yet.
 class Obstacle : public LevelElement {
@@ -108,6 +121,16 @@ public:
     /// Before a load or restart: raises `ClearingLevelElements`, recycles the pooled spawns and lets go of the
     /// player's car and the match's participants.
     static void ResetGameplayRelatedData();
+
+    /// Pairs of placed elements, each pair once and the earlier first, that stand less than 1 cm apart: a check for
+    /// level authors.
+    static std::vector<std::pair<engine::Ref<LevelElement>, engine::Ref<LevelElement>>> GetDuplicates();
+    /// Pairs of the listed elements whose drawn boxes overlap, each pair once: a check for level authors.
+    std::vector<std::pair<engine::Ref<LevelElement>, engine::Ref<LevelElement>>> GetIntersections() const;
+
+    static LevelElementManager& Instance();
+    /// Elements gathered for the checks; the game itself adds none.
+    std::vector<engine::Ref<LevelElement>> elements;
 
     static inline engine::Event<> ClearingLevelElements;
 };

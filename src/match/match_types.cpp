@@ -1,6 +1,7 @@
 #include "match/match_types.h"
 
 #include "engine/reflect/type_builder.h"
+#include "match/camera_settings_collider.h"
 #include "match/collections_manager.h"
 #include "match/difficulty.h"
 #include "match/game_config.h"
@@ -38,10 +39,12 @@ namespace holdvane {
 
 void RegisterMatchTypes() {
     engine::TypeRegistry::Add<GameManager, GameState, GameResult, VehicleSteeringSettings, OutsideCameraSetting,
-                              CabCameraPlacement, CarCameraSettings, VehicleSettings, GameplayType, GameModeType>();
-    engine::TypeRegistry::Add<GameplayGlobalSettingsConfigNode, CollectionsManager>();
+                              CabCameraPlacement, CarCameraSettings, MeshHiding, VehicleSettingsData, GameplayType,
+                              GameModeType>();
+    engine::TypeRegistry::Add<GameplayGlobalSettingsConfigNode, CollectionsManager, CollectionsType>();
     engine::TypeRegistry::Add<LevelSettingsParameters, LevelElementParameters, LevelSettings, LevelElementSerializable,
-                              LevelData, ScenerySettings, SceneryData, LevelElement, Obstacle, NestedLevelElement>();
+                              LevelData, ScenerySettings, SceneryData, LevelElement, LevelElementWithChildsTransform,
+                              Obstacle, NestedLevelElement, CameraSettingsCollider>();
     engine::TypeRegistry::Add<ScoringMode, TimeoutBehaviour, TimeFlow, TimeSettings, CommonConfig, ModeLevelConfig,
                               GameModeConfig, GameConfig>();
     engine::TypeRegistry::Add<LevelGroupParams, LevelGroup, LevelGroupsConfigNode, LevelGroups, LevelGroupAndName>();
@@ -69,7 +72,7 @@ void RegisterMatchTypes() {
                               BusStop, SphereWaypoint, Checkpoint, WaypointGroup, WaypointManager>();
     engine::TypeRegistry::Add<WaypointVisual, ParticleWaypointVisual, RingWaypointVisual, ParticleWaypointVisualColumn,
                               ParticleWaypointVisualLetter, ParticleWaypointVisualCircle, FrameVisual,
-                              FrameVisualSquare>();
+                              FrameVisualSquare, FBXWaypointVisual, ParticleWaypointVisualBuoy>();
     engine::TypeRegistry::Add<GameFinishMonitor, EnterZoneFinish, PreciseParkingFinish, ParkingIndicator,
                               InfoPopupTrigger>();
     engine::TypeRegistry::Add<GameStateRecorder::RecorderState, GameStateRecorder, RigidbodyStateRecorder,

@@ -7,6 +7,7 @@
 #include "match/level_data_manager.h"
 #include "match/level_element.h"
 
+#include <algorithm>
 #include <map>
 
 namespace holdvane {
@@ -87,10 +88,36 @@ void SceneryDataManager::ClearElementsOfAllTypes() {
 }
 
 void SceneryDataManager::ClearElements() {
+    for (const engine::Ref<LevelElement>& element : GetAllElements())
+        engine::Destroy(engine::Ref<engine::SceneObject>(element->Object()));
+    currentLevelElements.clear();
+}
+
+std::vector<engine::Ref<LevelElement>> SceneryDataManager::GetAllElements(bool /*saving*/) {
+    std::vector<engine::Ref<LevelElement>> elements;
     for (const engine::Ref<LevelElement>& element : engine::Scenes::FindComponents<LevelElement>())
         if (element->SceneryTier)
-            engine::Destroy(engine::Ref<engine::SceneObject>(element->Object()));
-    currentLevelElements.clear();
+            elements.push_back(element);
+    return elements;
+}
+
+void SceneryDataManager::DestroySceneryElement(const engine::Ref<LevelElement>& element) {
+    if (!element)
+        return;
+    std::erase_if(currentLevelElements, [&](const engine::Ref<LevelElement>& kept) { return kept == element; });
+    engine::Destroy(engine::Ref<engine::SceneObject>(element->Object()));
+}
+
+std::vector<std::string> SceneryDataManager::GetSceneryList() {
+    std::vector<std::string> names;
+    for (const std::string& path : engine::Resources::List(std::string(SceneriesFolder))) {
+        const std::size_t slash = path.find_last_of('/');
+        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        name = name.substr(0, name.find('.'));
+        if (std::ranges::find(names, name) == names.end())
+            names.push_back(std::move(name));
+    }
+    return names;
 }
 
 } // namespace holdvane

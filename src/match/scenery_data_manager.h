@@ -31,6 +31,13 @@ public:
     /// Destroys the scenery's own elements.
     void ClearElements();
 
+    /// Every active element that a scenery placed; `saving` changes nothing.
+    static std::vector<engine::Ref<LevelElement>> GetAllElements(bool saving = false);
+    /// Forgets the element and destroys its object at the end of the frame.
+    void DestroySceneryElement(const engine::Ref<LevelElement>& element);
+    /// The names of the scenery files that the game has.
+    static std::vector<std::string> GetSceneryList();
+
     const std::vector<engine::Ref<LevelElement>>& CurrentLevelElements() const { return currentLevelElements; }
 
     engine::Event<> SceneryLoadingStarted;

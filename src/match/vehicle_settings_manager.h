@@ -6,13 +6,19 @@ class TypeBuilder;
 }
 
 #include "app/persistence/resources_data_manager.h"
+#include "engine/core/ref.h"
 #include "level/serializable_transform_element.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace engine {
+class SceneObject;
+}
 
 namespace holdvane {
 
@@ -39,6 +45,21 @@ struct OutsideCameraSetting {
     float PitchAngle = 19; ///< degrees
     CameraTarget Target = CameraTarget::SensorCenter;
 
+    /// Behind the car, 34 m off and 19 degrees up, looking at its centre.
+    OutsideCameraSetting() = default;
+    /// The view that `position` names: straight down from above for the centre, else at its own angle round the car.
+    explicit OutsideCameraSetting(RelativeCameraPosition position);
+    /// Yaw, distance and target only; the height and pitch given are not taken.
+    OutsideCameraSetting(float yaw, float distance, float height, float pitch, CameraTarget target);
+    OutsideCameraSetting(RelativeCameraPosition position, float yaw, float distance, float pitch, CameraTarget target)
+        : RelativePosition(position), YawAngle(yaw), Distance(distance), PitchAngle(pitch), Target(target) {}
+
+    /// Degrees round the car, positive to its left: behind 0, in front 180, left 90, right -90, and the corners
+    /// between them.
+    static float GenerateYawAngle(RelativeCameraPosition position);
+    /// Any bit of `flag` set in `flags`.
+    static bool IsFlagSet(RelativeCameraPosition flags, RelativeCameraPosition flag);
+
     static void Describe(engine::TypeBuilder<OutsideCameraSetting>& type);
 };
 
@@ -47,6 +68,8 @@ struct CabCameraPlacement {
     TransformValue CabSensorOffset;
     TransformValue MirrorPlacement;       ///< the right mirror; the left one is its reflection
     TransformValue MirrorPlacementMiddle; ///< the rear-view mirror
+    /// Kept with the document; the left mirror is placed by reflecting the right one.
+    std::optional<TransformValue> MirrorPlacementLeft;
 
     static void Describe(engine::TypeBuilder<CabCameraPlacement>& type);
 };
@@ -54,12 +77,13 @@ struct CabCameraPlacement {
 /// How the current car is filmed, from outside and from the cabin.
 struct CarCameraSettings {
     std::vector<OutsideCameraSetting> OutsideCameraPositions;
+    float OutsideMinDistance = 10; ///< m; kept with the document, the car's size sets the nearest distance
     float OutsideMaxDistance = 40; ///< m
     bool UseMirrors = false;
     bool UseMiddleMirror = false;
     holdvane::CabCameraPlacement CabCameraPlacement;
 
-    /// Behind, in front, at either side and on the bonnet.
+    /// One view for every relative position, in the order of their values.
     static CarCameraSettings Defaults();
     static void Describe(engine::TypeBuilder<CarCameraSettings>& type);
 };
@@ -68,17 +92,27 @@ struct CarCameraSettings {
 struct VehicleSteeringSettings {
     /// The share by which the steering sensitivity may differ from the car's own, either way.
     float SteerTimeDeviation = 0.5f;
-    int MaxSteeringWheelRotation = 450; ///< degrees
+    int MaxSteeringWheelRotation = 540; ///< degrees; kept with the document
     bool ManualReverse = false;
 
     static void Describe(engine::TypeBuilder<VehicleSteeringSettings>& type);
 };
 
-struct VehicleSettings {
+/// Whether a car's body is hidden when the camera comes near; kept with a car's settings, nothing acts on it.
+struct MeshHiding {
+    bool enableMeshHiding = false;
+    float MeshHideDistance = 0.5f; ///< m
+    engine::Ref<engine::SceneObject> meshObject;
+    bool hideAllChildMesh = true;
+
+    static void Describe(engine::TypeBuilder<MeshHiding>& type);
+};
+
+struct VehicleSettingsData {
     VehicleSteeringSettings SteeringSettings;
     CarCameraSettings CameraSettings = CarCameraSettings::Defaults();
 
-    static void Describe(engine::TypeBuilder<VehicleSettings>& type);
+    static void Describe(engine::TypeBuilder<VehicleSettingsData>& type);
 };
 
 /// The settings of the car that the player drives now, from the document
@@ -91,14 +125,14 @@ public:
     static VehicleSettingsManager& Instance();
 
     /// A missing document falls back to the default difficulty's and then to the built-in defaults.
-    const VehicleSettings& LoadVehicleSettings(const std::string& gameDifficulty, const std::string& vehicleType);
+    const VehicleSettingsData& LoadVehicleSettings(const std::string& gameDifficulty, const std::string& vehicleType);
     /// Without `loadBackup` a missing document leaves the current settings as they were and gives null.
-    std::shared_ptr<VehicleSettings> LoadVehicleSettings(const std::string& gameDifficulty,
-                                                         const std::string& vehicleType, bool loadBackup);
+    std::shared_ptr<VehicleSettingsData> LoadVehicleSettings(const std::string& gameDifficulty,
+                                                             const std::string& vehicleType, bool loadBackup);
     /// An empty difficulty stands for "Normal".
     static std::string CreateSettingsPath(const std::string& gameDifficulty, const std::string& vehicleType);
 
-    VehicleSettings CurrentVehicleSettings;
+    VehicleSettingsData CurrentVehicleSettings;
 };
 
 } // namespace holdvane

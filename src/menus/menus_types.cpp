@@ -42,10 +42,9 @@ void RegisterScreensTypes() {
     engine::TypeRegistry::Add<DisplayPropertyTypes, DisplayItemCount, DisplayCurrencyCount, DisplayRemoteParamInt,
                               DisplayPropertyValue, DisplayFormatedNumber, DisplayTimeLeftFromProperty,
                               DisplayGameModeCarRequiredText, CurrentPlacementText>();
-    engine::TypeRegistry::Add<CommonCommands, PlayEffect, PlayEffectsOnClick, PlayEffectOnClick,
-                              PlayEffectOnWindowShown, PlaySoundOnClick, ObjectsToSetActive, SetActiveOnClick,
-                              SwitchSpriteButton, EventOnEnabled, DeactivateOnEffectFinished, EnabledDebug,
-                              MarkAsDebugElement>();
+    engine::TypeRegistry::Add<CommonCommands, PlayEffectOnClick, PlayEffectOnWindowShown, PlaySoundOnClick,
+                              ObjectsToSetActive, SetActiveOnClick, PlayEffect, PlayEffectsOnClick, SwitchSpriteButton,
+                              EventOnEnabled, DeactivateOnEffectFinished, EnabledDebug, MarkAsDebugElement>();
     engine::TypeRegistry::Add<MenuWindow, BackButtonAndLogoSwitch, SkipTimeForVideo, GarageEasyMode, GarageMultiplayer,
                               SettingsWindow, SettingsModal, SettingsSlidingButton, LanguageButton, AchievementsWindow,
                               AchievementsSlidingButton>();

@@ -34,6 +34,7 @@
 #include "presentation/visuals/particle_effect.h"
 #include "progression/items/player_gameplay_properties.h"
 #include "progression/live/features.h"
+#include "tutorial/tutorial_v2_steps.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
 #include "vehicle/aids/align_helper.h"
@@ -91,6 +92,7 @@ namespace {
 constexpr float killingBlowWindow = 8;
 /// Steps of 0.1 s that a reset waits for an aborted collapse of the body to let go of it.
 constexpr int collapseAbortRounds = 50;
+constexpr float partlyHealed = 0.3f; ///< the share of health that a reset in the healing lesson mends up to
 constexpr std::string_view fadeWindowName = "GameplayFade";
 
 void Collect(int viewID, std::string_view type, float amount) {
@@ -609,11 +611,13 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
         }
         if (CarDamageManager::Exists()) {
             const auto damage = CarDamageManager::Instance();
+            // The healing lesson hands the car back only partly mended, so that the player has a reason to heal.
+            const bool partly = TutorialV2StepHealing::IsActive();
             for (int round = 0; round < 200; ++round) {
                 CarDamageState* state = damage->GetCarByViewID(myID);
-                if (!state || !state->IsDamaged())
+                if (!state || (partly ? state->GetPercentageHealth() >= partlyHealed : !state->IsDamaged()))
                     break;
-                damage->HealCar(myID, 10000, true, false);
+                damage->HealCar(myID, partly ? 500 : 10000, true, false);
                 co_await engine::Seconds(0.15f);
                 if (!self)
                     co_return;

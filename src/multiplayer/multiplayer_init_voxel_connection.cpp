@@ -57,7 +57,7 @@ void MultiplayerInitVoxel::HandleSessionLost() {
     engine::LogError("### DisconnectedEvent");
     if (const auto match = GameManager::Instance()) {
         const GameState state = match->State();
-        const bool running = state == GameState::None || state == GameState::LoadingLevel ||
+        const bool running = state == GameState::LoadingScene || state == GameState::LoadingLevel ||
                              state == GameState::StartLights || state == GameState::Playing;
         if (!running || manuallyDisconnected)
             return;

@@ -277,8 +277,9 @@ void NetworkCar::BoxDamageToCar(engine::Vector3 position, engine::Vector3 size, 
     if (HasStateAuthority())
         return;
     const auto collision = GetComponent<CarVoxelCollision>();
-    if (collision && collision->carBody)
-        NetworkDamage::CollapseRotatedBox(*collision->carBody, position, size, rotation, damageDealer);
+    if (collision && collision->carBody &&
+        NetworkDamage::CollapseRotatedBox(*collision->carBody, position, size, rotation, damageDealer))
+        collision->CountBoxHit(position, size, rotation);
 }
 
 void NetworkCar::Heal(int healAmount, bool awardCollection) {

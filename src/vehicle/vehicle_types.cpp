@@ -11,6 +11,7 @@
 #include "vehicle/aids/pedals.h"
 #include "vehicle/car_proximity_sensor.h"
 #include "vehicle/control/car_controller.h"
+#include "vehicle/control/car_sport_mode.h"
 #include "vehicle/control/force_feedback.h"
 #include "vehicle/control/mouse_car_controller.h"
 #include "vehicle/control/touch_screen_car_controller.h"
@@ -27,6 +28,7 @@
 #include "vehicle/modifications/drivetrain_modificator.h"
 #include "vehicle/processing/car_async_processor.h"
 #include "vehicle/reset/reset_platform_manager.h"
+#include "vehicle/rigidbody_helpers.h"
 #include "vehicle/setup/settings_loader.h"
 #include "vehicle/setup/setup.h"
 #include "vehicle/setup/voxel_car_body.h"
@@ -41,6 +43,8 @@
 #include "vehicle/visuals/brake_lights.h"
 #include "vehicle/visuals/car_lights.h"
 #include "vehicle/visuals/car_visual_parts.h"
+#include "vehicle/visuals/dash_board.h"
+#include "vehicle/visuals/exhaust_particle_controller.h"
 #include "vehicle/visuals/steering_wheel.h"
 #include "vehicle/visuals/wheel_rotation.h"
 #include "vehicle/wheels/wheel.h"
@@ -63,7 +67,8 @@ void RegisterVehicleTypes() {
                               GameplayValueCache, Drivetrain, Wheel, Axle, Axles, CarDynamics, AerodynamicResistance,
                               CarController, AxisCarController, CarAsyncProcessor>();
     engine::TypeRegistry::Add<CarProximitySensor, SoundController, Skidmarks>();
-    engine::TypeRegistry::Add<CarDamageManager, CarDamageProxy, CarVoxelCollision, DriftPointsManager>();
+    engine::TypeRegistry::Add<CarDamageInstance, StoredCarDamageState, CarDamageManager, CarDamageProxy,
+                              CarVoxelCollision, DriftPointsManager>();
     engine::TypeRegistry::Add<DrivetrainModifications, ModificationsType, DrivetrainModificator, EncapsulateVoxelCar,
                               DoFVehicleLoaded, ModificationAnchors>();
     engine::TypeRegistry::Add<TouchScreenCarController, MobileCarController, AlignHelper, BackTurnPedal, DriftPedal,
@@ -78,6 +83,10 @@ void RegisterVehicleTypes() {
                               WheelRotation>();
     engine::TypeRegistry::Add<CarDynamics::SurfaceType, MyPhysicMaterial, CarDamage, SteeringWheel,
                               BlobShadowController>();
+    engine::TypeRegistry::Add<CarSportMode, ExhaustParticleController, AdditionalRigidbodyHelper,
+                              ExposeRigidbodyVelocity>();
+    engine::TypeRegistry::Add<DashBoard::Docking, DashBoard::SpeedoMeterType, DashBoard::Unit, DashBoard::Gauge,
+                              DashBoard::Readout, DashBoard::Lamp, DashBoard, StartGame, CarDebug>();
 }
 
 } // namespace holdvane

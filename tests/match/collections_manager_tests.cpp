@@ -1,3 +1,4 @@
+#include "engine/reflect/type_of.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "match/collections_manager.h"
@@ -77,6 +78,23 @@ TEST_F(CollectionsManagerTest, AStreakDoesNotCarryIntoTheNextLoadedLevel) {
     EXPECT_EQ(Count(10, "Score"), 0);
     Collect(10, "Score", 10);
     EXPECT_EQ(Count(10, "Score"), 10);
+}
+
+TEST(CollectionsTypes, TheStandardKeysAreNumberedInTheirOrderAndNamedByTheirText) {
+    RegisterGameTypes();
+    struct Case {
+        CollectionsType type;
+        int number;
+        const char* text;
+    };
+    for (const Case c :
+         {Case{CollectionsType::Coins, 0, "Coins"}, Case{CollectionsType::CarResets, 20, "CarResets"},
+          Case{CollectionsType::GenericType1, 21, "GenericType1"},
+          Case{CollectionsType::GenericType10, 30, "GenericType10"},
+          Case{CollectionsType::LevelStage, 37, "LevelStage"}, Case{CollectionsType::BronzeCoin, 41, "BronzeCoin"}}) {
+        EXPECT_EQ(static_cast<int>(c.type), c.number);
+        EXPECT_EQ(engine::EnumName(c.type), c.text);
+    }
 }
 
 TEST_F(CollectionsManagerTest, KeysFollowTheirOwnRules) {

@@ -1,4 +1,5 @@
 #include "engine/core/time.h"
+#include "engine/render/camera.h"
 #include "engine/scene/scene.h"
 #include "match/game_manager.h"
 #include "match/game_rules_manager.h"
@@ -12,8 +13,11 @@
 #include "multiplayer/player_entity.h"
 #include "multiplayer/session_manager.h"
 #include "multiplayer/single_view.h"
+#include "presentation/cameras/camera_settings_manager.h"
+#include "presentation/cameras/car_cameras.h"
 #include "progression/records/level_score.h"
 #include "progression/records/level_score_data_manager.h"
+#include "ui/core/window.h"
 #include "vehicle/sound/sound_controller.h"
 #include "voxel/scheduling/voxel_collector.h"
 
@@ -72,6 +76,40 @@ protected:
     std::vector<int> states;
     std::vector<float> progress;
 };
+
+TEST_F(GameManagerTest, TheHelpWindowClosingLetsTimeRunAgainAndALookAtTurnsTheCameraBack) {
+    GameManager& manager = engine::SceneObject::Create("Match").AddComponent<GameManager>();
+    std::vector<bool> paused;
+    int finished = 0;
+    // Goes before the counts it fills: the match still pauses when the engine quits after the test.
+    engine::Tracked listener;
+    manager.GamePaused.Add(&listener, [&](bool value) { paused.push_back(value); });
+    engine::Time::SetScale(0);
+    auto& other = engine::SceneObject::Create("Other").AddComponent<Velmoran::UI::Window>();
+    other.SetKeyInternal("Settings");
+    manager.Core_Ui_windowHidden(other);
+    EXPECT_TRUE(paused.empty()) << "only the help window concerns the match";
+    EXPECT_FLOAT_EQ(engine::Time::Scale(), 0);
+    auto& help = engine::SceneObject::Create("Help").AddComponent<Velmoran::UI::Window>();
+    help.SetKeyInternal("HelpModal");
+    manager.Core_Ui_windowHidden(help);
+    EXPECT_EQ(paused, std::vector<bool>{false});
+    EXPECT_FLOAT_EQ(engine::Time::Scale(), 1);
+
+    // Without a chase camera nothing happens; with one, its view turns back from the crash it looked at.
+    manager.HandleLookAtAnimationFinished();
+    engine::SceneObject& rig = engine::SceneObject::Create("ChaseRig");
+    engine::SceneObject::Create("Camera", rig.GetTransform()).AddComponent<engine::Camera>();
+    CarCameras& chase = rig.AddComponent<CarCameras>();
+    CameraSettingsManager::Instance().RegisterCarCam(chase);
+    chase.LookAtAnimationFinished.Add(&listener, [&] { ++finished; });
+    chase.LookAtAnimationFinished.Add(&manager, &GameManager::HandleLookAtAnimationFinished);
+    chase.LookAtAnimationFinished.Raise();
+    // The look-from animation ends in the same event, which the match no longer hears.
+    ASSERT_TRUE(RunUntil([&] { return finished == 2; }, 3));
+    RunSeconds(1);
+    EXPECT_EQ(finished, 2);
+}
 
 TEST_F(GameManagerTest, LoadingGoesThroughItsStepsAndArmsTheStartOffline) {
     GameManager& manager = StartMatch();

@@ -1,4 +1,7 @@
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 #include "foundation/util/object_reference.h"
+#include "framework/serialization/binary_serializer.h"
 #include "match/level_element.h"
 #include "match/scenery_data_manager.h"
 #include "match_test.h"
@@ -136,6 +139,72 @@ TEST_F(LevelFilesTest, ASavedElementCarriesItsPerformanceClassAndAppliedParamete
     EXPECT_EQ(saved.ElementParameters->size(), 2u);
 }
 
+TEST_F(LevelFilesTest, AnElementWithPartsKeepsThePosesOfItsActivePartsAndMovesOnlyThoseItsFileNames) {
+    engine::SceneObject& root = engine::SceneObject::Create("Gate");
+    auto& element = root.AddComponent<LevelElementWithChildsTransform>();
+    const auto part = [&](const char* name, engine::Vector3 at) -> engine::SceneObject& {
+        engine::SceneObject& child = engine::SceneObject::Create(name, root.GetTransform());
+        child.AddComponent<SerializableTransformElement>();
+        child.GetTransform().SetPosition(at);
+        return child;
+    };
+    engine::SceneObject& left = part("Left", {1, 0, 0});
+    part("Hidden", {5, 5, 5}).SetActive(false);
+    engine::SceneObject& right = part("Right", {-1, 0, 0});
+
+    const LevelElementSerializable saved = element.ElementSerializable();
+    const auto key = [](const char* name) { return engine::Boxed::Of(std::string(name)); };
+    ASSERT_TRUE(saved.ElementParameters);
+    // The element, then its two shown parts: the hidden one takes no number.
+    EXPECT_NE(saved.ElementParameters->find(key("childTransform2")), saved.ElementParameters->end());
+    EXPECT_EQ(saved.ElementParameters->find(key("childTransform3")), saved.ElementParameters->end());
+    const auto stored = saved.ElementParameters->find(key("childTransform2"));
+    ASSERT_NE(stored, saved.ElementParameters->end());
+    ASSERT_TRUE(stored->second.As<TransformValue>());
+    EXPECT_EQ(stored->second.As<TransformValue>()->position, engine::Vector3(-1, 0, 0));
+
+    // A file that names only the second part moves only that one, also after a trip through the file format.
+    LevelElementSerializable record;
+    TransformValue moved;
+    moved.position = {3, 4, 5};
+    record.ElementParameters->insert_or_assign(key("childTransform1"), engine::Boxed::Of(moved));
+    const auto bytes = Velmoran::BinarySerializer::Serialize(record);
+    element.SetElementSerializable(std::make_shared<LevelElementSerializable>(
+        Velmoran::BinarySerializer::Deserialize<LevelElementSerializable>(bytes)));
+    EXPECT_EQ(left.GetTransform().Position(), engine::Vector3(3, 4, 5));
+    EXPECT_EQ(right.GetTransform().Position(), engine::Vector3(-1, 0, 0));
+    EXPECT_EQ(root.GetTransform().Position(), engine::Vector3(0, 0, 0));
+}
+
+TEST_F(LevelFilesTest, TheLevelChecksPairElementsThatStandTogetherOrWhoseBoxesOverlap) {
+    WriteElementTemplate("Props/Box");
+    LevelData level;
+    level.Settings.LevelName = "L1";
+    level.Elements["Props/Box"] = {At({1, 2, 3}), At({9, 0, 0}), At({1.005f, 2, 3})};
+    WriteData("Levels/G/L1", level);
+    ASSERT_TRUE(LevelDataManager::Instance().LoadLevel("L1", "G", "", "Normal"));
+    const auto& placed = LevelDataManager::Instance().CurrentLevelElements();
+    const auto duplicates = LevelElementManager::GetDuplicates();
+    ASSERT_EQ(duplicates.size(), 1u);
+    EXPECT_EQ(duplicates[0].first.Get(), placed[0].Get());
+    EXPECT_EQ(duplicates[0].second.Get(), placed[2].Get());
+
+    // The drawn boxes of the gathered elements: unit cubes 0.5 m apart overlap, one 10 m off does not.
+    auto& manager = LevelElementManager::Instance();
+    const auto cube = [](const char* name, engine::Vector3 at) {
+        engine::SceneObject& object = engine::SceneObject::Create(name);
+        object.GetTransform().SetPosition(at);
+        object.AddComponent<engine::MeshRenderer>().SetMesh(engine::Mesh::Cube());
+        return engine::Ref<LevelElement>(&object.AddComponent<LevelElement>());
+    };
+    manager.elements = {cube("A", {0, 0, 0}), cube("B", {0.5f, 0, 0}), cube("C", {10, 0, 0})};
+    const auto overlaps = manager.GetIntersections();
+    ASSERT_EQ(overlaps.size(), 1u);
+    EXPECT_EQ(overlaps[0].first->Object().Name(), "A");
+    EXPECT_EQ(overlaps[0].second->Object().Name(), "B");
+    manager.elements.clear();
+}
+
 TEST_F(LevelFilesTest, SceneriesFallBackFromAMissingVariantAndTakeTheRequestedName) {
     WriteElementTemplate("Deco/Tree");
     SceneryData scenery;
@@ -157,6 +226,31 @@ TEST_F(LevelFilesTest, SceneriesFallBackFromAMissingVariantAndTakeTheRequestedNa
     EXPECT_FALSE(manager.LoadScenery("Nowhere", ""));
     EXPECT_TRUE(log.Contains("sceneryData == null"));
     log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(LevelFilesTest, TheSceneriesAreListedAndOneOfTheirElementsCanBeTakenAway) {
+    WriteElementTemplate("Deco/Tree");
+    SceneryData scenery;
+    scenery.Elements["Deco/Tree"] = {At({1, 0, 1}), At({3, 0, 1})};
+    WriteData("Sceneries/Park", scenery);
+    WriteData("Sceneries/Park_Night", scenery);
+    WriteData("Sceneries/Beach", scenery);
+    // The game's own sceneries are listed too, each once.
+    const auto names = SceneryDataManager::GetSceneryList();
+    EXPECT_THAT(names, ::testing::IsSupersetOf({"Park", "Park_Night", "Beach"}));
+    EXPECT_EQ(std::ranges::count(names, std::string("Park")), 1);
+
+    auto& manager = SceneryDataManager::Instance();
+    ASSERT_TRUE(manager.LoadScenery("Park", ""));
+    ASSERT_EQ(SceneryDataManager::GetAllElements().size(), 2u);
+    const std::size_t kept = manager.CurrentLevelElements().size();
+    const engine::Ref<LevelElement> first = manager.CurrentLevelElements().back();
+    manager.DestroySceneryElement(first);
+    ASSERT_EQ(manager.CurrentLevelElements().size(), kept - 1);
+    EXPECT_TRUE(std::ranges::none_of(manager.CurrentLevelElements(),
+                                     [&](const auto& element) { return element.Get() == first.Get(); }));
+    RunFrames(1);
+    EXPECT_EQ(SceneryDataManager::GetAllElements().size(), 1u);
 }
 
 } // namespace

@@ -1,4 +1,7 @@
+#include "engine/io/preferences.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "foundation/util/object_serializer.h"
 #include "game_types.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
@@ -204,6 +207,41 @@ TEST(CarDamageStateTest, LossesFromSeveralWorkersAtOnceAreAllKept) {
 
     EXPECT_EQ(state.DamageCount(), workers * lossesEach - healed);
     EXPECT_EQ(state.carCurrHealth.load(), healed);
+}
+
+TEST_F(CarDamageTest, BakingCountsEachCarsBodyOnceStoresItAndReadsItBackTheNextTime) {
+    engine::Preferences& preferences = engine::Preferences::Shared();
+    const auto bake = [&](std::vector<std::string> ids) {
+        const engine::Routine baking = manager->StartRoutine(manager->BakeInitStates(std::move(ids)));
+        ASSERT_TRUE(RunUntil([&] { return baking.IsFinished(); }, 5));
+    };
+    bake({"Buggy", "NoSuchCar"});
+    ASSERT_EQ(manager->CarStates.size(), 2u);
+    const int whole = manager->CarStates[0].carMaxHealth;
+    EXPECT_GT(whole, 1000) << "the buggy's body voxels";
+    EXPECT_EQ(manager->CarStates[1].carMaxHealth, -1) << "no template, no state";
+    EXPECT_TRUE(preferences.Has("Prefabs/PerLevel/Vehicles/0"));
+    EXPECT_FALSE(preferences.Has("Prefabs/PerLevel/Vehicles/1"));
+    EXPECT_EQ(preferences.GetString("StatesBaked"), "TRUE");
+    EXPECT_FALSE(engine::Scenes::FindObject("Buggy(Clone)", engine::Inactive::Include)) << "the made car is gone again";
+
+    // A stored state is read back, not made again: here one that lost a voxel since.
+    StoredCarDamageState stored = manager->CarStates[0].Stored();
+    stored.damageQueue.push_back({0, 5});
+    stored.carCurrHealth = whole - 1;
+    preferences.SetString("Prefabs/PerLevel/Vehicles/0", *Velmoran::ObjectSerializer::SerializeToString(stored));
+    bake({"Buggy"});
+    EXPECT_EQ(manager->CarStates[0].DamageCount(), 1);
+    EXPECT_EQ(manager->CarStates[0].carCurrHealth, whole - 1);
+
+    // Its losses cleared in a body, straight in its bricks.
+    Volume& body = CarBody(8, 3);
+    manager->currentCar = 0;
+    manager->currentCarVolume = body;
+    ASSERT_TRUE(body.ChunkAt(0)->Data()->BrickUnlocked(5) & 1);
+    manager->ReapplyDamage();
+    EXPECT_FALSE(body.ChunkAt(0)->Data()->BrickUnlocked(5) & 1);
+    EXPECT_EQ(Solid(body), 8 * 8 * 8 - 1);
 }
 
 } // namespace

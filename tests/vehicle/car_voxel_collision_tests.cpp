@@ -11,6 +11,7 @@
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/gameplay_value_cache.h"
+#include "vehicle/vehicle.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/objects/palette/color_palette.h"
 #include "voxel/scheduling/voxel_collector.h"
@@ -284,6 +285,41 @@ TEST_F(CarVoxelCollisionTest, AMatchCarsUpgradesAndPowerUpsChangeTheDamageItTake
     collision.ParseAndApplyDamageToCar(body.GetTransform().Position() + engine::Vector3(4, 4, 4), 20, 3, {});
     Settle();
     EXPECT_LT(Count(body), whole);
+}
+
+TEST_F(CarVoxelCollisionTest, ASawsBoxCutIsCountedAndToldWithTheCarsCollision) {
+    CarVoxelCollision& car = MakeCar();
+    car.Object().AddComponent<Vehicle>();
+    Settle();
+    Volume& body = *car.carBody;
+    const int whole = Count(body);
+    int told = 0, collisions = 0;
+    engine::Vector3 toldSize{0};
+    car.BoxHitTaken.Add(&body, [&](const engine::Vector3&, const engine::Vector3& size, const engine::Quaternion&) {
+        ++told;
+        toldSize = size;
+    });
+    car.VehicleCollision.Add(&body, [&](const engine::Collision* collision) { collisions += collision ? 0 : 1; });
+    const engine::Vector3 middle = body.GetTransform().Position() + engine::Vector3(4, 4, 4);
+    car.ParseAndApplyBoxDamageToCar(middle, {1, 1, 1}, engine::Quaternion(), 3);
+    Settle();
+    EXPECT_LT(Count(body), whole);
+    EXPECT_EQ(car.HitsTaken(), 1);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(toldSize, engine::Vector3(1, 1, 1));
+    EXPECT_EQ(collisions, 1) << "a hit from elsewhere carries no collision";
+
+    // An invulnerable car takes no cut and counts none.
+    const int cut = Count(body);
+    car.invulnerable = true;
+    car.ParseAndApplyBoxDamageToCar(middle, {2, 2, 2}, engine::Quaternion(), 3);
+    car.ApplyBoxDamageToCar(engine::Vector3(4), {2, 2, 2}, engine::Quaternion(), 3, false);
+    Settle();
+    EXPECT_EQ(Count(body), cut);
+    EXPECT_EQ(car.HitsTaken(), 1);
+    EXPECT_EQ(collisions, 1);
+    car.VehicleCollision.RemoveAll(&body);
+    car.BoxHitTaken.RemoveAll(&body);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "vehicle/velocity_providers.h"
 #include "vehicle/visuals/car_visual_parts.h"
 #include "vehicle/visuals/wheel_rotation.h"
+#include "voxel/objects/attachments/wheel_attachment.h"
 
 #include <algorithm>
 #include <memory>
@@ -138,6 +139,53 @@ TEST_F(CarWheelsTest, AWheelRotationSpinsAndSteersTheModelsOfACarMovedFromOutsid
     rotation.EnableWheelsControl();
     for (const auto& wheel : car.GetComponentsInChildren<Wheel>())
         EXPECT_TRUE(wheel->Enabled());
+}
+
+} // namespace
+} // namespace holdvane
+
+namespace holdvane {
+namespace {
+
+TEST_F(CarWheelsTest, AWheelBoundToTheBodysVoxelsPopsOffWhenTheyGoAndStopsDrivingWhileCarriedAway) {
+    engine::SceneObject& car = SpawnCar();
+    CarVoxelCollision& collision = *car.GetComponent<CarVoxelCollision>();
+    // The hub's bond sits a little inside the rear right wheel.
+    const Wheel& rearRight = *car.GetTransform().Find("WheelRR")->GetComponent<Wheel>();
+    engine::SceneObject& hub = engine::SceneObject::Create("Hub", car.GetTransform());
+    hub.GetTransform().SetPosition(rearRight.GetTransform().Position() + engine::Vector3(-0.1f, 0, 0));
+    auto& bond = hub.AddComponent<WheelAttachment>();
+    RunFrames(1);
+    const auto index = static_cast<std::size_t>(bond.ClosestIndex());
+    ASSERT_EQ(bond.BoundWheel().Get(), &rearRight);
+    EXPECT_TRUE(rearRight.GetTransform().IsChildOf(hub.GetTransform()));
+
+    bond.OnTransfered();
+    EXPECT_FALSE(rearRight.Enabled());
+    bond.OnTransferedBack();
+    EXPECT_TRUE(rearRight.Enabled());
+    EXPECT_EQ(hub.GetTransform().Parent().Get(), &car.GetTransform());
+
+    bond.StateChanged(false);
+    EXPECT_TRUE(rearRight.isDetached);
+    EXPECT_FALSE(hub.ActiveSelf());
+    const engine::Ref<engine::SceneObject> loose = collision.poppedWheels[index];
+    ASSERT_TRUE(loose);
+    EXPECT_TRUE(loose->ActiveSelf());
+    EXPECT_FALSE(loose->GetTransform().Parent());
+    bond.StateChanged(true);
+    EXPECT_TRUE(hub.ActiveSelf());
+    EXPECT_FALSE(loose->ActiveSelf());
+}
+
+TEST_F(CarWheelsTest, AWheelBondWithoutACarDoesNothing) {
+    engine::SceneObject& lone = engine::SceneObject::Create("Lone");
+    auto& bond = lone.AddComponent<WheelAttachment>();
+    RunFrames(1);
+    EXPECT_EQ(bond.ClosestIndex(), -1);
+    bond.StateChanged(false);
+    bond.OnTransfered();
+    EXPECT_TRUE(lone.ActiveSelf());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
 #include "engine/scene/layers.h"
@@ -185,6 +186,18 @@ TEST_F(SoundControllerTest, HardHitsAddTheBigCrashAndWheelsMakeNone) {
     hit.normal = {0, 0, -1};
     sound.PlaySoundOnCollision(hit);
     EXPECT_FALSE(low->IsPlaying() || high->IsPlaying());
+}
+
+TEST_F(SoundControllerTest, AForcedTimeUpdateRunsOneFrameAtFullSpeedAndStopsTheGameAgain) {
+    auto& host = engine::SceneObject::Create("Car").AddComponent<SoundController>();
+    engine::Time::SetScale(0);
+    SoundController::timeUpdate = host.StartRoutine(SoundController::ForceTimeUpdate());
+    EXPECT_FLOAT_EQ(engine::Time::Scale(), 1);
+    EXPECT_TRUE(SoundController::timeUpdate);
+    RunFrames(1);
+    EXPECT_FLOAT_EQ(engine::Time::Scale(), 0);
+    EXPECT_FALSE(SoundController::timeUpdate);
+    engine::Time::SetScale(1);
 }
 
 } // namespace

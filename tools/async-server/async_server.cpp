@@ -99,6 +99,7 @@ bool AsyncServer::Open(std::string* whyNot) {
             store->LimitSize(options.largestDatabase);
         clockOffset = ParseInteger(store->Meta("clockOffset").value_or("0")).value_or(0);
         OpenMatchmaking();
+        OpenUploads();
     } catch (const std::exception& error) {
         if (whyNot)
             *whyNot = error.what();
@@ -110,6 +111,7 @@ bool AsyncServer::Open(std::string* whyNot) {
     // Uploads may be larger than a call's form, which the calls refuse themselves.
     served.largestBody = largestUpload + largestForm;
     served.stopSignals = options.stopSignals;
+    served.log = [this](std::string_view line) { Log(line); };
     http->server = std::make_unique<webserver::Server>(
         served, [this](const webserver::Request& request, webserver::Response& response) { Route(request, response); });
     if (!http->server->Open(whyNot))
@@ -141,15 +143,21 @@ void AsyncServer::Route(const webserver::Request& request, webserver::Response& 
     } else if (post && request.path == "/FileUpload.php") {
         std::optional<std::string> action;
         std::optional<UploadedFile> file;
+        std::map<std::string, std::string> fields;
         for (webserver::FormPart& part : webserver::ReadMultipartForm(request.Header("Content-Type"), request.body)) {
             if (part.name == "action" && !action)
                 action = std::move(part.data);
             else if (part.name == "file" && !file)
                 file = UploadedFile{std::move(part.fileName), std::move(part.contentType), std::move(part.data)};
+            else if (part.data.size() <= 256)
+                fields.try_emplace(part.name, std::move(part.data));
         }
-        const std::string host =
-            request.HasHeader("Host") ? request.Header("Host") : fmt::format("{}:{}", options.bind, port);
-        UploadAnswer answer = Upload(action ? &*action : nullptr, file ? &*file : nullptr, host);
+        const auto Field = [&fields](const char* name) -> std::string {
+            const auto found = fields.find(name);
+            return found == fields.end() ? std::string() : found->second;
+        };
+        UploadAnswer answer =
+            Upload(action ? &*action : nullptr, file ? &*file : nullptr, {Field("sessid"), Field("P"), Field("Pk")});
         response.status = answer.status;
         response.body = std::move(answer.text);
     } else if (get && std::regex_match(request.path, match, uploads)) {
@@ -175,7 +183,7 @@ void AsyncServer::Route(const webserver::Request& request, webserver::Response& 
         response.body = Admin(match[1].str(), request.body);
     } else if ((get || post) && std::regex_match(request.path, match, graph)) {
         // The desktop social network's graph; the game's connection asks by GET or POST alike.
-        GraphAnswer answer = Graph(match[1].str(), match[2].str());
+        GraphAnswer answer = Graph(match[1].str(), match[2].str(), webserver::FormField(request.query, "proof"));
         response.status = answer.status;
         response.contentType = answer.contentType;
         response.body = std::move(answer.body);
@@ -212,6 +220,7 @@ void AsyncServer::UpgradeDatabase() {
         store->Run("ALTER TABLE players ADD COLUMN secret TEXT NOT NULL DEFAULT ''");
     // A score's rank counts the scores above it, and among equal ones the players before him, along this index.
     store->Run("CREATE INDEX IF NOT EXISTS scoreOrder ON scores (category, period, score, player)");
+    store->Run("CREATE UNIQUE INDEX IF NOT EXISTS ghostSlots ON ghosts (slot)");
     // Messages of before name their sender only in their bodies: they count as a stranger's.
     store->Run("CREATE TABLE IF NOT EXISTS messages (id INTEGER PRIMARY KEY AUTOINCREMENT, receiver TEXT NOT NULL, "
                "body TEXT NOT NULL, at INTEGER NOT NULL, sender TEXT NOT NULL DEFAULT '')");
@@ -247,52 +256,65 @@ void AsyncServer::Log(std::string_view line) {
 // --- The envelope ---------------------------------------------------------------------------------------------
 
 std::string AsyncServer::Answer(std::string_view call, std::string_view body) {
+    Form form;
+    const bool readable = form.Read(body);
+    const auto aimed = [&](const std::string& onlyCall, const std::string& onlyPlayer) {
+        return (onlyCall.empty() || onlyCall == call) && (onlyPlayer.empty() || form.Text("P") == onlyPlayer);
+    };
     double delay = 0;
     {
         std::lock_guard guard(lock);
-        if (forced.delayCount > 0) {
+        if (forced.delayCount > 0 && aimed(forced.delayCall, forced.delayPlayer)) {
             --forced.delayCount;
             delay = forced.delay;
+            Log(fmt::format("{}: held for {} s, as the admin asked", call, delay));
         }
     }
     if (delay > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(delay));
 
     std::lock_guard guard(lock);
-    if (forced.count > 0) {
+    if (forced.count > 0 && aimed(forced.call, forced.player)) {
         --forced.count;
         Log(fmt::format("{}: refused with {}, as the admin asked", call, forced.code));
         return Failed(forced.code);
     }
-    Form form;
-    if (!form.Read(body)) {
+    if (!readable) {
         Log(fmt::format("{}: a field came twice", call));
         return Failed("100");
     }
-    try {
-        store->Begin();
-        std::string answer = Apply(call, form);
-        store->Commit();
-        // Writes that change rows in place go on while new rows have no room: the stretch ends only when nothing
-        // was refused for half a minute.
-        if (storeFull && Now() - lastRefusedWrite > 30 && std::ranges::find(readingCalls, call) == readingCalls.end()) {
-            storeFull = false;
-            Log("the database takes writes again");
+    // On a full disk what the server keeps for itself (answers kept for resends, its log of writes) gives way to
+    // the players' writes: it is let go, and the call is tried once more.
+    for (bool first = true;; first = false) {
+        try {
+            store->Begin();
+            std::string answer = Apply(call, form);
+            store->Commit();
+            // Writes that change rows in place go on while new rows have no room: the stretch ends only when
+            // nothing was refused for half a minute.
+            if (storeFull && Now() - lastRefusedWrite > 30 &&
+                std::ranges::find(readingCalls, call) == readingCalls.end()) {
+                storeFull = false;
+                Log("the database takes writes again");
+            }
+            return answer;
+        } catch (const StoreFull& error) {
+            store->Rollback();
+            if (first && store->FreeOwnRoom(Now() - answerLifetime))
+                continue;
+            lastRefusedWrite = Now();
+            // Said once for the whole stretch that the disk stays full, not for every call that it refuses.
+            if (!storeFull) {
+                storeFull = true;
+                Log(fmt::format("the database cannot grow ({}): calls that change something get 998 until it can",
+                                error.what()));
+            }
+        } catch (const std::exception& error) {
+            store->Rollback();
+            Log(fmt::format("{}: {}", call, error.what()));
+            return Failed("100");
         }
-        return answer;
-    } catch (const StoreFull& error) {
-        store->Rollback();
-        lastRefusedWrite = Now();
-        // Said once for the whole stretch that the disk stays full, not for every call that it refuses.
-        if (!storeFull) {
-            storeFull = true;
-            Log(fmt::format("the database cannot grow ({}): calls that change something get 998 until it can",
-                            error.what()));
-        }
-    } catch (const std::exception& error) {
-        store->Rollback();
-        Log(fmt::format("{}: {}", call, error.what()));
-        return Failed("100");
+        break;
     }
     // A call that only reads is answered all the same, without noting the session's use or ending a period.
     if (std::ranges::find(readingCalls, call) != readingCalls.end()) {
@@ -345,7 +367,7 @@ std::string AsyncServer::Apply(std::string_view call, const Form& form) {
             return Failed("300");
         if (known->Int(0) != 0)
             return Failed("340");
-        if (std::string refused = CheckSessionPlayer(session, *id, form.Get("Pk")); !refused.empty())
+        if (std::string refused = CheckSessionPlayer(session, *id, form); !refused.empty())
             return refused;
         player = *id;
     }
@@ -464,6 +486,8 @@ std::string AsyncServer::Admin(std::string_view call, std::string_view body) {
                 return Failed("102");
             forced.code = form.Text("code");
             forced.count = count;
+            forced.call = form.Text("call");
+            forced.player = form.Text("P");
         } else if (call == "Befriend" || call == "Fill") {
             store->Begin();
             std::string answer = call == "Fill" ? Fill(form) : Befriend(form);
@@ -476,6 +500,8 @@ std::string AsyncServer::Admin(std::string_view call, std::string_view body) {
                 return Failed("102");
             forced.delay = *seconds;
             forced.delayCount = count;
+            forced.delayCall = form.Text("call");
+            forced.delayPlayer = form.Text("P");
         } else {
             return Failed("100");
         }
@@ -614,10 +640,33 @@ std::string AsyncServer::ApplicationInfo() {
     return Succeeded(out.Result());
 }
 
+namespace {
+
+/// Why a player's name or custom data is longer than anyone types or the game sends; empty when it is not.
+std::string TooLong(const AsyncServer::Fields& form) {
+    if (const std::string* name = form("Nnam"); name && name->size() > longestTypedText)
+        return fmt::format("a nickname is at most {} bytes", longestTypedText);
+    if (const std::string* data = form("AD"); data && data->size() > largestUserData)
+        return fmt::format("a player's data is at most {} bytes", largestUserData);
+    return {};
+}
+
+std::string RefusedBecause(std::string_view why) {
+    CompactJson out;
+    out.BeginObject().Key("Ss").Flag(false).Key("Err").Text("100").Key("Why").Text(why).EndObject();
+    return out.Result();
+}
+
+} // namespace
+
 std::string AsyncServer::GuestId(const Form& form) {
     if (!IsCountry(form.Text("Co"))) {
         Log("GetGuestId: the country is no country code");
         return Failed("100");
+    }
+    if (std::string why = TooLong([&form](std::string_view name) { return form.Get(name); }); !why.empty()) {
+        Log("GetGuestId: a name or data longer than the game sends refused");
+        return RefusedBecause(why);
     }
     const std::string id = "g_" + RandomHex(8);
     // The key goes to this game alone, which proves with it that a later session is his.
@@ -640,6 +689,10 @@ std::string AsyncServer::SetPlayerData(const Form& form, const std::string& play
     if (const std::string* avatar = form.Get("A"); avatar && !IsName(*avatar, 64)) {
         Log("SetPlayerData: the avatar is no name");
         return Failed("100");
+    }
+    if (std::string why = TooLong([&form](std::string_view name) { return form.Get(name); }); !why.empty()) {
+        Log("SetPlayerData: a name or data longer than the game sends refused");
+        return RefusedBecause(why);
     }
     const std::pair<const char*, const char*> columns[] = {
         {"Nnam", "UPDATE players SET nickname = ? WHERE id = ?"},
@@ -943,6 +996,10 @@ std::string AsyncServer::ReportHighscore(const Form& form, const std::string& pl
                         additive ? "ReportAdditiveHighscore" : "ReportHighscore"));
         return OutOfRange(options.settings.largestScore);
     }
+    if (form.Text("ST").size() > longestTypedText) {
+        Log("ReportHighscore: a score's text longer than the game writes refused");
+        return RefusedBecause(fmt::format("a score's text is at most {} bytes", longestTypedText));
+    }
     const std::int64_t period = ScorePeriod(category);
     // A daily challenge's score counts only on its own day.
     if (period != 0 && DailyLevel(period) != category)
@@ -971,6 +1028,11 @@ std::string AsyncServer::ReportHighscore(const Form& form, const std::string& pl
     const auto was = Ranks();
     const auto before = store->One("SELECT score FROM scores WHERE player = ? AND category = ? AND period = ?",
                                    {player, category, period});
+    // Reports that add up are bounded in their sum for the period, as one report is.
+    if (additive && before && std::abs(before->Real(0) + *score) > static_cast<double>(options.settings.largestScore)) {
+        Log("ReportAdditiveHighscore: a sum past what the game can earn refused");
+        return OutOfRange(options.settings.largestScore);
+    }
     if (additive)
         store->Run("INSERT INTO scores (player, category, period, score) VALUES (?, ?, ?, ?) ON CONFLICT "
                    "(player, category, period) DO UPDATE SET score = score + excluded.score",

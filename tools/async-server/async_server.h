@@ -70,6 +70,9 @@ struct ServerSettings {
     std::int64_t largestScore = 10000000;
     /// League points one call may add: a win of the largest stake, both stakes, under the strongest boost.
     std::int64_t largestLeaguePoints = 10000;
+    /// League points one player may add within an hour of the server's clock: a dozen such wins, each of which
+    /// takes minutes to play.
+    std::int64_t largestLeaguePointsPerHour = 120000;
 
     /// Reads the settings file; throws, naming the file and the key, when it cannot be read or a secret is missing.
     static ServerSettings Load(const std::string& path);
@@ -87,6 +90,9 @@ struct ServerOptions {
     std::int64_t largestDatabase = 0;
     /// Answers kept for calls sent again, at most: the oldest go first.
     std::int64_t keptAnswers = 20000;
+    /// Bytes of uploaded files that one player keeps, and that all keep together; past them the oldest go.
+    std::int64_t playerUploads = std::int64_t{8} << 20;
+    std::int64_t allUploads = std::int64_t{256} << 20;
     /// Signals that stop `Serve`, for the program that runs the server.
     std::vector<int> stopSignals;
     /// Where lines about the calls go; they never hold a secret, a signature or a session.
@@ -118,8 +124,9 @@ public:
     /// One call as the HTTP layer hands it over: the call's name and the form's body; gives the answer's body.
     std::string Answer(std::string_view call, std::string_view body);
     /// One admin call, which the HTTP layer takes from loopback only: AdvanceClock (seconds), Ban (P),
-    /// ForceError (code, count), Delay (seconds, count), Befriend (P, F), and Fill (count, seed, league, C, scores,
-    /// friend), which fills this week's league tables and the named score tables with made-up players.
+    /// ForceError (code, count, call, P), Delay (seconds, count, call, P), Befriend (P, F), and Fill (count, seed,
+    /// league, C, scores, friend), which fills this week's league tables and the named score tables with made-up
+    /// players.
     std::string Admin(std::string_view call, std::string_view body);
     /// The desktop social network's graph for one player: status, content type and body.
     struct GraphAnswer {
@@ -128,8 +135,10 @@ public:
         std::string body;
     };
     /// `path` is the graph call after the player's id: "me", "me/friends", "me/invitable_friends", another player's
-    /// id, or "picture" for the player's own picture.
-    GraphAnswer Graph(const std::string& user, std::string_view path);
+    /// id, or "picture" for the player's own picture. A player's friends are his own: their lists answer only with
+    /// `proof`, the query's "proof", his key's signature (`CallProof`) of the one field "graph" that holds the id,
+    /// "/" and the path.
+    GraphAnswer Graph(const std::string& user, std::string_view path, std::string_view proof = {});
 
     /// A file of an upload's form: its name, MIME type and bytes.
     struct UploadedFile {
@@ -142,9 +151,17 @@ public:
         int status = 200;
         std::string text;
     };
-    /// POST /FileUpload.php: keeps the form's file when its "action" is "level upload"; `host` is the address the
-    /// game reached the server by, which the link names.
-    UploadAnswer Upload(const std::string* action, const UploadedFile* file, std::string_view host);
+    /// Who sends an upload: his session, his id and his key's signature of the upload (`CallProof` of the fields
+    /// "action", "sessid", "P" and "file", the file's bytes, in this order).
+    struct Uploader {
+        std::string session;
+        std::string player;
+        std::string proof;
+    };
+    /// POST /FileUpload.php: keeps the form's file when its "action" is "level upload" and a player of a live
+    /// session signed it. A player keeps `playerUploads` bytes of files at most, and everyone together
+    /// `allUploads` of the options: past them the oldest files go first (the player's own, then anyone's).
+    UploadAnswer Upload(const std::string* action, const UploadedFile* file, const Uploader& uploader);
     /// GET /uploads/{id}/{name}: the kept file's bytes as they came, as data of no particular type.
     GraphAnswer Uploaded(std::int64_t id);
     /// /ghosts/{token}: a POST keeps the recorded run ("AD" of its form, the run's JSON text) of the best score
@@ -160,11 +177,14 @@ public:
 
 private:
     struct Form;
+    /// What the admin asked of the next calls; an empty call or player names any.
     struct Forced {
         std::string code;
         int count = 0;
+        std::string call, player;
         double delay = 0;
         int delayCount = 0;
+        std::string delayCall, delayPlayer;
     };
 
     /// Sends a request to its call, upload, admin call or page.
@@ -199,9 +219,9 @@ private:
     std::string GetMessages(const std::string& player);
     /// Ties the session to the player of its first signed call; the refusal's answer when it belongs to another
     /// player or the call does not prove that it comes from the player's game, else empty.
-    /// A session that belongs to nobody yet takes the player only when `proof` shows the player's key, which only
-    /// the game that registered him holds: a player's id, which rankings and messages show, is no proof.
-    std::string CheckSessionPlayer(const std::string& session, const std::string& player, const std::string* proof);
+    /// Every call proves with `proof` that it was signed by the player's key, which only the game that registered
+    /// him holds: a player's id, which rankings and messages show, is no proof, nor is a proof of another call.
+    std::string CheckSessionPlayer(const std::string& session, const std::string& player, const Form& form);
     /// The session belongs to `player` from now on, as a guest made in it does.
     void BindSession(const std::string& session, const std::string& player);
     void ForgetEndedSessions();
@@ -211,6 +231,8 @@ private:
     std::int64_t CurrentWeek();
     /// Creates the tables of random searches and ratings when the database lacks them.
     void OpenMatchmaking();
+    /// Creates the table of uploaded files, or brings one of an earlier server up to this one's.
+    void OpenUploads();
     /// The answer of a matchmaking call; none for a call of another kind.
     std::optional<std::string> Matchmaking(std::string_view call, const Fields& form, const std::string& player);
     std::string RandomSlot(const Fields& form, const std::string& player, bool league, bool force);
@@ -283,5 +305,11 @@ private:
 
 /// MD5 in 32 lowercase hexadecimal digits.
 std::string Md5(std::string_view text);
+
+/// What proves that a call comes from the game that holds the player's key: the HMAC-SHA256, keyed with the key, of
+/// every field of the call's form but "Pk" itself, in the order they are sent, each name and value after its length
+/// ("1:r16:0123456789abcdef..."), in 64 lowercase hexadecimal digits. It signs this call alone: copied into another
+/// call, or with a field changed, it proves nothing.
+std::string CallProof(std::string_view key, const std::vector<std::pair<std::string, std::string>>& fields);
 
 } // namespace asyncserver

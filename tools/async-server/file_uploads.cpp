@@ -3,10 +3,12 @@
 // kept but never served, so that no upload is shown as a page of the server's own address.
 
 #include "async_server.h"
+#include "internal.h"
 #include "store.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cctype>
 #include <mutex>
 
@@ -32,38 +34,85 @@ std::string SafeUploadType(std::string_view type) {
     return std::string(type);
 }
 
-void CreateUploadsTable(Store& store) {
-    store.Run("CREATE TABLE IF NOT EXISTS uploads (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
-              "type TEXT NOT NULL, data TEXT NOT NULL, at INTEGER NOT NULL)");
-}
-
 } // namespace
 
+void AsyncServer::OpenUploads() {
+    Store& store = *this->store;
+    store.Run("CREATE TABLE IF NOT EXISTS uploads (id INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, "
+              "type TEXT NOT NULL, data TEXT NOT NULL, at INTEGER NOT NULL)");
+    // Uploads of before had nobody: they count as nobody's, and go first when room is needed.
+    const auto columns = store.Query("PRAGMA table_info(uploads)");
+    if (std::ranges::none_of(columns, [](const Row& row) { return row.Text(1) == "player"; })) {
+        store.Run("ALTER TABLE uploads ADD COLUMN player TEXT NOT NULL DEFAULT ''");
+        store.Run("ALTER TABLE uploads ADD COLUMN size INTEGER NOT NULL DEFAULT 0");
+        store.Run("UPDATE uploads SET size = length(CAST(data AS BLOB))");
+    }
+    store.Run("CREATE INDEX IF NOT EXISTS playerUploads ON uploads (player, id)");
+}
+
 AsyncServer::UploadAnswer AsyncServer::Upload(const std::string* action, const UploadedFile* file,
-                                              std::string_view host) {
+                                              const Uploader& uploader) {
     if (!action || *action != "level upload")
         return {400, "the form's \"action\" is not \"level upload\""};
     if (!file)
         return {400, "the form has no \"file\""};
-    if (file->data.size() > largestUpload)
-        return {413, fmt::format("the file is larger than {} bytes", largestUpload)};
+    if (file->data.size() > largestUpload ||
+        static_cast<std::int64_t>(file->data.size()) > std::min(options.playerUploads, options.allUploads))
+        return {413, fmt::format("the file is larger than {} bytes",
+                                 std::min<std::int64_t>({static_cast<std::int64_t>(largestUpload),
+                                                         options.playerUploads, options.allUploads}))};
     std::lock_guard guard(lock);
-    CreateUploadsTable(*store);
+    // An upload is a player's, as his calls are: signed by his key in a live session.
+    const auto used = store->One("SELECT used FROM sessions WHERE id = ?", {uploader.session});
+    if (!used || used->Int(0) + options.settings.sessionLifetime < Now())
+        return {403, "an upload needs a live session"};
+    const auto known = store->One("SELECT banned, secret FROM players WHERE id = ?", {uploader.player});
+    const std::string expected =
+        known ? CallProof(
+                    known->Text(1),
+                    {{"action", *action}, {"sessid", uploader.session}, {"P", uploader.player}, {"file", file->data}})
+              : std::string();
+    if (!known || known->Int(0) != 0 || known->Text(1).empty() || uploader.proof != expected) {
+        Log("an upload without a player's signature refused");
+        return {403, "an upload needs the signature of a player's key"};
+    }
+    const auto size = static_cast<std::int64_t>(file->data.size());
     const std::string name = SafeUploadName(file->name);
     try {
-        store->Run("INSERT INTO uploads (name, type, data, at) VALUES (?, ?, ?, ?)",
-                   {name, SafeUploadType(file->type), file->data, Now()});
+        store->Begin();
+        // The player's oldest files make room for his new one, then everyone's oldest (nobody's first) for all.
+        const auto MakeRoom = [&](const char* held, const char* oldest, std::int64_t bound,
+                                  std::initializer_list<Value> values) {
+            while (store->One(held, values)->Int(0) + size > bound) {
+                const auto gone = store->One(oldest, values);
+                if (!gone || gone->IsNull(0))
+                    return;
+                store->Run("DELETE FROM uploads WHERE id = ?", {gone->Int(0)});
+            }
+        };
+        MakeRoom("SELECT COALESCE(SUM(size), 0) FROM uploads WHERE player = ?",
+                 "SELECT MIN(id) FROM uploads WHERE player = ?", options.playerUploads, {uploader.player});
+        MakeRoom("SELECT COALESCE(SUM(size), 0) FROM uploads",
+                 "SELECT id FROM uploads ORDER BY player != '', id LIMIT 1", options.allUploads, {});
+        store->Run("INSERT INTO uploads (name, type, data, at, player, size) VALUES (?, ?, ?, ?, ?, ?)",
+                   {name, SafeUploadType(file->type), file->data, Now(), uploader.player, size});
+        store->Commit();
     } catch (const StoreFull&) {
+        store->Rollback();
         return {507, "the server cannot store the file now"};
+    } catch (const std::exception& error) {
+        store->Rollback();
+        Log(fmt::format("Upload: {}", error.what()));
+        return {500, "the file could not be kept"};
     }
-    const std::int64_t id = store->One("SELECT last_insert_rowid()")->Int(0);
+    const std::int64_t id = store->One("SELECT MAX(id) FROM uploads")->Int(0);
     Log(fmt::format("Upload {}: {} bytes", id, file->data.size()));
-    return {200, fmt::format("http://{}/uploads/{}/{}", host, id, name)};
+    // The link names the server's own address, never one that the request claimed.
+    return {200, fmt::format("{}/uploads/{}/{}", OwnAddress(), id, name)};
 }
 
 AsyncServer::GraphAnswer AsyncServer::Uploaded(std::int64_t id) {
     std::lock_guard guard(lock);
-    CreateUploadsTable(*store);
     const auto row = store->One("SELECT data FROM uploads WHERE id = ?", {id});
     if (!row)
         return {404, "text/plain", "no such upload"};

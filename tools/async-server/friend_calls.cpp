@@ -1,13 +1,15 @@
 // The calls between friends, and the tie between a session and its player.
 //
 // A session belongs to one player: the guest that GetGuestId made in it, or the player whose first signed call in it
-// proved that it comes from his own game. The proof is "Pk", the MD5 of "p:", the session's id, ":" and the key that
-// the server handed to that game with the guest's id: a player's id alone, which every ranking row shows, gives no
-// access. A later call of the session that names another player is refused, so that a message stamped with the
-// session's player was really sent by him.
+// proved that it comes from his own game. Every call that names a player carries "Pk", the signature of that very
+// call's fields by the key that the server handed to his game with the guest's id (`CallProof`): a player's id
+// alone, which every ranking row shows, gives no access, and a signature seen on the wire signs no other call. A
+// later call of the session that names another player is refused, so that a message stamped with the session's
+// player was really sent by him.
 
 #include "async_server.h"
 #include "compact_json.h"
+#include "engine/io/crypto.h"
 #include "internal.h"
 #include "store.h"
 
@@ -40,24 +42,34 @@ void CreateSessionTable(Store& store) {
 
 } // namespace
 
-std::string AsyncServer::CheckSessionPlayer(const std::string& session, const std::string& player,
-                                            const std::string* proof) {
+std::string AsyncServer::CheckSessionPlayer(const std::string& session, const std::string& player, const Form& form) {
     CreateSessionTable(*store);
     const auto bound = store->One("SELECT player FROM sessionPlayers WHERE session = ?", {session});
-    if (!bound) {
-        const std::string key = store->One("SELECT secret FROM players WHERE id = ?", {player})->Text(0);
-        // Answered as for an unknown player, so that a game that lost its key registers anew.
-        if (key.empty() || !proof || !SameText(*proof, Md5("p:" + session + ":" + key))) {
-            Log("a session named a player without his key's proof, and was refused");
-            return FriendCallRefused("300", "this session cannot act for that player: his game's key is missing");
-        }
-        store->Run("INSERT INTO sessionPlayers (session, player) VALUES (?, ?)", {session, player});
-        return {};
+    if (bound && bound->Text(0) != player) {
+        Log("a call named another player than the one its session belongs to, and was refused");
+        return FriendCallRefused("101", "the session belongs to another player; start a new session for this one");
     }
-    if (bound->Text(0) == player)
-        return {};
-    Log("a call named another player than the one its session belongs to, and was refused");
-    return FriendCallRefused("101", "the session belongs to another player; start a new session for this one");
+    const std::string key = store->One("SELECT secret FROM players WHERE id = ?", {player})->Text(0);
+    const std::string* proof = form.Get("Pk");
+    std::vector<std::pair<std::string, std::string>> signedFields;
+    for (const auto& field : form.fields)
+        if (field.first != "Pk")
+            signedFields.push_back(field);
+    // Answered as for an unknown player, so that a game that lost its key registers anew.
+    if (key.empty() || !proof || !SameText(*proof, CallProof(key, signedFields))) {
+        Log("a call named a player without his key's signature, and was refused");
+        return FriendCallRefused("300", "this call is not signed by that player's key");
+    }
+    if (!bound)
+        store->Run("INSERT INTO sessionPlayers (session, player) VALUES (?, ?)", {session, player});
+    return {};
+}
+
+std::string CallProof(std::string_view key, const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string text;
+    for (const auto& [name, value] : fields)
+        text += fmt::format("{}:{}{}:{}", name.size(), name, value.size(), value);
+    return engine::ToHex(engine::HmacSha256(engine::AsBytes(key), engine::AsBytes(text)));
 }
 
 void AsyncServer::BindSession(const std::string& session, const std::string& player) {

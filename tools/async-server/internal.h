@@ -87,6 +87,12 @@ inline bool IsName(std::string_view text, std::size_t longest) {
     return true;
 }
 
+/// A nickname or a score's text is what a player types or the game writes beside a score: at most this many bytes.
+inline constexpr std::size_t longestTypedText = 64;
+/// A player's custom data (his avatar, statistics and data point): at most this many bytes, so that a table of the
+/// most rows stays well under what the game reads of one answer.
+inline constexpr std::size_t largestUserData = 4096;
+
 /// A country code as the game sends it ("de", "en"), or none: up to eight letters, digits, '-' and '_'.
 inline bool IsCountry(std::string_view text) {
     if (text.size() > 8)

@@ -69,6 +69,9 @@ void AsyncServer::OpenMatchmaking() {
                "seen INTEGER NOT NULL, opponent TEXT, room TEXT)");
     store->Run("CREATE TABLE IF NOT EXISTS eloRatings (player TEXT PRIMARY KEY, rating REAL NOT NULL, "
                "games INTEGER NOT NULL DEFAULT 0)");
+    // League points that each player was given in each hour of the server's clock, for the bound of an hour.
+    store->Run("CREATE TABLE IF NOT EXISTS pointsEarned (player TEXT NOT NULL, hour INTEGER NOT NULL, "
+               "points INTEGER NOT NULL, PRIMARY KEY (player, hour))");
 }
 
 std::optional<std::string> AsyncServer::Matchmaking(std::string_view call, const Fields& form,
@@ -216,6 +219,22 @@ std::string AsyncServer::AddLeaguePoints(const Fields& form, const std::string& 
     }
     if (Text(form, "O") == player)
         return Refused("408");
+    // Wins take minutes each: what one player adds within an hour is bounded as the game can earn it, so that a
+    // burst of calls takes no league's paid places from those who play.
+    const std::int64_t hour = Now() / 3600;
+    const std::int64_t earned =
+        store->One("SELECT COALESCE(SUM(points), 0) FROM pointsEarned WHERE player = ? AND hour = ?", {player, hour})
+            ->Int(0);
+    if (earned + *points > options.settings.largestLeaguePointsPerHour) {
+        Log("AddLeaguePoints: more points within an hour than the game pays refused");
+        return fmt::format("{{\"Ss\":false,\"Err\":\"100\",\"Why\":\"a player earns at most {} league points an "
+                           "hour\"}}",
+                           options.settings.largestLeaguePointsPerHour);
+    }
+    store->Run("INSERT INTO pointsEarned (player, hour, points) VALUES (?, ?, ?) ON CONFLICT (player, hour) DO UPDATE "
+               "SET points = points + excluded.points",
+               {player, hour, *points});
+    store->Run("DELETE FROM pointsEarned WHERE player = ? AND hour < ?", {player, hour});
     const std::string category = Text(form, "C");
     const std::int64_t week = CurrentWeek();
     if (!store->One("SELECT 1 FROM leagueMembers WHERE player = ? AND category = ? AND week = ?",

@@ -22,6 +22,9 @@ constexpr std::size_t longestKey = 64;
 constexpr std::int64_t largestInbox = 200;
 /// Messages that one sender may leave waiting in another's box: a stranger cannot fill it alone.
 constexpr std::int64_t largestFromOneSender = 20;
+/// Messages that strangers together may leave waiting in one box: many new accounts cannot fill it either, and the
+/// rest stays for friends.
+constexpr std::int64_t largestFromStrangers = 100;
 
 std::string Refused(std::string_view code, std::string_view why) {
     CompactJson out;
@@ -76,13 +79,30 @@ std::string AsyncServer::PostMessage(const std::string& receiver, const std::str
     if (store->One("SELECT COUNT(*) FROM messages WHERE receiver = ? AND sender = ?", {receiver, sender})->Int(0) >=
         largestFromOneSender)
         return Refused("100", fmt::format("{} of your messages already wait for the receiver", largestFromOneSender));
+    const bool befriended =
+        store->One("SELECT 1 FROM friends WHERE player = ? AND friend = ?", {receiver, sender}).has_value();
+    if (!befriended && store->One("SELECT COUNT(*) FROM messages WHERE receiver = ? AND sender NOT IN (SELECT "
+                                  "friend FROM friends WHERE player = ?)",
+                                  {receiver, receiver})
+                               ->Int(0) >= largestFromStrangers) {
+        // The strangers' share is full: a new message takes the place of the oldest of whoever left the most, so
+        // that a crowd of accounts shuts out no stranger who has written less than each of them.
+        const auto most = store->One("SELECT sender, COUNT(*) AS n FROM messages WHERE receiver = ?1 AND sender NOT IN "
+                                     "(SELECT friend FROM friends WHERE player = ?1) GROUP BY sender "
+                                     "ORDER BY n DESC, MIN(id) LIMIT 1",
+                                     {receiver});
+        const auto mine =
+            store->One("SELECT COUNT(*) FROM messages WHERE receiver = ? AND sender = ?", {receiver, sender})->Int(0);
+        if (!most || most->Int(1) <= mine + 1)
+            return Refused("100", "the receiver's box holds all that strangers may leave in it");
+        store->Run("DELETE FROM messages WHERE id = (SELECT MIN(id) FROM messages WHERE receiver = ? AND sender = ?)",
+                   {receiver, most->Text(0)});
+    }
     if (store->One("SELECT COUNT(*) FROM messages WHERE receiver = ?", {receiver})->Int(0) >= largestInbox) {
         // A full box still takes a friend's message, in place of the oldest that a stranger left.
         const auto stranger = store->One("SELECT id FROM messages WHERE receiver = ? AND sender NOT IN (SELECT friend "
                                          "FROM friends WHERE player = ?) ORDER BY id LIMIT 1",
                                          {receiver, receiver});
-        const bool befriended =
-            store->One("SELECT 1 FROM friends WHERE player = ? AND friend = ?", {receiver, sender}).has_value();
         if (!befriended || !stranger)
             return Refused("100", "the receiver's message box is full");
         store->Run("DELETE FROM messages WHERE id = ?", {stranger->Int(0)});

@@ -529,13 +529,14 @@ std::string AsyncServer::OwnAddress() const {
 }
 
 std::string AsyncServer::GhostSlot(const std::string& player, const std::string& category, std::int64_t period) {
-    // The token is the link's only secret: nobody else can replace a player's run.
-    const std::string token = RandomHex(16);
-    store->Run(
-        "INSERT INTO ghosts (token, player, category, period, data, at) VALUES (?, ?, ?, ?, NULL, ?) ON "
-        "CONFLICT (player, category, period) DO UPDATE SET token = excluded.token, data = NULL, at = excluded.at",
-        {token, player, category, period, Now()});
-    return OwnAddress() + "/ghosts/" + token;
+    // Two secrets: the slot, which takes the run and goes to the player alone in his score's answer, and the link
+    // that the tables publish once the run has come, which only hands it back.
+    const std::string token = RandomHex(16), slot = RandomHex(16);
+    store->Run("INSERT INTO ghosts (token, player, category, period, data, at, slot) VALUES (?, ?, ?, ?, NULL, ?, ?) "
+               "ON CONFLICT (player, category, period) DO UPDATE SET token = excluded.token, data = NULL, "
+               "at = excluded.at, slot = excluded.slot",
+               {token, player, category, period, Now(), slot});
+    return OwnAddress() + "/ghosts/" + slot;
 }
 
 std::string AsyncServer::GhostLink(const std::string& player, const std::string& category, std::int64_t period) {
@@ -550,14 +551,20 @@ AsyncServer::GraphAnswer AsyncServer::Ghost(const std::string& token, std::strin
     if (post && !form.Read(body))
         return {400, "text/plain", "the form cannot be read"};
     std::lock_guard guard(lock);
-    const auto row = store->One("SELECT data FROM ghosts WHERE token = ?", {token});
-    if (!row)
-        return {404, "text/plain", "no such ghost"};
     const std::string* data = post ? form.Get("AD") : nullptr;
     if (!data) {
+        const auto row = store->One("SELECT data FROM ghosts WHERE token = ?", {token});
+        if (!row)
+            return {404, "text/plain", "no such ghost"};
         if (std::holds_alternative<std::monostate>(row->columns[0]))
             return {404, "text/plain", "the ghost has not been sent yet"};
         return {200, "application/json", row->Text(0)};
+    }
+    // Only the slot that the score's answer named takes a run; the published link refuses it.
+    if (!store->One("SELECT 1 FROM ghosts WHERE slot = ?", {token})) {
+        const bool published = store->One("SELECT 1 FROM ghosts WHERE token = ?", {token}).has_value();
+        return {published ? 405 : 404, "text/plain",
+                published ? "this link only hands a run back" : "no such ghost slot"};
     }
     // The game's ghost record: its packed run and the format's version.
     const UserJson ghost = Depth(*data) > 4 ? UserJson() : UserJson::parse(*data, nullptr, false);
@@ -565,7 +572,11 @@ AsyncServer::GraphAnswer AsyncServer::Ghost(const std::string& token, std::strin
         return {400, "text/plain", "\"AD\" holds no ghost record"};
     if (data->size() > largestUpload)
         return {413, "text/plain", fmt::format("the ghost is larger than {} bytes", largestUpload)};
-    store->Run("UPDATE ghosts SET data = ?, at = ? WHERE token = ?", {*data, Now(), token});
+    try {
+        store->Run("UPDATE ghosts SET data = ?, at = ? WHERE slot = ?", {*data, Now(), token});
+    } catch (const StoreFull&) {
+        return {507, "text/plain", "the server has no room for the run now"};
+    }
     Log(fmt::format("Ghost kept: {} bytes", data->size()));
     return {200, "text/plain", "kept"};
 }

@@ -63,6 +63,8 @@ ServerSettings ServerSettings::Load(const std::string& path) {
         settings.randomSlotLifetime = Number(root, path, "randomSlotLifetime", settings.randomSlotLifetime);
         settings.largestScore = Number(root, path, "largestScore", settings.largestScore);
         settings.largestLeaguePoints = Number(root, path, "largestLeaguePoints", settings.largestLeaguePoints);
+        settings.largestLeaguePointsPerHour =
+            Number(root, path, "largestLeaguePointsPerHour", settings.largestLeaguePoints * 12);
         if (root.contains("leagueRewards"))
             for (const Json& league : root["leagueRewards"]) {
                 auto& items = settings.leagueRewards.emplace_back();

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 namespace asyncserver {
@@ -47,7 +48,7 @@ CREATE TABLE IF NOT EXISTS rewardChecks (
 CREATE INDEX IF NOT EXISTS playerRewards ON rewards (player, granted);
 CREATE TABLE IF NOT EXISTS ghosts (
     token TEXT PRIMARY KEY, player TEXT NOT NULL, category TEXT NOT NULL, period INTEGER NOT NULL, data TEXT,
-    at INTEGER NOT NULL, UNIQUE (player, category, period));
+    at INTEGER NOT NULL, slot TEXT, UNIQUE (player, category, period));
 CREATE TABLE IF NOT EXISTS answers (
     r TEXT NOT NULL, session TEXT NOT NULL, player TEXT NOT NULL, call TEXT NOT NULL, body TEXT NOT NULL,
     at INTEGER NOT NULL, PRIMARY KEY (r, session, player));
@@ -122,7 +123,14 @@ void Store::Upgrade() {
     // A database of the server before players had keys: its players get an empty key, which no session can prove,
     // so their games register again; the answers kept for resends were kept by stamp alone, and are let go.
     const char* steps[] = {
-        HasColumn("players", "secret") ? nullptr : "ALTER TABLE players ADD COLUMN secret TEXT NOT NULL DEFAULT ''",
+        // Sessions that were tied to players before keys proved anything are let go with them: a stranger may
+        // have tied his own session to another player's id then.
+        HasColumn("players", "secret") ? nullptr
+                                       : "ALTER TABLE players ADD COLUMN secret TEXT NOT NULL DEFAULT ''; CREATE TABLE "
+                                         "IF NOT EXISTS sessionPlayers (session TEXT PRIMARY KEY, player TEXT NOT "
+                                         "NULL); DELETE FROM sessionPlayers",
+        // The runs of before took a POST on the link that the tables publish: they are only read from now on.
+        HasColumn("ghosts", "slot") ? nullptr : "ALTER TABLE ghosts ADD COLUMN slot TEXT",
         HasColumn("answers", "session") ? nullptr
                                         : "DROP TABLE answers; CREATE TABLE answers (r TEXT NOT NULL, session TEXT NOT "
                                           "NULL, player TEXT NOT NULL, call TEXT NOT NULL, body TEXT NOT NULL, at "
@@ -236,6 +244,22 @@ void Store::LimitSize(std::int64_t bytes) {
     const std::int64_t pages = std::max<std::int64_t>(used, bytes / std::max<std::int64_t>(page, 512));
     // Run once, not kept among the prepared statements, which are kept by their text's address.
     sqlite3_exec(db, fmt::format("PRAGMA max_page_count = {}", pages).c_str(), nullptr, nullptr, nullptr);
+}
+
+bool Store::FreeOwnRoom(std::int64_t keepSince) {
+    // The log is folded into the file first, which frees its disk, so that the deletion below has room to go.
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    bool freed = false;
+    for (const std::int64_t since : {keepSince, std::numeric_limits<std::int64_t>::max()}) {
+        if (sqlite3_exec(db, fmt::format("DELETE FROM answers WHERE at < {}", since).c_str(), nullptr, nullptr,
+                         nullptr) == SQLITE_OK &&
+            sqlite3_changes(db) > 0) {
+            freed = true;
+            break;
+        }
+    }
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    return freed;
 }
 
 std::optional<std::string> Store::Meta(const std::string& key) {

@@ -51,6 +51,10 @@ public:
 
     /// Bounds the database file to about this many bytes; writes past it throw `StoreFull`, as on a full disk.
     void LimitSize(std::int64_t bytes);
+    /// Makes room on a full disk from what the server keeps for itself: its log of writes goes into the file and is
+    /// cut back, and the answers kept for resends go, all of them but those kept since `keepSince`; whether
+    /// anything was freed.
+    bool FreeOwnRoom(std::int64_t keepSince);
 
     std::optional<std::string> Meta(const std::string& key);
     void SetMeta(const std::string& key, const std::string& value);

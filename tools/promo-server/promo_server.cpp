@@ -275,6 +275,7 @@ bool PromoServer::Open(std::string* whyNot) {
     // A slow mode holds its answers on the workers: enough of them that the other calls go on meanwhile.
     served.workers = 16;
     served.stopSignals = options.stopSignals;
+    served.log = [this](std::string_view line) { Log(line); };
     http->server = std::make_unique<webserver::Server>(
         served, [this](const webserver::Request& request, webserver::Response& response) { Route(request, response); });
     if (!http->server->Open(whyNot))
@@ -412,9 +413,17 @@ void PromoServer::ServeAsset(const std::string& name, webserver::Response& respo
     response.body = "no such asset";
     if (!IsPlainFileName(name))
         return;
-    // Only a regular file of the folder itself: a link that leads out of it, or to a device, is no asset.
-    const int file =
-        open((std::filesystem::path(options.folder) / "assets" / name).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Only a regular file of the folder itself: a link at any step below the answer folder (the assets folder
+    // included), a device or a pipe is no asset. Nothing is opened in a way that waits, so a pipe holds no worker.
+    const int folder = open(options.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    const int assets = openat(folder, "assets", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    close(folder);
+    if (assets < 0)
+        return;
+    const int file = openat(assets, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    close(assets);
     if (file < 0)
         return;
     struct stat status {};

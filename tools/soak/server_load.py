@@ -24,6 +24,7 @@ BIN is the folder of the built programs. Exits 1 when anything was lost, a serve
 
 import argparse
 import hashlib
+import hmac
 import http.client
 import json
 import os
@@ -44,6 +45,12 @@ ROOT = Path(__file__).resolve().parents[2]
 
 def md5(text):
     return hashlib.md5(text.encode()).hexdigest()
+
+
+def proof(key, form):
+    """The player's key signs every field of the call, each name and value after its length."""
+    text = "".join(f"{len(n.encode())}:{n}{len(str(v).encode())}:{v}" for n, v in form)
+    return hmac.new(key.encode(), text.encode(), hashlib.sha256).hexdigest()
 
 
 class Server:
@@ -82,6 +89,7 @@ class GameServerClient:
         self.connection = http.client.HTTPConnection("127.0.0.1", port, timeout=timeout)
         self.session = ""
         self.player = ""
+        self.key = ""
         self.counter = 0
         self.prefix = os.urandom(6).hex()
 
@@ -98,6 +106,8 @@ class GameServerClient:
             if named and call not in ("GetGuestId", "GetApplicationInfo"):
                 form.append(("P", named))
         form += list(fields)
+        if any(name == "P" for name, _ in form) and self.key and player is None:
+            form.append(("Pk", proof(self.key, form)))
         body = urllib.parse.urlencode(form)
         for attempt in range(2):
             try:
@@ -117,7 +127,8 @@ class GameServerClient:
 
     def sign_up(self, name):
         self.session = self.post("StartSession")["Data"]["sessid"]
-        self.player = self.post("GetGuestId", [("Nnam", name), ("Co", "de")])["Data"]["GId"]
+        guest = self.post("GetGuestId", [("Nnam", name), ("Co", "de")])["Data"]
+        self.player, self.key = guest["GId"], guest["Pk"]
 
 
 class Run:

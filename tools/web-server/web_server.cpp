@@ -7,6 +7,7 @@
 #include <event2/event.h>
 #include <event2/http.h>
 #include <event2/keyvalq_struct.h>
+#include <event2/listener.h>
 #include <event2/thread.h>
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <deque>
@@ -33,6 +35,8 @@ namespace {
 
 /// Pieces of a streamed file: one is in the connection's buffer at a time.
 constexpr std::size_t streamPiece = 64 * 1024;
+/// What a connection reads ahead of the request that is being answered, at most.
+constexpr std::size_t readAhead = 64 * 1024;
 
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -179,6 +183,9 @@ std::vector<FormPart> ReadMultipartForm(std::string_view contentType, std::strin
 
 /// The event thread, its connections and the workers that run the handlers.
 struct Server::Loop {
+    /// The loop that the calling thread serves, for callbacks whose own argument is the HTTP layer's.
+    static inline thread_local Loop* current = nullptr;
+
     Options options;
     Handler handler;
     event_base* base = nullptr;
@@ -186,6 +193,9 @@ struct Server::Loop {
     SSL_CTX* tls = nullptr;
     event* wake = nullptr;
     event* tick = nullptr;
+    event* resume = nullptr;
+    bool refusing = false;
+    std::chrono::steady_clock::time_point acceptedSince;
     evhttp_bound_socket* listening = nullptr;
     std::vector<event*> signals;
     std::thread thread;
@@ -232,6 +242,8 @@ struct Server::Loop {
             event_free(wake);
         if (tick)
             event_free(tick);
+        if (resume)
+            event_free(resume);
         if (http)
             evhttp_free(http);
         if (base)
@@ -266,6 +278,17 @@ struct Server::Loop {
         if (question != std::string::npos)
             read.query = read.target.substr(question + 1);
         if (evhttp_connection* connection = evhttp_request_get_connection(request)) {
+            // While this request is answered the next ones are not parsed, but what the peer sends meanwhile would
+            // still be read into memory, without end for a peer that sends on and reads nothing: the connection
+            // reads no more than a little ahead until its answer has gone, and then the next request whole.
+            bufferevent* buffers = evhttp_connection_get_bufferevent(connection);
+            bufferevent_setwatermark(buffers, EV_READ, 0, readAhead);
+            evhttp_request_set_on_complete_cb(
+                request,
+                [](evhttp_request*, void* answered) {
+                    bufferevent_setwatermark(static_cast<bufferevent*>(answered), EV_READ, 0, 0);
+                },
+                buffers);
             char* address = nullptr;
             ev_uint16_t peerPort = 0;
             evhttp_connection_get_peer(connection, &address, &peerPort);
@@ -396,14 +419,44 @@ struct Server::Loop {
 
     static bufferevent* OnConnection(event_base* base, void* self) {
         auto* loop = static_cast<Loop*>(self);
-        if (!loop->tls)
-            return bufferevent_socket_new(base, -1, BEV_OPT_CLOSE_ON_FREE);
-        bufferevent* secure = bufferevent_openssl_socket_new(base, -1, SSL_new(loop->tls), BUFFEREVENT_SSL_ACCEPTING,
-                                                             BEV_OPT_CLOSE_ON_FREE);
-        // A client that closes without TLS's own goodbye has still had its whole answer.
-        if (secure)
-            bufferevent_openssl_set_allow_dirty_shutdown(secure, 1);
-        return secure;
+        bufferevent* connection = nullptr;
+        if (!loop->tls) {
+            connection = bufferevent_socket_new(base, -1, BEV_OPT_CLOSE_ON_FREE);
+        } else {
+            connection = bufferevent_openssl_socket_new(base, -1, SSL_new(loop->tls), BUFFEREVENT_SSL_ACCEPTING,
+                                                        BEV_OPT_CLOSE_ON_FREE);
+            // A client that closes without TLS's own goodbye has still had its whole answer.
+            if (connection)
+                bufferevent_openssl_set_allow_dirty_shutdown(connection, 1);
+        }
+        return connection;
+    }
+
+    /// The listener's error: at the descriptor limit, accepting stops for a moment (rather than failing again at
+    /// once, for ever), and the log says so once for the whole stretch.
+    static void OnAcceptError(evconnlistener* listener, void*) {
+        // The listener's own argument is the HTTP layer's; the loop is the one that this thread serves.
+        Loop* loop = current;
+        if (!loop)
+            return;
+        const int error = EVUTIL_SOCKET_ERROR();
+        evconnlistener_disable(listener);
+        const timeval pause{0, 50000};
+        event_add(loop->resume, &pause);
+        if (!loop->refusing) {
+            loop->refusing = true;
+            if (loop->options.log)
+                loop->options.log(fmt::format("cannot accept connections ({}): new ones wait until descriptors free",
+                                              evutil_socket_error_to_string(error)));
+        }
+    }
+
+    static void OnResume(evutil_socket_t, short, void* self) {
+        auto* loop = static_cast<Loop*>(self);
+        if (loop->listening)
+            evconnlistener_enable(evhttp_bound_socket_get_listener(loop->listening));
+        // A stretch ends once accepting has gone well for a while.
+        loop->acceptedSince = std::chrono::steady_clock::now();
     }
 
     static void OnSignal(evutil_socket_t, short, void* self) { event_base_loopbreak(static_cast<Loop*>(self)->base); }
@@ -411,6 +464,11 @@ struct Server::Loop {
     /// A stop asked for just before the loop began would be lost: the loop looks for it now and then itself.
     static void OnTick(evutil_socket_t, short, void* self) {
         auto* loop = static_cast<Loop*>(self);
+        if (loop->refusing && std::chrono::steady_clock::now() - loop->acceptedSince > std::chrono::seconds(10)) {
+            loop->refusing = false;
+            if (loop->options.log)
+                loop->options.log("connections are accepted again");
+        }
         std::lock_guard guard(loop->mutex);
         if (loop->stopping)
             event_base_loopbreak(loop->base);
@@ -497,6 +555,8 @@ bool Server::Open(std::string* whyNot) {
     evhttp_set_bevcb(loop->http, Loop::OnConnection, loop.get());
     loop->wake = event_new(loop->base, -1, EV_PERSIST, Loop::OnWake, loop.get());
     event_add(loop->wake, nullptr);
+    loop->resume = event_new(loop->base, -1, 0, Loop::OnResume, loop.get());
+    evconnlistener_set_error_cb(evhttp_bound_socket_get_listener(loop->listening), Loop::OnAcceptError);
     loop->tick = event_new(loop->base, -1, EV_PERSIST, Loop::OnTick, loop.get());
     const timeval tenth{0, 100000};
     event_add(loop->tick, &tenth);
@@ -520,7 +580,9 @@ void Server::Serve() {
         loop->serving = true;
     }
     loop->served.notify_all();
+    Loop::current = loop.get();
     event_base_loop(loop->base, 0);
+    Loop::current = nullptr;
     // A stopped server takes no more connections; answers that the workers finish now go nowhere.
     // A stopped server keeps no connection open either: a client's kept-alive connection is refused at once rather
     // than left waiting for an answer that nobody writes.

@@ -67,6 +67,8 @@ struct Options {
     std::size_t queuedRequests = 4096;
     /// When set, these signals stop the server from its own thread (as a signal handler could not safely do).
     std::vector<int> stopSignals;
+    /// Where the server says what it does about its own limits (once a stretch, never once a connection).
+    std::function<void(std::string_view)> log;
 };
 
 /// An HTTP/1.1 server (and HTTPS, with a certificate) that serves many connections at once on one event thread and

@@ -27,6 +27,11 @@ public:
     static inline engine::Event<> Refresh;
 
     void HandleRefreshConfigSuccessEvent() { OnRefresh(); }
+    /// Starts the agents and tells the game it is initialised, as the start does; nothing binds it yet.
+    void HandlePluginManagerIsReadyEvent() {
+        InitializeComponents();
+        OnInitialize();
+    }
 
     static void Describe(engine::TypeBuilder<ApplicationInitialization>& type);
 

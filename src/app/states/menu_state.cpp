@@ -8,6 +8,7 @@
 #include "engine/canvas/screen.h"
 #include "engine/canvas/text.h"
 #include "engine/core/log.h"
+#include "engine/core/stop_points.h"
 #include "engine/core/time.h"
 #include "engine/io/preferences.h"
 #include "engine/physics/physics.h"
@@ -206,104 +207,198 @@ struct SavingNotice {
     LocalizedText message;
 };
 
-/// The names of records, quoted, at most three and a count of the rest, joined as the player's language joins them.
-std::string RecordNames(const std::vector<std::string>& names) {
+/// What the player owns that a stored record holds, in his words: the name's localization key.
+std::string OwnedName(const std::string& record) {
+    static const std::vector<std::pair<std::string_view, std::string_view>> owned = {
+        {"Store_Currency_Coins", "save_owned_coins"},
+        {"Store_Currency_Stars", "save_owned_stars"},
+        {"Store_Currency_PowerUp_", "save_owned_powerups"},
+        {"Store_Currency_LootCrate", "save_owned_crates"},
+        {"CrateOpeningSequence", "save_owned_crates"},
+        {"Store_Currency_CarUpgrade", "save_owned_upgrades"},
+        {"Store_Currency_WheelUpgrades_", "save_owned_upgrades"},
+        {"RandomizedItemDataBase", "save_owned_car_parts"},
+        {"carSettings_", "save_owned_car_parts"},
+        {"Store_Item_vehicle", "save_owned_cars"},
+        {"chunks_", "save_owned_cars"},
+        {"isNew_", "save_owned_cars"},
+        {"CarSequence", "save_owned_cars"},
+        {"Achievements_", "save_owned_achievements"},
+        {"Store_Currency_Rank", "save_owned_rank"},
+        {"experience", "save_owned_rank"},
+        {"rankDisplay", "save_owned_rank"},
+        {"Store_Currency_BattlePoints", "save_owned_league"},
+        {"CurrentLeagueScore", "save_owned_league"},
+        {"League", "save_owned_league"},
+        {"LastKnownELO", "save_owned_league"},
+        {"Store_Currency_ChallengeProgress", "save_owned_challenges"},
+        {"DailyChallenge", "save_owned_challenges"},
+        {"LastDailyPlayed", "save_owned_challenges"},
+        {"DailyReward", "save_owned_daily"},
+        {"GrantedDailyRewards", "save_owned_daily"},
+        {"LastDay", "save_owned_daily"},
+        {"DailyAdStreak", "save_owned_daily"},
+        {"TimedBoosters_", "save_owned_boosters"},
+        {"Store_Item_", "save_owned_purchases"},
+        {"Tutorial_", "save_owned_tutorial"},
+        {"lessonsCompleted", "save_owned_tutorial"},
+    };
+    for (const auto& [prefix, name] : owned)
+        if (record.starts_with(prefix))
+            return std::string(name);
+    return "save_owned_other";
+}
+
+/// What the records hold, at most three and a count of the rest, each named once, joined as the player's language
+/// joins them.
+std::string OwnedNames(const std::vector<std::string>& records) {
+    std::vector<std::string> names;
+    for (const std::string& record : records) {
+        std::string name = LocalizedText(OwnedName(record)).Value();
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(std::move(name));
+    }
     if (names.empty())
         return {};
     const std::size_t shown = std::min<std::size_t>(names.size(), 3);
-    const auto quoted = [&](std::size_t index) { return "\"" + names[index] + "\""; };
     // All but the last shown go before the "and"; with more than three, all three do and the count follows it.
     const std::size_t listed = names.size() > shown ? shown : shown - 1;
     std::string text;
     for (std::size_t index = 0; index < listed; ++index)
-        text += (index == 0 ? "" : ", ") + quoted(index);
+        text += (index == 0 ? "" : ", ") + names[index];
     if (names.size() > shown)
         return LocalizedText("save_names_more",
                              {LocalizedEntry(text, false), LocalizedEntry(std::to_string(names.size() - shown), false)})
             .Value();
     if (shown > 1)
-        return LocalizedText("save_names_and", {LocalizedEntry(text, false), LocalizedEntry(quoted(shown - 1), false)})
+        return LocalizedText("save_names_and", {LocalizedEntry(text, false), LocalizedEntry(names[shown - 1], false)})
             .Value();
-    return quoted(0);
+    return names[0];
 }
 
-/// What the player is told of the state of his saved data, once the menu is up; none when all is well. The log has
-/// the files and the causes; the words here only say what is at stake and that nothing damaged was thrown away.
-std::optional<SavingNotice> SavingTrouble() {
-    const engine::Preferences& preferences = engine::Preferences::Shared();
-    const auto damaged = [](LocalizedText message) {
-        return SavingNotice{LocalizedText("save_damaged_title"), std::move(message)};
+/// What the player is told of the damage that the notices kept in the store tell of, and the notices that it
+/// tells; none when they tell of none. The log has the files and the causes; the words here only say what is at
+/// stake and that nothing damaged was thrown away.
+std::optional<std::pair<SavingNotice, std::vector<std::string>>> DamageNotice(const std::vector<std::string>& kept) {
+    using engine::Preferences;
+    using Notices = Velmoran::IDataService;
+    const auto has = [&](std::string_view line) { return std::find(kept.begin(), kept.end(), line) != kept.end(); };
+    std::vector<std::string> lost, told;
+    for (const std::string& line : kept)
+        if (line.starts_with(Notices::NoticeLostPrefix))
+            lost.push_back(line.substr(Notices::NoticeLostPrefix.size()));
+    for (const std::string& line : kept)
+        if (line != Preferences::NoticeNoCopy)
+            told.push_back(line);
+    const auto damaged = [&](LocalizedText message) {
+        return std::optional(std::pair(SavingNotice{LocalizedText("save_damaged_title"), std::move(message)}, told));
     };
-    if (preferences.SavingFails())
-        return SavingNotice{LocalizedText("saving_fails_title"), LocalizedText("saving_fails_text")};
-    if (preferences.RestoredFromLastGood())
-        return damaged(LocalizedText("save_damaged_restored"));
-    if (preferences.StartedAfresh())
-        return damaged(LocalizedText("save_damaged_afresh"));
-    const Velmoran::IDataService::DamagedData lost =
-        Velmoran::Core::Data ? Velmoran::Core::Data->Damaged() : Velmoran::IDataService::DamagedData{};
-    const LocalizedEntry kept(lost.keptAside ? "save_damaged_rest_and_part_kept" : "save_damaged_rest_kept");
-    if (!lost.lost.empty())
-        return damaged(LocalizedText(lost.lost.size() == 1 ? "save_damaged_lost_one" : "save_damaged_lost_many",
-                                     {LocalizedEntry(RecordNames(lost.lost), false), kept}));
-    if (lost.unknownLost)
-        return damaged(LocalizedText("save_damaged_unknown_lost", {kept}));
-    if (!lost.restored.empty())
+    if (has(Preferences::NoticeAfresh))
         return damaged(
-            LocalizedText(lost.keptAside ? "save_damaged_part_restored_kept" : "save_damaged_part_restored"));
-    if (!preferences.MovedAside().empty())
+            LocalizedText(has(Preferences::NoticeCopyDamaged) ? "save_damaged_both" : "save_damaged_afresh"));
+    if (has(Preferences::NoticeRestored))
+        return damaged(LocalizedText(has(Preferences::NoticeKeptAside) ? "save_damaged_restored"
+                                                                       : "save_damaged_restored_missing"));
+    const LocalizedEntry partKept(has(Notices::NoticePartKept) ? "save_damaged_rest_and_part_kept"
+                                                               : "save_damaged_rest_kept");
+    if (!lost.empty())
+        return damaged(LocalizedText("save_damaged_lost", {LocalizedEntry(OwnedNames(lost), false), partKept}));
+    if (has(Notices::NoticeUnknownLost))
+        return damaged(LocalizedText("save_damaged_unknown_lost", {partKept}));
+    if (has(Notices::NoticePartRestored))
+        return damaged(LocalizedText(has(Notices::NoticePartKept) ? "save_damaged_part_restored_kept"
+                                                                  : "save_damaged_part_restored"));
+    if (has(Preferences::NoticeKeptAside) || has(Notices::NoticePartKept))
         return damaged(LocalizedText("save_damaged_moved_aside"));
+    if (has(Preferences::NoticeCopyDamaged))
+        return damaged(LocalizedText("save_damaged_copy"));
+    if (has(Preferences::NoticeNoCopy))
+        return std::pair(SavingNotice{LocalizedText("save_no_copy_title"), LocalizedText("save_no_copy_text")},
+                         std::vector<std::string>{std::string(Preferences::NoticeNoCopy)});
     return std::nullopt;
+}
+
+/// The window of a notice, shown with its one button; the key of the window, or empty when none could be shown.
+std::string ShowNotice(const SavingNotice& notice) {
+    Velmoran::UI::IMessageDialog* dialog = Velmoran::UI::PredefinedWindowsFinder().MessageDialog();
+    if (!dialog)
+        return {};
+    Velmoran::UI::PredefinedWindows::MessageDialogContent content;
+    content.titleContent = notice.title;
+    content.textContent = notice.message;
+    content.buttonsContent.emplace_back("ok");
+    return dialog->Show(content, {});
+}
+
+Velmoran::UI::Window* VisibleWindow(const std::string& key) {
+    Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
+    Velmoran::UI::Window* window = ui && !key.empty() ? ui->GetWindow(key) : nullptr;
+    return window && window->IsVisible() ? window : nullptr;
 }
 
 } // namespace
 
 void MenuState::TellOfSavingTrouble() {
-    // Once a run: the player needs to know only what is at stake.
-    static bool told = false;
-    if (told)
-        return;
-    const std::optional<SavingNotice> notice = SavingTrouble();
-    if (!notice)
-        return;
-    Velmoran::UI::IMessageDialog* dialog = Velmoran::UI::PredefinedWindowsFinder().MessageDialog();
-    if (!dialog)
-        return;
-    told = true;
-    Velmoran::UI::PredefinedWindows::MessageDialogContent content;
-    content.titleContent = notice->title;
-    content.textContent = notice->message;
-    content.buttonsContent.emplace_back("ok");
-    const std::string shown = dialog->Show(content, {});
-    if (engine::Preferences::Shared().SavingFails() && Core::EngineHost)
-        Core::EngineHost->StartRoutine(WatchSavingAgain(shown));
+    if (!watchingSaving && Core::EngineHost) {
+        watchingSaving = true;
+        Core::EngineHost->StartRoutine(WatchSaving());
+    }
+    TellWhatIsDue();
 }
 
-engine::Routine MenuState::WatchSavingAgain(std::string dialogKey) {
-    // The player may leave the window up: it must not go on saying that saving fails once it works again. Each
-    // try writes what the session changed meanwhile.
+void MenuState::TellWhatIsDue() {
+    // One notice at a time, and only over the menu: the next comes once the player closed the one before.
+    if (!MenuLoaded() || VisibleWindow(savingNoticeWindow))
+        return;
+    engine::Preferences& preferences = engine::Preferences::Shared();
+    // Damage first: it is kept in the store until the player has seen it, so a start that ends before its menu
+    // leaves it to the next.
+    if (const auto damage = DamageNotice(preferences.Notices())) {
+        engine::StopPoint("damage notice due");
+        const std::string shown = ShowNotice(damage->first);
+        if (shown.empty())
+            return;
+        savingNoticeWindow = shown;
+        Log::Info("The player is told: " + LocalizedText(damage->first.title).Value());
+        preferences.NoticesShown(damage->second);
+        preferences.FlushInBackground();
+        return;
+    }
+    if (preferences.SavingFails() && !savingFailsTold) {
+        const std::string shown =
+            ShowNotice(SavingNotice{LocalizedText("saving_fails_title"), LocalizedText("saving_fails_text")});
+        if (shown.empty())
+            return;
+        savingNoticeWindow = shown;
+        savingFailsTold = true;
+        Log::Info("The player is told that progress cannot be saved");
+    }
+}
+
+engine::Routine MenuState::WatchSaving() {
     for (;;) {
         co_await engine::RealSeconds(SavingRetryInterval);
-        Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
-        Velmoran::UI::Window* window = ui ? ui->GetWindow(dialogKey) : nullptr;
-        if (!window || !window->IsVisible())
-            co_return;
         engine::Preferences& preferences = engine::Preferences::Shared();
         if (preferences.SavingFails()) {
+            // Each try writes what the session changed meanwhile.
             preferences.FlushInBackground();
-            continue;
+        } else if (savingFailsTold) {
+            savingFailsTold = false;
+            // The window must not go on saying that saving fails once it works again; said in the same window,
+            // which the player closes as before.
+            if (Velmoran::UI::Window* window = VisibleWindow(savingNoticeWindow)) {
+                if (auto* dialog = dynamic_cast<Velmoran::UI::MessageDialog*>(window)) {
+                    if (dialog->title)
+                        dialog->title->SetText(LocalizedText("saving_again_title").Value());
+                    if (dialog->message)
+                        dialog->message->SetText(LocalizedText("saving_again_text").Value());
+                } else {
+                    window->Hide();
+                }
+            }
+            Log::Info("The player is told that progress is saved again");
         }
-        // Said in the same window, which the player closes as before.
-        if (auto* dialog = dynamic_cast<Velmoran::UI::MessageDialog*>(window)) {
-            if (dialog->title)
-                dialog->title->SetText(LocalizedText("saving_again_title").Value());
-            if (dialog->message)
-                dialog->message->SetText(LocalizedText("saving_again_text").Value());
-        } else {
-            window->Hide();
-        }
-        Log::Info("The player is told that progress is saved again");
-        co_return;
+        TellWhatIsDue();
     }
 }
 
@@ -403,6 +498,8 @@ void MenuState::OnUnloaded() {
 void MenuState::ResetForRestart() {
     audio.reset();
     loaded = showGarage = showScenery = wasInMenu = showRateMe = false;
+    savingFailsTold = watchingSaving = false;
+    savingNoticeWindow.clear();
     ShowButtonSide = true;
     LoadFailure::ResetForRestart();
 }

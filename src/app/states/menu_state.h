@@ -62,7 +62,8 @@ public:
     void ShowMainWindow();
     /// What the menu shows once its main window is up, in order.
     void ShowMainWindow2();
-    /// Shows the player, once a run, that progress cannot be saved or that saved data was damaged.
+    /// Shows the player that saved data was damaged, once the menu is up, and that progress cannot be saved,
+    /// each time saving starts to fail; starts the watch that tries failing saves again.
     void TellOfSavingTrouble();
 
     /// Forgets the music and the flags, for a process that starts the game again from nothing.
@@ -76,10 +77,16 @@ private:
     static engine::Routine StartTutorialDelay();
     static engine::Routine FreeWhatTheMatchLeft();
     static engine::Routine PlayMusicRoutine();
-    /// While the window that says progress cannot be saved stays up, tries the save again now and then, and once it
-    /// works says so in that window.
-    static engine::Routine WatchSavingAgain(std::string dialogKey);
+    /// For the whole run: while saving fails, tries it again now and then, wherever the player is; once it works,
+    /// says so in the window that said it failed, if that is still up. Tells what is due whenever the menu is up.
+    static engine::Routine WatchSaving();
+    /// Shows the notice that is due, if the menu is up and no notice of these stands already.
+    static void TellWhatIsDue();
     static constexpr float SavingRetryInterval = 2; ///< s of real time
+    /// The player has been told that saving fails, and not yet that it works again; in that window.
+    static inline bool savingFailsTold = false;
+    static inline std::string savingNoticeWindow;
+    static inline bool watchingSaving = false;
 
     std::string garageSceneName;
     bool justLoaded = false;

@@ -21,6 +21,7 @@
 #include "presentation/performance/device_performance.h"
 #include "progression/records/experience_module.h"
 #include "progression/records/level_score_data_manager.h"
+#include "services/analytics/exponea_wrapper.h"
 #include "store/store_service_interface.h"
 #include "ui/core/hierarchy.h"
 #include "ui/core/window.h"
@@ -111,6 +112,14 @@ void DisplayGamesPlayed::OnEnable() {
             played = property->Value();
     }
     text->SetText(ProfileLine(Localized("settings_gamesPlayed"), std::to_string(played)));
+}
+
+void DisplayCarsOwned::OnEnable() {
+    if (!text)
+        return;
+    const auto* crm = ExponeaImplementation::ExponeaWrapper::Instance();
+    const int owned = crm ? crm->GetCarCount() : 0;
+    text->SetText(ProfileLine(Localized("settings_carsOwned"), std::to_string(owned)));
 }
 
 void DisableBroadcaster::RaiseDisabled() {
@@ -271,6 +280,11 @@ void DisplayQORVXPlayerID::Describe(engine::TypeBuilder<DisplayQORVXPlayerID>& t
 void DisplayGamesPlayed::Describe(engine::TypeBuilder<DisplayGamesPlayed>& type) {
     type.Base<engine::Component>();
     type.Field("text", &DisplayGamesPlayed::text);
+}
+
+void DisplayCarsOwned::Describe(engine::TypeBuilder<DisplayCarsOwned>& type) {
+    type.Base<engine::Component>();
+    type.Field("text", &DisplayCarsOwned::text);
 }
 
 void DisableBroadcaster::Describe(engine::TypeBuilder<DisableBroadcaster>& type) {

@@ -73,6 +73,17 @@ private:
     void OnEnable() override;
 };
 
+/// The number of cars the player owns, on the settings screen's profile.
+class DisplayCarsOwned : public engine::Component {
+public:
+    engine::Ref<engine::Text> text;
+
+    static void Describe(engine::TypeBuilder<DisplayCarsOwned>& type);
+
+private:
+    void OnEnable() override;
+};
+
 /// Tells whoever listens that it was disabled.
 class DisableBroadcaster : public engine::Component {
 public:

@@ -29,8 +29,8 @@ void RegisterAppWidgetsTypes() {
         CustomColor, ColorPaletteSet, widgets::ColorPalette, UIColorPaletteConfig, ColorPicker, VoxelLoadingWindow,
         VoxelLoadingWindowOverlay, ScrollList, BuildInfoType, BuildInfoDefinition, BuildVersion, BuildVersionGUI,
         BannerAssigner, BannerUIAdjustment, FitRectToScreen, EnableObjectForDevice, MoveObjectOnDevice,
-        ScaleObjectToDevice, DisplayGamesPlayed, DisableBroadcaster, ShowElementOnMenu, WhiteSpaceRemover,
-        PreProcessFont, DisplayQORVXNickname, DisplayQORVXPlayerID, ShowElementWithCarrerCompleted,
+        ScaleObjectToDevice, DisplayGamesPlayed, DisplayCarsOwned, DisableBroadcaster, ShowElementOnMenu,
+        WhiteSpaceRemover, PreProcessFont, DisplayQORVXNickname, DisplayQORVXPlayerID, ShowElementWithCarrerCompleted,
         ScrollRectSetElementButton::ViewPair, ScrollRectSetElementButton>();
 }
 

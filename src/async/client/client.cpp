@@ -135,7 +135,7 @@ UserData CurrentUserData() {
 Client::Client() = default;
 
 Client::~Client() {
-    requestQueue.Block();
+    requestQueue.Abandon();
 }
 
 Client& Client::Initialize() {
@@ -618,13 +618,6 @@ std::shared_ptr<Request> Client::ReportScore(float score, std::optional<std::str
             store.Delete(key);
         store.FlushInBackground();
     });
-    openScoreReports.push_back(request);
-    const std::weak_ptr<Request> weak = request;
-    const auto answered = [this, weak] {
-        std::erase_if(openScoreReports, [&](const auto& open) { return open == weak.lock(); });
-    };
-    request->RequestSucceeded.Add(answered);
-    request->RequestFailed.Add(answered);
     requestQueue.Add(request);
     return request;
 }
@@ -681,6 +674,11 @@ void Client::AuthRewardSuccesful(const AuthRewardArgs& args, const std::string& 
 }
 
 void Client::OnError(ErrorType errorType, const std::string& msg, Request& request) {
+    // A call that a reset dropped is no failure of the server's: its caller hears of it, and the reset was told.
+    if (msg == Request::droppedText) {
+        engine::LogInfo("QORVX Request dropped by a reset of the queue:\n{}", request.ToString());
+        return;
+    }
     const bool toldBefore = !toldFailures.insert(FailureKind(errorType, msg)).second;
     engine::LogError("{}", FailedRequestText(errorType, msg, request, toldBefore));
     if (!InternetReachable())
@@ -702,17 +700,9 @@ void Client::OnError(ErrorType errorType, const std::string& msg, Request& reque
 }
 
 void Client::ResetQueue() {
-    const auto dropped = std::exchange(openScoreReports, {});
+    // Every call that the reset drops fails for its caller: a reward check frees the next one, a best score is put
+    // back so that it is sent again, and whatever a window waits on ends.
     requestQueue.CancelAll();
-    // A dropped reward check tells nobody; without this no check would run again in this process.
-    blockRewardCheck = false;
-    // Nor does a dropped score report: it fails as an unanswered one does, so that its score is sent again.
-    for (const auto& report : dropped) {
-        if (report->done)
-            continue;
-        report->ignoreResult = true;
-        report->RequestFailed.Raise();
-    }
 }
 
 void Client::TryAgain() {

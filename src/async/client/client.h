@@ -153,7 +153,7 @@ public:
 
     /// The client's handler of every failed call.
     void OnError(ErrorType errorType, const std::string& msg, Request& request);
-    /// Resets the queue; the reward check that it drops can run again, and the best scores that it drops fail.
+    /// Resets the queue: every call that it drops fails for its caller, as an unanswered one does.
     void ResetQueue();
     /// After a connectivity problem: sends the queue's head again, unless the internet cannot be reached.
     void TryAgain();
@@ -233,8 +233,6 @@ private:
     static inline bool initialized = false;
 
     engine::Routine refreshRoutine;
-    /// Best-score reports that the queue holds and the server has not answered yet.
-    std::vector<std::shared_ptr<Request>> openScoreReports;
     std::optional<CheckRewardArgs> pendingRewards;
     std::shared_ptr<Request> rewardCheck;
     /// The kinds of failure whose whole line, answer and all, the log already has.

@@ -5,6 +5,8 @@
 #include "engine/core/log.h"
 #include "engine/io/crypto.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
 #include <clocale>
@@ -104,6 +106,7 @@ std::vector<std::pair<std::string, std::string>> AnonymousFormBase::ToHttpForm()
         }
         form.emplace_back(name, *value);
     }
+    Finish(form);
     return form;
 }
 
@@ -138,9 +141,20 @@ AnonymousForm::AnonymousForm() {
 
 SignedForm::SignedForm() {
     AddField("P", Configuration::PlayerId);
-    // Proves that the call comes from the game that registered the player, without sending his key itself.
+}
+
+void SignedForm::Finish(std::vector<std::pair<std::string, std::string>>& form) const {
+    // Proves that this call comes from the game that registered the player, without sending his key itself.
     if (Configuration::PlayerId && Configuration::PlayerKey && !Configuration::PlayerKey->empty())
-        AddField("Pk", GetMd5Hash("p:" + Configuration::SessionId.value_or("") + ":" + *Configuration::PlayerKey));
+        form.emplace_back("Pk", CallProof(*Configuration::PlayerKey, form));
+}
+
+std::string AnonymousFormBase::CallProof(std::string_view key,
+                                         const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::string text;
+    for (const auto& [name, value] : fields)
+        text += fmt::format("{}:{}{}:{}", name.size(), name, value.size(), value);
+    return engine::ToHex(engine::HmacSha256(engine::AsBytes(key), engine::AsBytes(text)));
 }
 
 StartSessionParams::StartSessionParams() {

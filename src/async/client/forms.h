@@ -33,6 +33,11 @@ public:
     /// The fields in order for the HTTP form; a stored null is left out with an error line.
     std::vector<std::pair<std::string, std::string>> ToHttpForm() const;
 
+    /// The signature of a call's fields by the player's key: the HMAC-SHA256, keyed with the key, of each field's
+    /// name and value after their lengths ("1:r16:..."), in order, in lowercase hexadecimal. It proves this one
+    /// call to the server; copied into another, or with a field changed, it proves nothing.
+    static std::string CallProof(std::string_view key, const std::vector<std::pair<std::string, std::string>>& fields);
+
     /// MD5 of the text's UTF-8 bytes in lowercase hexadecimal.
     static std::string GetMd5Hash(std::string_view text);
     static std::string GetPlatform() { return "android"; }
@@ -43,6 +48,8 @@ public:
     static inline int reqCounter = 0;
 
 protected:
+    /// Adds what the finished form needs beside its fields, as a signature over them; nothing by default.
+    virtual void Finish(std::vector<std::pair<std::string, std::string>>&) const {}
     /// "1" when set, else nothing.
     void AddFlag(std::string name, bool value);
     /// "1" or "0".
@@ -75,6 +82,10 @@ public:
 class SignedForm : public AnonymousForm {
 public:
     SignedForm();
+
+protected:
+    /// Signs the finished form with the player's key as "Pk", its last field.
+    void Finish(std::vector<std::pair<std::string, std::string>>& form) const override;
 };
 
 /// The session start: only "r" and "auth", signed with the session-start salt of the settings.

@@ -9,6 +9,7 @@
 #include "engine/core/time.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace QORVX {
 
@@ -141,9 +142,13 @@ void Matchmaking::SendInvitation(const std::string& opponentId, const std::strin
             self->WaitForAnswer(data);
         },
         opponentId, roomId, category);
-    request->errorHandlers.push_back([self](ErrorType, const std::string&, Request&) {
-        if (self)
-            self->sendingInvitation = false;
+    // Refused, unanswered or dropped by a reset of the queue alike, the challenge is over and the player may send
+    // another.
+    request->errorHandlers.push_back([self, opponentId](ErrorType, const std::string&, Request&) {
+        if (!self || !std::exchange(self->sendingInvitation, false))
+            return;
+        engine::LogInfo("invitation: the invitation to {} was not sent", opponentId);
+        InvitationNotSent.Raise(opponentId);
     });
     sendingInvitation = true;
     client->requestQueue.Add(request);

@@ -47,6 +47,8 @@ public:
     static inline engine::Event<const GameConnectionData&> InvitationFailed;
     /// An invitation that this player sent got no answer in time; `InvitationFailed` follows.
     static inline engine::Event<const GameConnectionData&> InvitationExpired;
+    /// An invitation to this friend (his id) never reached him: the server refused it, or its call was dropped.
+    static inline engine::Event<const std::string&> InvitationNotSent;
     /// Both sides agreed: the data names the room of the game.
     static inline engine::Event<const GameConnectionData&> InvitationSucceeded;
     /// Id, name and settings of the opponent.

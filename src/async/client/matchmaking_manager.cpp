@@ -570,9 +570,10 @@ void MatchmakingManager::OnMatchmakingFailed() {
             MatchmakingHandler->OnRematchFailed();
         }
     }
-    if (auto* window = dynamic_cast<Velmoran::UI::Window*>(InvitationWindow()))
-        if (window->IsRegisteredInShowQueue() || window->IsShowing() || window->IsVisible())
-            window->Hide();
+    if (IAcceptInvitationWindow* invitation = InvitationWindow())
+        if (auto* window = dynamic_cast<Velmoran::UI::Window*>(invitation))
+            if (window->IsRegisteredInShowQueue() || window->IsShowing() || window->IsVisible())
+                invitation->Withdraw();
 }
 
 // --- Ending -------------------------------------------------------------------------------------------------------

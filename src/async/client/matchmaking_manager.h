@@ -53,6 +53,9 @@ public:
     virtual ~IAcceptInvitationWindow() = default;
     /// The inviter's name and the invitation's category, empty when the invitation names none.
     virtual void Show(const std::string& name, const std::string& category) = 0;
+    /// The invitation ended before the player answered it (withdrawn by the inviter, or run out): the window goes
+    /// and says so.
+    virtual void Withdraw() = 0;
 };
 
 enum class DirectMessageType { Text = 0, Emoticon = 1 };

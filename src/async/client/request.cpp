@@ -162,6 +162,17 @@ void Request::Cancel() {
     Canceled.Raise();
 }
 
+void Request::Drop() {
+    if (done || ignoreResult)
+        return;
+    ignoreResult = true;
+    ReleaseHandler();
+    // The failure handlers may let go of the last holder but this one.
+    const auto self = weak_from_this().lock();
+    OnDropped();
+    RequestFailed.Raise();
+}
+
 WebFormRequest::WebFormRequest(std::string adress, std::optional<Form> form,
                                std::function<void(const std::string&)> onSuccess, ErrorHandler onError)
     : TypedRequest<std::string>(std::move(onSuccess), std::move(onError)), adress(std::move(adress)),
@@ -204,7 +215,8 @@ struct WebFormAttempts {
             request->Attempt(static_cast<float>((request->maxRetries - request->retries) * 5 + 5));
             co_await engine::RealSeconds(5);
             ++request->retries;
-            if (request->retries > request->maxRetries || request->done) {
+            // A dropped or cancelled request sends no more duplicates: nobody hears them.
+            if (request->retries > request->maxRetries || request->done || request->ignoreResult) {
                 attempts.over = true;
                 co_return;
             }
@@ -329,6 +341,7 @@ void QORVXRequest::OnDone(const Exchange& exchange, const RequestHandler& handle
 
 void RequestFunc::OnSend(DoneCallback complete) {
     std::shared_ptr<Request> built = CreateRequest ? CreateRequest() : nullptr;
+    this->built = built;
     if (!built) {
         complete(false);
         return;
@@ -340,6 +353,16 @@ void RequestFunc::OnSend(DoneCallback complete) {
             complete(false);
     });
     built->Send(complete);
+}
+
+void RequestFunc::OnDropped() {
+    if (const auto request = built.lock())
+        request->Drop();
+}
+
+void RequestSequence::OnDropped() {
+    for (std::size_t step = currentReq; step < sequence.size(); ++step)
+        sequence[step]->Drop();
 }
 
 void RequestSequence::OnSend(DoneCallback complete) {
@@ -425,9 +448,18 @@ void RequestQueue::Dequeue() {
 }
 
 void RequestQueue::CancelAll() {
-    Abandon();
-    exitBlocked = false;
+    Reset(false);
+}
+
+void RequestQueue::Reset(bool block) {
+    ++generation;
+    // Taken out first: a caller told of its failure may queue a new request, which then goes out (or waits behind
+    // the block) as any other would.
+    const std::deque<std::shared_ptr<Request>> dropped = std::exchange(queue, {});
+    exitBlocked = block;
     QueueEmptyEvent.Raise();
+    for (const auto& request : dropped)
+        request->Drop();
 }
 
 void RequestQueue::Abandon() {
@@ -442,8 +474,7 @@ void RequestQueue::Abandon() {
 }
 
 void RequestQueue::Block() {
-    CancelAll();
-    exitBlocked = true;
+    Reset(true);
 }
 
 WebConnection& WebConnection::Instance() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -63,10 +64,17 @@ public:
     void Send(DoneCallback doneCallback = {});
     /// A pending request stops reporting and raises `Canceled`; a done or ignored one is left alone.
     void Cancel();
+    /// A request that a reset of its queue dropped before it was answered ends as a failed one for whoever waits on
+    /// it: its failure is reported with `droppedText`, and an answer that still arrives is ignored. A done or ignored
+    /// one is left alone.
+    void Drop();
     virtual std::string ToString() const { return "Request"; }
     /// Lets go of what an answer would have been handed to, for a request whose answer nobody will hear: an answer
     /// that still arrives finds nothing, and the request is freed with the last of its holders.
     virtual void ReleaseHandler() {}
+
+    /// The failure text of a request that a reset of its queue dropped.
+    static constexpr std::string_view droppedText = "dropped unanswered by a reset of the queue";
 
     bool ignoreResult = false;
     bool done = false;
@@ -74,6 +82,8 @@ public:
 
 protected:
     virtual void OnSend(DoneCallback complete) = 0;
+    /// Tells the request's own failure handlers of a drop, before `RequestFailed`.
+    virtual void OnDropped() {}
 };
 
 /// A request with a typed answer.
@@ -95,6 +105,12 @@ public:
 
 protected:
     virtual void SendTyped(RequestHandler handler) = 0;
+
+    void OnDropped() override {
+        const auto handlers = errorHandlers;
+        for (const auto& handler : handlers)
+            handler(ErrorType::Timeout, std::string(droppedText), *this);
+    }
 
     void OnSend(DoneCallback complete) override {
         auto self = std::static_pointer_cast<TypedRequest<T>>(shared_from_this());
@@ -244,6 +260,11 @@ public:
 
 protected:
     void OnSend(DoneCallback complete) override;
+    /// The built request, when its turn came, is dropped with the entry.
+    void OnDropped() override;
+
+private:
+    std::weak_ptr<Request> built;
 };
 
 /// Several requests in a row as one entry, stopping at the first failure; sent again, it resumes at that step.
@@ -257,6 +278,8 @@ public:
 
 protected:
     void OnSend(DoneCallback complete) override;
+    /// The step under way and those after it are dropped with the sequence.
+    void OnDropped() override;
 
 private:
     void SendStep(DoneCallback complete);
@@ -268,7 +291,9 @@ public:
     void Add(std::shared_ptr<Request> request);
     void Add(std::function<std::shared_ptr<Request>()> factory);
     void MakeRequestFromQueue();
-    /// Drops every queued request; the one in flight stops reporting.
+    /// Drops every queued request and the one in flight, each ending as failed for its caller (`Request::Drop`), so
+    /// that nothing waits for good on an answer that will never be heard. A head whose failure is being reported
+    /// (the handler that resets the queue is its own) finishes its report.
     void CancelAll();
     /// Drops every queued request without a word to anyone, the one in flight let go of its handler; for a queue
     /// whose owner goes away.
@@ -284,6 +309,8 @@ public:
 private:
     void Advance(const std::shared_ptr<Request>& head);
     void Dequeue();
+    /// Empties the queue, blocked or not, and then drops what it held.
+    void Reset(bool block);
 
     std::deque<std::shared_ptr<Request>> queue;
     /// Each reset starts a new generation, so that the completion of a dropped head advances nothing.

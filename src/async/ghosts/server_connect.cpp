@@ -1,5 +1,7 @@
 #include "async/ghosts/server_connect.h"
 
+#include "async/client/configuration.h"
+#include "async/client/forms.h"
 #include "async/client/qorvx_handler.h"
 #include "engine/core/log.h"
 #include "engine/math/date_time.h"
@@ -104,9 +106,19 @@ engine::Routine ServerConnect::UploadFileRoutine(std::string filePath, std::stri
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     engine::LogWarning("{}", path);
     const std::string uploaded = Stamp(engine::DateTime::Now().ToSortable()) + "_" + fileName + fileExtension;
+    // The upload is the player's, as his calls are: his session and id, and his key's signature of both and of the
+    // file's bytes.
+    const std::string session = QORVX::Configuration::SessionId.value_or("");
+    const std::string player = QORVX::Configuration::PlayerId.value_or("");
+    const std::string proof = QORVX::AnonymousFormBase::CallProof(
+        QORVX::Configuration::PlayerKey.value_or(""),
+        {{"action", "level upload"}, {"sessid", session}, {"P", player}, {"file", bytes}});
     Answer answer;
-    answer.Send(engine::HttpRequest::PostMultipart(
-        URL(), {{"action", "level upload", "", ""}, {"file", std::move(bytes), uploaded, std::move(mimeType)}}));
+    answer.Send(engine::HttpRequest::PostMultipart(URL(), {{"action", "level upload", "", ""},
+                                                           {"sessid", session, "", ""},
+                                                           {"P", player, "", ""},
+                                                           {"Pk", proof, "", ""},
+                                                           {"file", std::move(bytes), uploaded, std::move(mimeType)}}));
     while (!*answer.arrived) {
         const engine::Wait wait = engine::NextFrame();
         co_await wait;

@@ -207,6 +207,26 @@ AICarsSet AIVehiclesSetConfig::GetSetByName(const std::string& name) const {
     return AICarsSet::Default();
 }
 
+AIDeathMatchVehicleSet AIVehiclesSetConfig::GetDeathMatchSet(int carsCount, engine::Random& random) {
+    return AIDeathMatchVehicleSet(carsCount, random);
+}
+
+void AIVehiclesSetConfig::DebugSets(engine::Random& random) const {
+    for (int list = 0; list < 100; ++list) {
+        AICarsSet set = GetSetByName("Random");
+        std::vector<std::string> seen, logged;
+        for (const AICarID& car : PrepareCarsList(set, 4, random)) {
+            if (std::ranges::find(seen, car.name) == seen.end())
+                seen.push_back(car.name);
+            else if (std::ranges::find(logged, car.name) == logged.end()) {
+                logged.push_back(car.name);
+                Velmoran::Log::Error("Car twice in one list: " + car.name);
+            }
+        }
+    }
+    Velmoran::Log::Info("Completed Debug");
+}
+
 AICarsSet AIVehiclesSetConfig::DefaultSet() const {
     if (carsSets.empty()) {
         Velmoran::Log::Error("Default set not found. The vehicle set list is empty");

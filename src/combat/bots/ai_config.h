@@ -140,6 +140,8 @@ struct AICarsSet {
     static inline int id = 0;
 };
 
+class AIDeathMatchVehicleSet;
+
 /// The named vehicle sets of bots and the wheels of cars that choose none.
 class AIVehiclesSetConfig : public Velmoran::Config::ConfigNode {
 public:
@@ -164,6 +166,11 @@ public:
     /// `count` distinct cars of the set, drawn by their occurrence; default cars fill up what the draws left short.
     /// The set's cars are put in order of occurrence, highest first.
     static std::vector<AICarID> PrepareCarsList(AICarsSet& set, int count, engine::Random& random);
+    /// A deathmatch's draw of `carsCount` distinct cars.
+    static AIDeathMatchVehicleSet GetDeathMatchSet(int carsCount, engine::Random& random);
+    /// A developer's check of the weighted draw: 100 lists of four cars from the set "Random", every car that shows
+    /// twice in one list logged as an error.
+    void DebugSets(engine::Random& random) const;
 
     std::string defaultWheels;
     std::vector<AICarsSet> carsSets;

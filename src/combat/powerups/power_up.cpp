@@ -18,6 +18,8 @@
 #include "framework/core/core.h"
 #include "hud/powerups/power_up_button.h"
 #include "hud/powerups/power_up_icon.h"
+#include "hud/texts/gameplay_text.h"
+#include "hud/texts/screen_position.h"
 #include "hud/widgets/match_banners.h"
 #include "level/spawn_manager.h"
 #include "match/collections_manager.h"
@@ -124,6 +126,26 @@ void PowerUp::ClearPowerUp() {
     buttonAttachedTo = {};
     PowerUpSync::PowerUpBroadcast(viewID, *this, false);
     isApplied = false;
+}
+
+void PowerUp::ApplyText() {
+    if (!data || data->displayTextLocale.empty())
+        return;
+    using Type = GameplayTextManager::Type;
+    // Where each of the five texts drifts to from the centre, in canvas units (x widened by the screen's aspect).
+    static constexpr engine::Vector2 relativeEndPos[] = {{0, 450}, {-225, 625}, {225, 300}, {225, 625}, {-225, 300}};
+    static constexpr Type types[] = {Type::PowerUpText, Type::PowerUpTextLeftTop, Type::PowerUpTextRightBottom,
+                                     Type::PowerUpTextRightTop, Type::PowerUpTextLeftBottom};
+    std::string text = data->displayTextLocale;
+    if (Velmoran::Core::Localization)
+        if (std::string translated = Velmoran::Core::Localization->GetString(text); !translated.empty())
+            text = std::move(translated);
+    if (posIndex != 0 && GameplayTextManager::ActiveTextsCount() == 0)
+        posIndex = 0;
+    const engine::Vector2 end = relativeEndPos[posIndex];
+    GameplayTextManager::ShowtextPowerUp(text, types[posIndex], ScreenPosition::ScreenCenterWithAspect(), 5,
+                                         {end.x * ScreenPosition::Aspect() * 1.2f, end.y});
+    posIndex = (posIndex + 1) % 5;
 }
 
 void PowerUp::AttachButton(PowerUpButton& button) {

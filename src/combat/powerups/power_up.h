@@ -125,6 +125,12 @@ public:
                               bool stopOnMaxCharge);
     /// Runs `routine` on the registry's host; on the car when no registry is in the scene.
     engine::Routine Host(engine::Routine routine);
+    /// Shows the record's `displayTextLocale` as a floating text, at the next of five places round the screen's
+    /// centre (the first again once no floating text shows); nothing for a record without one. Nothing calls it.
+    void ApplyText();
+    /// The place the next text goes to, 0 to 4.
+    static int NextTextPlace() { return posIndex; }
+
     /// Forgets the automatic refill, so that the next use starts a new one.
     void ForgetBaseReplenish() { baseReplenish = {}; }
 
@@ -138,6 +144,8 @@ protected:
     void StartCooldown();
     /// What one replenish step of `rate` adds.
     virtual float ReplenishStep(float rate) const { return rate; }
+
+    static inline int posIndex = 0;
     engine::Routine TimeOut();
     engine::Routine Cooldown();
     /// Counts `value` under `type` for the car, only where the car is simulated: the count travels to the others.

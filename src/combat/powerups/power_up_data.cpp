@@ -48,7 +48,7 @@ const std::vector<BaseTypeEntry>& BaseTypeTable() {
         Entry<LoseWheelPowerUpData, LoseWheelPowerUp>("LoseWheel"),
         Entry<LifeStealPowerUpData, LifeStealPowerUp>("LifeSteal"),
         Entry<InvulnerabilityPowerUpData, InvulnerabilityPowerUp>("Invulnerability"),
-        Entry<OutsideForceImmunityPowerUpData, OutsideForceImmunityPowerUp>("ForceImmunity"),
+        Entry<ForceImmunityPowerUpData, OutsideForceImmunityPowerUp>("ForceImmunity"),
         Entry<ShockwavePowerUpData, ShockwavePowerUp>("Shockwave"),
         Entry<DamagePowerUpData, DamagePowerUp>("Damage"),
         Entry<HealPowerUpData, HealPowerUp>("Heal"),

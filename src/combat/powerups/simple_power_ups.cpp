@@ -202,7 +202,7 @@ void LoseWheelPowerUpData::Describe(engine::TypeBuilder<LoseWheelPowerUpData>& t
 void InvulnerabilityPowerUpData::Describe(engine::TypeBuilder<InvulnerabilityPowerUpData>& type) {
     type.Base<PowerUpData>();
 }
-void OutsideForceImmunityPowerUpData::Describe(engine::TypeBuilder<OutsideForceImmunityPowerUpData>& type) {
+void ForceImmunityPowerUpData::Describe(engine::TypeBuilder<ForceImmunityPowerUpData>& type) {
     type.Base<PowerUpData>();
 }
 void LifeStealPowerUpData::Describe(engine::TypeBuilder<LifeStealPowerUpData>& type) {

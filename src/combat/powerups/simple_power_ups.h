@@ -41,8 +41,8 @@ struct LoseWheelPowerUpData : PowerUpData {
 struct InvulnerabilityPowerUpData : PowerUpData {
     static void Describe(engine::TypeBuilder<InvulnerabilityPowerUpData>& type);
 };
-struct OutsideForceImmunityPowerUpData : PowerUpData {
-    static void Describe(engine::TypeBuilder<OutsideForceImmunityPowerUpData>& type);
+struct ForceImmunityPowerUpData : PowerUpData {
+    static void Describe(engine::TypeBuilder<ForceImmunityPowerUpData>& type);
 };
 struct LifeStealPowerUpData : PowerUpData {
     int lifeStealValue = 65; ///< percent of damage dealt

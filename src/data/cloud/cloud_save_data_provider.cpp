@@ -147,16 +147,38 @@ void CloudSaveDataProvider::CanSave(ResultCallback callback) {
 
 std::vector<std::string> CloudSaveDataProvider::GetAllDataKeys() {
     providerKeys = metadataHandler ? metadataHandler->LoadKeys() : std::vector<std::string>{};
-    if (providerKeys.empty() && Store().Has(PreferencesKeys))
-        providerKeys = DeserializeKeys(Store().GetString(PreferencesKeys));
+    if (providerKeys.empty())
+        providerKeys = DeserializeKeys(BackupString(std::string(PreferencesKeys)));
     return providerKeys;
+}
+
+std::string CloudSaveDataProvider::BackupString(const std::string& preferencesKey) {
+    if (Store().Has(preferencesKey))
+        return Store().GetString(preferencesKey);
+    // With neither the cloud nor the backup holding it, the copy of the last save may: the backup lost it.
+    if (auto lastGood = Store().LastGoodString(preferencesKey)) {
+        Log::ErrorFormat("The saved entry '{0}' is missing, and is taken from the copy of the last save",
+                         preferencesKey);
+        Store().SetString(preferencesKey, *lastGood);
+        Store().KeepNotice(engine::Preferences::NoticeRestored);
+        return std::move(*lastGood);
+    }
+    return {};
 }
 
 std::string CloudSaveDataProvider::GetString(const std::string& key) {
     std::string cloud = service ? service->GetString(key, {}) : std::string();
-    if (cloud.empty() && Store().Has(ToPreferencesKey(key)))
-        return Store().GetString(ToPreferencesKey(key));
+    if (cloud.empty())
+        return BackupString(ToPreferencesKey(key));
     return cloud;
+}
+
+std::optional<std::string> CloudSaveDataProvider::GetLastGoodString(const std::string& key) {
+    return Store().LastGoodString(ToPreferencesKey(key));
+}
+
+void CloudSaveDataProvider::KeepNotice(const std::string& notice) {
+    Store().KeepNotice(notice);
 }
 
 void CloudSaveDataProvider::SetString(const std::string& key, const std::string& value) {

@@ -89,6 +89,12 @@ public:
 
     std::vector<std::string> GetAllDataKeys() override;
     std::string GetString(const std::string& key) override;
+    /// The backup's entry as the store's copy of the last save held it: the way back when the snapshot and the
+    /// backup are both damaged.
+    std::optional<std::string> GetLastGoodString(const std::string& key) override;
+    void KeepNotice(const std::string& notice) override;
+    /// The backup's entry; when the backup lost it, the copy of the last save's, if that held one.
+    std::string BackupString(const std::string& preferencesKey);
     void SetString(const std::string& key, const std::string& value) override;
     void DeleteKey(const std::string& key) override;
     /// Writes the preferences, off the frame, then commits the whole snapshot when the cloud is ready.

@@ -2,6 +2,8 @@
 
 #include "data/controllers/data_conflict_controller.h"
 #include "data/properties/value_codecs.h"
+#include "data/service/data_service_interface.h"
+#include "data/storage/dictionary_data_provider.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/logging/log.h"
 #include "framework/util/reflection_utility.h"
@@ -133,6 +135,7 @@ void DataContainerController::LoadData(const DataOperationResult& initialization
         for (const UnreadableDataPtr& data : damaged)
             Log::Error(DescribeUnreadable(*data, keptAside));
         damagedAtLoad.insert(damagedAtLoad.end(), damaged.begin(), damaged.end());
+        KeepNotices(damaged, keptAside);
         const std::string message =
             "Unable to load data from container '" + Key() + "'. Marking container as corrupted.";
         Log::Error(message);
@@ -157,6 +160,27 @@ void DataContainerController::LoadData(const DataOperationResult& initialization
         provider->PropertyDataUpdated.Add(this, &DataContainerController::OnPropertyDataUpdated);
     }
     EndInitialization(initialization, callback);
+}
+
+void DataContainerController::KeepNotices(const std::vector<UnreadableDataPtr>& damaged, bool keptAside) {
+    // Kept with the save that sets the damage aside, so that a start that ends before the player was told leaves
+    // the notice for the next one.
+    auto* store = dynamic_cast<DictionaryDataProvider*>(container->Provider().get());
+    if (!store)
+        return;
+    for (const UnreadableDataPtr& data : damaged) {
+        if (!data->restored.empty())
+            store->KeepNotice(std::string(IDataService::NoticePartRestored));
+        if (data->wholeRestored)
+            continue;
+        if (data->records.empty())
+            store->KeepNotice(std::string(IDataService::NoticeUnknownLost));
+        for (const std::string& record : data->records)
+            if (std::find(data->restored.begin(), data->restored.end(), record) == data->restored.end())
+                store->KeepNotice(std::string(IDataService::NoticeLostPrefix) + record);
+    }
+    if (keptAside)
+        store->KeepNotice(std::string(IDataService::NoticePartKept));
 }
 
 std::string DataContainerController::DescribeUnreadable(const UnreadableData& data, bool keptAside) const {

@@ -87,6 +87,7 @@ private:
     void EndInitialization(const DataOperationResult& result, const ResultCallback& callback);
     /// The error line for one unreadable text: its entries and file, the records lost to the load, and its copy.
     std::string DescribeUnreadable(const UnreadableData& data, bool keptAside) const;
+    void KeepNotices(const std::vector<UnreadableDataPtr>& damaged, bool keptAside);
     std::optional<std::string> SaveRefusal() const;
     void OnDataUpdated();
     void OnPropertyDataUpdated(const std::string& key);

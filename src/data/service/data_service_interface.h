@@ -133,6 +133,13 @@ public:
         bool Empty() const { return restored.empty() && lost.empty() && !unknownLost; }
     };
     virtual DamagedData Damaged() const = 0;
+    /// The lines that a container's damage leaves in the store's notices for the player (kept until he was told):
+    /// a record that is lost (its key follows the prefix), records lost unnamed, records taken from the copy of the
+    /// last save, the damaged part kept aside.
+    static constexpr std::string_view NoticeLostPrefix = "lost: ";
+    static constexpr std::string_view NoticeUnknownLost = "lost unnamed";
+    static constexpr std::string_view NoticePartRestored = "part restored";
+    static constexpr std::string_view NoticePartKept = "part kept";
 
     /// Deletes from its container and saves that container.
     virtual void DeletePropertyAndSave(const std::string& key, Data::ResultCallback callback = {},

@@ -269,17 +269,33 @@ std::string PreferencesDataProvider::GetString(const std::string& key) {
     // missing alone would silently reset what it held.
     if (store.Has(key) && !store.HasString(key)) {
         store.KeepDamagedCopy(fmt::format("the saved entry \"{}\" holds a number instead of a text", key));
-        // The copy of the last save may still hold the text; the entry is written again with the next save.
+        // The copy of the last save may still hold the text. It goes back into the store at once, so that the next
+        // flush, whoever asks for it, mends the file rather than making the copy of the damaged entry.
         if (auto lastGood = store.LastGoodString(key)) {
             Log::ErrorFormat("The saved entry '{0}' is taken from the copy of the last save", key);
+            store.SetString(key, *lastGood);
+            store.KeepNotice(engine::Preferences::NoticeRestored);
             return std::move(*lastGood);
         }
     }
+    // An entry that the file lost while the copy of the last save holds it (deleted, or the container's whole list
+    // of entries gone) is no new player's: it comes back from the copy, the same way, and the player hears of it.
+    if (!store.Has(key))
+        if (auto lastGood = store.LastGoodString(key)) {
+            Log::ErrorFormat("The saved entry '{0}' is missing, and is taken from the copy of the last save", key);
+            store.SetString(key, *lastGood);
+            store.KeepNotice(engine::Preferences::NoticeRestored);
+            return std::move(*lastGood);
+        }
     return store.GetString(key, "");
 }
 
 std::optional<std::string> PreferencesDataProvider::GetLastGoodString(const std::string& key) {
     return engine::Preferences::Shared().LastGoodString(key);
+}
+
+void PreferencesDataProvider::KeepNotice(const std::string& notice) {
+    engine::Preferences::Shared().KeepNotice(notice);
 }
 
 void PreferencesDataProvider::SetString(const std::string& key, const std::string& value) {

@@ -37,6 +37,9 @@ public:
     /// The entry as the store's last good generation held it, for a reader that finds the entry damaged; none
     /// where the store keeps no such generation.
     virtual std::optional<std::string> GetLastGoodString(const std::string&) { return std::nullopt; }
+    /// Keeps a line for the player's notice of damaged data with what the store saves next, so that it outlasts a
+    /// start that ends before it could tell; nothing where the store keeps no notices.
+    virtual void KeepNotice(const std::string&) {}
     virtual void DeleteKey(const std::string& key) = 0;
     /// On the store, under the plain key's profile key.
     virtual void SetProfileString(const std::string& key, const std::string& value);
@@ -135,6 +138,7 @@ public:
     std::string GetString(const std::string& key) override;
     void SetString(const std::string& key, const std::string& value) override;
     std::optional<std::string> GetLastGoodString(const std::string& key) override;
+    void KeepNotice(const std::string& notice) override;
     void DeleteKey(const std::string& key) override;
     void PersistAll(ResultCallback callback) override;
     void PersistSelectedKeys(const std::vector<std::string>&, ResultCallback callback) override {

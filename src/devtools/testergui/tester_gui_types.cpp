@@ -6,6 +6,7 @@
 #include "devtools/testergui/debug_components.h"
 #include "devtools/testergui/dev_gui_tools.h"
 #include "devtools/testergui/fps_counter.h"
+#include "devtools/testergui/haptics_foldout.h"
 #include "devtools/testergui/launcher_service.h"
 #include "devtools/testergui/level_play_foldouts.h"
 #include "devtools/testergui/open_tester_gui_button.h"
@@ -40,6 +41,7 @@ void RegisterTesterGUITypes() {
     engine::TypeRegistry::Add<Advertisements::LevelPlayFoldout, Advertisements::UserJourneyFoldout>();
     engine::TypeRegistry::Add<Advertisements::AdvertisementsFoldout>();
     engine::TypeRegistry::Add<CrossPromo::CrossPromoTesterGUIFoldout>();
+    engine::TypeRegistry::Add<Haptics::HapticsFoldout>();
 }
 
 } // namespace Velmoran::TesterGUI

@@ -1,6 +1,7 @@
 #include "devtools/testplugins/social_plugins.h"
 
 #include "async/client/configuration.h"
+#include "async/client/forms.h"
 #include "async/client/json.h"
 #include "async/client/request.h"
 #include "framework/core/core.h"
@@ -39,9 +40,36 @@ void Facebook::GetUserName() {
 }
 
 void Facebook::Login() {
+    // With a game server the network is the server's graph of its players: the server's word that it knows the
+    // player is the log-in, whatever the stand-in's own setting says.
+    const std::string me = QORVX::Configuration::PlayerId.value_or("");
+    if (node && QORVX::Configuration::ServerUrl && !me.empty()) {
+        const std::string url = *QORVX::Configuration::ServerUrl + "/graph/" + me + "/me";
+        QORVX::WebConnection::Send(
+            [this, life = std::weak_ptr<int>(alive)](const QORVX::Exchange& exchange) {
+                if (life.expired())
+                    return;
+                const auto answer =
+                    exchange.finished && exchange.error.empty() ? QORVX::JsonText::Parse(exchange.body) : std::nullopt;
+                const QORVX::JsonValue* id = answer ? answer->Find("id") : nullptr;
+                if (!id || !node) {
+                    Log::Warning(fmt::format("The log-in to the social network failed: the game server's graph {}",
+                                             !exchange.finished        ? std::string("did not answer in time")
+                                             : !exchange.error.empty() ? "answered " + exchange.error
+                                                                       : std::string("names no such player")));
+                    LoginFail.Raise();
+                    return;
+                }
+                node->social.facebook.isLoggedIn = true;
+                login.PerformAction(ActionResult::Success);
+            },
+            url, static_cast<float>(QORVX::WebConnection::timeout), std::nullopt);
+        return;
+    }
     Utils::InvokeAfterRealtimeRandom(
         [this] {
             if (!node) {
+                Log::Warning("The log-in to the social network failed: its stand-in has no settings");
                 LoginFail.Raise();
                 return;
             }
@@ -49,6 +77,9 @@ void Facebook::Login() {
             // Only a successful attempt logs the player in; a failure leaves the earlier state alone.
             if (result == ActionResult::Success)
                 node->social.facebook.isLoggedIn = true;
+            else
+                Log::Warning("The log-in to the social network failed: no game server is known to the game yet, and "
+                             "the stand-in's setting refuses it");
             login.PerformAction(result);
         },
         0.2f, 0.5f);
@@ -131,7 +162,10 @@ void Facebook::GraphRequest(const std::string& path, HttpMethod,
     std::string call = path.substr(0, path.find('?'));
     while (!call.empty() && call.front() == '/')
         call.erase(0, 1);
-    const std::string url = *QORVX::Configuration::ServerUrl + "/graph/" + me + "/" + call;
+    std::string url = *QORVX::Configuration::ServerUrl + "/graph/" + me + "/" + call;
+    // The player's own lists are shown to his own game alone, which signs what it asks for with his key.
+    if (const auto& key = QORVX::Configuration::PlayerKey; key && !key->empty())
+        url += "?proof=" + QORVX::AnonymousFormBase::CallProof(*key, {{"graph", me + "/" + call}});
     QORVX::WebConnection::Send(
         [completion = std::move(completion)](const QORVX::Exchange& exchange) {
             if (!completion)

@@ -30,7 +30,8 @@ public:
     bool IsLoggedIn() const { return node && node->social.facebook.isLoggedIn; }
     std::string GetUserId() const { return node ? node->social.facebook.userId : std::string(); }
     void GetUserName();
-    /// Logged in only when the configured result is a success; a failed attempt leaves the state as it was.
+    /// Against a game server, logged in when the server's graph knows the player; else only when the configured
+    /// result is a success. A failed attempt leaves the state as it was, and its log line says why.
     void Login();
     void Login(const std::vector<std::string>& permissions);
     void Logout();
@@ -58,6 +59,8 @@ public:
     void Like() { Log::Info("Facebook like"); }
 
 private:
+    /// Held by the log-in's call to the server, whose answer may come after the stand-in has gone.
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
     std::shared_ptr<TestPluginsConfigNode> node;
     FacebookLoginResult loginResult;
     TestEvent login;

@@ -291,6 +291,7 @@ void Selectable::OnMove(AxisEventData& data) {
 void Selectable::Describe(TypeBuilder<Selectable>& type) {
     type.Base<Component>();
     type.Field("interactable", &Selectable::interactable);
+    type.Field("spends", &Selectable::spends);
     type.Field("transition", &Selectable::transition);
     type.Field("targetGraphic", &Selectable::targetGraphic);
     type.Field("colors", &Selectable::colors);
@@ -345,8 +346,16 @@ void Toggle::Set(bool value, bool notify) {
         bool another = false;
         for (const Ref<Toggle>& other : group->toggles)
             another |= other && other != this && other->isOn;
-        if (!another)
+        if (!another) {
+            // It stays on, and says so: a click on the tab that is already chosen still runs its commands.
+            if (notify) {
+                const Ref<Toggle> self(*this);
+                InvokeAll(onValueChanged, Boxed::Of(true));
+                if (self)
+                    ValueChanged.Raise(true);
+            }
             return;
+        }
     }
     isOn = value;
     if (isOn && group && group->IsActiveAndEnabled())
@@ -362,7 +371,8 @@ void Toggle::Set(bool value, bool notify) {
 
 void Toggle::ShowGraphic(bool instant) {
     if (graphic)
-        graphic->CrossFadeAlpha(isOn ? 1.f : 0.f, instant ? 0.f : 0.1f, true);
+        graphic->CrossFadeAlpha(isOn ? 1.f : 0.f, instant || toggleTransition == ToggleTransition::None ? 0.f : 0.1f,
+                                true);
 }
 
 void Toggle::OnPointerClick(PointerEventData& data) {
@@ -391,6 +401,7 @@ void Toggle::OnDisable() {
 void Toggle::Describe(TypeBuilder<Toggle>& type) {
     type.Base<Selectable>();
     type.Field("isOn", &Toggle::isOn);
+    type.Field("toggleTransition", &Toggle::toggleTransition);
     type.Field("group", &Toggle::group);
     type.Field("graphic", &Toggle::graphic);
     type.Field("onValueChanged", &Toggle::onValueChanged);

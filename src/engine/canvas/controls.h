@@ -96,6 +96,10 @@ public:
     void OnMove(AxisEventData& data) override;
 
     bool interactable = true;
+    /// A press spends what the player owns (a purchase, or an unlock, a skip or a refill paid for): the first focus of
+    /// a screen never rests on such a control, so that a press meant to get past the screen buys nothing. The player
+    /// reaches it by moving there.
+    bool spends = false;
     SelectableTransition transition = SelectableTransition::ColorTint;
     Ref<Graphic> targetGraphic;
     ColorBlock colors;
@@ -136,7 +140,11 @@ public:
 
 class ToggleGroup;
 
-/// On or off; its graphic (a check mark) fades in when on. In a group, at most one is on.
+/// How a toggle's graphic follows its state: at once, or fading over a tenth of a second.
+enum class ToggleTransition : std::uint8_t { None = 0, Fade = 1 };
+
+/// On or off; its graphic (a check mark) fades in when on, or shows at once without a transition. In a group, at
+/// most one is on.
 class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHandler {
 public:
     bool IsOn() const { return isOn; }
@@ -148,6 +156,7 @@ public:
     void OnSubmit(BaseEventData& data) override;
 
     bool isOn = false;
+    ToggleTransition toggleTransition = ToggleTransition::Fade;
     Ref<ToggleGroup> group;
     Ref<Graphic> graphic;
     std::vector<CommandBinding> onValueChanged;

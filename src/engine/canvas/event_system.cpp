@@ -404,14 +404,15 @@ Ref<SceneObject> EventSystem::DefaultFocus() {
     for (auto at = lostFocus.rbegin(); at != lostFocus.rend(); ++at)
         if (const Ref<Selectable> control = (*at)->GetComponent<Selectable>(); control && Usable(*control))
             return *at;
+    // A focus found anew is a first focus: never one that spends, or the press that follows it would buy.
     if (const Ref<Selectable> first = firstSelected ? firstSelected->GetComponent<Selectable>() : nullptr;
-        first && Usable(*first))
+        first && !first->spends && Usable(*first))
         return firstSelected;
     // Nearest the middle first, so that the coverage test, the dear one, runs only until one passes.
     const Vector2 middle = Screen::Size() / 2.f;
     std::vector<std::pair<float, Selectable*>> candidates;
     for (Selectable* control : Selectable::All()) {
-        if (!control->IsActiveAndEnabled() || !control->IsInteractable() ||
+        if (!control->IsActiveAndEnabled() || !control->IsInteractable() || control->spends ||
             control->navigation.mode == NavigationMode::None || !Inside(control->Object()))
             continue;
         if (const std::optional<Vector2> centre = control->WindowCentre())

@@ -3,9 +3,11 @@
 #include "engine/core/job_pool.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
+#include "engine/core/stop_points.h"
 #include "engine/core/time.h"
 #include "engine/io/files.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -83,8 +85,10 @@ void Configure(sqlite3* database) {
 }
 
 /// What a check of the file's pages finds wrong with them, or nothing when they are sound (or cannot be checked).
-std::optional<std::string> Damage(sqlite3* database) {
-    Statement check(database, "PRAGMA quick_check(1)");
+/// The full check also reads every index against its table, which finds rows out of key order that the quick one
+/// passes.
+std::optional<std::string> Damage(sqlite3* database, bool full) {
+    Statement check(database, full ? "PRAGMA integrity_check(1)" : "PRAGMA quick_check(1)");
     if (!check)
         return std::nullopt;
     const int status = sqlite3_step(check.Get());
@@ -120,6 +124,10 @@ Preferences::Preferences() : Preferences(Engine::Options().dataFolder / "prefere
     });
 }
 
+std::optional<std::string> Preferences::FullCheck(sqlite3* database) {
+    return Damage(database, true);
+}
+
 Preferences::Preferences(std::filesystem::path file) : file(std::move(file)) {
     Open();
     opened = database != nullptr;
@@ -140,7 +148,6 @@ Preferences::~Preferences() {
     } catch (...) {
     }
     sqlite3_close(database);
-    sqlite3_close(lastGoodDatabase);
 }
 
 void Preferences::Changes::Add(Changes&& later) {
@@ -161,6 +168,10 @@ void Preferences::Open() {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     OpenLastGood();
+    // An empty folder in its place holds nothing of the store's, and would refuse every save of every session; one
+    // that holds something is somebody's, and stays, while the session goes on from the copy.
+    if (std::filesystem::is_directory(file, error) && std::filesystem::is_empty(file, error) && !error)
+        MoveBrokenFileAside("it is a folder");
     // The store never leaves an empty file, so one found here lost what it held to something else.
     if (IsEmptyFile(file))
         MoveBrokenFileAside("the file is empty");
@@ -168,9 +179,14 @@ void Preferences::Open() {
         sqlite3_close(database);
         database = nullptr;
         if (std::string whyNot; !Exists(file) && !MakeFile(whyNot)) {
-            LogError("The preferences cannot be made in {}: {}; the game starts with none, and saves them once it "
-                     "can",
-                     file.string(), whyNot);
+            if (!GoOnFromLastGood())
+                LogError("The preferences cannot be made in {}: {}; the game starts with none, and saves them once "
+                         "it can",
+                         file.string(), whyNot);
+            else
+                LogError("The preferences cannot be made in {}: {}; the game goes on with the copy of the last save, "
+                         "{}, and saves it once it can",
+                         file.string(), whyNot, LastGoodFile().filename().string());
             return;
         }
         const int status = sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READWRITE, nullptr);
@@ -178,23 +194,38 @@ void Preferences::Open() {
             LogError("The preferences cannot be opened in {}: {}", file.string(), ErrorOf(database, status));
             sqlite3_close(database);
             database = nullptr;
+            GoOnFromLastGood();
             return;
         }
         // A file that can only be read still gives its values; its flushes then fail and say so.
         Configure(database);
         CreateTable(database);
         if (Load()) {
-            if (startedAfresh)
+            // A file that holds nothing where the copy holds the last save lost it, however it came to be empty:
+            // deleted, made anew after a damaged one was moved aside by a start that was killed before it wrote the
+            // copy back, or emptied by something else. A new player has no copy.
+            bool lost = startedAfresh;
+            {
+                const std::scoped_lock lock(mutex);
+                lost = lost || (values.empty() && !lastGood.empty());
+            }
+            if (lost)
                 RestoreFromLastGood(true);
             // A file may read whole and still be damaged: a save into its damaged pages can then leave it unreadable,
             // which loses all of it at the next start. Saved anew at once, it loses nothing that could be read, and
             // what its damaged pages lost comes from the copy.
-            if (const auto damage = Damage(database)) {
+            if (const auto damage = Damage(database, true)) {
                 RestoreFromLastGood(false);
                 if (!Rebuild(*damage))
                     LogError("The preferences in {} are damaged ({}), and cannot be saved anew yet", file.string(),
                              *damage);
             }
+            if (startedAfresh) {
+                KeepNotice(NoticeAfresh);
+                KeepNotice(NoticeKeptAside);
+            }
+            if (lastGoodDamaged)
+                KeepNotice(NoticeCopyDamaged);
             // What a session that was stopped left in the log goes into the file before this one adds to it.
             if (database)
                 LimitLog();
@@ -222,10 +253,30 @@ void Preferences::Open() {
             }
             LogError("The preferences in {} cannot be read: {}", file.string(), reason);
             values.clear();
+            GoOnFromLastGood();
             return;
         }
         MoveBrokenFileAside(reason);
     }
+}
+
+bool Preferences::GoOnFromLastGood() {
+    if (lastGood.empty())
+        return false;
+    {
+        const std::scoped_lock lock(mutex);
+        for (const auto& [key, value] : lastGood)
+            if (values.emplace(key, value).second)
+                changedKeys.insert(key);
+    }
+    restoredFromLastGood = true;
+    startedAfresh = false;
+    KeepNotice(NoticeRestored);
+    if (!movedAside.empty())
+        KeepNotice(NoticeKeptAside);
+    if (lastGoodDamaged)
+        KeepNotice(NoticeCopyDamaged);
+    return true;
 }
 
 bool Preferences::MakeFile(std::string& whyNot) {
@@ -301,6 +352,7 @@ void Preferences::MoveBrokenFileAside(std::string_view reason) {
     startedAfresh = true;
     LogError("The preferences in {} were broken ({}); they are kept as {}, and the game starts with none",
              file.string(), reason, aside->filename().string());
+    StopPoint("preferences moved aside");
 }
 
 bool Preferences::Rebuild(std::string_view reason) {
@@ -331,6 +383,7 @@ bool Preferences::Rebuild(std::string_view reason) {
     }
     LogError("The preferences in {} were damaged ({}); they are kept as {}, and what the game holds is saved anew",
              file.string(), reason, aside->filename().string());
+    KeepNotice(NoticeKeptAside);
     return true;
 }
 
@@ -421,6 +474,7 @@ void Preferences::KeepDamagedCopy(std::string_view reason) {
     }
     LogError("The preferences in {} hold damaged data ({}); a copy is kept as {}, and the game goes on without it",
              file.string(), reason, aside.filename().string());
+    KeepNotice(NoticeKeptAside);
     const std::scoped_lock lock(mutex);
     movedAside = aside;
 }
@@ -450,36 +504,38 @@ void Preferences::OpenLastGood() {
     const std::filesystem::path copy = LastGoodFile();
     if (!Exists(copy))
         return;
-    // Opened for writing, so that a copy that a crash cut off is rolled back to the generation before it.
-    int status = sqlite3_open_v2(copy.c_str(), &lastGoodDatabase, SQLITE_OPEN_READWRITE, nullptr);
-    if (status == SQLITE_OK) {
-        sqlite3_busy_timeout(lastGoodDatabase, 2000);
-        if (LoadInto(lastGoodDatabase, lastGood))
-            return;
-        status = sqlite3_errcode(lastGoodDatabase);
+    // Read without writing anything beside it: the copy only ever changes by taking a whole new one's place. A
+    // log beside it is from a store that kept the copy in write-ahead logging, and is read with it.
+    std::filesystem::path log = copy;
+    log += "-wal";
+    int failure = SQLITE_OK;
+    sqlite3* reader = nullptr;
+    bool read = false;
+    if (Exists(log)) {
+        if (sqlite3_open_v2(copy.c_str(), &reader, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(reader, 2000);
+            read = LoadInto(reader, lastGood);
+        }
+        failure = read ? SQLITE_OK : sqlite3_errcode(reader);
+        sqlite3_close(reader);
+    } else {
+        read = LoadReadOnly(copy, lastGood, failure);
     }
-    const std::string reason = ErrorOf(lastGoodDatabase, status);
-    sqlite3_close(lastGoodDatabase);
-    lastGoodDatabase = nullptr;
+    if (read && !lastGood.empty())
+        return;
     lastGood.clear();
-    if (!IsBroken(status)) {
-        // A full disk or a folder that can only be read: the copy is sound, and is read as it stands.
-        int failure = SQLITE_OK;
-        LoadReadOnly(copy, lastGood, failure);
-        LogWarning("The copy of the last saved preferences in {} cannot be opened for writing ({})", copy.string(),
-                   reason);
+    if (read || !IsUnreadable(failure)) {
+        if (!read)
+            LogWarning("The copy of the last saved preferences in {} cannot be read now ({})", copy.string(),
+                       sqlite3_errstr(failure));
         return;
     }
-    // A copy that cannot be read holds nothing to go back to; the next flush makes a new one.
-    LogWarning("The copy of the last saved preferences in {} cannot be read ({}); a new one is made at the next save",
-               copy.string(), reason);
-    std::error_code ignored;
-    std::filesystem::remove(copy, ignored);
-    for (const char* companion : {"-journal", "-wal", "-shm"}) {
-        std::filesystem::path beside = copy;
-        beside += companion;
-        std::filesystem::remove(beside, ignored);
-    }
+    // A copy that cannot be read holds nothing to go back to now; it is kept aside as a damaged file is, for
+    // whoever can mend it, and the next flush makes a new one.
+    lastGoodDamaged = true;
+    const auto aside = engine::MoveBrokenFileAside(copy);
+    LogError("The copy of the last saved preferences in {} cannot be read ({}); it is kept as {}", copy.string(),
+             sqlite3_errstr(failure), aside ? aside->filename().string() : std::string("it is"));
 }
 
 void Preferences::RestoreFromLastGood(bool fileWasLost) {
@@ -496,6 +552,11 @@ void Preferences::RestoreFromLastGood(bool fileWasLost) {
         return;
     restoredFromLastGood = true;
     startedAfresh = false;
+    KeepNotice(NoticeRestored);
+    if (!MovedAside().empty())
+        KeepNotice(NoticeKeptAside);
+    if (lastGoodDamaged)
+        KeepNotice(NoticeCopyDamaged);
     const std::string copy = LastGoodFile().filename().string();
     if (!fileWasLost) {
         LogError("The preferences in {} lost {} entries to damage; they are taken from the copy of the last save, {}",
@@ -503,45 +564,167 @@ void Preferences::RestoreFromLastGood(bool fileWasLost) {
         return;
     }
     LogError("The game goes on with the copy of the last save, {}, in place of the preferences that were lost", copy);
+    // The notice goes into the file with what it tells of: a start killed before it told the player leaves it to
+    // the next one, and one killed before the commit finds the file as empty as this one did.
+    {
+        const std::scoped_lock lock(mutex);
+        restored.entries.insert_or_assign(std::string(NoticesKey), values.at(std::string(NoticesKey)));
+    }
+    StopPoint("preferences restoring");
     if (!Execute(database, "BEGIN IMMEDIATE") || !WriteEntries(restored) || !Execute(database, "COMMIT")) {
         // Kept for the next flush, which tries again.
         Execute(database, "ROLLBACK");
         const std::scoped_lock lock(mutex);
         for (const auto& entry : restored.entries)
             changedKeys.insert(entry.first);
+        return;
     }
+    {
+        const std::scoped_lock lock(mutex);
+        changedKeys.erase(std::string(NoticesKey));
+    }
+    StopPoint("preferences restored");
+}
+
+void Preferences::KeepNotice(std::string_view notice) {
+    const std::scoped_lock lock(mutex);
+    const auto found = values.find(NoticesKey);
+    std::string kept = found != values.end() && std::holds_alternative<std::string>(found->second)
+                           ? std::get<std::string>(found->second)
+                           : std::string();
+    for (std::size_t at = 0; at < kept.size();) {
+        const std::size_t end = std::min(kept.find('\n', at), kept.size());
+        if (std::string_view(kept).substr(at, end - at) == notice)
+            return;
+        at = end + 1;
+    }
+    kept += (kept.empty() ? "" : "\n") + std::string(notice);
+    values.insert_or_assign(std::string(NoticesKey), std::move(kept));
+    changedKeys.emplace(NoticesKey);
+}
+
+std::vector<std::string> Preferences::Notices() const {
+    const std::string kept = GetString(NoticesKey);
+    std::vector<std::string> notices;
+    for (std::size_t at = 0; at < kept.size();) {
+        const std::size_t end = std::min(kept.find('\n', at), kept.size());
+        if (end > at)
+            notices.emplace_back(kept.substr(at, end - at));
+        at = end + 1;
+    }
+    return notices;
+}
+
+void Preferences::NoticesShown(const std::vector<std::string>& shown) {
+    std::string left;
+    for (const std::string& notice : Notices())
+        if (std::find(shown.begin(), shown.end(), notice) == shown.end())
+            left += (left.empty() ? "" : "\n") + notice;
+    if (left.empty())
+        Delete(NoticesKey);
+    else
+        SetString(NoticesKey, left);
 }
 
 void Preferences::KeepLastGood() {
     if (!database)
         return;
-    const std::filesystem::path copy = LastGoodFile();
-    if (!lastGoodDatabase && sqlite3_open_v2(copy.c_str(), &lastGoodDatabase,
-                                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-        sqlite3_close(lastGoodDatabase);
-        lastGoodDatabase = nullptr;
+    // A file whose pages are not sound is no generation to go back to, however well it reads: saved anew from what
+    // the game holds, and checked again, it may be one.
+    if (auto damage = Damage(database, true)) {
+        LogError("The preferences in {} fail a full check ({}); the copy of the last save keeps the generation before",
+                 file.string(), *damage);
+        if (!Rebuild(*damage) || Damage(database, true))
+            return;
     }
-    int status = SQLITE_CANTOPEN;
-    if (lastGoodDatabase) {
-        Execute(lastGoodDatabase, "PRAGMA synchronous=FULL");
-        // One write transaction on the copy: a crash within it leaves the copy of the generation before.
-        sqlite3_backup* backup = sqlite3_backup_init(lastGoodDatabase, "main", database, "main");
-        status = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(lastGoodDatabase);
-        sqlite3_backup_finish(backup);
-        // The copy takes the file's write-ahead logging with its pages; folded in at once, its log holds no more
-        // than one copy's pages at any time.
-        if (status == SQLITE_DONE)
-            sqlite3_wal_checkpoint_v2(lastGoodDatabase, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-    }
-    if (status == SQLITE_DONE) {
+    std::string whyNot;
+    bool noRoom = false;
+    if (WriteLastGood(whyNot, noRoom)) {
         lastGoodFailing = false;
+        lastGoodSkipped = false;
+        if (Has(NoCopyToldKey))
+            Delete(NoCopyToldKey);
+        return;
+    }
+    const std::string copy = LastGoodFile().string();
+    if (noRoom) {
+        // The file's own saves come first: a copy that would leave them no room is not made, and the one before
+        // stays, until there is room again.
+        if (!lastGoodSkipped)
+            LogWarning("The copy of the last saved preferences is not written to {}: {}; it keeps the save before",
+                       copy, whyNot);
+        lastGoodSkipped = true;
         return;
     }
     // The file itself is saved; only the way back from its damage is missing until a later copy succeeds.
     if (!lastGoodFailing)
-        LogWarning("The copy of the last saved preferences cannot be written to {}: {}", copy.string(),
-                   lastGoodDatabase ? sqlite3_errmsg(lastGoodDatabase) : sqlite3_errstr(status));
+        LogWarning("The copy of the last saved preferences cannot be written to {}: {}", copy, whyNot);
     lastGoodFailing = true;
+    if (!Has(NoCopyToldKey)) {
+        SetInt(NoCopyToldKey, 1);
+        KeepNotice(NoticeNoCopy);
+    }
+}
+
+bool Preferences::WriteLastGood(std::string& whyNot, bool& noRoom) {
+    const std::filesystem::path copy = LastGoodFile();
+    // The copy holds the pages in use, without the free ones; it is made whole beside its place, so the disk must
+    // hold it and the copy before it at once, and keep room for the file's next saves besides.
+    std::uintmax_t needed = 0;
+    {
+        Statement pages(database, "SELECT (SELECT page_count FROM pragma_page_count()) - (SELECT freelist_count "
+                                  "FROM pragma_freelist_count()), (SELECT page_size FROM pragma_page_size())");
+        if (pages && sqlite3_step(pages.Get()) == SQLITE_ROW)
+            needed = static_cast<std::uintmax_t>(sqlite3_column_int64(pages.Get(), 0)) *
+                     static_cast<std::uintmax_t>(sqlite3_column_int64(pages.Get(), 1));
+    }
+    std::error_code error;
+    const std::filesystem::space_info space = std::filesystem::space(file.parent_path(), error);
+    if (!error && space.available < needed + CopyReserve) {
+        noRoom = true;
+        whyNot = fmt::format("{} kB are free, and the copy and room for the next saves need {} kB",
+                             space.available / 1024, (needed + CopyReserve) / 1024);
+        return false;
+    }
+    static std::atomic<unsigned> counter = 0;
+    std::filesystem::path made = copy;
+    made += fmt::format(".{}-{}.partial", ::getpid(), counter++);
+    std::filesystem::remove(made, error);
+    // A copy through the database takes in what its write-ahead log holds, as one consistent generation, and needs
+    // no journal of its own.
+    char* sql = sqlite3_mprintf("VACUUM INTO %Q", made.c_str());
+    bool whole = sql && Execute(database, sql);
+    sqlite3_free(sql);
+    if (!whole)
+        whyNot = sqlite3_errmsg(database);
+    if (whole) {
+        // The copy reaches the disk before it takes the place of the one before.
+        const int descriptor = ::open(made.c_str(), O_RDONLY | O_CLOEXEC);
+        whole = descriptor >= 0 && ::fsync(descriptor) == 0;
+        if (!whole)
+            whyNot = std::strerror(errno);
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+    if (whole)
+        StopPoint("preferences copy made");
+    if (whole && ::rename(made.c_str(), copy.c_str()) != 0) {
+        whyNot = std::strerror(errno);
+        whole = false;
+    }
+    if (!whole) {
+        std::filesystem::remove(made, error);
+        noRoom = whyNot.find("full") != std::string::npos || whyNot.find("space") != std::string::npos;
+        return false;
+    }
+    // Companions of a copy that an older store kept in write-ahead logging belong to the copy before.
+    for (const char* companion : {"-journal", "-wal", "-shm"}) {
+        std::filesystem::path beside = copy;
+        beside += companion;
+        std::filesystem::remove(beside, error);
+    }
+    SyncFolder(file.parent_path());
+    return true;
 }
 
 bool Preferences::LoadInto(sqlite3* from, std::map<std::string, Value, std::less<>>& into) {

@@ -130,15 +130,49 @@ public:
     void KeepDamagedCopy(std::string_view reason);
 
     /// Beside the file, a copy of it as the last successful flush left it ("preferences.last.db" beside
-    /// "preferences.db"). Written after the file, so that a crash or a damaged disk spoils at most one of the two:
-    /// a file that cannot be read at the start is replaced by what the copy holds, and so are the entries that its
-    /// damaged pages lost.
+    /// "preferences.db"): the last good generation. Written after the file, and only from a file that passed a full
+    /// check of its pages, so that a crash or a damaged disk spoils at most one of the two. A start that finds the
+    /// file missing, empty, unreadable, damaged or not a file at all starts from what the copy holds, and so do the
+    /// entries that damaged pages lost. The copy is made whole beside it and put in its place, so a kill at any moment
+    /// leaves the one before; a copy that does not fit on the disk with room to spare for the file's own saves is not
+    /// made, and the one before stays. A copy that cannot be read is kept aside, never deleted.
     std::filesystem::path LastGoodFile() const;
     /// What the copy held for a key when the store was opened: the last good generation of an entry that a reader
     /// finds damaged in the file. None when the copy held no such text.
     std::optional<std::string> LastGoodString(std::string_view key) const;
     /// Whether the store took entries from the copy at the start, because the file was lost or damaged.
     bool RestoredFromLastGood() const { return restoredFromLastGood; }
+    /// Whether the copy could not be read at the start; it is then kept aside as "...broken-DATE".
+    bool LastGoodDamaged() const { return lastGoodDamaged; }
+
+    /// What the player is to be told of his saved data, kept in the file with the change that it tells of, so that
+    /// a start killed before it could tell leaves it for the next one. One line each, kept once; the store keeps
+    /// its own (`NoticeRestored` and the others) and its readers keep theirs.
+    void KeepNotice(std::string_view notice);
+    std::vector<std::string> Notices() const;
+    /// Drops these notices once the player has been told of them; saved with the next flush.
+    void NoticesShown(const std::vector<std::string>& shown);
+    /// Set while the player has been told that no copy can be written, so that he is told once.
+    static constexpr std::string_view NoCopyToldKey = "preferences.noCopyTold";
+    /// The entry under which the notices are kept; no reader of the store uses it for anything else.
+    static constexpr std::string_view NoticesKey = "preferences.notices";
+    /// The file was lost or could not be read, and the game goes on from the copy of the last save.
+    static constexpr std::string_view NoticeRestored = "restored";
+    /// The file could not be read and there was no copy to go back to: the game starts afresh.
+    static constexpr std::string_view NoticeAfresh = "afresh";
+    /// The copy could not be read either; it is kept aside as the file is.
+    static constexpr std::string_view NoticeCopyDamaged = "copy damaged";
+    /// What could not be read is kept aside.
+    static constexpr std::string_view NoticeKeptAside = "kept aside";
+    /// No copy of the last save can be written in the folder; said once, until a copy can be written again.
+    static constexpr std::string_view NoticeNoCopy = "no copy";
+
+    /// Bytes that a copy must leave free on the disk, for the file's own saves: its write-ahead log before it is
+    /// folded in, and as much again for the pages that the folding adds to the file.
+    static constexpr std::uintmax_t CopyReserve = 2 * LogLimit;
+    /// The full check of the file's pages that a copy is made only after; none when they are sound. Public for the
+    /// benchmark that measures what it costs the writer.
+    static std::optional<std::string> FullCheck(sqlite3* database);
 
 private:
     using Value = std::variant<int, float, std::string>;
@@ -158,13 +192,18 @@ private:
     void Open();
     /// Makes a new, whole file of preferences where none is; false, with the reason, when it cannot.
     bool MakeFile(std::string& whyNot);
-    /// Reads the copy of the last good generation into `lastGood`, and keeps it open for the copies to come.
+    /// Reads the copy of the last good generation into `lastGood`; a copy that cannot be read is kept aside.
     void OpenLastGood();
     /// After a file that was lost or damaged: takes from the copy what the file no longer holds and writes it.
     void RestoreFromLastGood(bool fileWasLost);
-    /// Copies the file, as the last commit left it, over the copy of the last good generation; the caller holds
-    /// `databaseMutex`.
+    /// Where no file can be opened or made: the session goes on from the copy, which the first flush that can write
+    /// puts in the file. False when there is no copy to go on from.
+    bool GoOnFromLastGood();
+    /// Copies the file, as the last commit left it, over the copy of the last good generation, once the file passed a
+    /// full check; the caller holds `databaseMutex`. A file that fails it is saved anew first.
     void KeepLastGood();
+    /// Writes the copy beside its place and puts it there; false, with the reason, when it cannot.
+    bool WriteLastGood(std::string& whyNot, bool& noRoom);
     /// Folds the write-ahead log into the file and empties it once it has grown past `LogLimit`; the caller holds
     /// `databaseMutex`.
     void LimitLog();
@@ -225,11 +264,12 @@ private:
     std::filesystem::path movedAside;
     bool startedAfresh = false;
     bool keptDamagedCopy = false;
-    /// The copy of the last good generation, and what it held when the store was opened.
-    sqlite3* lastGoodDatabase = nullptr;
+    /// What the copy of the last good generation held when the store was opened.
     std::map<std::string, Value, std::less<>> lastGood;
     bool restoredFromLastGood = false;
+    bool lastGoodDamaged = false;
     bool lastGoodFailing = false; ///< The last copy failed, and said so.
+    bool lastGoodSkipped = false; ///< The last copy was left out for want of room, and said so.
 };
 
 } // namespace engine

@@ -11,13 +11,15 @@ void SmartBoolArray::NewArray(int newCount, std::string newID, std::string conta
         engine::LogError("Can't create array with ID {} /Count {}", newID, newCount);
         return;
     }
+    // Another key is another stored array: the words of the one before must not carry over.
+    const bool sameKey = masks && id == newID;
     id = std::move(newID);
     count = newCount;
     const std::size_t words = static_cast<std::size_t>(count / bitsPerWord) + 1;
-    if (!masks && Core::Data)
+    if (Core::Data)
         masks = Core::Data->GetProperty<Words>(id, std::make_shared<std::vector<std::int32_t>>(words, 0),
                                                IDataService::ContainerKey(container));
-    if (!masks)
+    else if (!sameKey)
         masks = std::make_shared<Property>(std::make_shared<std::vector<std::int32_t>>(words, 0));
     const Words& stored = masks->Value();
     if (forceClear || !stored) {

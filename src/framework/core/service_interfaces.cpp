@@ -109,12 +109,75 @@ void Describe(engine::TypeBuilder<IDateTimeProviderService>& type) {
     Facade(type, "dateTimeServiceType", "", false);
 }
 
+// The older names of the facade's interfaces. Nothing implements them under these names; a dependency that names
+// one is met by the service of the interface it derives from.
+class IDataModule : public virtual IDataService {};
+class IStateModule : public virtual IStateService {};
+class IStoreModule : public virtual IStoreService {};
+class IUIModule : public virtual IUIService {};
+class IAdvertsModule : public virtual IAdvertsService {};
+class IPluginsModule : public virtual IPluginsService {};
+class IInputModule : public virtual IInputService {};
+class ILoggerConfiguratorModule : public virtual ILoggerConfiguratorService {};
+class IActivityModule : public virtual IActivityService {};
+class IEngineHostModule : public virtual IEngineHostService {};
+class ILocaleModule : public virtual ILocalizationService {};
+class ILocaleService : public virtual ILocalizationService {};
+
+namespace {
+template <class Current, class Legacy>
+void DescribeLegacy(engine::TypeBuilder<Legacy>& type) {
+    type.template Base<Current>();
+    type.Attribute(LegacyServiceName{});
+}
+} // namespace
+
+void Describe(engine::TypeBuilder<IDataModule>& type) {
+    DescribeLegacy<IDataService>(type);
+}
+void Describe(engine::TypeBuilder<IStateModule>& type) {
+    DescribeLegacy<IStateService>(type);
+}
+void Describe(engine::TypeBuilder<IStoreModule>& type) {
+    DescribeLegacy<IStoreService>(type);
+}
+void Describe(engine::TypeBuilder<IUIModule>& type) {
+    DescribeLegacy<IUIService>(type);
+}
+void Describe(engine::TypeBuilder<IAdvertsModule>& type) {
+    DescribeLegacy<IAdvertsService>(type);
+}
+void Describe(engine::TypeBuilder<IPluginsModule>& type) {
+    DescribeLegacy<IPluginsService>(type);
+}
+void Describe(engine::TypeBuilder<IInputModule>& type) {
+    DescribeLegacy<IInputService>(type);
+}
+void Describe(engine::TypeBuilder<ILoggerConfiguratorModule>& type) {
+    DescribeLegacy<ILoggerConfiguratorService>(type);
+}
+void Describe(engine::TypeBuilder<IActivityModule>& type) {
+    DescribeLegacy<IActivityService>(type);
+}
+void Describe(engine::TypeBuilder<IEngineHostModule>& type) {
+    DescribeLegacy<IEngineHostService>(type);
+}
+void Describe(engine::TypeBuilder<ILocaleModule>& type) {
+    DescribeLegacy<ILocalizationService>(type);
+}
+void Describe(engine::TypeBuilder<ILocaleService>& type) {
+    DescribeLegacy<ILocalizationService>(type);
+}
+
 void RegisterServiceInterfaces() {
     engine::TypeRegistry::Add<ICoreServiceBase, ICoreService, IAsyncCoreService, CoreService, AsyncCoreService,
                               IDataService, IEngineHostService, IActivityService, IStateService, IInputService,
                               IAssetsService, IAdvertsService, IAudioService, IAudioModule, CoreAudio,
                               ILocalizationService, IPluginsService, IStoreService, IUIService,
                               ILoggerConfiguratorService, IDateTimeProviderService>();
+    engine::TypeRegistry::Add<IDataModule, IStateModule, IStoreModule, IUIModule, IAdvertsModule, IPluginsModule,
+                              IInputModule, ILoggerConfiguratorModule, IActivityModule, IEngineHostModule,
+                              ILocaleModule, ILocaleService>();
 }
 
 } // namespace Velmoran

@@ -51,6 +51,11 @@ public:
     /// Key and text, in the order of the configuration.
     std::vector<std::pair<std::string, std::string>> GetAllStrings() const;
     std::vector<std::pair<std::string, std::string>> GetAllStrings(const ILanguage* language) const;
+    /// The same lists under the name that tools use for them.
+    std::vector<std::pair<std::string, std::string>> GetAllLocales() const { return GetAllStrings(); }
+    std::vector<std::pair<std::string, std::string>> GetAllLocales(const ILanguage* language) const {
+        return GetAllStrings(language);
+    }
 
     /// A name that no usable language has goes to the exceptions switch as an `ArgumentError`.
     void SetActiveLanguage(std::string_view languageName) override;

@@ -69,7 +69,13 @@ std::optional<std::string> DataFileOf(std::string_view path, AssetMetadata* meta
 bool IsUpToDate(std::string_view path, std::uint32_t version) {
     AssetMetadata meta;
     const auto file = DataFileOf(path, &meta);
-    if (!file || !FileUtility::FileExists(*file, Persistent))
+    if (!file) {
+        // A meta file that is there but cannot be read leaves the version unknown.
+        if (FileUtility::FileExists(std::string(path) + std::string(MetaExtension), Persistent))
+            Log::WarningFormat("Checking version of file {0}, but it does not exist!", path);
+        return false;
+    }
+    if (!FileUtility::FileExists(*file, Persistent))
         return false;
     if (meta.fileVersion > version)
         Log::WarningFormat(
@@ -670,32 +676,59 @@ std::string AssetsService::VariantText(const AssetsResourceVariant& variant) con
     return variant.identifier.empty() ? std::string() : fmt::format(" variant \"{}\"", variant.identifier);
 }
 
-std::shared_ptr<TextureRequest> AssetsService::LoadTexture(std::string_view resource) {
+void TextureRequest::Listen(Callback ended, Callback progressUpdated) {
+    if (ended)
+        Finished.Add(&listeners, std::move(ended));
+    if (progressUpdated)
+        ProgressUpdated.Add(&listeners, std::move(progressUpdated));
+}
+
+void BundleRequest::Listen(Callback ended, Callback progressUpdated) {
+    if (ended)
+        Finished.Add(&listeners, std::move(ended));
+    if (progressUpdated)
+        ProgressUpdated.Add(&listeners, std::move(progressUpdated));
+}
+
+std::shared_ptr<TextureRequest> AssetsService::LoadTexture(std::string_view resource, TextureRequest::Callback ended,
+                                                           TextureRequest::Callback progressUpdated) {
     auto request = std::make_shared<TextureRequest>();
+    request->Listen(std::move(ended), std::move(progressUpdated));
     AssetsResource& found = FindResource(resource);
     LoadResource(request, found, GetVariant(found));
     return request;
 }
 
-std::shared_ptr<TextureRequest> AssetsService::LoadTexture(std::string_view resource, std::string_view variant) {
+std::shared_ptr<TextureRequest> AssetsService::LoadTexture(std::string_view resource, std::string_view variant,
+                                                           TextureRequest::Callback ended,
+                                                           TextureRequest::Callback progressUpdated) {
     auto request = std::make_shared<TextureRequest>();
+    request->Listen(std::move(ended), std::move(progressUpdated));
     AssetsResource& found = FindResource(resource);
     LoadResource(request, found, GetVariant(found, variant));
     return request;
 }
 
-std::shared_ptr<TextureRequest> AssetsService::LoadTemporaryTexture(const std::string& url, std::uint32_t version) {
+std::shared_ptr<TextureRequest> AssetsService::LoadTemporaryTexture(const std::string& url, std::uint32_t version,
+                                                                    TextureRequest::Callback ended,
+                                                                    TextureRequest::Callback progressUpdated) {
     auto request = std::make_shared<TextureRequest>();
+    request->Listen(std::move(ended), std::move(progressUpdated));
     LoadTemporary(request, url, version);
     return request;
 }
 
-std::shared_ptr<BundleRequest> AssetsService::LoadBundle(std::string_view resource) {
-    return LoadBundle(resource, GetVariant(FindResource(resource)).identifier);
+std::shared_ptr<BundleRequest> AssetsService::LoadBundle(std::string_view resource, BundleRequest::Callback ended,
+                                                         BundleRequest::Callback progressUpdated) {
+    return LoadBundle(resource, GetVariant(FindResource(resource)).identifier, std::move(ended),
+                      std::move(progressUpdated));
 }
 
-std::shared_ptr<BundleRequest> AssetsService::LoadBundle(std::string_view resource, std::string_view variant) {
+std::shared_ptr<BundleRequest> AssetsService::LoadBundle(std::string_view resource, std::string_view variant,
+                                                         BundleRequest::Callback ended,
+                                                         BundleRequest::Callback progressUpdated) {
     auto request = std::make_shared<BundleRequest>();
+    request->Listen(std::move(ended), std::move(progressUpdated));
     AssetsResource& found = FindResource(resource);
     AssetsResourceVariant& chosen = found.HasVariants() ? GetVariant(found, variant) : found.defaultVariant;
     if (!chosen.resourceName.empty())
@@ -712,8 +745,11 @@ std::shared_ptr<BundleRequest> AssetsService::LoadBundle(std::string_view resour
     return request;
 }
 
-std::shared_ptr<BundleRequest> AssetsService::LoadTemporaryBundle(const std::string& url, std::uint32_t version) {
+std::shared_ptr<BundleRequest> AssetsService::LoadTemporaryBundle(const std::string& url, std::uint32_t version,
+                                                                  BundleRequest::Callback ended,
+                                                                  BundleRequest::Callback progressUpdated) {
     auto request = std::make_shared<BundleRequest>();
+    request->Listen(std::move(ended), std::move(progressUpdated));
     LoadTemporary(request, url, version);
     return request;
 }

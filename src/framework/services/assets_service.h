@@ -221,9 +221,17 @@ protected:
 /// A picture of a resource, loaded into a texture.
 class TextureRequest : public Config::AssetRequest {
 public:
+    using Callback = std::function<void(TextureRequest*)>;
+
     std::shared_ptr<engine::Texture2D> LoadedTexture;
     engine::Event<TextureRequest*> Finished;
     engine::Event<TextureRequest*> ProgressUpdated;
+
+    /// Calls `ended` when it finishes and `progressUpdated` at each step of its progress; either may be empty.
+    void Listen(Callback ended, Callback progressUpdated);
+
+private:
+    engine::Tracked listeners;
 
 protected:
     void OnProgress() override { ProgressUpdated.Raise(this); }
@@ -239,9 +247,16 @@ public:
     engine::Event<BundleRequest*> Finished;
     engine::Event<BundleRequest*> ProgressUpdated;
 
+    using Callback = std::function<void(BundleRequest*)>;
+    /// Calls `ended` when it finishes and `progressUpdated` at each step of its progress; either may be empty.
+    void Listen(Callback ended, Callback progressUpdated);
+
 protected:
     void OnProgress() override { ProgressUpdated.Raise(this); }
     void OnFinished() override { Finished.Raise(this); }
+
+private:
+    engine::Tracked listeners;
 };
 
 using Config::AssetRequest;
@@ -291,13 +306,25 @@ public:
     std::optional<std::string> GetCachedTemporaryResourcePath(const std::string& url);
 
     /// The request is returned at once and finishes in this or a later frame.
-    std::shared_ptr<TextureRequest> LoadTexture(std::string_view resource);
-    std::shared_ptr<TextureRequest> LoadTexture(std::string_view resource, std::string_view variant);
-    std::shared_ptr<TextureRequest> LoadTemporaryTexture(const std::string& url, std::uint32_t version);
+    /// The forms with callbacks subscribe them before the load starts, so that a load that ends within the call,
+    /// from the cache or from memory, still reaches them.
+    std::shared_ptr<TextureRequest> LoadTexture(std::string_view resource, TextureRequest::Callback ended = {},
+                                                TextureRequest::Callback progressUpdated = {});
+    std::shared_ptr<TextureRequest> LoadTexture(std::string_view resource, std::string_view variant,
+                                                TextureRequest::Callback ended = {},
+                                                TextureRequest::Callback progressUpdated = {});
+    std::shared_ptr<TextureRequest> LoadTemporaryTexture(const std::string& url, std::uint32_t version,
+                                                         TextureRequest::Callback ended = {},
+                                                         TextureRequest::Callback progressUpdated = {});
     /// A bundle already opened under the variant's `resourceName` is handed out again.
-    std::shared_ptr<BundleRequest> LoadBundle(std::string_view resource);
-    std::shared_ptr<BundleRequest> LoadBundle(std::string_view resource, std::string_view variant);
-    std::shared_ptr<BundleRequest> LoadTemporaryBundle(const std::string& url, std::uint32_t version);
+    std::shared_ptr<BundleRequest> LoadBundle(std::string_view resource, BundleRequest::Callback ended = {},
+                                              BundleRequest::Callback progressUpdated = {});
+    std::shared_ptr<BundleRequest> LoadBundle(std::string_view resource, std::string_view variant,
+                                              BundleRequest::Callback ended = {},
+                                              BundleRequest::Callback progressUpdated = {});
+    std::shared_ptr<BundleRequest> LoadTemporaryBundle(const std::string& url, std::uint32_t version,
+                                                       BundleRequest::Callback ended = {},
+                                                       BundleRequest::Callback progressUpdated = {});
 
     /// The cache path of a variant, relative to the persistent data folder and without extension.
     static std::optional<std::string> CachePath(const AssetsResource& resource, const AssetsResourceVariant& variant);

@@ -261,12 +261,14 @@ void ActivityService::HideWindowAndLeaveState(bool withTransition) {
 
 void ActivityService::ShowWindow(std::function<void()> success, std::function<void()> failure) {
     UI::Window* window = ActivityWindow();
-    if (!window) {
+    // A window that is up already needs no show: asking it would refuse the call and fail the activity.
+    if (!window || window->IsVisible()) {
         Log::Info("Activity cannot show ActivityWindow. Reporting successful show anyways.");
         if (success)
             success();
         return;
     }
+    Log::Info("Activity show ActivityWindow");
     if (enterWithTransition)
         window->UIElement::Show(std::move(success), std::move(failure));
     else
@@ -281,6 +283,7 @@ void ActivityService::HideWindow(bool withTransition, std::function<void()> succ
             success();
         return;
     }
+    Log::Info("Activity hide ActivityWindow");
     if (withTransition)
         window->UIElement::Hide(std::move(success), std::move(failure));
     else

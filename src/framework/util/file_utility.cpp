@@ -1,5 +1,6 @@
 #include "framework/util/file_utility.h"
 
+#include "engine/core/job_pool.h"
 #include "engine/engine.h"
 #include "engine/io/files.h"
 #include "framework/logging/log.h"
@@ -99,6 +100,31 @@ WriteResult FileUtility::WriteBinaryFile(std::string_view path, engine::ByteSpan
 
 WriteResult FileUtility::WriteTextFile(std::string_view path, std::string_view text, TargetDirectory target) {
     return WriteBinaryFile(path, engine::AsBytes(text), target);
+}
+
+namespace {
+
+/// One writer, so that two writes of the same file land in the order they were asked for.
+engine::JobPool& Writer() {
+    static engine::JobPool writer("File writes", 1);
+    return writer;
+}
+
+} // namespace
+
+void FileUtility::WriteBinaryFileAsync(std::string path, engine::Bytes bytes, TargetDirectory target,
+                                       std::function<void(WriteResult)> callback) {
+    Writer().Submit([path = std::move(path), bytes = std::move(bytes), target, callback = std::move(callback)] {
+        const WriteResult result = WriteBinaryFile(path, bytes, target);
+        if (callback)
+            callback(result);
+    });
+}
+
+void FileUtility::WriteTextFileAsync(std::string path, std::string text, TargetDirectory target,
+                                     std::function<void(WriteResult)> callback) {
+    const engine::ByteSpan view = engine::AsBytes(text);
+    WriteBinaryFileAsync(std::move(path), engine::Bytes(view.begin(), view.end()), target, std::move(callback));
 }
 
 void FileUtility::CreateDirectory(std::string_view path, TargetDirectory target) {

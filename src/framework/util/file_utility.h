@@ -3,6 +3,7 @@
 #include "engine/io/bytes.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -56,6 +57,12 @@ public:
     /// Replaces the whole file at once, creating its folder.
     static WriteResult WriteBinaryFile(std::string_view path, engine::ByteSpan bytes, TargetDirectory target);
     static WriteResult WriteTextFile(std::string_view path, std::string_view text, TargetDirectory target);
+    /// The same writes on a writer thread of their own, one after another in the order they were asked for; the
+    /// callback, if any, then gets the result on that thread.
+    static void WriteBinaryFileAsync(std::string path, engine::Bytes bytes, TargetDirectory target,
+                                     std::function<void(WriteResult)> callback = {});
+    static void WriteTextFileAsync(std::string path, std::string text, TargetDirectory target,
+                                   std::function<void(WriteResult)> callback = {});
 
     static void CreateDirectory(std::string_view path, TargetDirectory target);
     static void DeleteFile(std::string_view path, TargetDirectory target);

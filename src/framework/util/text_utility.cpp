@@ -143,6 +143,11 @@ bool TextUtility::IsAnyCharacterRightToLeft(std::string_view text) {
     return std::any_of(points.begin(), points.end(), IsRightToLeft);
 }
 
+bool TextUtility::IsCharacterRAndAlCat(std::string_view text, std::size_t position) {
+    const std::u32string points = engine::DecodeUtf8(text);
+    return position < points.size() && IsRightToLeft(points[position]);
+}
+
 std::string TextUtility::RemoveWhitespaces(std::string_view text) {
     std::string out;
     for (const char32_t c : engine::DecodeUtf8(text))

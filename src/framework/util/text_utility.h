@@ -37,6 +37,9 @@ public:
     /// Whether a letter of a right-to-left script, or the right-to-left mark, is in the text.
     static bool IsAnyCharacterRightToLeft(std::string_view text);
     static bool IsRightToLeft(char32_t codePoint);
+    /// Whether the character at `position` (counted in characters, not bytes) is a right-to-left letter or the
+    /// right-to-left mark; false past the end.
+    static bool IsCharacterRAndAlCat(std::string_view text, std::size_t position);
 
     static std::string RemoveWhitespaces(std::string_view text);
     /// The first `maxChars` characters (code points).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -23,6 +24,10 @@ public:
     /// runs `callback` on that thread. The caller joins the thread.
     static std::thread RunMethodInThread(std::string name, std::function<void()> target,
                                          std::function<void()> callback = {});
+    /// The same for a target that starts work and hands back its future, which the thread waits for; work called
+    /// off (`engine::TaskCancelled`) ends with the result "Async task cancelled.".
+    static std::thread RunMethodInThreadAsync(std::string name, std::function<std::future<void>()> target,
+                                              std::function<void()> callback = {});
 };
 
 } // namespace Velmoran

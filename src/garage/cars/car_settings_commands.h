@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace engine {
 template <class T>
 class TypeBuilder;
@@ -10,11 +12,17 @@ namespace holdvane {
 /// Commands on the player's cars for buttons, the garage's screens and scenarios.
 class CarSettingsCommands {
 public:
+    /// Buys the selected car with coins at its price; nothing when the player cannot pay.
+    static void TryPurchaseCurrentCarWithCurrency();
+    /// The garage's car tries on these wheels, without fitting them; nothing without a garage car.
+    static void ChangeCarWheels(const std::string& wheelID);
     /// The garage's car wears again the wheels it had before a preview; nothing without a garage car.
     static void ResetCarWheels();
     /// The garage shows the next (or the previous) car of the player's order; nothing outside the garage.
     static void ShowNextCar();
     static void ShowPreviousCar();
+    /// Three crates to open, for a tester's button.
+    static void GrantLootCrate();
 
     static void Describe(engine::TypeBuilder<CarSettingsCommands>& type);
 };

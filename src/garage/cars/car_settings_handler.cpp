@@ -2,6 +2,7 @@
 
 #include "data/service/data_service_interface.h"
 #include "engine/reflect/type_builder.h"
+#include "foundation/util/object_serializer.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
@@ -28,6 +29,7 @@ void CarSettingsHandler::Describe(engine::TypeBuilder<CarSettingsHandler>& type)
     type.Name("Holdvane.CarSettingsHandler");
     type.Base<DelayedCoreModule>();
     type.Command("SelectCar", &CarSettingsHandler::SelectCar);
+    type.Command("ObtainedCarCount", &CarSettingsHandler::ObtainedCarCount);
     // Cars wear items of the player's inventory, the loot module makes the wheels handler they ask, which cars
     // can be won in chunks depends on the running special event, and the first slots are filled only once the
     // level sequences have decided whether the tutorial is done.
@@ -173,6 +175,11 @@ CarSettingsState* CarSettingsHandler::GetState(const std::string& id) {
     return nullptr;
 }
 
+int CarSettingsHandler::ObtainedCarCount() {
+    return static_cast<int>(std::count_if(carStates.begin(), carStates.end(),
+                                          [](const auto& state) { return state && state->Info().IsOwned(); }));
+}
+
 bool CarSettingsHandler::IsCarObtained(const std::string& carID) {
     for (const auto& state : carStates)
         if (state->ID() == carID)
@@ -274,6 +281,13 @@ std::shared_ptr<CarSequence> CarSettingsHandler::GetCarSequence(const std::strin
         if (sequence->data.ID == id)
             return sequence;
     return nullptr;
+}
+
+std::optional<engine::Bytes> CarSettingsHandler::GetCarSequenceSerialized(const std::string& id) {
+    const std::shared_ptr<CarSequence> sequence = GetCarSequence(id);
+    if (!sequence)
+        return std::nullopt;
+    return Velmoran::ObjectSerializer::SerializeBinary(*sequence);
 }
 
 int CarSettingsHandler::GetCarUnlockOrderIndex(const std::string& carID) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
+#include "engine/io/bytes.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "garage/cars/car_settings_state.h"
 
@@ -20,6 +21,7 @@ class SmartProperty;
 namespace holdvane {
 
 class LootPowerUpSlot;
+class ModifiablePropertyInstance;
 
 class CarSequence;
 class GarageVehicle;
@@ -53,6 +55,8 @@ public:
     /// Logs and gives null for an id without a state.
     static CarSettingsState* GetState(const std::string& id);
     static bool IsCarObtained(const std::string& carID);
+    /// How many of the cars the player has.
+    static int ObtainedCarCount();
     static bool IsAnyCarNew();
     /// Buys the current car for the coin price of its missing chunks (its store price when it has no chunks) when
     /// the player can pay; otherwise nothing happens.
@@ -66,6 +70,8 @@ public:
     /// Null when no sequence has that id.
     static std::shared_ptr<CarSequence> GetCarSequence(const std::string& id);
     static const std::vector<std::shared_ptr<CarSequence>>& CarSequences() { return carSequences; }
+    /// That sequence in the binary form of stored objects; nothing when there is no such sequence.
+    static std::optional<engine::Bytes> GetCarSequenceSerialized(const std::string& id);
     /// Position in the configured order; 0 when absent.
     static int GetCarUnlockOrderIndex(const std::string& carID);
 
@@ -94,6 +100,9 @@ public:
 
     static inline engine::Event<CarSettingsState*> SelectedCarChanged;
     static inline engine::Event<const VehicleInfo&> CarUnlocked;
+    /// A modifier put on one of the player's cars.
+    static inline engine::Event<const ModifiablePropertyInstance&> ModifierAdded;
+    static void OnModifierAdded(const ModifiablePropertyInstance& modifier) { ModifierAdded.Raise(modifier); }
 
     /// The player's pre-match power-up slots in slot order, as the power-up selection window lists them; the car
     /// preparation reads and empties them.

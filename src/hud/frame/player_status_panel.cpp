@@ -27,6 +27,8 @@
 #include "vehicle/damage/car_damage.h"
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 
 namespace holdvane {
 
@@ -207,6 +209,9 @@ void GameplayPlayerPanelEntry::OnHealthChange(int carID, float fraction) {
 void GameplayPlayerPanelEntry::ShowScore(std::string_view key) {
     if (const auto collections = CollectionsManager::Instance())
         SetText(scoreLabel, Velmoran::TextUtils::NumberFormat(collections->GetEntityCollectionCount(entityID, key)));
+    // The row takes its new place with its new score, not a frame after it.
+    if (ParentPanel)
+        ParentPanel->SortEntries(false, false);
 }
 
 void GameplayPlayerPanelEntry::OnCarCollected(const std::string& id, CarCollection& collection, int) {
@@ -546,27 +551,75 @@ engine::Ref<GameplayPlayerPanelEntry> GameplayStatusPanel::GetPanel(int entityID
     return {};
 }
 
-void GameplayStatusPanel::SortEntries(bool highlight, bool advance) {
+std::vector<std::shared_ptr<PlayerEntity>> GameplayStatusPanel::RowOrder() const {
     // Before the first ranking the rows stand in the order of the registry, as that ranking will find them.
-    const std::vector<std::shared_ptr<PlayerEntity>>& order = placement && !placement->sortedEntities.empty()
-                                                                  ? placement->sortedEntities
-                                                                  : MultiplayerInitVoxel::PlayerEntities;
+    std::vector<std::shared_ptr<PlayerEntity>> order = placement && !placement->sortedEntities.empty()
+                                                           ? placement->sortedEntities
+                                                           : MultiplayerInitVoxel::PlayerEntities;
+    std::erase(order, nullptr);
+    // Where the rows show scores they stand by the scores that they show, whatever the ranking has yet to see: a
+    // score that arrives from another peer moves its row in the same frame. Equal scores keep the ranking's order.
+    const std::string_view key = gameMode == GameModeType::DeathMatch ? "DMScore"
+                                 : gameMode == GameModeType::Score    ? "Score"
+                                                                      : "";
+    if (const auto collections = CollectionsManager::Instance(); collections && !key.empty()) {
+        std::vector<std::pair<int, std::shared_ptr<PlayerEntity>>> scored;
+        scored.reserve(order.size());
+        for (auto& entity : order)
+            scored.emplace_back(collections->GetEntityCollectionCount(entity->EntityID, key), std::move(entity));
+        std::ranges::stable_sort(scored, {}, &std::pair<int, std::shared_ptr<PlayerEntity>>::first);
+        order.clear();
+        for (auto& [score, entity] : scored)
+            order.push_back(std::move(entity));
+    }
+    return order;
+}
+
+void GameplayStatusPanel::SortEntries(bool highlight, bool advance) {
+    const std::vector<std::shared_ptr<PlayerEntity>> order = RowOrder();
     const int slots = static_cast<int>(anchors.size());
     const auto local = MultiplayerInitVoxel::GetLocalEntity();
     for (int i = 0; i < static_cast<int>(order.size()); ++i) {
-        if (!order[i])
+        const auto found = std::ranges::find_if(
+            entries, [&](const auto& row) { return row && row->EntityID() == order[i]->EntityID; });
+        if (found == entries.end())
             continue;
-        const auto row = GetPanel(order[i]->EntityID);
-        if (!row)
-            continue;
+        GameplayPlayerPanelEntry& row = **found;
         const int slot = std::clamp(players - i - 1, 0, std::max(slots - 1, 0));
         if (slot < slots && anchors[slot])
-            if (const auto rect = row->GetComponent<engine::RectTransform>())
+            if (const auto rect = row.GetComponent<engine::RectTransform>();
+                rect && !(rect->AnchoredPosition() == anchors[slot]->AnchoredPosition()))
                 rect->SetAnchoredPosition(anchors[slot]->AnchoredPosition());
-        row->SetPlaceText(players - i);
+        row.SetPlaceText(players - i);
         if (highlight && local && order[i]->EntityID == local->EntityID)
-            row->Highlight(advance);
+            row.Highlight(advance);
     }
+}
+
+void GameplayStatusPanel::OnFrame() {
+    if (!entries.empty())
+        SortEntries(false, false);
+}
+
+bool GameplayStatusPanel::RowsInOrder() const {
+    // Slot by slot from the leader down, each row's score as its label shows it is at most the one above it.
+    if (gameMode != GameModeType::DeathMatch && gameMode != GameModeType::Score)
+        return true;
+    std::vector<std::pair<int, long long>> shown; // slot, score
+    for (const auto& row : entries) {
+        const auto rect = row ? row->GetComponent<engine::RectTransform>() : nullptr;
+        for (std::size_t slot = 0; rect && slot < anchors.size(); ++slot)
+            if (anchors[slot] && anchors[slot]->AnchoredPosition() == rect->AnchoredPosition()) {
+                std::string digits;
+                std::ranges::copy_if(row->ScoreText(), std::back_inserter(digits),
+                                     [](unsigned char c) { return std::isdigit(c) != 0; });
+                shown.emplace_back(static_cast<int>(slot), digits.empty() ? 0 : std::stoll(digits));
+                break;
+            }
+    }
+    std::ranges::sort(shown);
+    return std::ranges::adjacent_find(
+               shown, [](const auto& above, const auto& below) { return below.second > above.second; }) == shown.end();
 }
 
 void GameplayStatusPanel::Describe(engine::TypeBuilder<GameplayStatusPanel>& type) {
@@ -575,6 +628,7 @@ void GameplayStatusPanel::Describe(engine::TypeBuilder<GameplayStatusPanel>& typ
     type.Field("anchors", &GameplayStatusPanel::anchors);
     type.Field("squaresRect", &GameplayStatusPanel::squaresRect);
     type.Command("Players", &GameplayStatusPanel::Players);
+    type.Command("RowsInOrder", &GameplayStatusPanel::RowsInOrder);
 }
 
 // Whether the rows show -------------------------------------------------------------------------------------------

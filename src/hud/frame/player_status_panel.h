@@ -119,7 +119,9 @@ private:
 };
 
 /// The player rows, ordered by the live placement on the same object: slot k of `anchors` holds the row of place
-/// k + 1. The rows are made afresh for each match.
+/// k + 1. Where the rows show scores, they are put in the order of those scores at every frame, equal ones in the
+/// placement's order, so that the list never stands out of order while the ranking catches up. The rows are made
+/// afresh for each match.
 class GameplayStatusPanel : public engine::Component {
 public:
     void SetGameMode(GameModeType mode);
@@ -128,8 +130,10 @@ public:
     virtual void Init();
     virtual void Remove();
     virtual void SpawnPlayerList();
-    /// Puts each row on the slot of its place; `highlight` flashes the local row.
+    /// Puts each row on the slot of its place; `highlight` flashes the local row. Runs at every frame too.
     void SortEntries(bool highlight, bool advance);
+    /// Whether, from the first slot down, no row's label shows a higher score than the row above it.
+    bool RowsInOrder() const;
     /// Null, logged, when no row has that id.
     engine::Ref<GameplayPlayerPanelEntry> GetPanel(int entityID);
 
@@ -155,6 +159,9 @@ private:
     void NewCarAssigned(PlayerEntity& entity, engine::Ref<MultiplayerCarControllerVoxel> oldCar,
                         engine::Ref<MultiplayerCarControllerVoxel> newCar);
     void AssignRow(GameplayPlayerPanelEntry& row, const MultiplayerCarControllerVoxel* car, int entity, bool reset);
+    void OnFrame() override;
+    /// The participants from the last place to the leader.
+    std::vector<std::shared_ptr<PlayerEntity>> RowOrder() const;
 
     std::vector<engine::Ref<GameplayPlayerPanelEntry>> entries;
     GameModeType gameMode{};

@@ -68,6 +68,10 @@ public:
     static void ShowScoreText(int value, engine::Vector2 position, Customize customize = {});
     static void ShowStuntScoreText(int score, engine::Vector2 position, Customize customize = {});
     static void ShowDriftScoreText(int score, engine::Vector2 position, Customize customize = {});
+    /// A power-up's floating text: the match shows none, so this does nothing.
+    static void ShowtextPowerUp(const std::string& /*text*/, Type /*type*/, engine::Vector2 /*position*/,
+                                float /*timeActive*/, engine::Vector2 /*relativeEndPos*/,
+                                Customize /*customize*/ = {}) {}
     static void SetDamageDealtActive(bool value) { damageDealtActive = value; }
     /// Texts on screen; 0 without a manager.
     static int ActiveTextsCount();

@@ -36,6 +36,10 @@ bool PlayedAlone() {
 
 } // namespace
 
+bool PauseWindow::RestartAllowed() {
+    return PlayedAlone() || Networking::RealPlayerCount() <= 1;
+}
+
 PauseWindow* PauseWindow::Find() {
     auto* ui = Velmoran::UI::UIService::Current();
     return ui ? ui->GetWindow<PauseWindow>(Key) : nullptr;
@@ -155,6 +159,8 @@ void PauseWindow::WriteLevelName() {
 void PauseWindow::WriteBody() {
     if (bodyLabel)
         bodyLabel->SetText(PlayedAlone() ? aloneTextKey : onlineTextKey);
+    if (restartButton)
+        restartButton->SetActive(RestartAllowed());
 }
 
 std::string PauseWindow::GroupDisplayName(const std::string& group) {
@@ -225,6 +231,7 @@ void PauseWindow::Describe(engine::TypeBuilder<PauseWindow>& type) {
     type.Base<Velmoran::UI::StandardWindow>();
     type.Field("levelNameLabel", &PauseWindow::levelNameLabel);
     type.Field("bodyLabel", &PauseWindow::bodyLabel);
+    type.Field("restartButton", &PauseWindow::restartButton);
     type.Field("aloneTextKey", &PauseWindow::aloneTextKey);
     type.Field("onlineTextKey", &PauseWindow::onlineTextKey);
     type.Field("playCountDown", &PauseWindow::playCountDown);

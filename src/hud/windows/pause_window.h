@@ -37,6 +37,9 @@ public:
 
     static bool PauseShown() { return pauseShown; }
     static void SetPauseShown(bool shown) { pauseShown = shown; }
+    /// Whether the match may start again in place: alone, or in a room where no other player plays it. A match that
+    /// goes on for others has no restart.
+    static bool RestartAllowed();
     /// The window registered as "Pause", if any.
     static PauseWindow* Find();
     /// The level group's name in the player's language, or its id where it has none.
@@ -47,6 +50,8 @@ public:
     engine::Ref<Velmoran::UI::Label> bodyLabel;
     std::string aloneTextKey = "pause_text";
     std::string onlineTextKey = "pause_text_online";
+    /// Starts the level again; offered only where `RestartAllowed`.
+    engine::Ref<engine::SceneObject> restartButton;
     /// Closing runs the countdown; re-armed after each resume.
     bool playCountDown = true;
     bool showBackground = true;

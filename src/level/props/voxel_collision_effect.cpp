@@ -104,6 +104,16 @@ void VoxelCollisionEffect::SetAttachedVolume(engine::Ref<Volume> value) {
         volume = value;
 }
 
+void VoxelCollisionEffect::StartCrashChecking() {
+    StartRoutine(CrashChecking());
+}
+
+engine::Routine VoxelCollisionEffect::CrashChecking() {
+    engine::LogInfo("Crash Check Started");
+    for (;;)
+        co_await engine::NextFrame();
+}
+
 void VoxelCollisionEffect::StartAnchorCoroutine() {
     onceTriggered = false;
     if (effectTrigger == EffectTrigger::Coroutine)

@@ -45,6 +45,8 @@ public:
     void SetDestructionAnchor(engine::Ref<engine::Transform> anchor);
     void SetAttachedVolume(engine::Ref<Volume> value);
     void UpdateEffectAction();
+    /// A developer's check: logs that it started and then waits, frame after frame, until the effect goes away.
+    void StartCrashChecking();
     void StartAnchorCoroutine();
     void StartEffect();
     void ResetEffectPositions();
@@ -85,6 +87,7 @@ protected:
 
 private:
     engine::Routine AnchorRoutine();
+    engine::Routine CrashChecking();
     /// The map volume holding `effectPosition` and its voxel coordinates; false when there is none.
     bool FindMap();
     void Subscribe();

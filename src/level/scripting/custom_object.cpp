@@ -505,6 +505,12 @@ void CustomPoint::Describe(engine::TypeBuilder<CustomPoint>& type) {
     type.Field("rotation", &CustomPoint::rotation);
 }
 
+void CustomPointWithScale::Describe(engine::TypeBuilder<CustomPointWithScale>& type) {
+    type.Name("Holdvane.CustomPointWithScale");
+    type.Base<CustomPoint>();
+    type.Field("scale", &CustomPointWithScale::scale);
+}
+
 void CustomObject::Describe(engine::TypeBuilder<CustomObject>& type) {
     type.Base<engine::Component>();
     type.Field("requiresRigidbody", &CustomObject::requiresRigidbody);

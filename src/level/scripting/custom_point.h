@@ -12,4 +12,11 @@ struct CustomPoint {
     static void Describe(engine::TypeBuilder<CustomPoint>& type);
 };
 
+/// A point that also keeps a scale for the authors; placing reads only its position and rotation.
+struct CustomPointWithScale : CustomPoint {
+    Velmoran::Float3 scale;
+
+    static void Describe(engine::TypeBuilder<CustomPointWithScale>& type);
+};
+
 } // namespace holdvane

@@ -87,7 +87,8 @@ void FillTables() {
 void RegisterScriptingTypes() {
     engine::TypeRegistry::Add<CustomElementParameters, CustomElement, CustomTrigger, CustomCondition, CustomAction,
                               PresetModification, CustomSpawnSerialized, std::vector<CustomSpawnSerialized>,
-                              CustomObject, CustomPoint, ClearConditionBehaviour, PresetCustomObjectConfigNode>();
+                              CustomObject, CustomPoint, CustomPointWithScale, ClearConditionBehaviour,
+                              PresetCustomObjectConfigNode>();
     // The three lists that a scripted object's template stores as bytes.
     engine::TypeRegistry::Add<std::vector<std::shared_ptr<CustomTrigger>>,
                               std::vector<std::shared_ptr<CustomCondition>>,

@@ -207,6 +207,19 @@ void SequencedObjective::SetStage(int value) {
         StageUpdated.Raise(*this);
 }
 
+void SequencedObjective::DebugPrintCurrnetObjectiveGoals(const std::string& title) const {
+    if (!title.empty())
+        engine::LogInfo("{}", title);
+    if (!currentObjective) {
+        engine::LogInfo("Current objective is null");
+        return;
+    }
+    engine::LogInfo("### Init objective of type: RandomizedObjective");
+    for (const auto& goal : currentObjective->CallBackData())
+        if (goal)
+            engine::LogInfo("### Objective: {} -> {}", goal->collectionID, goal->amount);
+}
+
 bool SequencedObjective::GetNextObjective() {
     if (currentObjective)
         currentObjective->ProgressUpdated.Remove(this, &SequencedObjective::Current_ProgressUpdated);

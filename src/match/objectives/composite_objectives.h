@@ -79,6 +79,8 @@ public:
     int StageCount() const { return randomizedObjectives ? static_cast<int>(randomizedObjectives->size()) : 0; }
     /// Moves on to the next stage; false after the last.
     bool GetNextObjective();
+    /// Logs `title` (unless empty), the current stage's kind and each of its goals with its amount.
+    void DebugPrintCurrnetObjectiveGoals(const std::string& title) const;
 
     std::optional<std::vector<std::shared_ptr<RandomizedObjective>>> randomizedObjectives;
     ObjectiveSequenceApproach sequenceApproach = ObjectiveSequenceApproach::Defined;

@@ -199,7 +199,7 @@ void AnimationStateRecorder::AnimationBack() {
 AnimState AnimationStateRecorder::CalculateDifferences(const AnimState& change) const {
     // Walked as a loop: a long chain would otherwise recurse once per change.
     AnimState current = change;
-    for (std::size_t guard = 0; guard <= animationStart.list.Count() + 1; ++guard) {
+    for (std::size_t guard = 0; guard <= animationStart.list.Changes().size() + 1; ++guard) {
         if (current.time == 0)
             return AnimState{false, 0};
         const AnimState previous = animationStart.list.GetValue(current.time - 0.0001f);

@@ -2,7 +2,7 @@
 
 #include "engine/core/routine.h"
 #include "engine/scene/component.h"
-#include "foundation/util/value_change_tracker.h"
+#include "foundation/properties/property_state_tracker.h"
 #include "match/rewind/object_state_recorder.h"
 
 #include <cstddef>
@@ -23,7 +23,7 @@ class Waypoint;
 class CheckpointState : public IObjectState {
 public:
     CheckpointState() { scriptEnabledChanges.AddChange(0, false); }
-    ValueChangeTracker<bool> scriptEnabledChanges;
+    Velmoran::ValueChangeTracker<bool> scriptEnabledChanges;
     float waypointChangeTime = 0; ///< match s of the visit
 };
 
@@ -43,7 +43,7 @@ struct AnimState {
 
 class AnimationState : public IObjectState {
 public:
-    ValueChangeTracker<AnimState> list;
+    Velmoran::ValueChangeTracker<AnimState> list;
 };
 
 /// What the recorders below share: they register with the match's recorder while it records, go off it when their

@@ -1,6 +1,5 @@
 #include "match/waypoints/checkpoint.h"
 
-#include "app/widgets/util.h"
 #include "engine/canvas/canvas.h"
 #include "engine/core/log.h"
 #include "engine/math/vector.h"
@@ -22,7 +21,7 @@ namespace holdvane {
 
 namespace {
 
-engine::Boxed Key(const char* text) {
+engine::Boxed CheckpointKey(const char* text) {
     return engine::Boxed::Of(std::string(text));
 }
 
@@ -84,15 +83,9 @@ void Checkpoint::SetupVisual() {
         engine::LogError("Checkpoint '{}': \"{}\" is no visual", Object().Name(), waypointVisualPath);
         return;
     }
+    // The gate fits the car and its trailer as they stand unturned, whichever way the car faces now.
     const auto manager = GameManager::Instance();
-    const auto vehicle = manager ? manager->Vehicle() : engine::Ref<Vehicle>();
-    engine::Bounds bounds = vehicle ? Util::CalculateObjectBounds(vehicle->Object()) : engine::Bounds();
-    if (manager && manager->Trailer()) {
-        const engine::Bounds trailer = Util::CalculateObjectBounds(manager->Trailer()->Object());
-        bounds.Encapsulate(trailer.Min());
-        bounds.Encapsulate(trailer.Max());
-    }
-    const engine::Vector3 size = bounds.extents * 2.f;
+    const engine::Vector3 size = manager ? manager->VehicleSize().totalBounds.extents * 2.f : engine::Vector3(0);
     waypointVisualInstance->SetSize(size);
     if (const auto box = BoxCollider()) {
         const engine::Vector3 scale = GetTransform().LocalScale();
@@ -257,9 +250,9 @@ void Checkpoint::OnDestroy() {
 void Checkpoint::ElementParametersSaving() {
     Waypoint::ElementParametersSaving();
     ParameterMap& parameters = *Parameters();
-    parameters.insert_or_assign(Key("checkpointTime"), engine::Boxed::Of(checkpointTime));
-    parameters.insert_or_assign(Key("requiredPrecision"), engine::Boxed::Of(requiredPrecision));
-    parameters.insert_or_assign(Key("textOffset"),
+    parameters.insert_or_assign(CheckpointKey("checkpointTime"), engine::Boxed::Of(checkpointTime));
+    parameters.insert_or_assign(CheckpointKey("requiredPrecision"), engine::Boxed::Of(requiredPrecision));
+    parameters.insert_or_assign(CheckpointKey("textOffset"),
                                 engine::Boxed::Of(std::vector<float>{textOffset.x, textOffset.y, textOffset.z}));
 }
 
@@ -267,17 +260,17 @@ void Checkpoint::ElementParametersLoaded() {
     Waypoint::ElementParametersLoaded();
     if (!Parameters())
         return;
-    const engine::Boxed time = Parameter(Key("checkpointTime"));
+    const engine::Boxed time = Parameter(CheckpointKey("checkpointTime"));
     if (const float* value = time.As<float>())
         checkpointTime = *value;
     else
         engine::LogError("Checkpoint '{}' has no number \"checkpointTime\"", Object().Name());
-    const engine::Boxed precision = Parameter(Key("requiredPrecision"));
+    const engine::Boxed precision = Parameter(CheckpointKey("requiredPrecision"));
     if (const float* value = precision.As<float>())
         requiredPrecision = *value;
     else
         engine::LogError("Checkpoint '{}' has no number \"requiredPrecision\"", Object().Name());
-    const engine::Boxed offset = Parameter(Key("textOffset"));
+    const engine::Boxed offset = Parameter(CheckpointKey("textOffset"));
     if (!offset)
         return;
     const auto* parts = offset.As<std::vector<float>>();

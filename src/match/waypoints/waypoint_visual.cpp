@@ -68,6 +68,10 @@ void WaypointVisual::Describe(engine::TypeBuilder<WaypointVisual>& type) {
 void ParticleWaypointVisual::OnCreate() {
     if (!highlightPool)
         SpawnManager::GetSpawnManager(highlightPool, highlightPath, {}, 5);
+    PrepareMarker();
+}
+
+void ParticleWaypointVisual::PrepareMarker() {
     GetTransform().SetLocalScale(engine::Vector3(1));
     startingBounds = Util::CalculateObjectBounds(Object());
     InitMaterials();
@@ -330,6 +334,49 @@ void ParticleWaypointVisualLetter::SetSize(const engine::Vector3& size) {
 
 void ParticleWaypointVisualLetter::Describe(engine::TypeBuilder<ParticleWaypointVisualLetter>& type) {
     type.Base<ParticleWaypointVisual>();
+}
+
+// --- Meshes and buoy -----------------------------------------------------------------------------------------------
+
+void FBXWaypointVisual::OnCreate() {
+    PrepareMarker();
+}
+
+void FBXWaypointVisual::Describe(engine::TypeBuilder<FBXWaypointVisual>& type) {
+    type.Base<ParticleWaypointVisual>();
+}
+
+void ParticleWaypointVisualBuoy::OnCreate() {
+    PrepareMarker();
+    CreateOutline(startingBounds);
+}
+
+void ParticleWaypointVisualBuoy::CreateOutline(const engine::Bounds& bounds) {
+    if (!frame)
+        return;
+    engine::SceneObject& copy = engine::Instantiate(*frame);
+    copy.GetTransform().SetLocalRotation(engine::Quaternion{});
+    copy.SetName("OutlineFrame");
+    copy.GetTransform().SetLocalPosition(engine::Vector3(0));
+    copy.GetTransform().SetPose(GetTransform().Position(), GetTransform().Rotation());
+    copy.GetTransform().SetParent(engine::Ref<engine::Transform>(&GetTransform()));
+    outline = copy.GetComponent<FrameVisualSquare>();
+    if (outline) {
+        outline->SetSize(bounds.extents * 2.f);
+        // The square frame only keeps its size until it is laid out: the outline is laid out at once, so that it
+        // shows round the buoy from the start.
+        outline->SetupFrame();
+    }
+}
+
+void ParticleWaypointVisualBuoy::SetSize(const engine::Vector3& size) {
+    const engine::Vector3 across = SafeDivide(size, startingBounds.extents * 2.f);
+    GetTransform().SetLocalScale({across.x, size.y, across.z});
+}
+
+void ParticleWaypointVisualBuoy::Describe(engine::TypeBuilder<ParticleWaypointVisualBuoy>& type) {
+    type.Base<ParticleWaypointVisual>();
+    type.Field("frame", &ParticleWaypointVisualBuoy::frame);
 }
 
 // --- Circle ----------------------------------------------------------------------------------------------------------

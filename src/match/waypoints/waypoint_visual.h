@@ -91,6 +91,10 @@ protected:
     /// The tint of each material copy at creation.
     std::map<const engine::Material*, engine::Color> defaultColors;
 
+    /// Scale 1, the bounds measured and the materials copied: the creation of every tinted marker, without the
+    /// highlight pool.
+    void PrepareMarker();
+
     static inline engine::Ref<SpawnManager> highlightPool;
 };
 
@@ -174,6 +178,37 @@ public:
     void SetPosition(const engine::Vector3& position) override { PlaceAt(position); }
 
     static void Describe(engine::TypeBuilder<ParticleWaypointVisualLetter>& type);
+};
+
+/// A marker made of plain meshes: tinted like the particle markers, without a highlight, and deaf to colour
+/// changes.
+class FBXWaypointVisual : public ParticleWaypointVisual {
+public:
+    void SetColor(const engine::Color& value) override { color = value; }
+
+    static void Describe(engine::TypeBuilder<FBXWaypointVisual>& type);
+
+protected:
+    void OnCreate() override;
+};
+
+/// A buoy that floats at the gate with a square outline round its footprint. Its width and depth follow the gate;
+/// the height given is taken as its vertical scale itself, so that a buoy keeps its own height whatever the gate's.
+class ParticleWaypointVisualBuoy : public ParticleWaypointVisual {
+public:
+    void SetSize(const engine::Vector3& size) override;
+    void SetColor(const engine::Color& value) override { color = value; }
+    /// Lays a copy of `frame` round `bounds` at the buoy's foot; nothing without a frame.
+    void CreateOutline(const engine::Bounds& bounds);
+
+    /// The outline's template: a frame of four sides.
+    engine::Ref<engine::SceneObject> frame;
+    engine::Ref<FrameVisualSquare> outline;
+
+    static void Describe(engine::TypeBuilder<ParticleWaypointVisualBuoy>& type);
+
+protected:
+    void OnCreate() override;
 };
 
 /// A looping particle circle of fixed size; green swaps it for its alternative effect and yellow brings it back.

@@ -121,41 +121,6 @@ void PlayEffectOnClick::Describe(engine::TypeBuilder<PlayEffectOnClick>& type) {
     type.Command("Click", &PlayEffectOnClick::Click);
 }
 
-void PlayEffect::Describe(engine::TypeBuilder<PlayEffect>& type) {
-    type.Name("Holdvane.UI.PlayEffect");
-    type.Field("effect", &PlayEffect::effect);
-    type.Field("reverse", &PlayEffect::reverse);
-    type.Field("view", &PlayEffect::view);
-}
-
-void PlayEffectsOnClick::OnCreate() {
-    button = GetComponent<Velmoran::UI::Button>();
-}
-
-void PlayEffectsOnClick::Invoke() {
-    if (!Usable(button) || effects.empty())
-        return;
-    const auto current = static_cast<std::int32_t>(CarUpgradeUI::CurrentView());
-    const auto previous = static_cast<std::int32_t>(CarUpgradeUI::PreviousView());
-    const CarSequenceSlot* slot = CarSequenceUI::Current();
-    if (current == previous || (slot && slot->Empty()))
-        return;
-    for (const PlayEffect& entry : effects)
-        if (entry.effect && (entry.view == current || entry.view == previous)) {
-            if (entry.reverse)
-                entry.effect->PlayReverse();
-            else
-                entry.effect->Play();
-        }
-}
-
-void PlayEffectsOnClick::Describe(engine::TypeBuilder<PlayEffectsOnClick>& type) {
-    type.Name("Holdvane.UI.PlayEffectsOnClick");
-    type.Base<engine::Component>();
-    type.Field("effects", &PlayEffectsOnClick::effects);
-    type.Command("Invoke", &PlayEffectsOnClick::Invoke);
-}
-
 void PlayEffectOnWindowShown::OnStart() {
     window = GetComponentInParent<Velmoran::UI::Window>(engine::Inactive::Include);
     if (!window)
@@ -241,6 +206,41 @@ void SetActiveOnClick::Describe(engine::TypeBuilder<SetActiveOnClick>& type) {
     type.Base<engine::Component>();
     type.Field("objects", &SetActiveOnClick::objects);
     type.Command("Invoke", &SetActiveOnClick::Invoke);
+}
+
+// Effects of the garage's views.
+
+void PlayEffect::Describe(engine::TypeBuilder<PlayEffect>& type) {
+    type.Name("Holdvane.UI.PlayEffect");
+    type.Field("effect", &PlayEffect::effect).Field("reverse", &PlayEffect::reverse).Field("view", &PlayEffect::view);
+}
+
+void PlayEffectsOnClick::OnCreate() {
+    button = GetComponent<Velmoran::UI::Button>();
+}
+
+void PlayEffectsOnClick::Invoke() {
+    if (!Usable(button))
+        return;
+    const CarUpgradeUI::View current = CarUpgradeUI::CurrentView(), previous = CarUpgradeUI::PreviousView();
+    const CarSequenceSlot* slot = CarSequenceUI::Current();
+    if (current == previous || !slot || slot->Empty())
+        return;
+    for (const PlayEffect& entry : effects) {
+        if (!entry.effect || (entry.view != current && entry.view != previous))
+            continue;
+        if (entry.reverse)
+            entry.effect->PlayReverse();
+        else
+            entry.effect->Play();
+    }
+}
+
+void PlayEffectsOnClick::Describe(engine::TypeBuilder<PlayEffectsOnClick>& type) {
+    type.Name("Holdvane.UI.PlayEffectsOnClick");
+    type.Base<engine::Component>();
+    type.Field("effects", &PlayEffectsOnClick::effects);
+    type.Command("Invoke", &PlayEffectsOnClick::Invoke);
 }
 
 // Sprite cycling.

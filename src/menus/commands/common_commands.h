@@ -3,6 +3,7 @@
 #include "engine/core/ref.h"
 #include "engine/scene/command_binding.h"
 #include "engine/scene/component.h"
+#include "garage/screens/car_upgrade_ui.h"
 
 #include <string>
 #include <vector>
@@ -101,17 +102,27 @@ struct ObjectsToSetActive {
     static void Describe(engine::TypeBuilder<ObjectsToSetActive>& type);
 };
 
-/// One effect of a garage view's change: played forward, or backward with `reverse`.
+/// Sets each listed object's active state, in list order, so a later entry for the same object wins.
+class SetActiveOnClick : public engine::Component {
+public:
+    void Invoke();
+
+    std::vector<ObjectsToSetActive> objects;
+
+    static void Describe(engine::TypeBuilder<SetActiveOnClick>& type);
+};
+
+/// One effect of the garage's view buttons: played forward, or in reverse, when the garage shows or leaves `view`.
 struct PlayEffect {
     engine::Ref<Velmoran::Effects::Effect> effect;
     bool reverse = false;
-    std::int32_t view = 0; ///< the garage upgrade screen's view: 0 the car, 1 the wheels, 2 the hubs
+    CarUpgradeUI::View view = CarUpgradeUI::View::CarView;
 
     static void Describe(engine::TypeBuilder<PlayEffect>& type);
 };
 
-/// Plays the effects that belong to the garage view being left and the one being entered; the garage upgrade screen
-/// invokes it when it shows its car list, a click alone does nothing.
+/// Plays the effects of the garage view just left and of the one just shown, when the upgrade screen changes its view
+/// with a car in the current slot; a click alone does not play them.
 class PlayEffectsOnClick : public engine::Component {
 public:
     void Invoke();
@@ -125,16 +136,6 @@ protected:
 
 private:
     engine::Ref<Velmoran::UI::Button> button;
-};
-
-/// Sets each listed object's active state, in list order, so a later entry for the same object wins.
-class SetActiveOnClick : public engine::Component {
-public:
-    void Invoke();
-
-    std::vector<ObjectsToSetActive> objects;
-
-    static void Describe(engine::TypeBuilder<SetActiveOnClick>& type);
 };
 
 /// Steps through `sprites` on each click; `SetSprite` shows the current one.

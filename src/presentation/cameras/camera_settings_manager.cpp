@@ -153,6 +153,21 @@ void CameraSettingsManager::SetFreeMoveMode() {
     CameraPositionChanged.Raise(Position::Free, currentType);
 }
 
+void CameraSettingsManager::SetCameraForBusStop() {
+    const auto waypoints = WaypointManager::Instance();
+    const auto* stop = waypoints ? dynamic_cast<const BusStop*>(waypoints->ActiveWaypoint().Get()) : nullptr;
+    if (!carCamera || !stop)
+        return;
+    LastOutsideCameraSettings.YawAngle = carCamera->yawAngle;
+    LastOutsideCameraSettings.Distance = carCamera->distance;
+    LastOutsideCameraSettings.PitchAngle = carCamera->pitchAngle;
+    carCamera->yawAngle = stop->busOutsideCameraYaw;
+    carCamera->distance = stop->busOutsideCameraDistance;
+    carCamera->pitchAngle = stop->busOutsideCameraPich;
+    carCamera->target = SelectCameraTarget(CameraTarget::BusStop);
+    carCamera->OnDistanceChanged(true);
+}
+
 engine::Ref<engine::Transform> CameraSettingsManager::SelectCameraTarget(CameraTarget camTarget) const {
     const auto match = GameManager::Instance();
     if (!match || !match->Vehicle())
@@ -183,24 +198,6 @@ engine::Ref<engine::Transform> CameraSettingsManager::SelectCameraTarget(CameraT
     case CameraTarget::Cabin: break;
     }
     return vehicle.GetTransform();
-}
-
-void CameraSettingsManager::SetCameraForBusStop() {
-    if (!carCamera)
-        return;
-    LastOutsideCameraSettings.YawAngle = carCamera->yawAngle;
-    LastOutsideCameraSettings.Distance = carCamera->distance;
-    LastOutsideCameraSettings.PitchAngle = carCamera->pitchAngle;
-    const auto waypoints = WaypointManager::Instance();
-    const auto* stop = waypoints ? dynamic_cast<const BusStop*>(waypoints->ActiveWaypoint().Get()) : nullptr;
-    if (!stop)
-        return;
-    carCamera->yawAngle = stop->busOutsideCameraYaw;
-    carCamera->distance = stop->busOutsideCameraDistance;
-    carCamera->pitchAngle = stop->busOutsideCameraPich;
-    if (stop->CamPos())
-        carCamera->target = stop->CamPos();
-    carCamera->OnDistanceChanged(true);
 }
 
 engine::Ref<engine::Camera> CameraSettingsManager::GetCurrentCamera() const {

@@ -41,7 +41,8 @@ public:
     void ForceCameraPosition(const OutsideCameraSetting& setting);
     /// The chase camera orbits the car's centre at the angles the player drags it to.
     void SetFreeMoveMode();
-    /// The chase camera films the active bus stop from the stop's own angles; the outside angles are kept first.
+    /// Films the active bus stop from its own camera point at its own angles, keeping the chase camera's view in
+    /// `LastOutsideCameraSettings`; nothing without a chase camera or an active bus stop.
     void SetCameraForBusStop();
     engine::Ref<engine::Transform> SelectCameraTarget(CameraTarget camTarget) const;
     engine::Ref<engine::Camera> GetCurrentCamera() const;

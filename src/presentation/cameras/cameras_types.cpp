@@ -7,10 +7,13 @@
 #include "presentation/cameras/car_cameras.h"
 #include "presentation/cameras/object_transparency_controller.h"
 #include "presentation/cameras/obstacles_check.h"
+#include "presentation/cameras/show_element_with_camera_type.h"
+#include "presentation/cameras/smart_rotate_to_camera.h"
 #include "presentation/cameras/spectator_camera.h"
 #include "presentation/cameras/time_scale_update.h"
 #include "presentation/cameras/timeline_camera_controller.h"
 #include "presentation/cameras/timeline_director_controller.h"
+#include "presentation/cameras/vehicle_automatic_camera.h"
 #include "presentation/cameras/virtual_camera_activator.h"
 #include "presentation/presentation_types.h"
 
@@ -26,6 +29,7 @@ void RegisterCamerasTypes() {
     engine::TypeRegistry::Add<CabinCamera::MirrorCameras, CabinCamera, EnableInCabView, CabinWheelAnimation,
                               CameraDoFDinstance, CameraLootAtEditor, CabinAccelerometerCamera,
                               CarCameraPerformanceHelper>();
+    engine::TypeRegistry::Add<SmartRotateToCamera, VehicleAutomaticCamera, ShowElementWithCameraType>();
 }
 
 } // namespace holdvane

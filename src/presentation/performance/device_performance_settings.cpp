@@ -9,6 +9,7 @@
 #include "match/game_manager.h"
 #include "presentation/performance/device_info.h"
 #include "presentation/performance/frame_timer.h"
+#include "voxel/meshing/mesh_builder.h"
 #include "voxel/objects/materials/material_manager.h"
 #include "voxel/scheduling/voxel_collector.h"
 
@@ -95,6 +96,9 @@ void DevicePerformanceSettings::HandlePerformanceInitialized() {
         Log::Info("Requested Processing settings not found, using default");
     }
     VoxelCollector::SetMeshBuilderCount(processingActiveSettings.GetMeshBuilderCount());
+    // The builders are made on a worker before the first chunks need them, rather than one by one in the first
+    // builds.
+    MeshBuilderPool::InitPools(processingActiveSettings.GetMeshBuilderCount(), true);
     // The budgets follow the new row at once, in whichever phase the game is.
     ApplyProcessingSettings(IsGameplay);
 
@@ -144,8 +148,11 @@ void DevicePerformanceSettings::ApplyProcessingSettings(bool isGameplay) {
     if (!isGameplay) {
         VoxelCollector::ApplyProcessingSettings(false, row.meshOutsideOfGameplay, row.mainOperationsOutsideOfGameplay,
                                                 row.rebuildOutsideOfGameplay);
+        // Between matches the workers may take what the processor has: a level loads behind a still screen.
+        VoxelCollector::SetThreadPriority(ThreadPriority::Highest);
         return;
     }
+    VoxelCollector::SetThreadPriority(ThreadPriority::Normal);
     // Without worker threads the rebuilds share the frame with the game, so they get the smallest budget.
     const bool threaded =
         !VoxelCollector::Exists() || VoxelCollector::Instance().rebuildType == RebuildType::MultiThread;

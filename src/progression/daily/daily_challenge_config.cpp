@@ -5,6 +5,7 @@
 #include "match/level_data_manager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace holdvane {
 
@@ -18,6 +19,32 @@ float ChallengeScoreValue::GetUnifiedValue(std::int32_t score, float time, Chall
     case ChallengeScoreType::ScoreAndTimeDecreasing: return points + time / MaxTime;
     }
     return 0;
+}
+
+ChallengeScoreValue ChallengeScoreValue::ParseUnifiedValue(float value, ChallengeScoreType type) {
+    ChallengeScoreValue parsed;
+    const float whole = std::trunc(value);
+    const auto n = static_cast<std::int32_t>(whole);
+    switch (type) {
+    case ChallengeScoreType::Score: parsed.Score = n; break;
+    case ChallengeScoreType::TimeIncreasing: parsed.Time = MaxTime - value; break;
+    case ChallengeScoreType::TimeDecreasing: parsed.Time = value; break;
+    case ChallengeScoreType::ScoreAndTimeIncreasing:
+        // The folded value lies above the score and up to one more: a whole number is the score and no time,
+        // not the next score after all the time there is.
+        if (value == whole) {
+            parsed.Score = n - 1;
+            break;
+        }
+        parsed.Score = n;
+        parsed.Time = (whole - value + 1) * MaxTime;
+        break;
+    case ChallengeScoreType::ScoreAndTimeDecreasing:
+        parsed.Score = n;
+        parsed.Time = (value - whole) * MaxTime;
+        break;
+    }
+    return parsed;
 }
 
 std::size_t ChallengeEventRewards::TierOfRank(std::int32_t rank) const {

@@ -30,6 +30,8 @@ struct ChallengeScoreValue {
     float Time = 0; ///< s
 
     static float GetUnifiedValue(std::int32_t score, float time, ChallengeScoreType type);
+    /// The score and time that `GetUnifiedValue` folded into `value`; both 0 for a type it does not know.
+    static ChallengeScoreValue ParseUnifiedValue(float value, ChallengeScoreType type);
 };
 
 /// An amount of one store currency.

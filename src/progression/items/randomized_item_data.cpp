@@ -288,6 +288,14 @@ std::shared_ptr<ItemData> RandomizedItemData::GetItemData() const {
     return nullptr;
 }
 
+bool RandomizedItemData::IsOwnedByPlayer() const {
+    return RandomizedItemDataBase::GetItemContainerID(ItemUniqueID()) == RandomizedItemDataBase::PlayerContainer;
+}
+
+void RandomizedItemData::DestroyItem() {
+    RandomizedItemDataBase::DestroyItem(ItemUniqueID());
+}
+
 void RandomizedItemData::ReportChange() {
     RandomizedItemDataBase::UpdateItem(*this);
 }

@@ -91,6 +91,11 @@ public:
     /// Puts `mod` into the slot at `index`, over what it held; false for a rolled entry or an index out of bounds.
     bool TryApplyModToSlot(int index, const ModifiablePropertyInstance& mod);
 
+    /// Whether the inventory files this item under the player's own items.
+    bool IsOwnedByPlayer() const;
+    /// Takes the item out of the inventory, wherever it is filed.
+    void DestroyItem();
+
     /// What a modifier item shows: its first entry's modifier; none when that does not read. Wheel and hub
     /// models come from their configurations.
     virtual std::shared_ptr<ItemData> GetItemData() const;

@@ -43,7 +43,8 @@ std::shared_ptr<LevelScoreData> Unlocked() {
 /// The levels unlocked at once in a new document.
 int UnlockInterval(const std::string& levelGroup) {
     engine::Boxed value;
-    if (!GameConfigDataManager::Instance().Config().TryGetGroupViewParameter(levelGroup, "levelUnlockInterval", value))
+    if (!GameConfigDataManager::Instance().Config().TryGetGroupViewParameter(
+            levelGroup, std::string(SimpleConfigurationParameters::LevelUnlockInterval), value))
         return 1;
     const int* interval = value.As<int>();
     return interval && *interval > 1 ? *interval : 1;

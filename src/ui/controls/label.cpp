@@ -138,6 +138,7 @@ void Label::Describe(engine::TypeBuilder<Label>& type) {
     type.Field("maxWrapLines", &Label::maxWrapLines);
     type.Field("useNonLocalizedTextInput", &Label::useNonLocalizedTextInput);
     type.Field("nonLocalizedText", &Label::nonLocalizedText);
+    type.Field("useLanguageFontForNonLocalized", &Label::useLanguageFontForNonLocalized);
     type.Field("localizedStringKey", &Label::localizedStringKey);
     type.Field("parameters", &Label::parameters);
     type.Field("caseFormat", &Label::caseFormat);
@@ -386,12 +387,21 @@ void Label::ChooseFont(const std::string& text) {
     if (text.empty() || !initialFont)
         return;
     std::shared_ptr<engine::Font> chosen = initialFont;
-    for (const char32_t character : engine::DecodeUtf8(text))
-        if (character > U' ' && !initialFont->CanShow(character)) {
-            if (auto replacement = engine::Resources::Load<engine::Font>(ReplacementFontPath))
-                chosen = std::move(replacement);
+    // A font that the configuration marks as unfit for the active language gives way for the texts of that
+    // language, and a plain text counts as one only when asked.
+    bool unfit = false;
+    if (!useNonLocalizedTextInput || useLanguageFontForNonLocalized)
+        if (const auto* service = dynamic_cast<const Localization::LocalizationService*>(Core::Localization.get()))
+            unfit = service->ActiveLanguage() && service->ValidateFontForCurrentLanguage(initialFont->Name()).empty();
+    bool lacking = unfit;
+    for (const char32_t character : engine::DecodeUtf8(text)) {
+        if (lacking)
             break;
-        }
+        lacking = character > U' ' && !initialFont->CanShow(character);
+    }
+    if (lacking)
+        if (auto replacement = engine::Resources::Load<engine::Font>(ReplacementFontPath))
+            chosen = std::move(replacement);
     if (chosen == font)
         return;
     usingReplacementFont = chosen != initialFont;

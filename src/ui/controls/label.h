@@ -70,6 +70,8 @@ public:
     int maxWrapLines = 0;
     bool useNonLocalizedTextInput = false;
     std::string nonLocalizedText;
+    /// A plain text is also shown in a font that the active language can use, as localized texts are.
+    bool useLanguageFontForNonLocalized = false;
     std::string localizedStringKey;
     std::vector<std::string> parameters;
     TextCaseFormat caseFormat = TextCaseFormat::Raw;

@@ -3,6 +3,8 @@
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 
+#include <string_view>
+
 namespace Velmoran::UI {
 
 class UIElement;
@@ -12,5 +14,8 @@ class UIElement;
 /// A destroyed element ends them at once.
 engine::Routine WaitForWindowShow(engine::Ref<UIElement> element);
 engine::Routine WaitForWindowHide(engine::Ref<UIElement> element);
+/// The same for the window registered under a key; an unknown key ends them at once.
+engine::Routine WaitForWindowShow(std::string_view windowKey);
+engine::Routine WaitForWindowHide(std::string_view windowKey);
 
 } // namespace Velmoran::UI

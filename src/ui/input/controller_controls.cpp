@@ -136,7 +136,9 @@ void ControllerGearShiftWrapper::OnFrame() {
     const auto device = InputManager::ActiveDevice();
     if (!device || !device->Action4WasPressed())
         return;
-    if (const auto stick = engine::Scenes::FindComponent<holdvane::GearStick>()) {
+    if (!gearStick)
+        gearStick = engine::Scenes::FindComponent<holdvane::GearStick>();
+    if (holdvane::GearStick* stick = gearStick.Get()) {
         engine::PointerEventData release;
         stick->OnPointerUp(release);
     }
@@ -144,9 +146,11 @@ void ControllerGearShiftWrapper::OnFrame() {
 
 void ControllerGearShiftWrapper::Describe(engine::TypeBuilder<ControllerGearShiftWrapper>& type) {
     type.Base<ControllerButtonWrapper>();
+    type.Field("gearStick", &ControllerGearShiftWrapper::gearStick);
 }
 
 void ControllerFreeMoveCamWrapper::OnCreate() {
+    ControllerButtonWrapper::OnCreate();
     touch.pointerId = stickPointerId;
 }
 
@@ -172,7 +176,7 @@ void ControllerFreeMoveCamWrapper::OnFrame() {
 }
 
 void ControllerFreeMoveCamWrapper::Describe(engine::TypeBuilder<ControllerFreeMoveCamWrapper>& type) {
-    type.Base<engine::Component>();
+    type.Base<ControllerButtonWrapper>();
     type.Field("cameraFreeMove", &ControllerFreeMoveCamWrapper::cameraFreeMove);
     type.Field("camSpeedMultiplier", &ControllerFreeMoveCamWrapper::camSpeedMultiplier);
 }

@@ -8,7 +8,8 @@
 
 namespace holdvane {
 class CameraFreeMove;
-}
+class GearStick;
+} // namespace holdvane
 
 namespace Velmoran {
 
@@ -96,6 +97,9 @@ private:
 /// The controller's fourth action button shifts the HUD's gear stick, as releasing the lever does.
 class ControllerGearShiftWrapper : public ControllerButtonWrapper {
 public:
+    /// The lever to shift; when the scene leaves it empty, the match HUD's own is found on the first press.
+    engine::Ref<holdvane::GearStick> gearStick;
+
     static void Describe(engine::TypeBuilder<ControllerGearShiftWrapper>& type);
 
 private:
@@ -103,7 +107,7 @@ private:
 };
 
 /// The controller's right stick turns the match camera, as a finger dragged across the screen does.
-class ControllerFreeMoveCamWrapper : public engine::Component {
+class ControllerFreeMoveCamWrapper : public ControllerButtonWrapper {
 public:
     engine::Ref<holdvane::CameraFreeMove> cameraFreeMove;
     /// Pixels of drag per frame at full deflection.

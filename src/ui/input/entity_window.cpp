@@ -222,12 +222,10 @@ void EntityWindow::SetNavigationAutomatic(engine::Ref<engine::Selectable> select
 }
 
 void EntityWindow::Select() {
-    if (CachedSelection) {
-        const engine::Ref<engine::Selectable> cached = std::exchange(CachedSelection, {});
-        Select(cached->Object());
-    } else if (SelectOnShow) {
-        Select(SelectOnShow->Object());
-    }
+    const engine::Ref<engine::Selectable> first = CachedSelection ? std::exchange(CachedSelection, {}) : SelectOnShow;
+    // The first focus never rests on a control that spends: the press meant to get past the window would buy.
+    if (first && !first->spends)
+        Select(first->Object());
 }
 
 void EntityWindow::Select(engine::Ref<engine::SceneObject> object) {

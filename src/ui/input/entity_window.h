@@ -75,7 +75,7 @@ public:
     void CacheSelection(engine::Ref<engine::Selectable> selectable) { CachedSelection = selectable; }
     void ClearCachedSelection() { CachedSelection = {}; }
     engine::Ref<engine::Selectable> CachedSelectionOf() const { return CachedSelection; }
-    /// The remembered selection, once, else `SelectOnShow`.
+    /// The remembered selection, once, else `SelectOnShow`; nothing when that one spends.
     void Select();
     /// Selects for the first local player.
     void Select(engine::Ref<engine::SceneObject> object);

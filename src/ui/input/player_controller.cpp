@@ -419,8 +419,9 @@ void PlayerController::SelectAny() {
     engine::Ref<engine::SceneObject> root = system->playerRoot ? system->playerRoot : UIUtility::CoreUIRoot();
     std::vector<engine::Ref<engine::Selectable>> candidates;
     const auto consider = [&](engine::Selectable& selectable) {
+        // A first focus never rests on a control that spends: the press that follows it would buy.
         if (selectable.Object().ActiveInHierarchy() && selectable.Enabled() && selectable.IsInteractable() &&
-            selectable.navigation.mode != engine::NavigationMode::None)
+            !selectable.spends && selectable.navigation.mode != engine::NavigationMode::None)
             candidates.emplace_back(selectable);
     };
     if (root)

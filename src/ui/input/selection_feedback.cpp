@@ -211,8 +211,10 @@ void ScrollRectSelectable::Describe(engine::TypeBuilder<ScrollRectSelectable>& t
 void ScrollRectSelectableGroup::ScrollTo(engine::Ref<engine::RectTransform> item) {
     Rect = item;
     scrollTime = engine::Time::UnscaledNow();
-    if (Rect)
-        OnScrollTo.Raise(*Rect);
+    if (!Rect)
+        return;
+    OnScrollTo.Raise(*Rect);
+    engine::InvokeAll(onScrollTo);
 }
 
 void ScrollRectSelectableGroup::OnFrame() {
@@ -220,12 +222,15 @@ void ScrollRectSelectableGroup::OnFrame() {
         return;
     UIUtility::ScrollToElement(*scroll, Rect->GetTransform(), 0.1f);
     OnScrolling.Raise();
+    engine::InvokeAll(onScrolling);
 }
 
 void ScrollRectSelectableGroup::Describe(engine::TypeBuilder<ScrollRectSelectableGroup>& type) {
     type.Base<engine::Component>();
     type.Field("scroll", &ScrollRectSelectableGroup::scroll);
     type.Field("CustomViewport", &ScrollRectSelectableGroup::CustomViewport);
+    type.Field("onScrollTo", &ScrollRectSelectableGroup::onScrollTo);
+    type.Field("onScrolling", &ScrollRectSelectableGroup::onScrolling);
 }
 
 // The highlight frame.

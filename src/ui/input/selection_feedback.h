@@ -137,6 +137,8 @@ public:
     engine::Ref<engine::RectTransform> CustomViewport;
     engine::Event<engine::RectTransform&> OnScrollTo;
     engine::Event<> OnScrolling;
+    /// The same two moments, for listeners set in content.
+    std::vector<engine::CommandBinding> onScrollTo, onScrolling;
     engine::Ref<engine::RectTransform> Rect;
 
     static void Describe(engine::TypeBuilder<ScrollRectSelectableGroup>& type);

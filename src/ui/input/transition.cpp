@@ -1,5 +1,6 @@
 #include "ui/input/transition.h"
 
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/reflect/boxed.h"
 #include "engine/reflect/type_builder.h"
@@ -84,7 +85,9 @@ void Transition::InternalPlay(TransitionState target) {
     if (DirectionLock && LastProgress == (forward ? 1.f : 0.f))
         return;
     PlayStarted.Raise();
+    engine::InvokeAll(onPlayStarted);
     (forward ? PlayForwardStarted : PlayReverseStarted).Raise();
+    engine::InvokeAll(forward ? onPlayForwardStarted : onPlayReverseStarted);
     if (state == TransitionState::Idle)
         progress = 0;
     else if (state != target)
@@ -190,6 +193,10 @@ void Transition::SetProgress(float t) {
     SetProgressInternal(t);
 }
 
+void Transition::DebugFloat(float value) {
+    engine::LogInfo("prog {}", value);
+}
+
 void Transition::Describe(engine::TypeBuilder<Transition>& type) {
     type.Base<engine::Component>();
     type.Field("Data", &Transition::Data);
@@ -200,6 +207,9 @@ void Transition::Describe(engine::TypeBuilder<Transition>& type) {
     type.Field("DirectionLock", &Transition::DirectionLock);
     type.Field("ControlActivity", &Transition::ControlActivity);
     type.Field("ActivityTarget", &Transition::ActivityTarget);
+    type.Field("onPlayStarted", &Transition::onPlayStarted);
+    type.Field("onPlayForwardStarted", &Transition::onPlayForwardStarted);
+    type.Field("onPlayReverseStarted", &Transition::onPlayReverseStarted);
     type.Field("onPlayFinished", &Transition::onPlayFinished);
     type.Field("onPlayReverseFinished", &Transition::onPlayReverseFinished);
     type.Field("onProgressChanged", &Transition::onProgressChanged);
@@ -211,6 +221,7 @@ void Transition::Describe(engine::TypeBuilder<Transition>& type) {
     type.Command("Skip", &Transition::Skip);
     type.Command("CancelLoop", &Transition::CancelLoop);
     type.Command("SetProgress", &Transition::SetProgress);
+    type.Command("DebugFloat", &Transition::DebugFloat);
 }
 
 } // namespace Velmoran

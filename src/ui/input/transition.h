@@ -54,6 +54,8 @@ public:
     /// A looping play ends at its next end.
     void CancelLoop() { triggerLoop = false; }
     void SetProgress(float progress);
+    /// Logs a value that a bound event passes, to follow a transition while it is being set up.
+    void DebugFloat(float value);
 
     /// s
     float Duration() const;
@@ -80,7 +82,9 @@ public:
     engine::Event<> PlayStarted, PlayForwardStarted, PlayReverseStarted, PlayFinished, PlayReverseFinished;
     /// The shown value: the curve at the progress.
     engine::Event<float> ProgressChanged;
-    std::vector<engine::CommandBinding> onPlayFinished, onPlayReverseFinished, onProgressChanged;
+    /// The same moments as the events above, for listeners set in content.
+    std::vector<engine::CommandBinding> onPlayStarted, onPlayForwardStarted, onPlayReverseStarted, onPlayFinished,
+        onPlayReverseFinished, onProgressChanged;
 
     static void Describe(engine::TypeBuilder<Transition>& type);
 

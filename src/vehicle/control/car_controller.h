@@ -2,7 +2,9 @@
 
 #include "engine/core/ref.h"
 #include "engine/scene/component.h"
+#include "framework/util/smart_property.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +74,9 @@ public:
     bool ESP = true;
     float ESPStrength = 2;
     float ESPMinVelocity = 35; ///< km/h
+    /// Whether the car may be driven, as an observable value for whoever wants to follow it; nothing in the car's
+    /// own physics reads it.
+    const std::shared_ptr<Velmoran::SmartProperty<bool>>& CanDriveProperty() const { return canDrive; }
     bool UseDriftFixedSteer = false;
     float driftFixedSteerMinVelo = 10;
     float driftHelperFactor = 0.5f;
@@ -98,6 +103,7 @@ protected:
     void OnStep() override;
 
 private:
+    std::shared_ptr<Velmoran::SmartProperty<bool>> canDrive = std::make_shared<Velmoran::SmartProperty<bool>>(true);
     struct Feedback {
         int gear = 1, first = 2, firstReverse = 0;
         bool automatic = true, autoReverse = true, changingGear = false;

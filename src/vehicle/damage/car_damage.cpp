@@ -1,8 +1,15 @@
 #include "vehicle/damage/car_damage.h"
 
 #include "engine/core/log.h"
+#include "engine/io/preferences.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
+#include "foundation/util/object_serializer.h"
+#include "framework/config/config.h"
+#include "framework/core/core.h"
+#include "garage/cars/vehicle_info.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_car.h"
@@ -10,7 +17,9 @@
 #include "voxel/objects/destruction/damage_report_operations.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/scheduling/voxel_collector.h"
+#include "voxel/storage/chunk.h"
 #include "voxel/storage/chunk_data.h"
+#include "voxel/storage/volume.h"
 #include "voxel/storage/volume_data.h"
 
 #include <algorithm>
@@ -54,6 +63,15 @@ CarDamageState& CarDamageState::operator=(const CarDamageState& other) {
     newDamage = other.newDamage;
     damageQueue = other.damageQueue;
     return *this;
+}
+
+CarDamageState::CarDamageState(const StoredCarDamageState& stored)
+    : carMaxHealth(stored.carMaxHealth), carCurrHealth(stored.carCurrHealth), newDamage(stored.newDamage),
+      damageQueue(stored.damageQueue) {}
+
+StoredCarDamageState CarDamageState::Stored() const {
+    const std::lock_guard lock(damageLock);
+    return {carMaxHealth, carCurrHealth.load(), damageQueue, newDamage};
 }
 
 void CarDamageState::CacheVolumeState(const Volume& volume) {
@@ -246,6 +264,89 @@ engine::Vector3 CarDamageManager::GetNextHealingPosition(const VolumeData& volum
     chunk = top.chunkIndex;
     const auto [x, y, z] = data->Deflatten3DIndex(top.voxelIndex);
     return engine::Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+}
+
+void CarDamageManager::BakeInitStatesForAllCars() {
+    const auto catalogue =
+        Velmoran::Core::Config
+            ? Velmoran::Core::Config->GetConfigNode<VehiclesInfoConfigNode>(VehiclesInfoConfigNode::ConfigKey)
+            : nullptr;
+    if (!catalogue) {
+        engine::LogWarning("No vehicle catalogue: no car states baked");
+        return;
+    }
+    StartRoutine(BakeInitStates(catalogue->GetAllIDs()));
+}
+
+engine::Routine CarDamageManager::BakeInitStates(std::vector<std::string> vehicleIDs) {
+    constexpr std::string_view none = "NeedNewOne";
+    engine::Preferences& preferences = engine::Preferences::Shared();
+    CarStates.assign(vehicleIDs.size(), CarDamageState());
+    for (std::size_t i = 0; i < vehicleIDs.size(); ++i) {
+        const std::string key = fmt::format("{}{}", carsPathPrefix, i);
+        const std::string stored = preferences.GetString(key, none);
+        if (stored != none) {
+            try {
+                CarStates[i] =
+                    CarDamageState(Velmoran::ObjectSerializer::DeserializeBinary<StoredCarDamageState>(stored));
+            } catch (const std::exception& error) {
+                engine::LogError("The baked state of car {} cannot be read: {}", i, error.what());
+            }
+            continue;
+        }
+        const engine::Ref<engine::SceneObject> original =
+            engine::Resources::LoadTemplate(fmt::format("{}{}/Normal/Car", carsPathPrefix, vehicleIDs[i]));
+        if (!original)
+            continue;
+        engine::Ref<engine::SceneObject> car;
+        try {
+            car = &engine::Instantiate(*original);
+        } catch (const std::exception& error) {
+            engine::LogError("Failed to instantiate: {}", error.what());
+            continue;
+        }
+        co_await engine::NextFrame();
+        if (!car)
+            continue;
+        currentCar = static_cast<int>(i);
+        currentCarVolume = car->GetComponentInChildren<Volume>(engine::Inactive::Include);
+        if (currentCarVolume) {
+            engine::LogError("Car {}", i);
+            CarStates[i] = CarDamageState(*currentCarVolume);
+            UpdateCurrentCarInPrefs();
+        }
+        engine::DestroyImmediately(car);
+        currentCarVolume = {};
+    }
+    preferences.SetString(playerPrefsBaked, playerPrefsBakedValue);
+}
+
+void CarDamageManager::UpdateCurrentCarInPrefs() {
+    if (currentCar < 0 || currentCar >= static_cast<int>(CarStates.size()))
+        return;
+    if (const auto text =
+            Velmoran::ObjectSerializer::SerializeToString(CarStates[static_cast<std::size_t>(currentCar)].Stored()))
+        engine::Preferences::Shared().SetString(fmt::format("{}{}", carsPathPrefix, currentCar), *text);
+}
+
+void CarDamageManager::ReapplyDamage() {
+    if (!currentCarVolume || currentCar < 0 || currentCar >= static_cast<int>(CarStates.size()))
+        return;
+    for (const CarDamageInstance& lost : CarStates[static_cast<std::size_t>(currentCar)].Stored().damageQueue)
+        if (const engine::Ref<Chunk> chunk = currentCarVolume->ChunkAt(lost.chunkIndex); chunk && chunk->Data())
+            chunk->Data()->SetBrickClean(lost.voxelIndex, 0);
+}
+
+void CarDamageInstance::Describe(engine::TypeBuilder<CarDamageInstance>& type) {
+    type.Field("chunkIndex", &CarDamageInstance::chunkIndex);
+    type.Field("voxelIndex", &CarDamageInstance::voxelIndex);
+}
+
+void StoredCarDamageState::Describe(engine::TypeBuilder<StoredCarDamageState>& type) {
+    type.Field("carMaxHealth", &StoredCarDamageState::carMaxHealth);
+    type.Field("carCurrHealth", &StoredCarDamageState::carCurrHealth);
+    type.Field("damageQueue", &StoredCarDamageState::damageQueue);
+    type.Field("newDamage", &StoredCarDamageState::newDamage);
 }
 
 void CarDamageManager::Describe(engine::TypeBuilder<CarDamageManager>& type) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/core/event.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 
@@ -9,6 +11,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -25,6 +29,18 @@ class VolumeData;
 struct CarDamageInstance {
     std::int32_t chunkIndex = 0;
     std::int32_t voxelIndex = 0;
+
+    static void Describe(engine::TypeBuilder<CarDamageInstance>& type);
+};
+
+/// A car damage state as it is stored: its health counts and its stack of lost voxels, oldest first.
+struct StoredCarDamageState {
+    int carMaxHealth = -1;
+    int carCurrHealth = -1;
+    std::vector<CarDamageInstance> damageQueue;
+    CarDamageInstance newDamage;
+
+    static void Describe(engine::TypeBuilder<StoredCarDamageState>& type);
 };
 
 /// A car's health, counted in body voxels, and the voxels it has lost, latest on top so that healing puts back the
@@ -41,6 +57,8 @@ public:
     CarDamageState& operator=(const CarDamageState& other);
 
     void CacheVolumeState(const Volume& volume);
+    StoredCarDamageState Stored() const;
+    explicit CarDamageState(const StoredCarDamageState& stored);
     /// One voxel lost; current health may fall below 0.
     void NewDamageEntry(int chunkIndex, int voxelIndex);
     /// Hands `damageCnt` lost voxels, dealt by `ownerID` around `position` (voxel units), to the main thread.
@@ -105,6 +123,28 @@ public:
     /// chunk index; zero and -1 when nothing is destroyed or the car is unknown.
     engine::Vector3 GetNextHealingPosition(const VolumeData& volume, int& chunk);
     void OnCarHealthChange(int ownerID, float health) { CarHealthChange.Raise(ownerID, health); }
+
+    // Maintenance, which no match calls: the whole voxel states of the cars' templates, baked once and kept in the
+    // preferences.
+    static constexpr std::string_view carsPathPrefix = "Prefabs/PerLevel/Vehicles/";
+    static constexpr std::string_view playerPrefsPrefix = "CarDamageEntry_";
+    static constexpr std::string_view playerPrefsBaked = "StatesBaked";
+    static constexpr std::string_view playerPrefsBakedValue = "TRUE";
+    /// Bakes every car of the vehicle catalogue, in a routine of this manager.
+    void BakeInitStatesForAllCars();
+    /// Bakes these cars, by their catalogue ids in catalogue order: a car already stored is read back, any other is
+    /// made from its template, counted and stored. A car's body is made when the car starts, so each car made takes
+    /// a frame.
+    engine::Routine BakeInitStates(std::vector<std::string> vehicleIDs);
+    /// Stores the state of the car being baked under its catalogue index.
+    void UpdateCurrentCarInPrefs();
+    /// Clears in the body being baked, without a rebuild, every voxel that its baked state lost.
+    void ReapplyDamage();
+
+    /// The baked states, by catalogue index.
+    std::vector<CarDamageState> CarStates;
+    int currentCar = -1;
+    engine::Ref<Volume> currentCarVolume;
 
     /// The local player's current car, set by the match.
     int localCarViewID = -1;

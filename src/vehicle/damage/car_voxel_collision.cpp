@@ -1,5 +1,6 @@
 #include "vehicle/damage/car_voxel_collision.h"
 
+#include "combat/powerups/power_up_sync.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
@@ -333,12 +334,38 @@ void CarVoxelCollision::ParseAndApplyBoxDamageToCar(const engine::Vector3& posit
     if (invulnerable || !carBody)
         return;
     const engine::Vector3 center = General::NormalizeWorldPositionToVolume(position, carBody.Get());
-    General::CollapseRotatedBox(dealer, *carBody, center, size, rotation, true, VolumeDamageReport::Car);
-    if (GetComponentInParent<Vehicle>())
-        VehicleCollision.Raise(nullptr);
-    onVehicleCollisionCalled = true;
+    ApplyBoxDamageToCar(center, size, rotation, dealer, true);
+}
+
+void CarVoxelCollision::ApplyBoxDamageToCar(const engine::Vector3& position, const engine::Vector3& size,
+                                            const engine::Quaternion& rotation, int dealer, bool broadcast) {
+    if (invulnerable || !carBody)
+        return;
+    General::CollapseRotatedBox(dealer, *carBody, position, size, rotation, true, VolumeDamageReport::Car);
+    CountBoxHit(position, size, rotation);
+    if (!broadcast)
+        return;
     if (const auto network = GetComponent<NetworkCar>())
-        network->ApplyBoxDamageToCar(center, size, rotation, dealer);
+        network->ApplyBoxDamageToCar(position, size, rotation, dealer);
+}
+
+void CarVoxelCollision::CountBoxHit(const engine::Vector3& position, const engine::Vector3& size,
+                                    const engine::Quaternion& rotation) {
+    OnBoxHitTaken(position, size, rotation);
+    ++hitsTaken;
+    if (GetComponentInParent<Vehicle>())
+        OnVehicleCollision(nullptr);
+    onVehicleCollisionCalled = true;
+}
+
+void CarVoxelCollision::TestEMP() {
+    if (const auto network = GetComponent<NetworkCar>())
+        network->ApplyEMP(10, "Electricity");
+}
+
+void CarVoxelCollision::GrantTestPowerUp() {
+    if (!testPowerUp.empty())
+        PowerUpSync::PowerUpApply(viewID, testPowerUp, true);
 }
 
 bool CarVoxelCollision::IsWheelOnFlatGround(const engine::Collision& collision, const engine::Vector3& gravity) {
@@ -469,6 +496,10 @@ void CarVoxelCollision::Describe(engine::TypeBuilder<CarVoxelCollision>& type) {
     type.Field("jumpStrength", &CarVoxelCollision::jumpStrength);
     type.Command("IsAlive", &CarVoxelCollision::IsAlive);
     type.Command("Speed", &CarVoxelCollision::Speed);
+    type.Field("testPowerUp", &CarVoxelCollision::testPowerUp);
+    type.Command("HitsTaken", &CarVoxelCollision::HitsTaken);
+    type.Command("TestEMP", &CarVoxelCollision::TestEMP);
+    type.Command("GrantTestPowerUp", &CarVoxelCollision::GrantTestPowerUp);
     type.Field("damageDistribution", &CarVoxelCollision::damageDistribution);
 }
 

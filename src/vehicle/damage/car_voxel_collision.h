@@ -103,6 +103,21 @@ public:
     /// credited to `dealer`, here and on the other peers; nothing for an invulnerable car.
     void ParseAndApplyBoxDamageToCar(const engine::Vector3& position, const engine::Vector3& size,
                                      const engine::Quaternion& rotation, int dealer);
+    /// The receiving side of a box cut at `position` in the body's voxels: cuts it, counts the hit and tells the
+    /// listeners; with `broadcast` the other peers cut it too. Nothing for an invulnerable car.
+    void ApplyBoxDamageToCar(const engine::Vector3& position, const engine::Vector3& size,
+                             const engine::Quaternion& rotation, int dealer, bool broadcast);
+    /// A box cut out of the body, here or by another peer: counted in `hitsTaken` and told to the listeners.
+    void CountBoxHit(const engine::Vector3& position, const engine::Vector3& size, const engine::Quaternion& rotation);
+    void OnVehicleCollision(const engine::Collision* collision) { VehicleCollision.Raise(collision); }
+    void OnBoxHitTaken(const engine::Vector3& position, const engine::Vector3& size,
+                       const engine::Quaternion& rotation) {
+        BoxHitTaken.Raise(position, size, rotation);
+    }
+    int HitsTaken() const { return hitsTaken; }
+    /// For developers: an EMP of 10 s on this car, and the power-up named in `testPowerUp` applied to it.
+    void TestEMP();
+    void GrantTestPowerUp();
     /// The wheel resting on flat ground test: a contact of a "WheelCollider" whose normal is within 5 degrees of
     /// straight up against the car's gravity does no damage. A zero normal or gravity counts as flat.
     static bool IsWheelOnFlatGround(const engine::Collision& collision, const engine::Vector3& gravity);
@@ -180,6 +195,10 @@ public:
     engine::Vector3 platformSize{0};
     /// Raised when the car hits something or takes damage; the collision is null for damage from elsewhere.
     engine::Event<const engine::Collision*> VehicleCollision;
+    /// A box cut out of the body: its centre in body voxels, its half sizes and its turn.
+    engine::Event<const engine::Vector3&, const engine::Vector3&, const engine::Quaternion&> BoxHitTaken;
+    /// The power-up that `GrantTestPowerUp` gives the car, as a pickup would; empty for none.
+    std::string testPowerUp;
     /// Multiplier of the car's jump.
     float jumpStrength = 1;
     /// How much of a ram's speed becomes damage, by how head-on it is.
@@ -219,6 +238,7 @@ private:
     float metallic = 0;
     /// Set when damage was taken while a collision is handled, which reports the collision itself.
     bool onVehicleCollisionCalled = false;
+    int hitsTaken = 0;
     /// The parts that show by health, inactive ones included.
     std::vector<engine::Ref<SetActiveBasedOnCarHealth>> healthParts;
 };

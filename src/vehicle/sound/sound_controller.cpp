@@ -119,6 +119,17 @@ float SoundController::EnabledTime() const {
     return std::clamp(static_cast<float>(engine::Time::Realtime() - enabledTime) * fadeInRate, 0.f, 1.f);
 }
 
+engine::Routine SoundController::WaitForEngineStart(float seconds) {
+    co_await engine::Seconds(seconds);
+}
+
+engine::Routine SoundController::ForceTimeUpdate() {
+    engine::Time::SetScale(1);
+    co_await engine::NextFrame();
+    engine::Time::SetScale(0);
+    timeUpdate = {};
+}
+
 float SoundController::TimeScale() const {
     return ForceTime ? 1.f : engine::Time::Scale();
 }

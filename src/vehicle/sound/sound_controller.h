@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/routine.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 
@@ -52,6 +53,11 @@ public:
     static void UnmuteCarSounds() { GlobalVolume = unmutedVolume; }
     /// Forgets every clip given to a source, as a level is left.
     static void UnloadClips() { allClips.clear(); }
+    /// Lets a stopped game run one frame at full speed and stops it again, so that what changed while it stood
+    /// (a car's sounds among it) takes hold. Its caller starts it on a host of its choosing.
+    static engine::Routine ForceTimeUpdate();
+    /// The forced frame while it runs.
+    static inline engine::Routine timeUpdate;
     static float GlobalVolume;
     static constexpr float unmutedVolume = 0.35f;
 
@@ -62,6 +68,8 @@ public:
     /// For good: stops every source and plays the engine's stop.
     void Finish();
     void StartEngine();
+    /// Only waits that long: a step for whoever sequences the engine's start.
+    static engine::Routine WaitForEngineStart(float seconds);
     void StopAll();
     /// Silences the crashes, the engine and the turbo.
     void ClearAudio();

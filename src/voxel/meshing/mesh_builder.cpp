@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/mesh.h"
+#include "foundation/timing/timing_update.h"
 #include "voxel/meshing/mesh_utils.h"
 
 #include <atomic>
@@ -554,6 +555,21 @@ void MeshBuilderPool::Fill(int count) {
         taken.push_back(Take());
     for (auto& builder : taken)
         Store(std::move(builder));
+}
+
+void MeshBuilderPool::InitPools(int count, bool async) {
+    engine::Routine routine = InitPoolsAsync(count);
+    if (async) {
+        Velmoran::TimingUpdate::RunOnMultiThread(std::move(routine));
+        return;
+    }
+    while (routine.Step()) {
+    }
+}
+
+engine::Routine MeshBuilderPool::InitPoolsAsync(int count) {
+    co_yield 0.f;
+    Fill(count);
 }
 
 int MeshBuilderPool::Waiting() {

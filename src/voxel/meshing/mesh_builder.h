@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/routine.h"
 #include "engine/math/color.h"
 #include "engine/math/vector.h"
 #include "engine/physics/collision_mesh.h"
@@ -490,6 +491,11 @@ public:
     static void Store(std::shared_ptr<MeshBuilder> builder);
     /// Makes builders until at least `count` wait.
     static void Fill(int count);
+    /// Warms the pool up to `count` builders before the first builds need them: on the scheduler's worker lane with
+    /// `async`, which builds may overtake (they make their own builders meanwhile), at once otherwise.
+    static void InitPools(int count, bool async);
+    /// The warm-up as a routine: it lets one step pass, then fills the pool and ends.
+    static engine::Routine InitPoolsAsync(int count);
     static int Waiting();
     /// Builders alive, waiting or lent. A builder that a chunk drops while a worker uses it dies with the worker's
     /// hold and makes room for a new one.

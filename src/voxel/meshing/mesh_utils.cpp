@@ -60,6 +60,15 @@ void SetAlpha(engine::Mesh* mesh, float alpha) {
     mesh->SetColors(colors);
 }
 
+void DebugColors(engine::Mesh* mesh) {
+    if (mesh == nullptr)
+        return;
+    std::vector<engine::Color32> colors(mesh->Colors().begin(), mesh->Colors().end());
+    for (const auto& c : colors)
+        engine::LogError("{}", static_cast<Color>(c).ToHex(true));
+    mesh->SetColors(colors);
+}
+
 void ReplaceColor(engine::Mesh* mesh, const Color& from, const Color& to, float lerp, float tolerance) {
     if (mesh == nullptr)
         return;

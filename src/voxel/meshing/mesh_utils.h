@@ -31,6 +31,14 @@ struct VertexKey {
     };
 };
 
+/// The kinds of mesh models of the older tile and pattern tools. They hold nothing; nothing in the game uses them.
+class Model {
+public:
+    virtual ~Model() = default;
+};
+class PatternModel : public Model {};
+class TileModel : public Model {};
+
 /// Edits of a finished mesh in place. Each does nothing for a null mesh.
 namespace MeshUtils {
 
@@ -39,6 +47,8 @@ void Rescale(engine::Mesh* mesh, const engine::Vector3& scale);
 /// Moves the vertices so that the origin lies at `offset`, in fractions of the bounds (0.5 is the centre).
 void MovePivot(engine::Mesh* mesh, const engine::Vector3& offset);
 void SetAlpha(engine::Mesh* mesh, float alpha);
+/// Logs every vertex colour as an error line of its own, to find a mesh's stray colours; the colours stay.
+void DebugColors(engine::Mesh* mesh);
 /// Colours within `tolerance` (`General::CompareTwoColors`, strictly below) of `from` move towards `to` by `lerp`, 0
 /// to 1.
 void ReplaceColor(engine::Mesh* mesh, const engine::Color& from, const engine::Color& to, float lerp, float tolerance);

@@ -1,5 +1,9 @@
 #include "engine/reflect/type_builder.h"
+#include "voxel/objects/attachments/progress_panel.h"
+#include "voxel/objects/attachments/rigidbody_attachment.h"
 #include "voxel/objects/attachments/state_change_event.h"
+#include "voxel/objects/attachments/state_change_reactions.h"
+#include "voxel/objects/attachments/wheel_attachment.h"
 #include "voxel/objects/decorations/decoration_affector.h"
 #include "voxel/objects/decorations/voxel_decoration_processor.h"
 #include "voxel/objects/manager/voxel_manager.h"
@@ -20,6 +24,8 @@ void RegisterVoxelObjectsTypes() {
                               ModelCapturer, ShapeModel, ShapeModelVolume, ModelAttachment, StateChangeEvent>();
     engine::TypeRegistry::Add<VoxelDecorationShaderSettings, VoxelDecorationSettings, VoxelDecorationDensitySettings,
                               VoxelDecorationConfig, DecorationAffector, VoxelDecorationProcessor>();
+    engine::TypeRegistry::Add<RigidbodyAttachment, StateChangeAnimation, StateChangeCollectionReward,
+                              StateChangeTargetPointer, ProgressPanel, WheelAttachment, TransfarableAttachment>();
 }
 
 } // namespace holdvane

@@ -11,6 +11,14 @@ void Describe(engine::TypeBuilder<RebuildType>& type) {
     type.Value("Coroutine", RebuildType::Coroutine).Value("MultiThread", RebuildType::MultiThread);
 }
 
+void Describe(engine::TypeBuilder<ThreadPriority>& type) {
+    type.Value("Lowest", ThreadPriority::Lowest)
+        .Value("BelowNormal", ThreadPriority::BelowNormal)
+        .Value("Normal", ThreadPriority::Normal)
+        .Value("AboveNormal", ThreadPriority::AboveNormal)
+        .Value("Highest", ThreadPriority::Highest);
+}
+
 void Describe(engine::TypeBuilder<DefaultVolumeSource>& type) {
     type.Value("MainMap", DefaultVolumeSource::MainMap)
         .Value("Manual", DefaultVolumeSource::Manual)
@@ -25,11 +33,12 @@ void VoxelCollector::Describe(engine::TypeBuilder<VoxelCollector>& type) {
     type.Field("multithreadedRebuildAmount", &VoxelCollector::multithreadedRebuildAmount);
     type.Field("meshRebuildAmount", &VoxelCollector::meshRebuildAmount);
     type.Field("mainthreadOperationsAmount", &VoxelCollector::mainthreadOperationsAmount);
+    type.Field("threadPriority", &VoxelCollector::threadPriority);
 }
 
 void RegisterVoxelSchedulingTypes() {
-    engine::TypeRegistry::Add<RebuildType, DefaultVolumeSource, VoxelCollector, VolumeCacheData, VolumeCache,
-                              VolumeCachePoolObject, VoxelDebug>();
+    engine::TypeRegistry::Add<RebuildType, ThreadPriority, DefaultVolumeSource, VoxelCollector, VolumeCacheData,
+                              VolumeCache, VolumeCachePoolObject, VoxelDebug>();
 }
 
 } // namespace holdvane

@@ -32,6 +32,8 @@
 #include "voxel/storage/volume_data.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -102,6 +104,12 @@ struct CollectorState {
     std::mutex countLock;
     int lastThread = 0;
 
+    /// The system's ids of the running workers, so that their priority can be changed; set by each worker as it
+    /// starts. A lock of its own, so that a starting worker never waits on the lock that its joiner holds.
+    std::mutex idsMutex;
+    std::vector<pid_t> workerIds;
+    std::atomic<int> startPriority{static_cast<int>(ThreadPriority::Normal)};
+
     std::atomic<bool> isPlaying{false};
     std::atomic<bool> gameplay{false};
     std::atomic<int> meshRebuildAmount{16};
@@ -159,6 +167,10 @@ struct CollectorState {
             if (thread.joinable())
                 thread.join();
         threads.clear();
+        {
+            std::lock_guard ids(idsMutex);
+            workerIds.clear();
+        }
         threaded = false;
     }
 };
@@ -300,9 +312,33 @@ int RunLaneOperations(Lane& lane, bool onWorker) {
     return count;
 }
 
+/// The system's niceness of a priority: lower runs first. Only a system that allows it lets a thread go below 0.
+int Niceness(ThreadPriority priority) {
+    switch (priority) {
+    case ThreadPriority::Lowest: return 10;
+    case ThreadPriority::BelowNormal: return 5;
+    case ThreadPriority::Normal: return 0;
+    case ThreadPriority::AboveNormal: return -5;
+    case ThreadPriority::Highest: return -10;
+    }
+    return 0;
+}
+
+/// A priority above what the system allows settles at normal, which every thread may keep.
+void GivePriority(pid_t thread, ThreadPriority priority) {
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(thread), Niceness(priority)) != 0 && Niceness(priority) < 0)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(thread), 0);
+}
+
 void WorkerLoop(std::shared_ptr<LaneSet> set, int slot) {
     engine::MatchMemory::KeepThisThreadInside();
     CollectorState& state = State();
+    {
+        const pid_t self = gettid();
+        GivePriority(self, static_cast<ThreadPriority>(state.startPriority.load()));
+        std::lock_guard lock(state.idsMutex);
+        state.workerIds.push_back(self);
+    }
     const int laneIndex = state.multithreadIndex.fetch_add(1) % set->Count();
     Lane& lane = set->lanes[laneIndex];
     while (state.continueMultithreads.load()) {
@@ -522,6 +558,7 @@ void VoxelCollector::OnCreate() {
         return;
     }
     State().instance = *this;
+    State().startPriority = static_cast<int>(threadPriority);
     // Greedy marching's texture templates are read by the workers; they load here, on the main thread, first.
     MarchingCubesSettings::Load();
     engine::Engine::AwaitingWorkers.AddStatic(&AwaitWorkersIdle);
@@ -742,6 +779,27 @@ int VoxelCollector::MainThreadOperationsAmount() {
 int VoxelCollector::MultithreadedRebuildAmount() {
     return State().multithreadedRebuildAmount.load();
 }
+void VoxelCollector::SetThreadPriority(ThreadPriority priority) {
+    CollectorState& state = State();
+    std::lock_guard lock(state.idsMutex);
+    for (const pid_t worker : state.workerIds)
+        GivePriority(worker, priority);
+}
+
+ThreadPriority VoxelCollector::WorkerThreadPriority() {
+    CollectorState& state = State();
+    std::lock_guard lock(state.idsMutex);
+    if (state.workerIds.empty())
+        return ThreadPriority::Normal;
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(state.workerIds.front()));
+    for (const ThreadPriority priority : {ThreadPriority::Lowest, ThreadPriority::BelowNormal, ThreadPriority::Normal,
+                                          ThreadPriority::AboveNormal, ThreadPriority::Highest})
+        if (Niceness(priority) == nice)
+            return priority;
+    return ThreadPriority::Normal;
+}
+
 void VoxelCollector::SetMeshBuilderCount(int count) {
     State().meshBuilderCount = count;
 }

@@ -27,6 +27,9 @@ class VolumeData;
 
 /// Worker threads, or one routine in the frame step.
 enum class RebuildType : std::int32_t { Coroutine = 0, MultiThread = 1 };
+/// How much of the processor the workers ask for against the game's other threads. A worker that was given less
+/// than normal can come back to normal only where the system allows it.
+enum class ThreadPriority : std::int32_t { Lowest = 0, BelowNormal = 1, Normal = 2, AboveNormal = 3, Highest = 4 };
 /// Which slot `DefaultVolume` gives.
 enum class DefaultVolumeSource : std::int32_t { MainMap = 0, Manual = 1, Raycast = 2 };
 
@@ -124,6 +127,10 @@ public:
     static bool OcclusionAllowed();
 
     /// Raised, at most once per frame, while work is still being drained; counts pause requests of bulk writers.
+    /// Gives every running worker that priority; workers started later take `threadPriority`.
+    static void SetThreadPriority(ThreadPriority priority);
+    /// The priority of the running workers, as the system holds it; `Normal` when none runs.
+    static ThreadPriority WorkerThreadPriority();
     static void RaisePauseChunkProcessing();
     static void LowerPauseChunkProcessing();
     static int PauseChunkProcessingCount();
@@ -205,6 +212,8 @@ public:
     int multithreadedRebuildAmount = 32; ///< chunks one lane prepares per cycle
     int meshRebuildAmount = 16;          ///< meshes built on the main thread per frame
     int mainthreadOperationsAmount = 16; ///< main-thread operations per frame
+    /// What workers are given when they start.
+    ThreadPriority threadPriority = ThreadPriority::Normal;
 
     static void Describe(engine::TypeBuilder<VoxelCollector>& type);
 

@@ -4,6 +4,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/scene/component.h"
+#include "match/game_config.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,7 +24,7 @@ class GameManager;
 /// scene.
 class AddCurrencyRewardAtEndOfGame : public engine::Component {
 public:
-    static constexpr std::string_view RewardParameter = "reward";
+    static constexpr std::string_view RewardParameter = MissionConfigurationParameters::Reward;
     static constexpr std::string_view RewardCurrency = "LootCrate";
     static constexpr std::string_view LessonsCompletedKey = "lessonsCompleted";
     /// Finished levels after which the double-reward video is offered.

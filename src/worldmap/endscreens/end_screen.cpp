@@ -451,9 +451,14 @@ void EndScreen::FocusMenuWithoutKeys() {
     const auto system = Core::Input ? Core::Input->EventSystem() : engine::Ref<engine::EventSystem>{};
     if (!system)
         return;
+    // The menu's buttons take the focus from a padlock that nothing opens, and from the purchase of keys beside them,
+    // where the press that gets past the screen would buy.
     if (const engine::Ref<engine::SceneObject> selected = system->CurrentSelected();
-        selected && selected->ActiveInHierarchy() && !selected->GetComponentInParent<EndPrize>())
-        return;
+        selected && selected->ActiveInHierarchy() && !selected->GetComponentInParent<EndPrize>()) {
+        const auto control = selected->GetComponent<engine::Selectable>();
+        if (!control || !control->spends)
+            return;
+    }
     for (const auto& button : menuButtons)
         if (button && button->ActiveInHierarchy() && button->GetComponent<engine::Selectable>()) {
             system->SetSelected(button);

@@ -69,8 +69,8 @@ public:
     /// A localization key: perfect for 1, otherwise one of the high (from 0.5) or low texts.
     std::string SetCongratsText(float progress);
     virtual void ActivateMenuButtons(bool active);
-    /// The reveal is over and no key is left to open a padlock: the focus goes from a padlock, or from nowhere, to
-    /// the first menu button, so that a pad's confirm goes on.
+    /// The reveal is over and no key is left to open a padlock: the focus goes from a padlock, from a purchase or from
+    /// nowhere to the first menu button, so that a pad's confirm goes on.
     void FocusMenuWithoutKeys();
     /// Hides the screen with the misc HUD and the background window.
     void HideWithOthers();

@@ -1,5 +1,6 @@
 #include "worldmap/levels/mission_list.h"
 
+#include "data/service/data_service_interface.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/core/log.h"
 #include "engine/math/number_text.h"
@@ -297,9 +298,15 @@ void MissionButton::SetReward(int value) {
         reward->SetTextDirectly(TextUtils::IntFormater(static_cast<float>(value)));
 }
 
-void MissionButton::SetDistance(float value) {
-    if (distance)
-        distance->SetTextDirectly(fmt::format("{:.2f}", value));
+void MissionButton::SetDistance(float kilometres) {
+    if (!distance)
+        return;
+    // A bare figure says nothing: the distance goes with its unit, the one the player chose for speeds.
+    const auto mph = Core::Data ? Core::Data->GetProperty<bool>("mphSpeedUnit", true) : nullptr;
+    const bool miles = !mph || mph->Value();
+    constexpr float MilesPerKilometre = 0.621371f;
+    distance->SetText(miles ? "mission_distance_mi" : "mission_distance_km",
+                      {fmt::format("{:.2f}", miles ? kilometres * MilesPerKilometre : kilometres)});
 }
 
 void MissionButton::SetTime(float seconds) {
@@ -489,15 +496,18 @@ engine::Ref<engine::SceneObject> MissionList::CreateElement(const std::string& n
     const GameConfig& config = GameConfigDataManager::Instance().Config();
     const std::string& group = GameplaySettings::LevelGroup.Value();
     std::string text;
-    button.SetDescriptionKey(config.TryGetCustomParameter(group, name, "description", text) ? text : "N/A");
+    button.SetDescriptionKey(
+        config.TryGetCustomParameter(group, name, std::string(MissionConfigurationParameters::Description), text)
+            ? text
+            : "N/A");
     int rewardValue = 0;
-    if (config.TryGetCustomParameter(group, name, "reward", text)) {
+    if (config.TryGetCustomParameter(group, name, std::string(MissionConfigurationParameters::Reward), text)) {
         if (const auto parsed = engine::ParseInt(text))
             rewardValue = MissionButton::RewardForStars(*parsed, record.StarCount);
     }
     button.SetReward(rewardValue);
     float distanceValue = 0;
-    if (config.TryGetCustomParameter(group, name, "distance", text))
+    if (config.TryGetCustomParameter(group, name, std::string(MissionConfigurationParameters::Distance), text))
         distanceValue = engine::ParseFloat(text).value_or(0.f);
     button.SetDistance(distanceValue);
     return &button.Object();

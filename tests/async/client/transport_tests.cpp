@@ -198,6 +198,54 @@ TEST_F(TransportTest, CancellingBlockingAndResettingTheQueue) {
     EXPECT_EQ(Calls().back(), "Resumed");
 }
 
+TEST_F(TransportTest, EveryCallThatAResetDropsFailsForItsCaller) {
+    answers = {{"Refused", R"({"Ss":false,"Err":"999"})"}};
+    const std::string dropped = " fail Timeout " + std::string(Request::droppedText);
+    std::vector<std::string> outcome, failed;
+    const auto failing = [&](std::string name, std::shared_ptr<Request> request) {
+        request->RequestFailed.Add([&failed, name] { failed.push_back(name); });
+        return request;
+    };
+    RequestQueue queue;
+    // The head's own failure resets the queue: it still ends as failed, and so does everything that waited.
+    auto refused = Call("Refused", outcome);
+    refused->errorHandlers.push_back([&](ErrorType, const std::string&, Request&) { queue.CancelAll(); });
+    queue.Add(failing("Refused", refused));
+    queue.Add(failing("Waiting", Call("Waiting", outcome)));
+    queue.Add(failing("Unbuilt", std::make_shared<RequestFunc>([&] { return Call("Built", outcome); })));
+    queue.Add(failing("Sequence", std::make_shared<RequestSequence>(std::vector<std::shared_ptr<Request>>{
+                                      Call("First", outcome), Call("Second", outcome)})));
+    ASSERT_TRUE(RunUntilReally([&] { return failed.size() == 4; }, 20));
+    EXPECT_THAT(outcome, ::testing::ElementsAre("Refused fail QORVX 999", "Waiting" + dropped, "First" + dropped,
+                                                "Second" + dropped));
+    EXPECT_THAT(failed, ::testing::ElementsAre("Waiting", "Unbuilt", "Sequence", "Refused"));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"Refused"}));
+
+    // A call in flight fails at the reset, built by its entry or not, and sends no more duplicates.
+    outcome.clear();
+    failed.clear();
+    queue.Add([&]() -> std::shared_ptr<Request> { return failing("Held", Call("Hold", outcome)); });
+    ASSERT_TRUE(RunUntilReally([&] { return Calls().size() == 2; }, 10));
+    queue.CancelAll();
+    EXPECT_THAT(outcome, ::testing::ElementsAre("Hold" + dropped));
+    EXPECT_THAT(failed, ::testing::ElementsAre("Held"));
+    RunSeconds(7);
+    EXPECT_EQ(Calls().size(), 2u);
+    EXPECT_EQ(outcome.size(), 1u);
+
+    // Blocked, the queue holds what a dropped call's caller asks for at once, and sends nothing.
+    auto retried = Call("Retried", outcome);
+    auto waiting = Call("Blocked", outcome);
+    waiting->errorHandlers.push_back([&](ErrorType, const std::string&, Request&) { queue.Add(retried); });
+    queue.Block();
+    queue.Add(waiting);
+    queue.Block();
+    RunFrames(30);
+    EXPECT_EQ(queue.Count(), 1);
+    EXPECT_EQ(Calls().size(), 2u);
+    EXPECT_EQ(outcome.back(), "Blocked" + dropped);
+}
+
 TEST_F(TransportTest, FactoriesSequencesAndTheWatchdog) {
     answers = {{"Bad", R"({"Ss":false,"Err":"101"})"}};
     std::vector<std::string> outcome;

@@ -1,4 +1,5 @@
 #include "async-server/async_server.h"
+#include "async/client/configuration.h"
 #include "async/ghosts/ghost_manager.h"
 #include "async/ghosts/server_connect.h"
 #include "engine/net/http.h"
@@ -6,6 +7,8 @@
 #include "game_types.h"
 #include "match/gameplay_settings.h"
 #include "support/engine_test.h"
+
+#include <nlohmann/json.hpp>
 
 #include <memory>
 #include <optional>
@@ -26,6 +29,7 @@ protected:
         std::string whyNot;
         ASSERT_TRUE(server->Open(&whyNot)) << whyNot;
         server->Start();
+        SignUp();
         ServerConnect::SetHost(fmt::format("http://127.0.0.1:{}/", server->Port()));
         GameplaySettings::LevelGroup.SetValue("Single_Race");
         GameplaySettings::LevelName.SetValue("level02");
@@ -36,7 +40,21 @@ protected:
         ServerConnect::DataUploaded.Add(manager.Get(), [this](std::string text) { uploaded = text; });
         ServerConnect::FailedWhenConnectingWithServer.Add(manager.Get(), [this](std::string text) { failed = text; });
     }
+    /// The game's player on the server, as its client registers him: an upload is his.
+    void SignUp() {
+        const std::string start = "0123456789abcdef", guest = "0123456789abcdee";
+        const auto session =
+            nlohmann::json::parse(server->Answer("StartSession", "r=" + start + "&auth=" + asyncserver::Md5(start)));
+        const std::string id = session["Data"]["sessid"];
+        const auto player = nlohmann::json::parse(
+            server->Answer("GetGuestId", fmt::format("r={}&auth={}&sessid={}&Nnam=Racer", guest,
+                                                     asyncserver::Md5(fmt::format("a::{}:", guest)), id)));
+        QORVX::Configuration::SetSessionId(id);
+        QORVX::Configuration::SetPlayerId(player["Data"]["GId"].get<std::string>());
+        QORVX::Configuration::PlayerKey = player["Data"]["Pk"].get<std::string>();
+    }
     void TearDown() override {
+        QORVX::Configuration::Reset();
         ServerConnect::SetHost({});
         EngineTest::TearDown();
         server->Stop();

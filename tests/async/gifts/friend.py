@@ -3,6 +3,7 @@
 player's friend and sends him a gift and a request for one.
 Usage: friend.py SETTINGS PORT PLAYER"""
 import hashlib
+import hmac
 import json
 import sys
 import urllib.parse
@@ -25,7 +26,13 @@ def post(path, fields):
         return json.loads(answer.read())
 
 
-def call(name, session, own, fields=()):
+def proof(key, form):
+    """The player's key signs every field of the call, each name and value after its length."""
+    text = "".join(f"{len(n.encode())}:{n}{len(v.encode())}:{v}" for n, v in form)
+    return hmac.new(key.encode(), text.encode(), hashlib.sha256).hexdigest()
+
+
+def call(name, session, own, fields=(), key=""):
     global counter
     counter += 1
     stamp = md5(f"mara{counter}{player}")[:16]
@@ -37,14 +44,18 @@ def call(name, session, own, fields=()):
                  ("Ap", settings["applicationId"]), ("sessid", session)]
         if own:
             form.append(("P", own))
-    return post("/api/" + name, form + list(fields))
+    form += list(fields)
+    if own and key:
+        form.append(("Pk", proof(key, form)))
+    return post("/api/" + name, form)
 
 
 session = call("StartSession", "", "")["Data"]["sessid"]
-mara = call("GetGuestId", session, "", [("Nnam", "Mara"), ("Co", "de")])["Data"]["GId"]
+guest = call("GetGuestId", session, "", [("Nnam", "Mara"), ("Co", "de")])["Data"]
+mara, maras_key = guest["GId"], guest["Pk"]
 post("/admin/Befriend", [("P", player), ("F", mara)])
 for key in ("g", "r"):
     message = json.dumps({"type": "text", "key": key, "category": "gift"})
-    answer = call("SendMessage", session, mara, [("To", player), ("M", message)])
+    answer = call("SendMessage", session, mara, [("To", player), ("M", message)], maras_key)
     if not answer.get("Ss"):
         sys.exit(f"the gift was refused: {answer}")

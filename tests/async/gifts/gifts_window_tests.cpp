@@ -161,6 +161,15 @@ TEST_F(GiftsWindowTest, ThePagesShowTheirPartsAndTheWindowReturnsToThePageItLeft
             EXPECT_EQ(row->sendButton->ActiveSelf(), !request);
         }
         EXPECT_EQ(Said(rows[0]->nameLabel), "Ann");
+        // Pressed, the row stays and says what went, in place of its button, until the page opens again.
+        request ? rows[0]->RequestButton() : rows[0]->SendButton();
+        RunFrames(1);
+        ASSERT_EQ(Shown<FriendPanel>(window.friendsList).size(), 2u);
+        EXPECT_FALSE(rows[0]->requestButton->ActiveSelf());
+        EXPECT_FALSE(rows[0]->sendButton->ActiveSelf());
+        ASSERT_TRUE(rows[0]->doneLabel->Object().ActiveSelf());
+        EXPECT_EQ(Said(rows[0]->doneLabel), request ? "gifts_asked_done" : "gifts_sent_done");
+        EXPECT_FALSE(rows[1]->doneLabel->Object().ActiveSelf());
     }
     window.Hide();
     RunFrames(20);

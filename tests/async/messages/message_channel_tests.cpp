@@ -209,10 +209,12 @@ TEST_F(MessageChannelTest, InvitationsAndTheirAnswersCarryTheStampedSender) {
     EXPECT_EQ(invitation->roomId, MessageManager::GetRoomId(bea->player, "open"));
     // Bea's device, which orders the two ids the same way, names the same room.
     const std::string own = Own();
+    const auto ownKey = Configuration::PlayerKey;
     Configuration::SetPlayerId(bea->player);
     EXPECT_EQ(MessageManager::GetRoomId(own, "open"), invitation->roomId);
     EXPECT_NE(MessageManager::GetRoomId(own, "desert"), invitation->roomId);
     Configuration::SetPlayerId(own);
+    Configuration::PlayerKey = ownKey;
     channel.SendFirebaseInvitation(bea->player, "request", *invitation, MessageManager::GetPlayerData());
     channel.SendFirebaseInvitation(bea->player, "confirm", *invitation, MessageManager::GetPlayerData(), true);
     ASSERT_TRUE(RunUntilReally([] { return Client::Instance()->requestQueue.IsEmpty(); }, 20));

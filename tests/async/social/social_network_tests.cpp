@@ -194,12 +194,15 @@ TEST_F(SocialNetworkTest, AFriendsRowSpinsItsPlaceholderOnlyWhileHisPictureIsOnI
         const char* what;
         std::optional<std::string> socialId;
         bool pictured;
+        int avatarId = -1;
     };
     for (const Case& c : {Case{"on the social network", Bea()->player, true}, Case{"not on it", std::nullopt, false},
-                          Case{"whose picture cannot be fetched", "nobody", false}}) {
+                          Case{"whose picture cannot be fetched", "nobody", false},
+                          Case{"who chose an avatar in its place", Bea()->player, false, 3}}) {
         Friend shown;
         shown.id = Bea()->player;
         shown.facebookId = c.socialId;
+        shown.userData.emplace().avatarId = c.avatarId;
         panel->DisplayValue(std::make_shared<FriendEntry>(shown));
         EXPECT_TRUE(RunUntilReally([&] { return !panel->isRotating; }, 10)) << c.what;
         EXPECT_EQ(panel->pictureImage->Sprite() != panel->rotatedSprite, c.pictured) << c.what;
@@ -303,6 +306,25 @@ TEST_F(SocialNetworkTest, InvitingWhileLoggedOutLogsInAndThenLoadsTheFriendsOnce
     EXPECT_EQ(window->loads, 1);
     log.Take(engine::LogLevel::Error);
     log.Take(engine::LogLevel::Warning);
+}
+
+TEST_F(SocialNetworkTest, ConnectingLogsInThroughTheServersGraphWhateverTheStandInsOwnSetting) {
+    StartGame();
+    auto& facebook = plugins->Node()->social.facebook;
+    facebook.isLoggedIn = false;
+    facebook.loginResult = Velmoran::TestPlugins::ActionResult::Fail;
+    engine::TypeRegistry::Add<CountingChallengeWindow>();
+    auto& object = engine::SceneObject::Create("ChallengeFriends");
+    engine::Ref<CountingChallengeWindow> window = object.AddComponent<CountingChallengeWindow>();
+    int logins = 0;
+    Client::FBLoggedIn.Add(&listener, [&] { ++logins; });
+    window->InviteButton();
+    ASSERT_TRUE(RunUntilReally([&] { return logins == 1 && Client::Instance()->requestQueue.IsEmpty(); }, 20));
+    EXPECT_TRUE(facebook.isLoggedIn);
+    EXPECT_EQ(window->loads, 1);
+    for (const auto& line : log.Take(engine::LogLevel::Warning))
+        EXPECT_THAT(line, ::testing::Not(::testing::HasSubstr("social network failed")));
+    log.Take(engine::LogLevel::Error);
 }
 
 TEST_F(SocialNetworkTest, TheConnectPromptOpensEveryFewRoundsOnlyWhileAllowedAndLoggedOut) {

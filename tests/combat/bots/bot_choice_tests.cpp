@@ -4,6 +4,7 @@
 #include "engine/math/random.h"
 #include "presentation/performance/device_info.h"
 #include "presentation/performance/device_performance_settings.h"
+#include "support/engine_test.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,37 @@ TEST(VehicleSetTest, APreparedListHoldsEachCarOnceAndFillsUpWithDefaults) {
     const std::vector<AICarID> none = AIVehiclesSetConfig::PrepareCarsList(set, 2, random);
     ASSERT_EQ(none.size(), 2u);
     EXPECT_EQ(none[0].name, AICarID().name);
+}
+
+TEST(VehicleSetTest, TheDevelopersCheckOfTheDrawNamesACarThatAListHoldsTwice) {
+    engine::Random random(5);
+    AIVehiclesSetConfig config;
+    AICarsSet set;
+    set.name = "Random";
+    for (const char* name : {"Buggy", "Van"}) {
+        AICarID car;
+        car.name = name;
+        set.cars.push_back(car);
+    }
+    config.carsSets = {set};
+    engine::LogRecorder log;
+    // Two cars for lists of four: the two default cars that fill each list up are the same car.
+    config.DebugSets(random);
+    const auto errors = log.Take(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 100u);
+    EXPECT_EQ(errors.front(), "Car twice in one list: " + AICarID().name);
+    EXPECT_TRUE(log.Contains("Completed Debug"));
+
+    for (const char* name : {"Truck", "MuscleCar"}) {
+        AICarID car;
+        car.name = name;
+        config.carsSets[0].cars.push_back(car);
+    }
+    config.DebugSets(random);
+    EXPECT_TRUE(log.Take(engine::LogLevel::Error).empty());
+
+    AIDeathMatchVehicleSet draw = AIVehiclesSetConfig::GetDeathMatchSet(0, random);
+    EXPECT_TRUE(draw.cars.empty());
 }
 
 TEST(VehicleSetTest, WheelsAreChosenOnceAndAgainAfterBeingCleared) {

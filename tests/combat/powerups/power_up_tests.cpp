@@ -90,7 +90,7 @@ constexpr std::string_view configText = R"({
              "targetType": true, "powerUpID": "StackB", "_replenishAmount": 0.5},
             {"core_InstanceType": "InvulnerabilityPowerUpData", "id": "Shield", "baseType": "Invulnerability",
              "stackingAllowed": true, "useButton": true},
-            {"core_InstanceType": "OutsideForceImmunityPowerUpData", "id": "Anchor", "baseType": "ForceImmunity"},
+            {"core_InstanceType": "ForceImmunityPowerUpData", "id": "Anchor", "baseType": "ForceImmunity"},
             {"core_InstanceType": "DamagePowerUpData", "id": "Rage", "baseType": "Damage", "stackingAllowed": true,
              "damageDone": 2, "damageTaken": 1},
             {"core_InstanceType": "HealPowerUpData", "id": "Heal", "baseType": "Heal", "healAmount": 100,
@@ -187,6 +187,33 @@ TEST_F(PowerUpTest, RecordsAreTypedAndLookupsFollowTheirTieRules) {
     EXPECT_FLOAT_EQ(copy.duration, 1);
     EXPECT_FALSE(copy.useButton);
     EXPECT_FALSE(copy.removeOnDepleted);
+}
+
+TEST_F(PowerUpTest, APowerUpsTextGoesToTheFirstPlaceAgainOnceNoTextShows) {
+    const auto made = PowerUpDataHandler::GetPowerUpInstance("StackA", 4);
+    ASSERT_TRUE(made);
+    auto record = std::make_shared<PowerUpData>(*made->data);
+    record->displayTextLocale.clear();
+    made->data = record;
+    const int before = PowerUp::NextTextPlace();
+    made->ApplyText();
+    EXPECT_EQ(PowerUp::NextTextPlace(), before) << "a record without a text shows none";
+    record->displayTextLocale = "pwr_Nitro";
+    // The match shows no power-up texts, so none is ever on screen and each text starts from the first place.
+    for (int i = 0; i < 3; ++i) {
+        made->ApplyText();
+        EXPECT_EQ(PowerUp::NextTextPlace(), 1);
+    }
+}
+
+TEST_F(PowerUpTest, ACarsTestHookGivesItsPowerUpAndNothingWithoutOne) {
+    MultiplayerCarControllerVoxel& car = Car(3);
+    auto collision = car.GetComponent<CarVoxelCollision>();
+    collision->GrantTestPowerUp();
+    EXPECT_FALSE(PowerUpSync::IsPowerUpActive(3, "StackA", true));
+    collision->testPowerUp = "StackA";
+    collision->GrantTestPowerUp();
+    EXPECT_TRUE(PowerUpSync::IsPowerUpActive(3, "StackA", true));
 }
 
 TEST_F(PowerUpTest, ASingleSlotGroupTakesOnlyEqualOrHigherPriority) {

@@ -53,6 +53,7 @@ TEST_F(CloudContainerTest, SignedInValuesReturnFromTheSnapshotWhenThePreferences
     Stop();
     StartEngine();
     std::filesystem::remove(dataFolder.Path() / "preferences.db");
+    std::filesystem::remove(dataFolder.Path() / "preferences.last.db");
     StartWithSignIn(SignInStatus::Success);
     EXPECT_FALSE(Store().Has("CloudBackupchunk_1_0"));
     EXPECT_EQ(Gems()->Value(), 40);

@@ -14,6 +14,7 @@
 #include "support/engine_test.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace Velmoran::Data {
 namespace {
@@ -118,6 +119,7 @@ TEST_F(CloudDataProviderTest, SignedInEntriesReachTheSnapshotAndReturnFromItWith
 
     Restart();
     std::filesystem::remove(dataFolder.Path() / "preferences.db");
+    std::filesystem::remove(dataFolder.Path() / "preferences.last.db");
     Start();
     EXPECT_FALSE(Preferences().Has("CloudBackup_keys"));
     EXPECT_EQ(provider->GetAllDataKeys(), (std::vector<std::string>{"chunk_1_0", "chunk_1_1"}));
@@ -167,7 +169,9 @@ TEST_F(CloudDataProviderTest, TheLegacyKeyListIsJoinedUnderTheDataIdentifier) {
 }
 
 TEST_F(CloudDataProviderTest, AFailedPreferencesWriteIsAFailedPersist) {
+    // A folder of somebody's in the store's place, which the store leaves as it is.
     std::filesystem::create_directories(dataFolder.Path() / "preferences.db");
+    std::ofstream(dataFolder.Path() / "preferences.db" / "somebody's") << "x";
     Start();
     provider->SetString("chunk_1_0", "a");
     const DataOperationResult result = Persisted();

@@ -19,6 +19,7 @@
 #include "engine/reflect/type_registry.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
+#include "framework/services/haptics_service.h"
 #include "game_types.h"
 #include "platform/messaging_bridges.h"
 #include "support/engine_test.h"
@@ -289,6 +290,7 @@ TEST_F(TesterGUITest, TheOverlayShowsItsPanelsTakesTheKeysAndClosesOnEscape) {
                                                       "FPS Counter",
                                                       "Game Services",
                                                       "Garage Upgrades",
+                                                      "Haptics",
                                                       "LevelPlay",
                                                       "Core Module Versions",
                                                       "Platform Services",
@@ -677,6 +679,41 @@ TEST_F(TesterGUITest, TheTimePanelFreezesTimeAndSetsTheFrameRate) {
     EXPECT_EQ(engine::Time::TargetFrameRate(), 30);
     EXPECT_EQ(rate->Value(), 30);
     rate->SetValue(60);
+}
+
+TEST_F(TesterGUITest, TheHapticsPanelTellsWhatTheVibratorCanDoAndPlaysAndStopsItsTestVibrations) {
+    const auto haptics = Core::GetService<Haptics::IHapticsService>();
+    ASSERT_TRUE(haptics && haptics->Vibrator());
+    const auto vibrator = haptics->Vibrator();
+    service->Show();
+    ASSERT_TRUE(TesterGUIService::OpenPanel("Haptics"));
+    const auto tools = TesterGUIDocumentHandler::Instance().GetDocument().Root()->Q<Element>("ToolbarPanel");
+    std::vector<std::string> texts;
+    FindBelow<Label>(tools, [&](Label& label) {
+        texts.push_back(label.text);
+        return false;
+    });
+    const auto valueOf = [&](std::string_view name) {
+        const auto at = std::find(texts.begin(), texts.end(), name);
+        return at != texts.end() && at + 1 != texts.end() ? *(at + 1) : std::string("(none)");
+    };
+    const auto said = [](bool answer) { return std::string(answer ? "True" : "False"); };
+    EXPECT_EQ(valueOf("Has vibrator"), said(vibrator->HasVibrator()));
+    EXPECT_EQ(valueOf("Supports intensity control"), said(vibrator->HasIntensityControl()));
+    EXPECT_EQ(valueOf("Supports custom vibrations"), "True");
+
+    for (const char* button : {"Tick", "Click", "Heavy click", "Double click"}) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(TesterGUIService::ClickButton(button));
+        EXPECT_TRUE(vibrator->IsPlaying());
+        ASSERT_TRUE(TesterGUIService::ClickButton("Reset"));
+        EXPECT_FALSE(vibrator->IsPlaying());
+    }
+    // The test waveform lasts 950 ms.
+    ASSERT_TRUE(TesterGUIService::ClickButton("Continuous waveform"));
+    RunSeconds(0.8f);
+    EXPECT_TRUE(vibrator->IsPlaying());
+    EXPECT_TRUE(RunUntil([&] { return !vibrator->IsPlaying(); }, 0.5f));
 }
 
 TEST_F(TesterGUITest, TheInspectorChangesTheChosenObjectsFieldsAndTheVersionsAreCopied) {

@@ -257,14 +257,17 @@ TEST_F(EventsTest, TogglesInAGroupAndSlidersFollowThePointer) {
             }));
     }
     toggles[0]->SetIsOn(true);
+    std::vector<bool> heard;
+    toggles[1]->ValueChanged.Add(toggles[1], [&](bool on) { heard.push_back(on); });
     InjectedInput::Click({300, 550});
     RunFrames(2);
     EXPECT_FALSE(toggles[0]->IsOn());
     EXPECT_TRUE(toggles[1]->IsOn());
-    // The group keeps one on.
+    // The group keeps one on, and a click on it still reports it on.
     InjectedInput::Click({300, 550});
     RunFrames(2);
     EXPECT_TRUE(toggles[1]->IsOn());
+    EXPECT_EQ(heard, (std::vector<bool>{true, true}));
     ASSERT_EQ(group.ActiveToggles().size(), 1u);
 
     RectTransform& track = Box("Track", {100, 100, 400, 40});
@@ -286,6 +289,36 @@ TEST_F(EventsTest, TogglesInAGroupAndSlidersFollowThePointer) {
     slider.wholeNumbers = true;
     slider.SetValue(3.4f);
     EXPECT_EQ(values, (std::vector<float>{7.5f, 2.5f, 3}));
+}
+
+TEST_F(EventsTest, AToggleWithoutTransitionShowsItsMarkAtOnceAndAFadingOneTakesATenthOfASecond) {
+    for (const ToggleTransition transition : {ToggleTransition::None, ToggleTransition::Fade}) {
+        SCOPED_TRACE(static_cast<int>(transition));
+        Image& mark = ImageBox("Mark", {700, 500, 40, 40});
+        Image& box = ImageBox("Box", {600, 500, 100, 100});
+        Toggle& toggle = box.Object().AddComponent<Toggle>([&](Toggle& made) {
+            made.graphic = mark;
+            made.toggleTransition = transition;
+        });
+        InjectedInput::Click({650, 550});
+        RunFrames(2);
+        ASSERT_TRUE(toggle.IsOn());
+        if (transition == ToggleTransition::None)
+            EXPECT_FLOAT_EQ(mark.Tint().a, 1);
+        else
+            EXPECT_LT(mark.Tint().a, 1);
+        InjectedInput::Click({650, 550});
+        RunFrames(2);
+        ASSERT_FALSE(toggle.IsOn());
+        if (transition == ToggleTransition::None)
+            EXPECT_FLOAT_EQ(mark.Tint().a, 0);
+        else
+            EXPECT_GT(mark.Tint().a, 0);
+        RunSeconds(0.2f);
+        EXPECT_FLOAT_EQ(mark.Tint().a, 0);
+        DestroyImmediately(Ref<SceneObject>(&mark.Object()));
+        DestroyImmediately(Ref<SceneObject>(&box.Object()));
+    }
 }
 
 TEST_F(EventsTest, AFlungListCoastsAndSpringsBack) {

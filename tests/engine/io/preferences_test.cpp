@@ -768,6 +768,144 @@ TEST_F(PreferencesHostileTest, AFileSpoiledWholeIsReplacedByTheCopyOfTheLastSave
     }
 }
 
+// However the file went, while the copy of the last save is whole the game goes on from it, keeps a notice of it in
+// the file until the player was told, and the first save puts neither the lost state nor an empty one in the copy.
+TEST_F(PreferencesHostileTest, AFileLostInAnyWayGoesOnFromTheCopyAndTheNoticeStaysUntilShown) {
+    const auto copy = [&] { return File().parent_path() / "preferences.last.db"; };
+    const auto asStored = [](const std::filesystem::path& file) {
+        std::map<std::string, std::string, std::less<>> found;
+        sqlite3* database = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &database, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+            sqlite3_exec(
+                database, "SELECT key, value FROM preferences",
+                [](void* into, int, char** columns, char**) {
+                    (*static_cast<std::map<std::string, std::string, std::less<>>*>(into))[columns[0]] =
+                        columns[1] ? columns[1] : "";
+                    return 0;
+                },
+                &found, nullptr);
+        sqlite3_close(database);
+        return found;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> losses = {
+        {"deleted", [&] { std::filesystem::remove(File()); }},
+        {"a store with nothing in it",
+         [&] {
+             sqlite3* database = nullptr;
+             ASSERT_EQ(sqlite3_open(File().c_str(), &database), SQLITE_OK);
+             sqlite3_exec(database, "DELETE FROM preferences", nullptr, nullptr, nullptr);
+             sqlite3_close(database);
+         }},
+        {"an empty folder in its place",
+         [&] {
+             std::filesystem::remove(File());
+             std::filesystem::create_directory(File());
+         }},
+        // Nothing can be saved there, so every start goes on from the copy, and says so.
+        {"a folder of somebody's in its place",
+         [&] {
+             std::filesystem::remove(File());
+             folder.Write("prefs/preferences.db/somebody's", "x");
+         }},
+        {"cut in half", [&] { std::filesystem::resize_file(File(), std::filesystem::file_size(File()) / 2); }},
+    };
+    for (const auto& [name, lose] : losses) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(File().parent_path());
+        {
+            Preferences preferences(File());
+            preferences.SetInt("coins", 17500);
+            preferences.SetString("garage", std::string(5000, 'g'));
+            ASSERT_TRUE(preferences.Flush());
+        }
+        const auto saved = asStored(copy());
+        ASSERT_EQ(saved.at("coins"), "17500");
+        for (const char* companion : {"-wal", "-shm"})
+            std::filesystem::remove(File().string() + companion);
+        lose();
+        LogRecorder log;
+        {
+            Preferences preferences(File());
+            EXPECT_EQ(preferences.GetInt("coins"), 17500);
+            EXPECT_EQ(preferences.GetString("garage"), std::string(5000, 'g'));
+            EXPECT_TRUE(preferences.RestoredFromLastGood());
+            EXPECT_THAT(preferences.Notices(), ::testing::Contains(std::string(Preferences::NoticeRestored)));
+        }
+        // Not yet told: the next start tells again, from the file now.
+        {
+            Preferences preferences(File());
+            EXPECT_EQ(preferences.GetInt("coins"), 17500);
+            EXPECT_THAT(preferences.Notices(), ::testing::Contains(std::string(Preferences::NoticeRestored)));
+            preferences.NoticesShown(preferences.Notices());
+            preferences.SetInt("coins", 17600);
+            EXPECT_EQ(preferences.Flush(), std::filesystem::is_regular_file(File()));
+        }
+        if (std::filesystem::is_regular_file(File())) {
+            EXPECT_THAT(Preferences(File()).Notices(), ::testing::IsEmpty());
+        }
+        EXPECT_THAT(asStored(copy()).at("coins"), ::testing::AnyOf("17500", "17600"));
+        log.Take(LogLevel::Error);
+        log.Take(LogLevel::Warning);
+    }
+}
+
+// A copy that cannot be read is kept aside like the file, and the notice says that both were damaged.
+TEST_F(PreferencesHostileTest, ACopyThatCannotBeReadIsKeptAsideAndSaidSo) {
+    {
+        Preferences preferences(File());
+        preferences.SetInt("coins", 17500);
+        ASSERT_TRUE(preferences.Flush());
+    }
+    const std::filesystem::path copy = File().parent_path() / "preferences.last.db";
+    folder.Write("prefs/preferences.last.db", std::string(4096, '\x5a'));
+    folder.Write("prefs/preferences.db", std::string(4096, '\x5a'));
+    LogRecorder log;
+    {
+        Preferences preferences(File());
+        EXPECT_TRUE(preferences.LastGoodDamaged());
+        EXPECT_TRUE(preferences.StartedAfresh());
+        EXPECT_THAT(preferences.Notices(), ::testing::IsSupersetOf({std::string(Preferences::NoticeAfresh),
+                                                                    std::string(Preferences::NoticeCopyDamaged)}));
+        preferences.SetInt("coins", 1500);
+        ASSERT_TRUE(preferences.Flush());
+    }
+    std::vector<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(File().parent_path()))
+        kept.push_back(entry.path().filename().string());
+    EXPECT_THAT(kept, ::testing::Contains(::testing::StartsWith("preferences.last.db.broken-")));
+    EXPECT_THAT(kept, ::testing::Contains(::testing::StartsWith("preferences.db.broken-")));
+    log.Take(LogLevel::Error);
+    log.Take(LogLevel::Warning);
+}
+
+// Rows whose keys were garbled out of order pass the quick check: the full one finds them, the file is saved anew,
+// and the copy is only ever made of a file that passes it.
+TEST_F(PreferencesHostileTest, RowsOutOfOrderNeverReachTheCopy) {
+    {
+        Preferences preferences(File());
+        for (int i = 0; i < 20; ++i)
+            preferences.SetInt(fmt::format("key{:02}", i), i);
+        ASSERT_TRUE(preferences.Flush());
+    }
+    std::string bytes = engine::ReadFile(File()).value_or("");
+    const std::size_t at = bytes.find("key05");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 5, "key95");
+    folder.Write("prefs/preferences.db", bytes);
+    ASSERT_EQ(IntegrityOf(File()).find("ok"), std::string::npos) << "the full check passes the garbled file";
+    LogRecorder log;
+    {
+        Preferences preferences(File());
+        preferences.SetInt("coins", 7);
+        ASSERT_TRUE(preferences.Flush());
+    }
+    EXPECT_EQ(IntegrityOf(File()), "ok");
+    EXPECT_EQ(IntegrityOf(File().parent_path() / "preferences.last.db"), "ok");
+    EXPECT_EQ(Preferences(File()).GetInt("coins"), 7);
+    log.Take(LogLevel::Error);
+    log.Take(LogLevel::Warning);
+}
+
 class SharedPreferencesTest : public EngineTest {};
 
 TEST_F(SharedPreferencesTest, LiveInTheDataFolderAndOutlastTheEngine) {

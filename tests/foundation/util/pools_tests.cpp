@@ -139,6 +139,12 @@ TEST(SmartBoolArray, PacksThirtyOneFlagsPerWord) {
     EXPECT_FALSE(flags.GetValue(-1));
     flags.SetValue(70, true);
     SmartBoolArray bad(0, "x", "local");
+
+    // Another key starts from its own stored words.
+    flags.SetValue(0, true);
+    flags.NewArray(40, "medals", "local");
+    EXPECT_NE(flags.GetProperty().get(), &property);
+    EXPECT_TRUE(flags.AreAllFalse());
     EXPECT_EQ(log.Take(engine::LogLevel::Error),
               (std::vector<std::string>{"Index out of range: -1", "Index out of range: 70",
                                         "Can't create array with ID x /Count 0"}));

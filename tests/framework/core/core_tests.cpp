@@ -33,6 +33,7 @@ struct ServiceC : Journaled<'C'> {};
 struct SharedOne : IShared, Journaled<'1'> {};
 struct SharedTwo : IShared, Journaled<'2'> {};
 struct NeedsShared : Journaled<'N'> {};
+struct NeedsHostByOlderName : Journaled<'H'> {};
 struct Throwing : CoreService {
     void OnInitialize() override { throw std::runtime_error("no start"); }
     void OnDeinitialize() override {}
@@ -96,6 +97,10 @@ void Describe(engine::TypeBuilder<NeedsShared>& type) {
     type.Base<CoreService>();
     type.Attribute(RequiredServices{{"Velmoran.IShared"}});
 }
+void Describe(engine::TypeBuilder<NeedsHostByOlderName>& type) {
+    type.Base<CoreService>();
+    type.Attribute(RequiredServices{{"Velmoran.IEngineHostModule"}});
+}
 void Describe(engine::TypeBuilder<Throwing>& type) {
     type.Base<CoreService>();
     type.Attribute(RequiredServices{});
@@ -124,7 +129,7 @@ protected:
         EngineTest::TearDown();
         // The services found are those registered: the next test's start must not find this one's.
         engine::TypeRegistry::Remove<ITestA, ITestB, IShared, ServiceA, ServiceB, ServiceC, SharedOne, SharedTwo,
-                                     NeedsShared, Throwing, Later, TestHandler>();
+                                     NeedsShared, NeedsHostByOlderName, Throwing, Later, TestHandler>();
     }
     void WriteConfig(std::string_view text) {
         WriteContent("Core/config.json", WithoutOutsideTimeServers(text));
@@ -154,6 +159,12 @@ TEST_F(CoreTest, StartsByDeclarationsAndStopsInReverse) {
     EXPECT_EQ(Journal(), (std::vector<std::string>{"start A", "start B", "start C", "stop C", "stop B", "stop A"}));
     EXPECT_FALSE(Core::GetService<ServiceB>());
     EXPECT_TRUE(Core::Config);
+}
+
+TEST_F(CoreTest, AnOlderInterfaceNameIsMetByTheServiceOfItsInterface) {
+    engine::TypeRegistry::Add<NeedsHostByOlderName>();
+    EXPECT_EQ(Start(), true);
+    EXPECT_EQ(Journal(), (std::vector<std::string>{"start H"}));
 }
 
 TEST_F(CoreTest, RestartingMakesNewServices) {

@@ -179,6 +179,8 @@ TEST_F(AssetsTest, HostileMetaFileExtensionStaysInTheCache) {
     Start();
     EXPECT_EQ(engine::ReadFile(dataFolder.Path() / "victim.txt"), "the player's own file");
     EXPECT_FALSE(service->IsResourceUpToDate("icons", "hd"));
+    EXPECT_TRUE(log.Contains("Checking version of file AssetBundles/icons/hd, but it does not exist!"))
+        << "a meta file that cannot be read leaves the version unknown";
 
     for (const std::string_view extension : {"", ".png", ".mp4"})
         EXPECT_TRUE(AssetMetadata::Read(fmt::format(R"({{"fileVersion": 1, "fileExtension": "{}"}})", extension)))
@@ -255,15 +257,20 @@ TEST_F(AssetsTest, PicturesAndBundlesLoadAfterTheirDownloadAndABundleIsKeptByNam
     EXPECT_EQ(finished, 1);
     ASSERT_TRUE(texture->LoadedTexture);
     EXPECT_EQ(texture->LoadedTexture->Width(), 3);
-    // Found again through its recorded extension, without another download.
-    EXPECT_TRUE(service->LoadTexture("art")->IsSuccessful);
+    // Found again through its recorded extension, without another download; a load that ends within the call still
+    // reaches the callback given with it.
+    int endedAtOnce = 0;
+    EXPECT_TRUE(
+        service->LoadTexture("art", [&](TextureRequest* done) { endedAtOnce += done->IsSuccessful; })->IsSuccessful);
+    EXPECT_EQ(endedAtOnce, 1);
 
     const auto first = service->LoadBundle("pack");
     ASSERT_TRUE(RunUntilReally([&] { return first->IsDone; }, 20));
     ASSERT_TRUE(first->IsSuccessful);
     EXPECT_EQ(first->Bundle->Read("Notes.txt"), "hello");
-    const auto second = service->LoadBundle("pack");
+    const auto second = service->LoadBundle("pack", [&](BundleRequest* done) { endedAtOnce += done->IsSuccessful; });
     EXPECT_TRUE(second->IsSuccessful);
+    EXPECT_EQ(endedAtOnce, 2) << "the bundle kept in memory is handed out within the call";
     EXPECT_EQ(second->Bundle, first->Bundle);
     EXPECT_EQ(served, 1);
 }

@@ -1,4 +1,5 @@
 #include "engine/core/main_thread.h"
+#include "engine/core/task.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/framework_types.h"
 #include "framework/util/extension_methods.h"
@@ -7,6 +8,13 @@
 #include "framework/util/text_utility.h"
 #include "framework/util/thread_utility.h"
 #include "support/engine_test.h"
+
+#include <fmt/format.h>
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace Velmoran {
 
@@ -46,6 +54,10 @@ TEST(TextUtility, CasesFollowUnicode) {
     EXPECT_TRUE(TextUtility::IsAnyCharacterRightToLeft("abc שלום"));
     EXPECT_TRUE(TextUtility::IsAnyCharacterRightToLeft("مرحبا"));
     EXPECT_FALSE(TextUtility::IsAnyCharacterRightToLeft("plain"));
+    // Positions count characters: the Hebrew letter after "añ " is the fourth, however many bytes come before it.
+    EXPECT_TRUE(TextUtility::IsCharacterRAndAlCat("añ ש", 3));
+    EXPECT_FALSE(TextUtility::IsCharacterRAndAlCat("añ ש", 1));
+    EXPECT_FALSE(TextUtility::IsCharacterRAndAlCat("añ ש", 4)) << "past the end";
     EXPECT_EQ(TextUtility::Truncate("añbc", 2), "añ");
     EXPECT_EQ(TextUtility::RemoveWhitespaces(" a b\tc\n"), "abc");
 }
@@ -113,6 +125,32 @@ TEST_F(FileUtilityTest, WritesReadsAndMovesUnderTheStorageRoots) {
     EXPECT_FALSE(FileUtility::DirectoryExists("d", TargetDirectory::PersistentDataPath));
 }
 
+TEST_F(FileUtilityTest, WritesInTheBackgroundLandInOrderAndReportOnTheWriter) {
+    std::promise<std::vector<WriteResult>> done;
+    std::vector<WriteResult> results;
+    const std::thread::id caller = std::this_thread::get_id();
+    bool offTheCaller = true;
+    FileUtility::WriteTextFileAsync("q/f.txt", "first", TargetDirectory::PersistentDataPath,
+                                    [&](WriteResult result) { results.push_back(result); });
+    FileUtility::WriteBinaryFileAsync("q/f.txt", {'s', 'e', 'c', 'o', 'n', 'd'}, TargetDirectory::PersistentDataPath,
+                                      [&](WriteResult result) {
+                                          offTheCaller = std::this_thread::get_id() != caller;
+                                          results.push_back(result);
+                                      });
+    FileUtility::WriteTextFileAsync("x.txt", "new", TargetDirectory::StreamingAssets, [&](WriteResult result) {
+        results.push_back(result);
+        done.set_value(results);
+    });
+    auto finished = done.get_future();
+    ASSERT_EQ(finished.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_THAT(finished.get(),
+                ::testing::ElementsAre(WriteResult::Success, WriteResult::Success, WriteResult::Failed));
+    EXPECT_TRUE(offTheCaller);
+    EXPECT_EQ(FileUtility::ReadTextFile("q/f.txt", TargetDirectory::PersistentDataPath), "second");
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                ::testing::ElementsAre("You can't write to Streaming assets in runtime!"));
+}
+
 TEST_F(FileUtilityTest, PackedAssetsAreOnlyRead) {
     assets.Write("x.txt", "packed");
     EXPECT_EQ(FileUtility::ReadTextFile("x.txt", TargetDirectory::StreamingAssets), "packed");
@@ -178,6 +216,36 @@ TEST_F(ThreadUtilityTest, NamedThreadsReportTheirResult) {
     EXPECT_TRUE(calledBack);
     EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::ElementsAre("Exception while executing thread:\nboom"));
     EXPECT_TRUE(log.Contains("[Thread / Worker] Result: Unexpected error"));
+}
+
+TEST_F(ThreadUtilityTest, AThreadWaitsForTheWorkItStartedAndTellsWorkCalledOffApart) {
+    struct Case {
+        const char* name;
+        std::function<std::future<void>()> start;
+        const char* result;
+    };
+    std::atomic<int> finished = 0;
+    const Case cases[] = {
+        {"Waits",
+         [&] {
+             return std::async(std::launch::async, [&] {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                 ++finished;
+             });
+         },
+         "Success"},
+        {"CalledOff", [] { return std::async(std::launch::async, [] { throw engine::TaskCancelled(); }); },
+         "Async task cancelled."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> calledBack = false;
+        ThreadUtility::RunMethodInThreadAsync(c.name, c.start, [&] { calledBack = true; }).join();
+        EXPECT_TRUE(calledBack);
+        EXPECT_TRUE(log.Contains(fmt::format("[Thread / {}] Result: {}", c.name, c.result)));
+    }
+    EXPECT_EQ(finished, 1) << "the thread's result came after the work it waited for";
+    EXPECT_TRUE(log.Take(engine::LogLevel::Error).empty());
 }
 
 } // namespace

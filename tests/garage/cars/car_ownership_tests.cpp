@@ -1,7 +1,11 @@
+#include "engine/reflect/type_info.h"
 #include "foundation/modules/delayed_core_module.h"
+#include "foundation/util/object_serializer.h"
 #include "garage/cars/car_sequence.h"
+#include "garage/cars/car_settings_commands.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/car_settings_state.h"
+#include "garage/scene/garage_manager.h"
 #include "store/store_test.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +23,8 @@ protected:
     CarOwnershipTest() {
         nodes = FeatureSet() + WheelContainers() +
                 fmt::format(R"("store": {{"defaultCurrency": "Coins",
-            "currencies": [{{"id": "Coins", "initialCount": 2500}}, {{"id": "Stars"}}, {{"id": "CarUpgrades_Health"}}],
+            "currencies": [{{"id": "Coins", "initialCount": 2500}}, {{"id": "Stars"}}, {{"id": "CarUpgrades_Health"}},
+                           {{"id": "LootCrate"}}],
             "items": [{{"itemID": "vehicle01"}}, {{"itemID": "vehicle02",
                         "costs": [{{"currencyID": "Coins", "amount": 1500}}]}},
                       {{"itemID": "vehicle03", "costs": [{{"currencyID": "Coins", "amount": 5000}}]}}]}},
@@ -124,6 +129,44 @@ TEST_F(CarOwnershipTest, AStatWithoutStagesIsAtItsMaximumAndCannotBeBought) {
     EXPECT_FALSE(car.IsStatUpgradable(CarUpgradeType::Armor));
     EXPECT_EQ(CarSettingsHandler::GetStatCurrencyID(CarUpgradeType::Nitro), "CarUpgrade_Nitro");
     EXPECT_EQ(CarSettingsHandler::GetStatCurrencyID(static_cast<CarUpgradeType>(9)), "");
+}
+
+TEST_F(CarOwnershipTest, TheGaragesButtonsBuyTheCarTryWheelsOnAndGrantCrates) {
+    const engine::TypeInfo& commands = engine::TypeOf<CarSettingsCommands>();
+    const auto call = [&](const char* name, std::vector<engine::Boxed> arguments = {}) {
+        const engine::CommandInfo* command = commands.FindCommand(name, arguments.size());
+        ASSERT_TRUE(command) << name;
+        commands.Call(*command, nullptr, arguments);
+    };
+    CarSettingsHandler::SetCurrent("Roadster");
+    call("TryPurchaseCurrentCarWithCurrency");
+    EXPECT_TRUE(CarSettingsHandler::IsCarObtained("Roadster"));
+    EXPECT_EQ(Store().GetCurrencyCount("Coins"), 1000);
+    // The next car costs more than is left: nothing is paid.
+    CarSettingsHandler::SetCurrent("Buggy");
+    call("TryPurchaseCurrentCarWithCurrency");
+    EXPECT_FALSE(CarSettingsHandler::IsCarObtained("Buggy"));
+    EXPECT_EQ(Store().GetCurrencyCount("Coins"), 1000);
+
+    CarSettingsState& shown = *GarageManager::CurrentCar();
+    const std::string fitted = shown.GetPreviewWheelsID();
+    call("ChangeCarWheels", {engine::Boxed::Of(std::string("Wheels_Offroad"))});
+    EXPECT_EQ(shown.GetPreviewWheelsID(), "Wheels_Offroad");
+    call("ResetCarWheels");
+    EXPECT_EQ(shown.GetPreviewWheelsID(), fitted);
+
+    call("GrantLootCrate");
+    EXPECT_EQ(Store().GetCurrencyCount("LootCrate"), 3);
+}
+
+TEST_F(CarOwnershipTest, ASequenceWrittenAsBytesReadsBackWithItsCars) {
+    Store().UnlockStoreItem("vehicle02");
+    const auto bytes = CarSettingsHandler::GetCarSequenceSerialized("BattleSequence");
+    ASSERT_TRUE(bytes);
+    const auto read = Velmoran::ObjectSerializer::DeserializeBinary<CarSequence>(engine::ByteSpan(*bytes));
+    EXPECT_EQ(read.Cars, (std::vector<std::string>{"StarterCoupe", "Roadster", "", ""}));
+    EXPECT_EQ(read.data.ID, "BattleSequence");
+    EXPECT_FALSE(CarSettingsHandler::GetCarSequenceSerialized("NoSuchSequence"));
 }
 
 TEST(CarStatValues, StagesAddUpAsTheMatchReadsThem) {

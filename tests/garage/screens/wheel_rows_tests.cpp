@@ -1,5 +1,6 @@
 #include "app/launch.h"
 #include "app/launched_game_test.h"
+#include "engine/canvas/controls.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/scene/scene.h"
@@ -15,6 +16,7 @@
 #include "garage/screens/select_button.h"
 #include "garage/widgets/garage_item_identifiers.h"
 #include "menus/carousel/item_scroll_rect_snap.h"
+#include "menus/commands/common_commands.h"
 #include "progression/items/destroy_item_buttons.h"
 #include "progression/items/randomized_item_data.h"
 #include "progression/items/randomized_item_data_base.h"
@@ -192,6 +194,36 @@ TEST_F(WheelRowsTest, AScrappedSpareIsPaidForLeavesTheRowAndTheCarStandsOnItsOwn
                   Velmoran::Core::Store->GetCurrencyCount("WheelUpgrades_Grip") - parts,
               0)
         << "a tier-1 wheel pays a refund";
+}
+
+TEST_F(WheelRowsTest, BackToTheCarsTheCarButtonPlaysTheEffectsOfTheViewLeftAndTheViewShown) {
+    ASSERT_TRUE(screen->carButtonCollider);
+    using Velmoran::Effects::Effect;
+    using Velmoran::Effects::EffectState;
+    using View = CarUpgradeUI::View;
+    std::vector<Effect*> played;
+    PlayEffectsOnClick& effects =
+        screen->carButtonCollider->Object().AddComponent<PlayEffectsOnClick>([&](PlayEffectsOnClick& added) {
+            for (const auto& [view, reverse] : {std::pair{View::WheelsView, true}, std::pair{View::CarView, false},
+                                                std::pair{View::WheelHubsView, false}}) {
+                Effect& effect = engine::SceneObject::Create("ViewEffect").AddComponent<Effect>();
+                played.push_back(&effect);
+                added.effects.push_back({engine::Ref<Effect>(&effect), reverse, view});
+            }
+        });
+    // From the wheels back to the cars: the wheels' effect runs back, the cars' forward, the hubs' not at all.
+    ASSERT_EQ(CarUpgradeUI::CurrentView(), View::WheelsView);
+    screen->ShowVehiclesRect();
+    EXPECT_EQ(CarUpgradeUI::CurrentView(), View::CarView);
+    EXPECT_EQ(played[0]->State(), EffectState::Reverse);
+    EXPECT_EQ(played[1]->State(), EffectState::Forward);
+    EXPECT_EQ(played[2]->State(), EffectState::Idle);
+    for (Effect* effect : played)
+        effect->Stop();
+    // Once the car view is shown again over itself, nothing changed and nothing plays.
+    screen->CarlView();
+    effects.Invoke();
+    EXPECT_EQ(played[1]->State(), EffectState::Idle);
 }
 
 } // namespace

@@ -99,7 +99,7 @@ TEST_F(PlayerRowsTest, FourColouredRowsStandByPlaceWithTheLeaderOnTheFirstSlot) 
     }
 }
 
-TEST_F(PlayerRowsTest, RowsFollowScoresAndHealthAndReorderWhenPlacesChange) {
+TEST_F(PlayerRowsTest, RowsFollowScoresAndHealthAndStandByTheScoresTheyShowAtEveryFrame) {
     rows->GetComponent<HUDModeManager>()->SetPanel();
     RunSeconds(0.3f);
     // Only the row of the car that scored shows its new count.
@@ -110,10 +110,19 @@ TEST_F(PlayerRowsTest, RowsFollowScoresAndHealthAndReorderWhenPlacesChange) {
     EXPECT_FLOAT_EQ(Row(2)->Health(), 0.25f);
     EXPECT_FLOAT_EQ(Row(1)->Health(), 1);
 
-    SetProgress(1, 5);
-    RunSeconds(0.3f);
+    // A score moves its row in the frame that it comes, before the ranking's next pass has seen it, and the place
+    // that the ranking gives later keeps it there.
+    collections->ReceiveCollect(11, "DMScore", 5);
+    RunFrames(1);
     EXPECT_EQ(RowPosition(1), SlotPosition(0));
     EXPECT_EQ(Row(1)->PlaceText(), "1");
+    EXPECT_EQ(RowPosition(3), SlotPosition(1));
+    EXPECT_TRUE(panel->RowsInOrder());
+    SetProgress(1, 5);
+    SetProgress(3, 3);
+    RunSeconds(0.3f);
+    EXPECT_EQ(RowPosition(1), SlotPosition(0));
+    EXPECT_EQ(RowPosition(3), SlotPosition(1));
 }
 
 TEST_F(PlayerRowsTest, ARaceRowCarriesNoTrophyThatWouldStandBesideNoScore) {

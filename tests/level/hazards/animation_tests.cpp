@@ -203,6 +203,16 @@ TEST_F(VoxelEffectTest, BuildingFillsABallAndDestroyingMarksTheFloor) {
     ExpectLog("VOLUME APPROXIMATION NULLED");
 }
 
+TEST_F(VoxelEffectTest, TheCrashCheckRunsUntilItsEffectGoesAway) {
+    auto& object = engine::SceneObject::Create("Brush");
+    auto& effect = object.AddComponent<VoxelCollisionEffect>();
+    effect.StartCrashChecking();
+    RunFrames(3);
+    EXPECT_TRUE(log.Contains("Crash Check Started"));
+    engine::Destroy(engine::Ref<engine::SceneObject>(object));
+    RunFrames(2);
+}
+
 TEST_F(VoxelEffectTest, BricksFlyIntoEverySolidVoxel) {
     WriteContent("Test/Brick.template", R"({"components": {"MeshRenderer": {}, "PoolObject": {}}})");
     engine::Ref<SpawnManager> bricks;

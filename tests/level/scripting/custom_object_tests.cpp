@@ -5,6 +5,7 @@
 #include "level/scripting/actions/object_actions.h"
 #include "level/scripting/actions/other_actions.h"
 #include "level/scripting/conditions/custom_conditions.h"
+#include "level/scripting/custom_point.h"
 #include "level/scripting/custom_remote_trigger.h"
 #include "level/scripting/preset_custom_object_config_node.h"
 #include "level/scripting/triggers/collection_callback_trigger.h"
@@ -51,6 +52,18 @@ std::shared_ptr<CustomTrigger> Plain(std::string id, std::vector<std::string> ac
 }
 
 class CustomObjectTest : public ScriptingTest {};
+
+TEST_F(CustomObjectTest, APointWithAScaleKeepsAllThreeThroughTheStoredForm) {
+    CustomPointWithScale point;
+    point.position = {1, 2, 3};
+    point.rotation = {0, 90, 0};
+    point.scale = {2, 2, 2};
+    const auto read =
+        Velmoran::BinarySerializer::Deserialize<CustomPointWithScale>(Velmoran::BinarySerializer::Serialize(point));
+    EXPECT_EQ(read.position.ToVector3(), engine::Vector3(1, 2, 3));
+    EXPECT_EQ(read.rotation.ToVector3(), engine::Vector3(0, 90, 0));
+    EXPECT_EQ(read.scale.ToVector3(), engine::Vector3(2, 2, 2));
+}
 
 TEST_F(CustomObjectTest, RecordsWithOneIdGetFreshIdsOfTheirStemAndTheRegistryForgetsDisabledObjects) {
     std::vector<std::pair<std::string, std::string>> changes;

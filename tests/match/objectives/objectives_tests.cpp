@@ -147,11 +147,15 @@ TEST_F(ObjectiveTest, ASequencePlaysItsStagesInTurnEachStartingFiveFramesLater) 
         stage->callbackData = std::vector{Goal(key, 2)};
         sequence->randomizedObjectives->push_back(stage);
     }
+    sequence->DebugPrintCurrnetObjectiveGoals("");
+    EXPECT_TRUE(log.Contains("Current objective is null"));
     sequence->Init();
     sequence->Start();
     const auto first = sequence->CurrentObjective();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->GetState(), GameplayObjectiveState::Idle);
+    sequence->DebugPrintCurrnetObjectiveGoals("Sequence");
+    EXPECT_TRUE(log.Contains("### Objective: Coins -> 2"));
     EXPECT_EQ(first->GetMaxRewardValue(), 33);
     RunFrames(6);
     EXPECT_EQ(first->GetState(), GameplayObjectiveState::InProgress);

@@ -93,9 +93,9 @@ TEST_F(StateRecordersTest, ACheckpointTakesBackItsEnabledStateAndForgetsTheFutur
     EXPECT_FALSE(checkpoint->IsVisited());
     checkpointRecorder->SetFrame(5);
     checkpointRecorder->StopRewind(5);
-    EXPECT_EQ(changes.Count(), 3u) << "the change at 8 is gone";
-    EXPECT_EQ(changes.Changes().back().first, 3);
-    EXPECT_FALSE(changes.Changes().back().second);
+    EXPECT_EQ(changes.Changes().size(), 3u) << "the change at 8 is gone";
+    EXPECT_EQ(changes.Changes().back().atTime, 3);
+    EXPECT_FALSE(changes.Changes().back().toValue);
 
     // Without a recorded visit the rewind leaves the enabled state alone.
     idle->SetEnabled(false);
@@ -146,17 +146,17 @@ TEST_F(AnimationStateRecorderTest, OpensForTheFirstOccupantAndClosesForTheLast) 
     crane->AnimationStart();
     crane->AnimationStart();
     crane->AnimationBack();
-    EXPECT_EQ(crane->Timeline().list.Count(), 1u) << "one leaving of two keeps it open";
+    EXPECT_EQ(crane->Timeline().list.Changes().size(), 1u) << "one leaving of two keeps it open";
     At(4);
     crane->AnimationBack();
     EXPECT_EQ(crane->InZone(), 0);
-    ASSERT_EQ(crane->Timeline().list.Count(), 2u);
-    EXPECT_FALSE(crane->Timeline().list.Changes().back().second.animStat);
+    ASSERT_EQ(crane->Timeline().list.Changes().size(), 2u);
+    EXPECT_FALSE(crane->Timeline().list.Changes().back().toValue.animStat);
     // Leaving an empty zone still closes.
     At(6);
     crane->AnimationBack();
     EXPECT_EQ(crane->InZone(), 0);
-    EXPECT_EQ(crane->Timeline().list.Count(), 3u);
+    EXPECT_EQ(crane->Timeline().list.Changes().size(), 3u);
 }
 
 TEST_F(AnimationStateRecorderTest, ShowsEachMomentByPlayingTheChainOfFullAnimations) {
@@ -182,9 +182,9 @@ TEST_F(AnimationStateRecorderTest, ShowsEachMomentByPlayingTheChainOfFullAnimati
 
     // A resume trims the abandoned future once two frames have passed.
     crane->StopRewind(10.2f);
-    EXPECT_EQ(crane->Timeline().list.Count(), 2u);
+    EXPECT_EQ(crane->Timeline().list.Changes().size(), 2u);
     RunFrames(3);
-    EXPECT_EQ(crane->Timeline().list.Count(), 1u);
+    EXPECT_EQ(crane->Timeline().list.Changes().size(), 1u);
 }
 
 } // namespace

@@ -343,7 +343,7 @@ TEST_F(MenuTest, TheControlsWindowKeepsTheChosenLayoutWhereTheMatchesReadIt) {
     ShowAndSettle("UIElementsDisplayMenu");
     auto* controls = ui->GetWindow("UIElementsDisplayMenu");
     ASSERT_TRUE(controls);
-    Find(*controls, "Window/Choices/Left/Stick").GetComponent<engine::Toggle>()->SetIsOn(true);
+    Find(*controls, "Window/Choices/Right/Stick").GetComponent<engine::Toggle>()->SetIsOn(true);
     RunFrames(2);
 
     const auto layout = Core::Data->GetProperty<std::string>(
@@ -362,7 +362,9 @@ TEST_F(MenuTest, TheGarageViewsEffectsPlayForTheViewLeftAndTheViewEnteredOnly) {
     };
     const auto wheelsOut = effect("WheelsOut"), carIn = effect("CarIn"), hubs = effect("Hubs");
     auto& effects = button.AddComponent<PlayEffectsOnClick>([&](PlayEffectsOnClick& e) {
-        e.effects = {{wheelsOut, true, 1}, {carIn, false, 0}, {hubs, false, 2}};
+        e.effects = {{wheelsOut, true, CarUpgradeUI::View::WheelsView},
+                     {carIn, false, CarUpgradeUI::View::CarView},
+                     {hubs, false, CarUpgradeUI::View::WheelHubsView}};
     });
     CarUpgradeUI::SetCurrentView(CarUpgradeUI::View::CarView);
     effects.Invoke();

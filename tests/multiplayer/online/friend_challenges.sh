@@ -28,6 +28,8 @@ curl -sf -d "P=$aId&F=$bId" "http://127.0.0.1:$serverPort/admin/Befriend" | grep
 touch "$output/b/befriended"
 await 'DisplayItemCount.count gave' "$output/b.log" 1 || fail "the friend did not spend his coins"
 touch "$output/a/befriended"
+await 'IsCurrentWindow gave false' "$output/b.log" 1 || fail "the friend was not told that the challenge ran out"
+touch "$output/a/gone"
 await 'DisplayItemCount.count gave' "$output/b.log" 2 || fail "the friend was not told that he cannot pay"
 touch "$output/a/told"
 await "A challenge for [0-9]* coins is refused" "$output/b.log" 1 || fail "the friend's challenge was not refused"

@@ -1,6 +1,6 @@
 #!/bin/bash
-# Starts a relay and two players in one room, each playing peer.scenario, and fails unless both finish it and both
-# show the same participants with the same lives and places, each car within a little of where the other sees it,
+# Starts a relay and two players in one room, each playing peer.scenario, and fails unless both finish it, each
+# peer's score list stands in the order of its scores at every frame, and both show the same participants with the same lives and places, each car within a little of where the other sees it,
 # and the same map after the match, voxel for voxel, but for the holes of turret bullets, which each device makes on
 # its own.
 # Usage: two_peers.sh RELAY DRIVE SCENARIO OUTPUT
@@ -48,6 +48,15 @@ for peer in first second; do
         }' || status=1
 done
 [ $status = 0 ] || { echo "a peer sends more than 10 kB/s"; exit 1; }
+
+# The score list in order at every frame of the twenty seconds that each peer traced it.
+for peer in first second; do
+    inOrder=$(grep -c 'RowsInOrder at .* gave true' "$output/$peer.log")
+    outOfOrder=$(grep -c 'RowsInOrder at .* gave false' "$output/$peer.log")
+    echo "the $peer peer's score list: in order at $inOrder frames, out of order at $outOfOrder"
+    ((inOrder > 600 && outOfOrder == 0)) || status=1
+done
+[ $status = 0 ] || { echo "a peer's score list stood out of order"; exit 1; }
 
 # The same participants, lives and places, and each car where the other peer sees it.
 source "$(dirname "$0")/compare_summaries.sh"

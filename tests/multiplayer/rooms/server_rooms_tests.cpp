@@ -97,6 +97,7 @@ protected:
         GameClient self(server->Port(), asyncserver::testing::TestSettings());
         self.player = QORVX::PlayerProfile::playerId();
         self.session = QORVX::Configuration::SessionId.value_or("");
+        self.key = QORVX::Configuration::PlayerKey.value_or("");
         return self;
     }
     static Fields LobbysRoom() {

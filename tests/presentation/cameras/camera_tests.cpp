@@ -9,14 +9,18 @@
 #include "engine/render/image_effect.h"
 #include "engine/render/light.h"
 #include "engine/resources/resources.h"
+#include "engine/scene/layers.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "framework/core/core.h"
 #include "framework/framework_fixture.h"
 #include "game_types.h"
+#include "match/camera_settings_collider.h"
 #include "match/game_manager.h"
 #include "match/vehicle_settings_manager.h"
+#include "match/waypoints/waypoint.h"
+#include "match/waypoints/waypoint_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "presentation/cameras/cabin_camera.h"
 #include "presentation/cameras/cabin_elements.h"
@@ -24,10 +28,14 @@
 #include "presentation/cameras/camera_settings_manager.h"
 #include "presentation/cameras/car_cameras.h"
 #include "presentation/cameras/obstacles_check.h"
+#include "presentation/cameras/show_element_with_camera_type.h"
+#include "presentation/cameras/smart_rotate_to_camera.h"
+#include "presentation/cameras/vehicle_automatic_camera.h"
 #include "presentation/cameras/virtual_camera_activator.h"
 #include "presentation/effects/camera_image_effects.h"
 #include "presentation/performance/performance_helper.h"
 #include "vehicle/car_proximity_sensor.h"
+#include "vehicle/gameplay_value_cache.h"
 #include "vehicle/vehicle.h"
 
 #include <cmath>
@@ -208,7 +216,7 @@ TEST_F(CameraTest, DraggingOrbitsTheChaseCameraInFreeModeButNotOnTheBonnet) {
         return data;
     };
 
-    views.ForceCameraPosition({RelativeCameraPosition::Bonnet});
+    views.ForceCameraPosition(OutsideCameraSetting(RelativeCameraPosition::Bonnet));
     auto still = pointer(1, {4, 0});
     drag.OnBeginDrag(still);
     drag.OnDrag(still);
@@ -217,7 +225,7 @@ TEST_F(CameraTest, DraggingOrbitsTheChaseCameraInFreeModeButNotOnTheBonnet) {
     EXPECT_FLOAT_EQ(chase.yawAngle, 0);
     EXPECT_EQ(moved, 0);
 
-    views.ForceCameraPosition({RelativeCameraPosition::Back});
+    views.ForceCameraPosition(OutsideCameraSetting(RelativeCameraPosition::Back));
     // 5 x 4 px is 20, a third of which turns the yaw; 5 x 9 px is held to 30.
     auto turn = pointer(1, {4, -9});
     drag.OnBeginDrag(turn);
@@ -354,6 +362,233 @@ TEST_F(CameraTest, AMatchIsFilmedFromBehindTheCarsCentreSensorThroughTheShippedR
     EXPECT_GT(engine::Dot(view->GetTransform().Forward(),
                           engine::Normalized(car.GetTransform().Position() - view->GetTransform().Position())),
               0.99f);
+}
+
+TEST(OutsideCameraYaw, EachViewStandsOnItsOwnSideOfTheCar) {
+    using P = RelativeCameraPosition;
+    const auto both = [](P a, P b) { return static_cast<P>(static_cast<int>(a) | static_cast<int>(b)); };
+    struct Case {
+        P position;
+        float yaw;
+    };
+    for (const Case c : {Case{P::Back, 0}, Case{P::Front, 180}, Case{P::Left, 90}, Case{P::Right, -90},
+                         Case{both(P::Back, P::Left), 45}, Case{both(P::Back, P::Right), -45},
+                         Case{both(P::Front, P::Left), 135}, Case{both(P::Front, P::Right), 225}})
+        EXPECT_FLOAT_EQ(OutsideCameraSetting::GenerateYawAngle(c.position), c.yaw) << static_cast<int>(c.position);
+    EXPECT_TRUE(OutsideCameraSetting::IsFlagSet(both(P::Front, P::Left), P::Left));
+    EXPECT_FALSE(OutsideCameraSetting::IsFlagSet(P::Front, P::Left));
+    const OutsideCameraSetting above(P::Center);
+    EXPECT_FLOAT_EQ(above.PitchAngle, 90);
+    EXPECT_FLOAT_EQ(above.YawAngle, 0);
+}
+
+/// The chase camera of a match registered with the camera settings, behind a car that stands at (5, 1, 5).
+class ChaseViewTest : public CameraTest {
+protected:
+    void SetUp() override {
+        CameraTest::SetUp();
+        VehicleSettingsManager::Instance().CurrentVehicleSettings = VehicleSettingsData{};
+        engine::SceneObject& rig = engine::SceneObject::Create("ChaseRig");
+        engine::SceneObject::Create("Camera", rig.GetTransform()).AddComponent<engine::Camera>();
+        chase = rig.AddComponent<CarCameras>();
+        engine::SceneObject::Create("Match").AddComponent<GameManager>();
+        car = MakeCar(true);
+        CameraSettingsManager::Instance().RegisterCarCam(*chase);
+        GameManager::Instance()->SetVehicle(*car);
+        GameManager::Instance()->NotifyLevelLoaded();
+        RunFrames(2);
+    }
+    /// Where the camera stands, in the car's own frame.
+    Vector3 SeenFromCar() const {
+        return engine::Inverse(car->GetTransform().Rotation()) *
+               (chase->GetTransform().Position() - car->GetTransform().Position());
+    }
+    engine::Ref<CarCameras> chase;
+    engine::Ref<Vehicle> car;
+};
+
+TEST_F(ChaseViewTest, TheLeftAndRightViewsFilmTheCarFromTheSideTheyName) {
+    CameraSettingsManager& cameras = CameraSettingsManager::Instance();
+    cameras.SetCameraPosition(RelativeCameraPosition::Left);
+    chase->SetInPlaceImmediately();
+    RunSeconds(2);
+    EXPECT_LT(SeenFromCar().x, -5) << "the left view stands at the car's left";
+    cameras.SetCameraPosition(RelativeCameraPosition::Right);
+    RunSeconds(3);
+    EXPECT_GT(SeenFromCar().x, 5);
+    cameras.SetCameraPosition(RelativeCameraPosition::Back);
+    RunSeconds(3);
+    EXPECT_LT(SeenFromCar().z, -5);
+}
+
+TEST_F(ChaseViewTest, ReversingTurnsTheOutsideViewToTheFrontAndDrivingOnTurnsItBack) {
+    CameraSettingsManager& cameras = CameraSettingsManager::Instance();
+    auto& body = car->Object().AddComponent<engine::Rigidbody>();
+    body.SetUseGravity(false);
+    car->Object().AddComponent<GameplayValueCache>();
+    auto& automatic = car->Object().AddComponent<VehicleAutomaticCamera>();
+    ASSERT_EQ(automatic.Vehicle.Get(), car.Get());
+    ASSERT_EQ(cameras.CurrentCameraPosition(), RelativeCameraPosition::Back);
+    struct Step {
+        float direction;
+        RelativeCameraPosition expected;
+    };
+    for (const Step step : {Step{-1.0f, RelativeCameraPosition::Back}, Step{-1.2f, RelativeCameraPosition::Front},
+                            Step{1.0f, RelativeCameraPosition::Front}, Step{1.2f, RelativeCameraPosition::Back}}) {
+        body.SetVelocity({0, 0, step.direction});
+        RunSeconds(0.1f);
+        EXPECT_EQ(cameras.CurrentCameraPosition(), step.expected) << step.direction;
+    }
+    // Another view is the player's choice, which the car leaves alone.
+    cameras.SetCameraPosition(RelativeCameraPosition::Left);
+    body.SetVelocity({0, 0, -3});
+    RunSeconds(0.1f);
+    EXPECT_EQ(cameras.CurrentCameraPosition(), RelativeCameraPosition::Left);
+    cameras.SetCameraPosition(RelativeCameraPosition::Back);
+}
+
+TEST_F(ChaseViewTest, AnIconForOneViewTypeShowsOnlyInThatViewAndTheObjectTurnsWithTheCamera) {
+    engine::SceneObject& icon = engine::SceneObject::Create("CabinOnly");
+    icon.AddComponent<ShowElementWithCameraType>(
+        [](ShowElementWithCameraType& show) { show.cameraType = CameraSettingsManager::CameraType::Cabin; });
+    RunFrames(1);
+    EXPECT_FALSE(icon.ActiveSelf());
+    CameraSettingsManager::Instance().ChangeCamera(CameraSettingsManager::CameraType::Cabin,
+                                                   RelativeCameraPosition::Back);
+    EXPECT_TRUE(icon.ActiveSelf());
+    CameraSettingsManager::Instance().ChangeCamera(CameraSettingsManager::CameraType::Outside,
+                                                   RelativeCameraPosition::Back);
+    EXPECT_FALSE(icon.ActiveSelf());
+
+    engine::SceneObject& sign = engine::SceneObject::Create("Sign");
+    auto& rotate = sign.AddComponent<SmartRotateToCamera>();
+    RunFrames(1);
+    const auto facing = [&] { return engine::Angle(sign.GetTransform().Forward(), chase->GetTransform().Forward()); };
+    // A small swing of the camera leaves the sign; a wide one turns it round until it faces the same way.
+    sign.GetTransform().SetRotation(chase->GetTransform().Rotation() * engine::AngleAxis(10, engine::Axis::up));
+    RunFrames(3);
+    EXPECT_FALSE(rotate.IsRotating());
+    EXPECT_NEAR(facing(), 10, 0.5f);
+    sign.GetTransform().SetRotation(chase->GetTransform().Rotation() * engine::AngleAxis(60, engine::Axis::up));
+    RunFrames(2);
+    EXPECT_TRUE(rotate.IsRotating());
+    ASSERT_TRUE(RunUntil([&] { return !rotate.IsRotating(); }, 5));
+    EXPECT_LT(facing(), 3);
+    // A change of view turns it at once.
+    sign.GetTransform().SetRotation(chase->GetTransform().Rotation() * engine::AngleAxis(60, engine::Axis::up));
+    CameraSettingsManager::Instance().SetCameraPosition(RelativeCameraPosition::Back);
+    EXPECT_LT(facing(), 1);
+}
+
+TEST_F(ChaseViewTest, ABusStopIsFilmedFromItsOwnCameraPointAndTheViewBeforeIsKept) {
+    CameraSettingsManager& cameras = CameraSettingsManager::Instance();
+    cameras.SetCameraForBusStop();
+    EXPECT_EQ(chase->target.Get(), &car->FindSensor(RelativeCameraPosition::Center)->GetTransform())
+        << "no bus stop: nothing changes";
+
+    auto& manager = engine::SceneObject::Create("Waypoints").AddComponent<WaypointManager>();
+    engine::SceneObject& stopObject = engine::SceneObject::Create("Stop");
+    engine::SceneObject& point = engine::SceneObject::Create("CamPos", stopObject.GetTransform());
+    auto& stop = stopObject.AddComponent<BusStop>();
+    stop.SetCamPos(point.GetTransform());
+    manager.SetActiveWaypoint(stop);
+    chase->yawAngle = 12;
+    chase->distance = 9;
+    chase->pitchAngle = 7;
+    cameras.SetCameraForBusStop();
+    EXPECT_EQ(chase->target.Get(), &point.GetTransform());
+    EXPECT_FLOAT_EQ(chase->yawAngle, -150);
+    EXPECT_FLOAT_EQ(chase->distance, 25);
+    EXPECT_FLOAT_EQ(chase->pitchAngle, 35);
+    EXPECT_FLOAT_EQ(cameras.LastOutsideCameraSettings.YawAngle, 12);
+    EXPECT_FLOAT_EQ(cameras.LastOutsideCameraSettings.Distance, 9);
+    EXPECT_FLOAT_EQ(cameras.LastOutsideCameraSettings.PitchAngle, 7);
+}
+
+/// A camera zone 20 m wide at the origin that narrows the chase camera to 10 to 30 degrees and 15 m.
+class CameraZoneTest : public ChaseViewTest {
+protected:
+    void SetUp() override {
+        ChaseViewTest::SetUp();
+        engine::SceneObject& object = engine::SceneObject::Create("Zone");
+        object.AddComponent<engine::BoxCollider>([](engine::BoxCollider& box) {
+            box.SetSize({20, 20, 20});
+            box.SetTrigger(true);
+        });
+        zone = object.AddComponent<CameraSettingsCollider>();
+        auto record = std::make_shared<LevelElementSerializable>();
+        for (const auto& [name, value] : {std::pair{"pitchAngleMin", 10.f}, std::pair{"pitchAngleMax", 30.f},
+                                          std::pair{"distanceMax", 15.f}, std::pair{"heightMax", 4.f}})
+            record->ElementParameters->insert_or_assign(engine::Boxed::Of(std::string(name)), engine::Boxed::Of(value));
+        zone->SetElementSerializable(record);
+        chase->distanceMax = 40;
+        chase->pitchAngleMin = -2;
+        chase->pitchAngleMax = 90;
+    }
+    engine::SceneObject& Body(const char* name, const char* layer, Vector3 at) {
+        engine::SceneObject& body = engine::SceneObject::Create(name);
+        body.SetLayer(engine::Layers::Index(layer));
+        body.GetTransform().SetPosition(at);
+        body.AddComponent<engine::Rigidbody>().SetKinematic(true);
+        body.AddComponent<engine::BoxCollider>().SetSize({1, 1, 1});
+        return body;
+    }
+    static constexpr Vector3 outside{60, 0, 60};
+    engine::Ref<CameraSettingsCollider> zone;
+};
+
+TEST_F(CameraZoneTest, TwoCarsInAZoneHoldItsLimitsUntilTheLastLeavesAndTheTopViewComesBack) {
+    CameraSettingsManager& cameras = CameraSettingsManager::Instance();
+    cameras.SetCameraPosition(RelativeCameraPosition::Center);
+    engine::SceneObject& first = Body("First", "Vehicle", outside);
+    engine::SceneObject& second = Body("Second", "Vehicle", outside);
+    RunFrames(2);
+    first.GetTransform().SetPosition({1, 0, 0});
+    RunFrames(3);
+    ASSERT_TRUE(zone->IsSaved());
+    EXPECT_TRUE(cameras.BlockTopView);
+    EXPECT_EQ(cameras.CurrentCameraPosition(), RelativeCameraPosition::Back) << "no view from above in a zone";
+    EXPECT_FLOAT_EQ(chase->pitchAngleMax, 30);
+    EXPECT_FLOAT_EQ(chase->pitchAngleMin, 10);
+    EXPECT_FLOAT_EQ(chase->distanceMax, 15);
+
+    second.GetTransform().SetPosition({-1, 0, 0});
+    RunFrames(3);
+    EXPECT_EQ(zone->CarCounter(), 2);
+    first.GetTransform().SetPosition(outside);
+    RunFrames(3);
+    EXPECT_TRUE(zone->IsSaved()) << "the second car still holds the zone";
+    second.GetTransform().SetPosition(outside);
+    RunFrames(3);
+    EXPECT_FALSE(zone->IsSaved());
+    EXPECT_FALSE(cameras.BlockTopView);
+    EXPECT_EQ(cameras.CurrentCameraPosition(), RelativeCameraPosition::Center);
+    EXPECT_FLOAT_EQ(chase->pitchAngleMax, 90);
+    EXPECT_FLOAT_EQ(chase->distanceMax, 40);
+    cameras.SetCameraPosition(RelativeCameraPosition::Back);
+}
+
+TEST_F(CameraZoneTest, TheCameraHoldsAZoneOnlyAfterHalfASecondInsideAndARestartGivesTheLimitsBack) {
+    engine::SceneObject& lens = Body("Lens", "Camera", outside);
+    RunFrames(2);
+    lens.GetTransform().SetPosition({0, 0, 1});
+    RunSeconds(0.2f);
+    lens.GetTransform().SetPosition(outside);
+    RunSeconds(0.6f);
+    EXPECT_FALSE(zone->IsSaved()) << "a camera that passed through saves nothing";
+
+    lens.GetTransform().SetPosition({0, 0, 1});
+    ASSERT_TRUE(RunUntil([&] { return zone->IsSaved(); }, 2));
+    EXPECT_FLOAT_EQ(chase->distanceMax, 15);
+    GameManager::Instance()->GameRestart.Raise();
+    EXPECT_FALSE(zone->IsSaved());
+    EXPECT_FLOAT_EQ(chase->distanceMax, 40);
+
+    // Saved, written and read back under the zone's own keys.
+    const LevelElementSerializable saved = zone->ElementSerializable();
+    const auto distance = saved.ElementParameters->find(engine::Boxed::Of(std::string("distanceMax")));
+    ASSERT_NE(distance, saved.ElementParameters->end());
+    EXPECT_FLOAT_EQ(*distance->second.As<float>(), 15);
 }
 
 TEST_F(CameraTest, TheViewButtonCyclesFivePresetsAndTheChoiceSurvivesARestart) {

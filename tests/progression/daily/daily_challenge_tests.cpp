@@ -56,6 +56,30 @@ TEST(DailyChallengeRewards, EveryScoreTypeRanksABetterRunHigher) {
         EXPECT_FLOAT_EQ(ChallengeScoreValue::GetUnifiedValue(80, 60, c.type), c.value) << static_cast<int>(c.type);
 }
 
+TEST(DailyChallengeRewards, AFoldedResultUnfoldsToItsScoreAndTime) {
+    struct Case {
+        ChallengeScoreType type;
+        std::int32_t score;
+        float time;
+        std::int32_t expectedScore;
+        float expectedTime;
+    };
+    // Each type gives back what it folded in; a type that keeps only one of the two gives 0 for the other.
+    const Case cases[] = {{ChallengeScoreType::Score, 80, 60, 80, 0},
+                          {ChallengeScoreType::TimeIncreasing, 80, 60, 0, 60},
+                          {ChallengeScoreType::TimeDecreasing, 80, 60, 0, 60},
+                          {ChallengeScoreType::ScoreAndTimeIncreasing, 80, 60, 80, 60},
+                          {ChallengeScoreType::ScoreAndTimeIncreasing, 7, 0, 7, 0},
+                          {ChallengeScoreType::ScoreAndTimeDecreasing, 80, 60, 80, 60},
+                          {static_cast<ChallengeScoreType>(9), 80, 60, 0, 0}};
+    for (const Case& c : cases) {
+        const float folded = ChallengeScoreValue::GetUnifiedValue(c.score, c.time, c.type);
+        const ChallengeScoreValue parsed = ChallengeScoreValue::ParseUnifiedValue(folded, c.type);
+        EXPECT_EQ(parsed.Score, c.expectedScore) << static_cast<int>(c.type) << " " << c.time;
+        EXPECT_NEAR(parsed.Time, c.expectedTime, 0.1f) << static_cast<int>(c.type) << " " << c.time;
+    }
+}
+
 /// The daily challenge's two levels and reward tables, the game server's client's categories, the menu achievement
 /// of the days taken part in, and a player past the menu tutorial.
 class DailyChallengeTest : public StoreTest {

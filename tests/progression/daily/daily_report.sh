@@ -8,20 +8,11 @@ server=$1 drive=$2 scenario=$3 output=$4
 shift 4
 rm -rf "$output"
 mkdir -p "$output"
-source "$(dirname "$0")/../../multiplayer/online/listening_port.sh"
+source "$(dirname "$0")/daily_server.sh"
 
-"$server" --port 0 --db "$output/server.db" >"$output/server.log" 2>&1 &
-serverPid=$!
-gamePid=
+serverPid= gamePid=
 trap 'kill $serverPid $gamePid 2>/dev/null' EXIT
-port=$(listening_port "$output/server.log" $serverPid) || exit 1
-# The scenario drives the gate run, the second of the shipped daily levels, which the server names on odd days.
-if (($(date +%s) / 86400 % 2 == 0)); then
-    curl -sf -d 'seconds=86400' "http://127.0.0.1:$port/admin/AdvanceClock" >/dev/null || {
-        echo "the server's clock does not move"
-        exit 1
-    }
-fi
+start_daily_server "$server" "$output" || exit 1
 
 "$drive" "$scenario" --async-server "http://127.0.0.1:$port/" --output "$output" --verbose "$@" >"$output/game.log" 2>&1 &
 gamePid=$!

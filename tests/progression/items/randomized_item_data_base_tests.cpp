@@ -115,6 +115,19 @@ TEST_F(InventoryTest, GeneratedItemsSurviveARestartWithTheirChanges) {
     EXPECT_FALSE(RandomizedItemDataBase::DoesItemAlreadyExist(key));
 }
 
+TEST_F(InventoryTest, AnItemKnowsWhetherThePlayerOwnsItAndCanTakeItselfOut) {
+    const Item wheel = RandomizedItemDataBase::GenerateRandomItem(Types::Wheel, 1, 1, 0, "Offroad", player);
+    const Item loose = RandomizedItemDataBase::GenerateRandomItem(Types::Modifier, 1, 1, 0, "", "");
+    RandomizedItemDataBase::AddToDataBase("_shop", loose);
+    EXPECT_TRUE(wheel->IsOwnedByPlayer());
+    EXPECT_FALSE(loose->IsOwnedByPlayer());
+    TakeEvents();
+    wheel->DestroyItem();
+    EXPECT_THAT(TakeEvents(), ::testing::ElementsAre("destroyed", "removed"));
+    EXPECT_FALSE(RandomizedItemDataBase::DoesItemAlreadyExist(wheel->ItemUniqueID()));
+    EXPECT_TRUE(RandomizedItemDataBase::DoesItemAlreadyExist(loose->ItemUniqueID()));
+}
+
 TEST_F(InventoryTest, ABadStoredTextIsSetAsideAndTheRestKept) {
     auto stored = Velmoran::Core::Data->GetProperty<RandomizedItemDataBase::StoredItems>(
         std::string(RandomizedItemDataBase::DatabaseKey));

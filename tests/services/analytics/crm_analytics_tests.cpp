@@ -1,6 +1,8 @@
+#include "app/widgets/display_widgets.h"
 #include "data/service/data_service_interface.h"
 #include "devtools/testplugins/social_plugins.h"
 #include "devtools/testplugins/store_native.h"
+#include "engine/canvas/text.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "garage/cars/car_sequence.h"
@@ -158,6 +160,17 @@ TEST_F(CrmAnalyticsTest, BuyingACarRecountsTheCarsAndSomePurchasesReportNothing)
     EXPECT_THAT(log.Take(engine::LogLevel::Error),
                 testing::Contains("SKIPPING SENDING EVENT, UNLOCKING THINGS FROM DELUXE MODE"));
     EXPECT_EQ(crm.GetCarCount(), 1);
+}
+
+TEST_F(CrmAnalyticsTest, TheProfilesCarCountShowsTheCarsCountedWhenItComesUp) {
+    ASSERT_TRUE(Store().TryItemPurchaseForCurrency("vehicle02"));
+    engine::SceneObject& line = engine::SceneObject::Create("CarsOwned");
+    line.SetActive(false);
+    auto& text = line.AddComponent<engine::Text>();
+    line.AddComponent<holdvane::DisplayCarsOwned>([&](holdvane::DisplayCarsOwned& d) { d.text = text; });
+    line.SetActive(true);
+    // The fixture loads no texts, so the label stays its key.
+    EXPECT_EQ(text.GetText(), holdvane::ProfileLine("settings_carsOwned", "1"));
 }
 
 TEST_F(CrmAnalyticsTest, ARealMoneyPurchaseAddsItsBaseCostUnlessRestoredAndAttributesReadTheBalances) {

@@ -122,6 +122,7 @@ TEST_F(AsyncServerTest, ACallSentAgainIsAnsweredAsAtFirstAndAppliedOnce) {
     GameClient copy(server->Port(), TestSettings());
     copy.session = client.session;
     copy.player = client.player;
+    copy.key = client.key;
     // The first copy is slow, so that the client's second attempt arrives while it is still on its way.
     client.Admin("Delay", {{"seconds", "0.5"}});
     const Fields add = {{"S", "5"}, {"C", "additive_open"}};
@@ -367,6 +368,7 @@ TEST_F(AsyncServerTest, ARestartedServerKeepsPlayersLeaguesScoresAndItsClock) {
     GameClient again(server->Port(), TestSettings());
     again.session = a.session;
     again.player = a.player;
+    again.key = a.key;
     const std::int64_t after = again.Call("GetApplicationInfo")["Data"]["Config"]["CurrentTime"];
     EXPECT_GE(after, before);
     EXPECT_LT(after, before + 60);

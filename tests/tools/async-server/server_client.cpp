@@ -50,11 +50,8 @@ std::string GameClient::Post(const std::string& call, const Fields& fields, std:
                              Md5(fmt::format("a:{}:{}:{}", settings.applicationId, stamp, settings.applicationCode)));
         ordered.emplace_back("Ap", settings.applicationId);
         ordered.emplace_back("sessid", session);
-        if (!player.empty() && call != "GetGuestId" && call != "GetApplicationInfo") {
+        if (!player.empty() && call != "GetGuestId" && call != "GetApplicationInfo")
             ordered.emplace_back("P", player);
-            if (!key.empty())
-                ordered.emplace_back("Pk", Md5("p:" + session + ":" + key));
-        }
     }
     for (const auto& field : fields) {
         auto same = std::find_if(ordered.begin(), ordered.end(), [&](const auto& f) { return f.first == field.first; });
@@ -63,6 +60,12 @@ std::string GameClient::Post(const std::string& call, const Fields& fields, std:
         else
             ordered.push_back(field);
     }
+    // The game signs the whole finished form with the player's key, last.
+    const bool named = std::ranges::any_of(ordered, [](const auto& f) { return f.first == "P"; });
+    const bool proven = std::ranges::any_of(ordered, [](const auto& f) { return f.first == "Pk"; });
+    if (named && !proven && !key.empty())
+        ordered.emplace_back("Pk", CallProof(key, ordered));
+    lastForm = ordered;
     std::string body;
     for (const auto& [name, value] : ordered)
         body += (body.empty() ? "" : "&") + httplib::detail::encode_query_param(name) + "=" +
@@ -88,6 +91,20 @@ Json GameClient::Admin(const std::string& call, const Fields& fields) {
     for (const auto& [name, value] : fields)
         body += (body.empty() ? "" : "&") + name + "=" + value;
     return Json::parse(PostRaw("/admin/" + call, body), nullptr, false);
+}
+
+std::pair<int, std::string> GameClient::Upload(const std::string& bytes, const std::string& name,
+                                               const std::string& type) {
+    const std::string proof =
+        CallProof(key, {{"action", "level upload"}, {"sessid", session}, {"P", player}, {"file", bytes}});
+    const auto result = connection->http.Post("/FileUpload.php", httplib::MultipartFormDataItems{
+                                                                     {"action", "level upload", "", ""},
+                                                                     {"sessid", session, "", ""},
+                                                                     {"P", player, "", ""},
+                                                                     {"Pk", proof, "", ""},
+                                                                     {"file", bytes, name, type},
+                                                                 });
+    return result ? std::pair(result->status, result->body) : std::pair(0, std::string("no answer"));
 }
 
 void GameClient::StartSession() {

@@ -32,6 +32,9 @@ public:
     /// Posts exactly this body.
     std::string PostRaw(const std::string& path, const std::string& body);
     Json Admin(const std::string& call, const Fields& fields = {});
+    /// Uploads a file as the game does, signed by the player's key: the answer's status and text.
+    std::pair<int, std::string> Upload(const std::string& bytes, const std::string& name = "run.bin",
+                                       const std::string& type = "application/octet-stream");
 
     /// A session, then a guest id.
     void SignUp(const std::string& nickname = "Tester", const std::string& country = "de");
@@ -39,6 +42,8 @@ public:
 
     /// The stamp of the last call posted.
     const std::string& LastStamp() const { return lastStamp; }
+    /// The fields of the last call posted, as they went on the wire.
+    const Fields& LastForm() const { return lastForm; }
     std::string player;
     /// The key that the server gave with the guest id; a new session proves the player with it.
     std::string key;
@@ -49,6 +54,7 @@ private:
     struct Connection;
     std::unique_ptr<Connection> connection;
     std::string lastStamp;
+    Fields lastForm;
     int counter = 0;
 };
 

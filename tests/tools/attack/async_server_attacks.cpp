@@ -4,6 +4,9 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <ctime>
+#include <filesystem>
+
 #define CPPHTTPLIB_OPENSSL_SUPPORT
 #define CPPHTTPLIB_ZLIB_SUPPORT
 #define CPPHTTPLIB_BROTLI_SUPPORT
@@ -187,14 +190,11 @@ TEST_F(AsyncServerAttackTest, ScoresAndLeaguePointsPastWhatTheGameEarnsAreRefuse
 
 TEST_F(AsyncServerAttackTest, AnUploadIsServedAsDataWhateverTypeItsUploaderNamed) {
     httplib::Client http("127.0.0.1", server->Port());
-    httplib::MultipartFormDataItems form = {
-        {"action", "level upload", "", ""},
-        {"file", "<html><script>alert(document.cookie)</script></html>", "page.html", "text/html"},
-    };
-    const auto posted = http.Post("/FileUpload.php", form);
-    ASSERT_TRUE(posted);
-    ASSERT_EQ(posted->status, 200) << posted->body;
-    const std::string path = posted->body.substr(posted->body.find("/uploads/"));
+    GameClient uploader = Player("Uploader");
+    const auto [status, link] =
+        uploader.Upload("<html><script>alert(document.cookie)</script></html>", "page.html", "text/html");
+    ASSERT_EQ(status, 200) << link;
+    const std::string path = link.substr(link.find("/uploads/"));
     const auto fetched = http.Get(path);
     ASSERT_TRUE(fetched);
     EXPECT_EQ(fetched->status, 200);
@@ -232,18 +232,11 @@ TEST_F(AsyncServerAttackTest, AFullDatabaseStillAnswersReadsRefusesWritesAsBusyA
     GameClient sender = Player("Sender");
     ASSERT_EQ(player.Call("ReportHighscore", {{"C", "speed"}, {"S", "40"}})["Ss"], true);
     // Uploads fill the database until it cannot grow, down to the last small one.
-    httplib::Client http("127.0.0.1", server->Port());
     for (const std::size_t size : {64 * 1024, 4 * 1024, 512, 64}) {
         const std::string run(size, 'g');
         int status = 200;
-        for (int i = 0; i < 400 && status == 200; ++i) {
-            const auto posted =
-                http.Post("/FileUpload.php",
-                          httplib::MultipartFormDataItems{{"action", "level upload", "", ""},
-                                                          {"file", run, "run.bin", "application/octet-stream"}});
-            ASSERT_TRUE(posted);
-            status = posted->status;
-        }
+        for (int i = 0; i < 400 && status == 200; ++i)
+            status = player.Upload(run).first;
         ASSERT_EQ(status, 507) << size;
     }
 
@@ -260,6 +253,259 @@ TEST_F(AsyncServerAttackTest, AFullDatabaseStillAnswersReadsRefusesWritesAsBusyA
     EXPECT_EQ(Logged("cannot grow"), 1);
     EXPECT_EQ(Logged("speed"), 0);
     EXPECT_LE(std::filesystem::file_size(folder.Path() / "server.db"), 600u * 1024);
+}
+
+// What a bystander, a reader of the rankings or a crowd of free accounts could do to one player.
+using PlayerHarmTest = AsyncServerAttackTest;
+
+TEST_F(PlayerHarmTest, TheGhostLinkThatTheTablesPublishOnlyReadsAndTheSlotStaysThePlayers) {
+    GameClient runner = Player("Runner");
+    const Json best = runner.Call("ReportHighscore", {{"C", "speed"}, {"S", "40"}});
+    const std::string slot = best["Data"]["SAD"].get<std::string>();
+    httplib::Client http("127.0.0.1", server->Port());
+    const std::string path = slot.substr(slot.find("/ghosts/"));
+    const httplib::Params run{{"AD", R"({"AD":"real-run","V":1})"}};
+    ASSERT_EQ(http.Post(path, run)->status, 200);
+    const Json table = runner.Call("GetHighscores", {{"C", "speed"}});
+    const std::string link = table["Data"]["Hs"][0]["AD"].get<std::string>();
+    const std::string published = link.substr(link.find("/ghosts/"));
+    EXPECT_NE(published, path);
+
+    // Anyone who reads the table may fetch the run, but not replace it there.
+    const auto forged = http.Post(published, httplib::Params{{"AD", R"({"AD":"forged","V":1})"}});
+    ASSERT_TRUE(forged);
+    EXPECT_EQ(forged->status, 405);
+    EXPECT_EQ(http.Get(published)->body, R"({"AD":"real-run","V":1})");
+    // The player's own slot still takes his run again.
+    ASSERT_EQ(http.Post(path, httplib::Params{{"AD", R"({"AD":"again","V":1})"}})->status, 200);
+    EXPECT_EQ(http.Get(published)->body, R"({"AD":"again","V":1})");
+}
+
+TEST_F(PlayerHarmTest, ASignatureSeenOnTheWireSignsNoOtherCall) {
+    GameClient victim = Player("Victim");
+    GameClient friendly = Player("Friend");
+    ASSERT_EQ(friendly.Call("SendMessage", {{"To", victim.player}, {"M", R"({"type":"gift","coins":500})"}})["Ss"],
+              true);
+    ASSERT_EQ(victim.Call("SetStatus", {{"Us", "active"}})["Ss"], true);
+    const Fields seen = victim.LastForm();
+    const auto Field = [&](std::string_view name) {
+        return std::ranges::find_if(seen, [&](const auto& field) { return field.first == name; })->second;
+    };
+
+    // The bystander copies the session, the id and the signature into calls of his own.
+    GameClient bystander(server->Port(), TestSettings());
+    bystander.session = Field("sessid");
+    bystander.player = Field("P");
+    const Fields copied{{"Pk", Field("Pk")}};
+    for (const auto& [call, fields] : std::vector<std::pair<std::string, Fields>>{
+             {"GetMessages", copied},
+             {"SetStatus", {{"Us", "busy"}, {"Pk", Field("Pk")}}},
+             {"SetStatus", {{"Us", "active"}, {"Pk", Field("Pk")}}},
+         }) {
+        const Json answer = bystander.Call(call, fields);
+        EXPECT_EQ(answer["Err"], "300") << call << ": " << answer.dump();
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM messages"), 1);
+    // The player's own game goes on in the same session.
+    const Json box = victim.Call("GetMessages");
+    ASSERT_EQ(box["Data"]["Msgs"].size(), 1u) << box.dump();
+}
+
+TEST_F(PlayerHarmTest, SessionsThatAStrangerTiedToAPlayerBeforeKeysDoNotSurviveTheUpgrade) {
+    server.reset();
+    const auto path = folder.Path() / "server.db";
+    std::filesystem::remove(path);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const std::string now = std::to_string(std::time(nullptr));
+    const std::string old =
+        "CREATE TABLE players (id TEXT PRIMARY KEY, nickname TEXT NOT NULL DEFAULT '', country TEXT NOT NULL DEFAULT "
+        "'', device TEXT NOT NULL DEFAULT '', level INTEGER NOT NULL DEFAULT 0, avatar TEXT NOT NULL DEFAULT '', "
+        "userData TEXT NOT NULL DEFAULT '', shopping TEXT NOT NULL DEFAULT '', status TEXT NOT NULL DEFAULT 'busy', "
+        "banned INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL);"
+        "CREATE TABLE sessions (id TEXT PRIMARY KEY, used INTEGER NOT NULL);"
+        "CREATE TABLE sessionPlayers (session TEXT PRIMARY KEY, player TEXT NOT NULL);"
+        "CREATE TABLE messages (id INTEGER PRIMARY KEY AUTOINCREMENT, receiver TEXT NOT NULL, body TEXT NOT NULL, "
+        "at INTEGER NOT NULL);"
+        "INSERT INTO players (id, nickname, created) VALUES ('g_victim', 'Victim', 1);"
+        "INSERT INTO sessions VALUES ('stolen', " +
+        now +
+        ");"
+        "INSERT INTO sessionPlayers VALUES ('stolen', 'g_victim');"
+        "INSERT INTO messages (receiver, body, at) VALUES ('g_victim', '{\"type\":\"gift\",\"coins\":500}', 1);";
+    ASSERT_EQ(sqlite3_exec(db, old.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+    Open();
+
+    GameClient stranger(server->Port(), TestSettings());
+    stranger.session = "stolen";
+    stranger.player = "g_victim";
+    EXPECT_EQ(stranger.Call("GetMessages")["Err"], "300");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM messages"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM sessionPlayers"), 0);
+}
+
+TEST_F(PlayerHarmTest, ACrowdOfNewAccountsShutsNoStrangerOutOfABox) {
+    GameClient victim = Player("Victim");
+    for (int account = 0; account < 12; ++account) {
+        GameClient crowd = Player("Crowd");
+        for (int i = 0; i < 20; ++i)
+            crowd.Call("SendMessage", {{"To", victim.player}, {"M", R"({"type":"text"})"}});
+    }
+    EXPECT_LE(Count("SELECT COUNT(*) FROM messages"), 100);
+    // A rival met in a battle, no friend, still gets his gift through.
+    GameClient rival = Player("Rival");
+    const Json gift = rival.Call("SendMessage", {{"To", victim.player}, {"M", R"({"type":"gift","coins":7})"}});
+    EXPECT_EQ(gift["Ss"], true) << gift.dump();
+    EXPECT_NE(victim.Call("GetMessages").dump().find("\"coins\":7"), std::string::npos);
+}
+
+TEST_F(PlayerHarmTest, ScoresAndLeaguePointsAreBoundedInTheirSumAsTheGameEarnsThem) {
+    GameClient cheat = Player("Cheat");
+    GameClient honest = Player("Honest");
+    ASSERT_EQ(honest.Call("AddLeaguePoints", {{"S", "5000"}})["Ss"], true);
+    int added = 0;
+    for (int i = 0; i < 3; ++i)
+        added += cheat.Call("ReportAdditiveHighscore", {{"C", "open"}, {"S", "9999999"}})["Ss"] == true;
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM scores WHERE score > 10000000"), 0);
+    int paid = 0;
+    for (int i = 0; i < 100; ++i)
+        paid += cheat.Call("AddLeaguePoints", {{"S", "10000"}})["Ss"] == true;
+    EXPECT_EQ(paid, 12);
+    EXPECT_EQ(Count("SELECT MAX(score) FROM leagueMembers"), 120000);
+    // An hour later the game may earn again; the honest player's points stand.
+    ASSERT_EQ(cheat.Admin("AdvanceClock", {{"seconds", "3600"}})["Ss"], true);
+    EXPECT_EQ(cheat.Call("AddLeaguePoints", {{"S", "10000"}})["Ss"], true);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM leagueMembers WHERE score = 5000"), 1);
+}
+
+TEST_F(PlayerHarmTest, APlayersFriendListIsShownOnlyToHisOwnGame) {
+    GameClient owner = Player("Owner");
+    GameClient pal = Player("Pal");
+    GameClient snoop = Player("Snoop");
+    ASSERT_EQ(owner.Admin("Befriend", {{"P", owner.player}, {"F", pal.player}})["Ss"], true);
+    httplib::Client http("127.0.0.1", server->Port());
+    const std::string path = "/graph/" + owner.player + "/me/friends";
+    const auto Proof = [&](const GameClient& by, const std::string& signedPath) {
+        return CallProof(by.key, {{"graph", signedPath}});
+    };
+    for (const std::string& query :
+         {std::string(), "?proof=" + Proof(snoop, owner.player + "/me/friends"),
+          "?proof=" + Proof(owner, owner.player + "/me"), "?proof=" + std::string(64, '0')}) {
+        const auto refused = http.Get(path + query);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 403) << query;
+        EXPECT_EQ(refused->body.find("Pal"), std::string::npos);
+    }
+    const auto shown = http.Get(path + "?proof=" + Proof(owner, owner.player + "/me/friends"));
+    EXPECT_EQ(shown->status, 200);
+    EXPECT_NE(shown->body.find("Pal"), std::string::npos);
+    // Names and pictures stay public, as the rankings show them anyway.
+    EXPECT_EQ(http.Get("/graph/" + owner.player + "/me")->status, 200);
+    EXPECT_EQ(http.Get("/graph/" + owner.player + "/picture")->status, 200);
+}
+
+// Bounds that hold for all clients together, not for one call.
+class ServerBoundsTest : public AsyncServerAttackTest {
+protected:
+    void Open(std::int64_t playerUploads, std::int64_t allUploads) {
+        ServerOptions options;
+        options.database = (folder.Path() / "server.db").string();
+        options.port = 0;
+        options.settings = TestSettings();
+        options.playerUploads = playerUploads;
+        options.allUploads = allUploads;
+        server.reset();
+        server = std::make_unique<AsyncServer>(std::move(options));
+        ASSERT_TRUE(server->Open());
+        server->Start();
+    }
+};
+
+TEST_F(ServerBoundsTest, AnUploadTakesASignedPlayerAndUploadsKeepToTheirBudgets) {
+    Open(3 << 20, 5 << 20);
+    httplib::Client http("127.0.0.1", server->Port());
+    const std::string run(1 << 20, 'r');
+    // Without a session, with a made-up signature, or signed for other bytes: refused, and nothing kept.
+    const auto bare = http.Post("/FileUpload.php", httplib::MultipartFormDataItems{
+                                                       {"action", "level upload", "", ""},
+                                                       {"file", run, "run.bin", "application/octet-stream"},
+                                                   });
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->status, 403);
+    GameClient stranger = Player("Stranger");
+    GameClient runner = Player("Runner");
+    stranger.player = runner.player;
+    EXPECT_EQ(stranger.Upload(run).first, 403);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM uploads"), 0);
+
+    // One player's files keep to his budget, his newest kept; all players' to theirs, the oldest going first.
+    std::string last;
+    for (int i = 0; i < 6; ++i) {
+        const auto [status, link] = runner.Upload(run + std::to_string(i));
+        ASSERT_EQ(status, 200) << link;
+        last = link;
+    }
+    EXPECT_LE(Count("SELECT SUM(size) FROM uploads"), 3 << 20);
+    GameClient other = Player("Other");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(other.Upload(run).first, 200);
+    EXPECT_LE(Count("SELECT SUM(size) FROM uploads"), 5 << 20);
+    const auto kept = http.Get(last.substr(last.find("/uploads/")));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->status, 200);
+    EXPECT_EQ(kept->body, run + "5");
+    // The link names the server's own address, whatever the request claimed to be.
+    EXPECT_EQ(last.rfind(fmt::format("http://127.0.0.1:{}/uploads/", server->Port()), 0), 0u) << last;
+}
+
+TEST_F(ServerBoundsTest, WhatTheServerKeepsForItselfGivesWayToPlayersAndAFullDiskServesAgainAfterARestart) {
+    AsyncServerAttackTest::Open(20000, 512 * 1024);
+    GameClient reader = Player("Reader");
+    GameClient writer = Player("Writer");
+    ASSERT_EQ(writer.Admin("Befriend", {{"P", writer.player}, {"F", reader.player}})["Ss"], true);
+    // Letters fetched at once: the fetches' kept answers, each as large as its letters, come to many times what the
+    // database may hold, and they give way to the players' own writes each time.
+    const std::string letter = fmt::format(R"({{"type":"text","text":"{}"}})", std::string(3000, 'x'));
+    int refused = 0;
+    for (int fetches = 0; fetches < 60; ++fetches) {
+        for (int i = 0; i < 20; ++i)
+            refused += writer.Call("SendMessage", {{"To", reader.player}, {"M", letter}})["Ss"] != true;
+        ASSERT_EQ(reader.Call("GetMessages")["Ss"], true);
+    }
+    EXPECT_EQ(refused, 0);
+    EXPECT_LE(std::filesystem::file_size(folder.Path() / "server.db"), 600u * 1024);
+    EXPECT_EQ(Logged("cannot grow"), 0);
+
+    // A restart on the database at its bound serves a new player at once.
+    AsyncServerAttackTest::Open(20000, 512 * 1024);
+    GameClient restarted = Player("Restarted");
+    EXPECT_FALSE(restarted.player.empty());
+    EXPECT_EQ(restarted.Call("SendMessage", {{"To", reader.player}, {"M", letter}})["Ss"], true);
+}
+
+TEST_F(ServerBoundsTest, NamesAndScoreTextsAreAsLongAsAPlayerTypesSoEveryTableFitsTheGamesAnswer) {
+    GameClient reader = Player("Reader");
+    const std::string huge(30000, 'n');
+    GameClient bloated(server->Port(), TestSettings());
+    bloated.StartSession();
+    EXPECT_EQ(bloated.Call("GetGuestId", {{"Nnam", huge}, {"Co", "de"}})["Err"], "100");
+    for (int i = 0; i < 20; ++i) {
+        GameClient top = Player(fmt::format("Top{}", i));
+        EXPECT_EQ(top.Call("SetPlayerData", {{"Nnam", huge}})["Err"], "100");
+        EXPECT_EQ(top.Call("SetPlayerData", {{"AD", "-1|||" + huge}})["Err"], "100");
+        EXPECT_EQ(top.Call("ReportHighscore", {{"C", "open"}, {"S", "900"}, {"ST", huge}})["Err"], "100");
+        // The longest that the game may send still fits: a table of them stays far under 1 MiB.
+        ASSERT_EQ(top.Call("SetPlayerData", {{"Nnam", std::string(64, 'n')}, {"AD", std::string(4096, 'd')}})["Ss"],
+                  true);
+        ASSERT_EQ(top.Call("ReportHighscore",
+                           {{"C", "open"}, {"S", std::to_string(1000 + i)}, {"ST", std::string(64, 't')}})["Ss"],
+                  true);
+    }
+    for (const char* call : {"GetHighscores", "GetLeagueHighscoresWeekly"})
+        EXPECT_LT(reader.Post(call, {{"C", "open"}, {"T", "100"}}).size(), std::size_t{1} << 19) << call;
+    EXPECT_EQ(Count("SELECT MAX(length(nickname)) FROM players"), 64);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <ifaddrs.h>
 #include <netdb.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #define CPPHTTPLIB_OPENSSL_SUPPORT
 #define CPPHTTPLIB_ZLIB_SUPPORT
@@ -158,6 +159,26 @@ TEST_F(PromoServerAttackTest, OnlyRegularFilesOfTheFolderAreServedAndLargeOnesAr
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200);
     EXPECT_EQ(page->get_header_value("Content-Type"), "text/html");
+}
+
+TEST_F(PromoServerAttackTest, NoLinkIsFollowedAtAnyStepOfAServedPathAndNoPipeHoldsAWorker) {
+    std::filesystem::rename(Assets(), folder.Path() / "real-assets");
+    std::filesystem::create_directory_symlink("/etc", Assets());
+    for (const char* name : {"passwd", "shadow", "hostname"}) {
+        const auto refused = client->Get(fmt::format("/assets/{}", name));
+        ASSERT_TRUE(refused) << name;
+        EXPECT_EQ(refused->status, 404) << name;
+        EXPECT_EQ(refused->body.find("root:"), std::string::npos);
+    }
+    // A pipe in the real folder is no file: it is refused at once, many times over, and holds up nobody.
+    std::filesystem::remove(Assets());
+    std::filesystem::rename(folder.Path() / "real-assets", Assets());
+    ASSERT_EQ(mkfifo((Assets() / "pipe.png").c_str(), 0600), 0);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(client->Get("/assets/pipe.png")->status, 404);
+    const auto answer = client->Post("/api/runtime/queue", R"({"productId":"p","queueName":"q"})", "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
 }
 
 } // namespace

@@ -141,6 +141,47 @@ TEST_F(LabelTest, CharactersItsFontLacksBringTheReplacementFont) {
     EXPECT_EQ(changes, 2);
 }
 
+/// The shipped body font is marked as unfit for German.
+class LanguageFontTest : public LabelTest {
+protected:
+    std::string Config() const override {
+        std::string config = LabelTest::Config();
+        const std::string at = R"("defaultLanguage": "english",)";
+        config.replace(config.find(at), at.size(),
+                       at + R"( "fontsConfiguration": [{"fontName": "Body", "unsupportedLanguages": ["german"]}],)");
+        return config;
+    }
+};
+
+TEST_F(LanguageFontTest, AFontUnfitForTheLanguageGivesWayForItsTextsAndForPlainOnesOnlyWhenAsked) {
+    const auto body = engine::Resources::Load<engine::Font>("Fonts/Body");
+    Label& localized = MakeLabel({400, 60}, [](Label& label) { label.localizedStringKey = "play"; });
+    Label& plain = MakeLabel({400, 60}, [](Label& label) {
+        label.useNonLocalizedTextInput = true;
+        label.nonLocalizedText = "Ready";
+    });
+    Label& plainInLanguage = MakeLabel({400, 60}, [](Label& label) {
+        label.useNonLocalizedTextInput = true;
+        label.nonLocalizedText = "Ready";
+        label.useLanguageFontForNonLocalized = true;
+    });
+    for (Label* label : {&localized, &plain, &plainInLanguage})
+        EXPECT_EQ(label->font, body) << "English can use it";
+
+    Core::Localization->SetActiveLanguage("german");
+    EXPECT_EQ(localized.Shown(), "Spielen");
+    EXPECT_NE(localized.font, body);
+    EXPECT_TRUE(localized.UsingReplacementFont());
+    plain.MarkDirty();
+    plainInLanguage.MarkDirty();
+    EXPECT_EQ(plain.font, body);
+    EXPECT_NE(plainInLanguage.font, body);
+
+    Core::Localization->SetActiveLanguage("english");
+    EXPECT_EQ(localized.font, body);
+    EXPECT_FALSE(localized.UsingReplacementFont());
+}
+
 using ButtonTest = UiTest;
 
 TEST_F(ButtonTest, APressRaisesClickAndReportsItsTrackingId) {

@@ -193,6 +193,30 @@ TEST_F(EntityWindowTest, TransitionsReverseFromTheShownValue) {
     EXPECT_EQ(starts, 0) << "it stands at the end already";
 }
 
+TEST_F(EntityWindowTest, ListenersSetInContentHearWhichWayAPlayStarts) {
+    engine::SceneObject& object = engine::SceneObject::Create("Slide");
+    Transition& marker = object.AddComponent<Transition>();
+    std::vector<float> heard;
+    marker.ProgressChanged.Add(&marker, [&](float value) { heard.push_back(value); });
+    Transition& slide = object.AddComponent<Transition>([&](Transition& made) {
+        made.Data = std::make_shared<TransitionData>();
+        made.Data->durationTime = 0.1f;
+        const auto mark = [&](float value) {
+            return std::vector{engine::CommandBinding{
+                engine::Ref<engine::Component>(&marker), {}, "SetProgress", engine::Boxed::Of(value)}};
+        };
+        made.onPlayStarted = mark(1);
+        made.onPlayForwardStarted = mark(2);
+        made.onPlayReverseStarted = mark(3);
+    });
+    RunFrames(1);
+    heard.clear();
+    slide.Play();
+    ASSERT_TRUE(RunUntil([&] { return slide.State() == TransitionState::Idle; }, 1));
+    slide.PlayReverse();
+    EXPECT_THAT(heard, ElementsAre(1, 2, 1, 3));
+}
+
 TEST_F(EntityWindowTest, NavigationLinksFollowTheLayout) {
     engine::SceneObject& screen = MakeCanvas("Grid");
     engine::Button& topLeft = MakeButton("TopLeft", screen.GetTransform(), {100, 500, 100, 60});

@@ -95,22 +95,31 @@ TEST_F(InputManagerTest, TheBindingFollowsTheServicesAfterARestart) {
 }
 
 TEST_F(InputManagerTest, ButtonWrappersFollowTheConnectedControllers) {
-    engine::SceneObject& object = engine::SceneObject::Create("Pause button");
-    auto& wrapper = object.AddComponent<ControllerMenuButtonWrapper>();
-    wrapper.SetEnabled(false);
+    engine::SceneObject& object = engine::SceneObject::Create("Controller buttons");
+    const std::vector<engine::Component*> wrappers{&object.AddComponent<ControllerMenuButtonWrapper>(),
+                                                   &object.AddComponent<ControllerGearShiftWrapper>(),
+                                                   &object.AddComponent<ControllerFreeMoveCamWrapper>()};
+    const auto enabled = [&] {
+        std::vector<bool> states;
+        for (engine::Component* wrapper : wrappers)
+            states.push_back(wrapper->Enabled());
+        return states;
+    };
+    for (engine::Component* wrapper : wrappers)
+        wrapper->SetEnabled(false);
     auto first = std::make_shared<FakeDevice>(), second = std::make_shared<FakeDevice>();
 
     InputManager::ConnectedDevices().push_back(first);
     InputManager::OnDeviceConnected(first);
-    EXPECT_TRUE(wrapper.Enabled());
+    EXPECT_THAT(enabled(), ElementsAre(true, true, true)) << "the menu button, the gear shift and the camera stick";
     InputManager::ConnectedDevices().push_back(second);
     InputManager::OnDeviceConnected(second);
     std::erase(InputManager::ConnectedDevices(), first);
     InputManager::OnDeviceDisconnected(first);
-    EXPECT_TRUE(wrapper.Enabled()) << "one is left";
+    EXPECT_THAT(enabled(), ElementsAre(true, true, true)) << "one is left";
     InputManager::ConnectedDevices().clear();
     InputManager::OnDeviceDisconnected(second);
-    EXPECT_FALSE(wrapper.Enabled());
+    EXPECT_THAT(enabled(), ElementsAre(false, false, false));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "input_test.h"
 #include "ui/input/controller_objects.h"
 #include "ui/input/selection_feedback.h"
+#include "ui/input/transition.h"
 #include "ui/input/ui_utility.h"
 
 #include <gmock/gmock.h>
@@ -138,6 +139,25 @@ TEST_F(SelectionFeedbackTest, ScrollingToAnItemLetsTheItemsComingIntoViewTakeInp
     UIUtility::ScrollToElement(scroll, far.GetTransform(), 1);
     EXPECT_TRUE(far.Interactable());
     EXPECT_FALSE(near.Interactable());
+
+    // A group scrolls over a few frames and tells listeners set in content when it starts and while it moves.
+    Transition& marker = screen.AddComponent<Transition>();
+    std::vector<float> heard;
+    marker.ProgressChanged.Add(&marker, [&](float value) { heard.push_back(value); });
+    const auto mark = [&](float value) {
+        return std::vector{engine::CommandBinding{
+            engine::Ref<engine::Component>(&marker), {}, "SetProgress", engine::Boxed::Of(value)}};
+    };
+    auto& group = screen.AddComponent<ScrollRectSelectableGroup>([&](ScrollRectSelectableGroup& made) {
+        made.scroll = scroll;
+        made.onScrollTo = mark(1);
+        made.onScrolling = mark(2);
+    });
+    RunFrames(1);
+    heard.clear();
+    group.ScrollTo(near.GetComponent<engine::RectTransform>());
+    RunFrames(2);
+    EXPECT_THAT(heard, ElementsAre(1, 2, 2));
 }
 
 TEST_F(SelectionFeedbackTest, TheControllerMenuSettingsAreOptional) {

@@ -1,5 +1,7 @@
 #include "engine/input/injected_input.h"
 #include "engine/scene/scene_object.h"
+#include "framework/core/core.h"
+#include "ui/core/window_waits.h"
 #include "ui/ui_fixture.h"
 
 #include <gmock/gmock.h>
@@ -44,6 +46,20 @@ TEST_F(HierarchyTest, ScreenOverScreenHidesTheOneBelowFirstAndBackBringsItAgain)
     EXPECT_THAT(TakeJournal(), ElementsAre("will hide B", "history start B>A", "hidden B", "will show A",
                                            "history end B>A", "shown A"));
     EXPECT_THAT(ui->GetWindowsHistory(), ElementsAre(&a));
+}
+
+TEST_F(HierarchyTest, AWaitByKeyEndsOnceTheWindowQueuedBehindAnotherHasShown) {
+    Start();
+    auto& a = Make<StandardWindow>("A", "StandardWindow");
+    Make<StandardWindow>("B", "StandardWindow").Show();
+    engine::Routine unknown = Core::EngineHost->StartRoutine(WaitForWindowShow("Nowhere"));
+    RunFrames(1);
+    EXPECT_FALSE(unknown.IsRunning()) << "an unknown key ends at once";
+    engine::Routine wait = Core::EngineHost->StartRoutine(WaitForWindowShow("A"));
+    RunFrames(2);
+    EXPECT_TRUE(wait.IsRunning()) << "A waits behind B";
+    ASSERT_TRUE(RunUntil([&] { return !wait.IsRunning(); }));
+    EXPECT_TRUE(a.IsVisible());
 }
 
 TEST_F(HierarchyTest, SimultaneousScreensPlayBothTransitionsTogether) {

@@ -65,6 +65,14 @@ TEST_F(StatesWithWindowsTest, AnActivityShowsAndHidesTheActivityWindow) {
     ASSERT_TRUE(RunUntil([&] { return left.has_value(); }));
     EXPECT_EQ(left, true);
     EXPECT_TRUE(window->IsHidden());
+
+    // A window that something else put up already counts as shown.
+    window->ShowWithoutTransition();
+    entered.reset();
+    activities.Enter([&](bool result) { entered = result; });
+    ASSERT_TRUE(RunUntil([&] { return entered.has_value(); }));
+    EXPECT_EQ(entered, true);
+    EXPECT_TRUE(window->IsVisible());
 }
 
 using DropTest = UiTest;

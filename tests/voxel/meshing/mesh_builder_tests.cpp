@@ -236,5 +236,20 @@ TEST(MeshBuilderPool, KeepsWhatItMadeAndStoresEachBuilderOnce) {
     EXPECT_EQ(MeshBuilderPool::Waiting(), waiting + 6);
 }
 
+TEST_F(MeshBuilderMesh, TheWarmUpFillsThePoolAtOnceOrOnAWorkerAfterAStep) {
+    const int waiting = MeshBuilderPool::Waiting();
+    MeshBuilderPool::InitPools(waiting + 3, false);
+    EXPECT_EQ(MeshBuilderPool::Waiting(), waiting + 3);
+
+    engine::Routine warmUp = MeshBuilderPool::InitPoolsAsync(waiting + 5);
+    EXPECT_TRUE(warmUp.Step()) << "the first step only lets time pass";
+    EXPECT_EQ(MeshBuilderPool::Waiting(), waiting + 3);
+    EXPECT_FALSE(warmUp.Step());
+    EXPECT_EQ(MeshBuilderPool::Waiting(), waiting + 5);
+
+    MeshBuilderPool::InitPools(waiting + 8, true);
+    EXPECT_TRUE(RunUntilReally([&] { return MeshBuilderPool::Waiting() == waiting + 8; }, 10));
+}
+
 } // namespace
 } // namespace holdvane

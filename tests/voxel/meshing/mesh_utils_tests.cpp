@@ -43,6 +43,16 @@ TEST_F(MeshUtilsTest, MovesThePivotAndRecoloursWithinATolerance) {
     EXPECT_EQ(cube->Colors()[0], engine::Color32(Color::blue));
 }
 
+TEST_F(MeshUtilsTest, DebugColorsLogsEachVertexColourAndKeepsThem) {
+    auto cube = ColouredCube();
+    MeshUtils::DebugColors(cube.get());
+    const std::vector<std::string> lines = log.Take(engine::LogLevel::Error);
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(cube->VertexCount()));
+    EXPECT_NE(lines[0].find(Color::red.ToHex(true)), std::string::npos) << lines[0];
+    EXPECT_EQ(cube->Colors()[0], engine::Color32(Color::red));
+    MeshUtils::DebugColors(nullptr);
+}
+
 TEST(VertexKey, RoundsToATolerancePerAxis) {
     EXPECT_FALSE(VertexKey({0.000004f, 0, 0}) == VertexKey({0.000006f, 0, 0}));
     EXPECT_TRUE(VertexKey({0.000004f, 0, 0}) == VertexKey({-0.000004f, 0, 0}));

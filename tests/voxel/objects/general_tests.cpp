@@ -3,6 +3,7 @@
 #include "foundation/util/iterator.h"
 #include "game_types.h"
 #include "support/engine_test.h"
+#include "voxel/editing/voxel_editor_helper_manager.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/objects/palette/asset_util.h"
 #include "voxel/objects/palette/color_palette.h"
@@ -188,6 +189,18 @@ protected:
     }
     StateCache& Cache() { return engine::SceneObject::Create("StateCache").AddComponent<StateCache>(); }
 };
+
+TEST_F(StateCacheTest, AStateHandedToTheEditorsHelperIsWhatItsStateShapeStamps) {
+    StateCache& cache = Cache();
+    cache.AddToStateCache({1, 1}, {3, 4}, true, true, {2, 1, 1}, {0, 0, 0}, "Arch", "Props");
+    cache.SetStateToEditorHelper(5);
+    EXPECT_FALSE(VoxelEditorHelperManager::Instance().attachedState) << "no such state";
+    cache.SetStateToEditorHelper(0);
+    const auto& held = VoxelEditorHelperManager::Instance().attachedState;
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->name, "Arch");
+    EXPECT_EQ(held->copiedColors, (std::vector<std::uint8_t>{3, 4}));
+}
 
 TEST_F(StateCacheTest, AddsRemovesAndNamesStates) {
     StateCache& cache = Cache();

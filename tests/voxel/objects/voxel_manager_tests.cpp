@@ -3,6 +3,7 @@
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "support/engine_test.h"
+#include "voxel/objects/attachments/attachment_data.h"
 #include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/chunk_data.h"
@@ -252,6 +253,40 @@ TEST_F(VoxelManagerTest, ReadsItsDataOnce) {
     manager.DeserializeDataAndInit({"VoxelManagerData/Else", {1, 2}, {}, {}});
     EXPECT_EQ(manager.config, config);
     EXPECT_TRUE(manager.additionalData.empty());
+}
+
+TEST_F(VoxelManagerTest, ItsStoredFormCarriesItsAttachmentsAndAnotherManagerReadsThemBack) {
+    VoxelManager& manager = Manager(nullptr);
+    EXPECT_TRUE(manager.SerializeData().attachmentData.empty()) << "no attachments, no form";
+    auto area = std::make_shared<AreaAttachmentData>();
+    area->index = 37;
+    area->size = {3, 2, 1};
+    area->attachedCount = 6;
+    auto lamp = std::make_shared<VoxelAttachment>();
+    lamp->state = false;
+    lamp->position = {0.5f, 0, 0};
+    area->attachments.push_back(lamp);
+    auto simple = std::make_shared<AttachmentData>();
+    simple->index = 5;
+    manager.attachmentsData = {area, simple};
+
+    const StoredVoxelManager stored = manager.SerializeData();
+    ASSERT_FALSE(stored.attachmentData.empty());
+    VolumeConfig volumeConfig;
+    volumeConfig.xSize = volumeConfig.ySize = volumeConfig.zSize = 16;
+    Chunk& chunk = *Volume::Setup(volumeConfig, {}, {}, false, false).Chunks().front();
+    VoxelManager& copy = chunk.Object().AddComponent<VoxelManager>([&](VoxelManager& m) { m.stored = stored; });
+    ASSERT_EQ(copy.attachmentsData.size(), 2u);
+    const auto* read = dynamic_cast<const AreaAttachmentData*>(copy.attachmentsData[0].get());
+    ASSERT_TRUE(read) << "an area stays an area";
+    EXPECT_EQ(read->index, 37);
+    EXPECT_EQ(read->size, engine::Vector3(3, 2, 1));
+    EXPECT_EQ(read->attachedCount, 6);
+    ASSERT_EQ(read->attachments.size(), 1u);
+    EXPECT_FALSE(read->attachments[0]->state);
+    EXPECT_EQ(read->attachments[0]->position, engine::Vector3(0.5f, 0, 0));
+    EXPECT_EQ(copy.attachmentsData[1]->index, 5);
+    EXPECT_FALSE(dynamic_cast<const AreaAttachmentData*>(copy.attachmentsData[1].get()));
 }
 
 TEST_F(VoxelManagerTest, StampsTheValuesOfItsActiveMods) {

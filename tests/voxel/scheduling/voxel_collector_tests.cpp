@@ -95,6 +95,19 @@ TEST_F(CollectorTest, StartsOneNamedWorkerPerLaneUpToFourAndJoinsThemWhenItGoes)
     }
 }
 
+TEST_F(CollectorTest, WorkersStartAtTheCollectorsPriorityAndTakeANewOne) {
+    VoxelCollector::SetProcessorCount(3);
+    engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>([](VoxelCollector& collector) {
+        collector.threadPriority = ThreadPriority::BelowNormal;
+    });
+    ASSERT_EQ(VoxelCollector::WorkerCount(), 3);
+    EXPECT_TRUE(
+        RunUntilReally([] { return VoxelCollector::WorkerThreadPriority() == ThreadPriority::BelowNormal; }, 5));
+    // Lowered further; coming back up is for systems that allow it, so the test goes down only.
+    VoxelCollector::SetThreadPriority(ThreadPriority::Lowest);
+    EXPECT_EQ(VoxelCollector::WorkerThreadPriority(), ThreadPriority::Lowest);
+}
+
 TEST_F(CollectorTest, AChunkIsQueuedOnceAndAgainWhenAskedDuringItsBuild) {
     MakeCollector(RebuildType::Coroutine, 1);
     VoxelCollector::KillRebuilder();

@@ -150,6 +150,7 @@ void GiftsWindowControl::InboxTabButton() {
 void GiftsWindowControl::SendMoney() {
     SoundManager::ButtonSound();
     currentState = State::SendingGifts;
+    doneThisVisit.clear();
     RefreshState();
     if (friendsList) {
         friendsList->SetValue(FriendEntries(friends));
@@ -159,6 +160,7 @@ void GiftsWindowControl::SendMoney() {
 void GiftsWindowControl::SendMoneyRequest() {
     SoundManager::ButtonSound();
     currentState = State::RequestingGifts;
+    doneThisVisit.clear();
     RefreshState();
     if (friendsList) {
         friendsList->SetValue(FriendEntries(friends));
@@ -426,6 +428,20 @@ void FriendPanel::DisplayValue(const Velmoran::UI::ListEntryPtr& value) {
     const bool requesting = window && window->state() == GiftsWindowControl::State::RequestingGifts;
     SetActive(requestButton, requesting);
     SetActive(sendButton, !requesting);
+    if (doneLabel)
+        doneLabel->Object().SetActive(false);
+    if (window && displayedFriend.id)
+        if (const auto done = window->doneThisVisit.find(*displayedFriend.id); done != window->doneThisVisit.end())
+            ShowDone(done->second);
+}
+
+void FriendPanel::ShowDone(GiftMessage::Type type) {
+    SetActive(requestButton, false);
+    SetActive(sendButton, false);
+    if (!doneLabel)
+        return;
+    doneLabel->SetText(type == GiftMessage::Type::Request ? "gifts_asked_done" : "gifts_sent_done");
+    doneLabel->Object().SetActive(true);
 }
 
 void FriendPanel::SetPicture(const Friend& value) {
@@ -439,16 +455,22 @@ void FriendPanel::SetPicture(const std::shared_ptr<engine::Sprite>& sprite) {
 
 void FriendPanel::SendButton() {
     SoundManager::ButtonSound();
-    if (displayedFriend.id)
-        GiftManager::Send(GiftMessage::Type::Standard, *displayedFriend.id);
-    Object().SetActive(false);
+    if (!displayedFriend.id)
+        return;
+    GiftManager::Send(GiftMessage::Type::Standard, *displayedFriend.id);
+    if (GiftsWindowControl* window = WindowOf(*this))
+        window->doneThisVisit[*displayedFriend.id] = GiftMessage::Type::Standard;
+    ShowDone(GiftMessage::Type::Standard);
 }
 
 void FriendPanel::RequestButton() {
     SoundManager::ButtonSound();
-    if (displayedFriend.id)
-        GiftManager::Send(GiftMessage::Type::Request, *displayedFriend.id);
-    Object().SetActive(false);
+    if (!displayedFriend.id)
+        return;
+    GiftManager::Send(GiftMessage::Type::Request, *displayedFriend.id);
+    if (GiftsWindowControl* window = WindowOf(*this))
+        window->doneThisVisit[*displayedFriend.id] = GiftMessage::Type::Request;
+    ShowDone(GiftMessage::Type::Request);
 }
 
 void FriendPanel::Describe(engine::TypeBuilder<FriendPanel>& type) {
@@ -456,6 +478,7 @@ void FriendPanel::Describe(engine::TypeBuilder<FriendPanel>& type) {
     type.Base<Velmoran::UI::IScrollableElement>();
     type.Field("requestButton", &FriendPanel::requestButton);
     type.Field("sendButton", &FriendPanel::sendButton);
+    type.Field("doneLabel", &FriendPanel::doneLabel);
     type.Field("nameLabel", &FriendPanel::nameLabel);
     type.Field("playerAvatar", &FriendPanel::playerAvatar);
     type.Command("SendButton", &FriendPanel::SendButton);

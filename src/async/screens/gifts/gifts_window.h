@@ -8,6 +8,7 @@
 #include "ui/lists/scrollable_list.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -83,6 +84,9 @@ public:
     /// friend, requests first, each with the friend's record. The others stay stored as they were.
     static std::vector<GiftMessage> SortMessages();
     void RefreshState();
+
+    /// The friends sent a gift or asked for one since the page opened, so that a row that comes round again says so.
+    std::map<std::string, GiftMessage::Type> doneThisVisit;
 
     State state() const { return currentState; }
     void SetState(State value) { currentState = value; }
@@ -174,10 +178,16 @@ public:
     Friend displayedFriend;
     engine::Ref<engine::SceneObject> requestButton;
     engine::Ref<engine::SceneObject> sendButton;
+    /// Takes the button's place once the gift went or the request was made: "Sent" or "Asked".
+    engine::Ref<Velmoran::UI::Label> doneLabel;
     engine::Ref<Velmoran::UI::Label> nameLabel;
     engine::Ref<engine::Image> playerAvatar;
 
     static void Describe(engine::TypeBuilder<FriendPanel>& type);
+
+private:
+    /// The row says what went to the friend, in place of its buttons.
+    void ShowDone(GiftMessage::Type type);
 };
 
 /// The mark of a control that opens the gifts: shown, with their count, while gifts, requests or server rewards

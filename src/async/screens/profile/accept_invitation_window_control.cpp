@@ -44,6 +44,15 @@ engine::Routine ShowOnceHidden(engine::Ref<AcceptInvitationWindowControl> window
         window->UIElement::Show();
 }
 
+/// The word that an invitation is no longer open comes once its window has gone, so that the window going out does not
+/// cover it.
+engine::Routine TellOnceHidden(engine::Ref<AcceptInvitationWindowControl> window, std::string inviter) {
+    co_await engine::NextFrame();
+    while (window && window->IsHidingStill())
+        co_await engine::NextFrame();
+    ShowNotice("ChallengeFriendsTitle", "ChallengeNoLongerOpenText", {inviter});
+}
+
 } // namespace
 
 bool AcceptInvitationWindowControl::IsHidingStill() const {
@@ -69,6 +78,7 @@ void AcceptInvitationWindowControl::Show(const std::string& name, const std::str
             handshake->CancelInvitation();
         return;
     }
+    inviterName = name;
     if (!messageLabel)
         engine::LogWarning("messageLabel not set, fix it.");
     else
@@ -80,6 +90,14 @@ void AcceptInvitationWindowControl::Show(const std::string& name, const std::str
         return;
     }
     UIElement::Show();
+}
+
+void AcceptInvitationWindowControl::Withdraw() {
+    Hide();
+    if (auto host = Velmoran::Core::EngineHost)
+        host->StartRoutine(TellOnceHidden(engine::Ref<AcceptInvitationWindowControl>(this), inviterName));
+    else
+        ShowNotice("ChallengeFriendsTitle", "ChallengeNoLongerOpenText", {inviterName});
 }
 
 void AcceptInvitationWindowControl::AcceptButton() {

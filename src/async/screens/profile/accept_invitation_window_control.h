@@ -21,6 +21,8 @@ public:
     /// that is not configured is declined, and nothing shows.
     void Show(const std::string& name, const std::string& category) override;
     using ModalWindow::Show;
+    /// Hides the window and tells the player that the friend's challenge is no longer open.
+    void Withdraw() override;
     /// Accepts when the player has the stake that it charges; else declines it and says why.
     virtual void AcceptButton();
     void DeclineButton();
@@ -39,6 +41,8 @@ protected:
 
 private:
     std::optional<StakeLevel> stakeLevel;
+    /// The inviter's name, as the window named him.
+    std::string inviterName;
 };
 
 } // namespace QORVX

@@ -62,7 +62,10 @@ void ChallengeFriendPanel::DisplayValue(const Velmoran::UI::ListEntryPtr& value)
     Object().SetActive(true);
     displayedFriend = entry->value;
     const Friend& shown = *displayedFriend;
-    const auto link = shown.pictureLink();
+    // His social-network picture only where he shows it; a friend who chose an avatar is seen by it, as in the gifts
+    // list and the rankings.
+    const bool showsSocialPicture = !shown.userData || shown.userData->avatarId == -1;
+    const auto link = showsSocialPicture ? shown.pictureLink() : std::nullopt;
     if (!link) {
         // Nothing to load: the friend's avatar, as the rankings show him, rather than a placeholder for ever.
         ShowAvatar();
@@ -228,6 +231,7 @@ void ChallengeFriendsWindowControl::Show(Velmoran::UI::ShowArgs args) {
         RewardManager::invitedFriendsChanged.Add(this, &ChallengeFriendsWindowControl::RefreshInvitedFriends);
         Matchmaking::InvitationExpired.Add(this, &ChallengeFriendsWindowControl::OnChallengeExpired);
         Matchmaking::InvitationFailed.Add(this, &ChallengeFriendsWindowControl::OnChallengeFailed);
+        Matchmaking::InvitationNotSent.Add(this, &ChallengeFriendsWindowControl::OnChallengeNotSent);
     }
     GetFriends();
     if (emptyLabel)
@@ -244,6 +248,7 @@ void ChallengeFriendsWindowControl::OnDestroy() {
     RewardManager::invitedFriendsChanged.RemoveAll(this);
     Matchmaking::InvitationExpired.RemoveAll(this);
     Matchmaking::InvitationFailed.RemoveAll(this);
+    Matchmaking::InvitationNotSent.RemoveAll(this);
     Client::FBLoggedIn.RemoveAll(this);
     StopWaitingForLogin();
     StandardWindow::OnDestroy();
@@ -384,17 +389,21 @@ void ChallengeFriendsWindowControl::RefreshChallengeStatus() {
     const std::optional<float> secondsLeft = handshake ? handshake->AnswerSecondsLeft() : std::nullopt;
     if ((sending || secondsLeft) && BettingManager::friendToChallenge) {
         challengedName = BettingManager::friendToChallenge->name.value_or("");
+        // The stake that the challenge puts up, which both friends pay once it is accepted.
+        if (BettingManager::currentLevel)
+            challengedStake = Velmoran::TextUtils::NumberFormat(BettingManager::currentLevel->currentStakeAmount());
         outcomeText.clear();
         outcome = "none";
     }
     std::string text = outcomeText;
     status = outcome;
     if (sending) {
-        text = LocalizedText("ChallengeSendingText", {challengedName});
+        text = LocalizedText("ChallengeSendingText", {challengedName, challengedStake});
         status = "sending";
     } else if (secondsLeft) {
-        text = LocalizedText("ChallengeWaitingText",
-                             {challengedName, std::to_string(static_cast<int>(std::ceil(*secondsLeft)))});
+        text =
+            LocalizedText("ChallengeWaitingText",
+                          {challengedName, std::to_string(static_cast<int>(std::ceil(*secondsLeft))), challengedStake});
         status = "waiting";
     }
     if (withdrawButton && withdrawButton->ActiveSelf() != secondsLeft.has_value())
@@ -429,6 +438,10 @@ void ChallengeFriendsWindowControl::OnChallengeFailed(const GameConnectionData&)
         handshake && !handshake->pendingInvitations.empty() ? &handshake->pendingInvitations.front() : nullptr;
     if (current && current->isSender)
         SetOutcome("ChallengeDeclinedText", "declined");
+}
+
+void ChallengeFriendsWindowControl::OnChallengeNotSent(const std::string&) {
+    SetOutcome("ChallengeNotSentText", "failed");
 }
 
 void ChallengeFriendsWindowControl::WithdrawButton() {

@@ -79,7 +79,7 @@ public:
 /// The player's friends on the game server, to pick one as the opponent of a stake game, with the reward for
 /// inviting friends and the social-network log-in or friend selector. Below the list, the challenge that the player
 /// sent: that it is on its way, how long it still waits for the friend's answer (with the button that withdraws it),
-/// and then how it ended when it went unanswered, was declined or withdrawn.
+/// and then how it ended when it went unanswered, was declined or withdrawn, or could not be sent.
 class ChallengeFriendsWindowControl : public Velmoran::UI::StandardWindow {
 public:
     /// Shows the window and loads the friends.
@@ -97,7 +97,8 @@ public:
     void WithdrawButton();
     /// What the status line says now; empty while it is hidden.
     const std::string& StatusText() const { return statusText; }
-    /// The state that the status line shows: "none", "sending", "waiting", "expired", "declined" or "withdrawn".
+    /// The state that the status line shows: "none", "sending", "waiting", "expired", "declined", "withdrawn" or
+    /// "failed" (not sent).
     const std::string& Status() const { return status; }
 
     engine::Ref<Velmoran::UI::ScrollableList> friendsList;
@@ -124,10 +125,12 @@ private:
     void RefreshChallengeStatus();
     void OnChallengeExpired(const GameConnectionData& data);
     void OnChallengeFailed(const GameConnectionData& data);
+    /// The challenge never reached the friend.
+    void OnChallengeNotSent(const std::string& opponentId);
     void SetOutcome(std::string_view key, std::string_view kind);
 
-    /// The friend of the challenge under way or last ended, as the status line names him.
-    std::string challengedName;
+    /// The friend of the challenge under way or last ended, as the status line names him, and its stake.
+    std::string challengedName, challengedStake;
     /// How the last challenge ended, until the next one goes out.
     std::string outcomeText;
     std::string statusText;

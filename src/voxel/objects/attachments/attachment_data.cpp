@@ -346,4 +346,24 @@ void AreaAttachmentData::Describe(engine::TypeBuilder<AreaAttachmentData>& type)
     type.Field("activeThreshold", &AreaAttachmentData::activeThreshold);
 }
 
+VoxelAttachmentTypes VoxelAttachmentsData::KindOf(const AttachmentData& record) {
+    return dynamic_cast<const AreaAttachmentData*>(&record) ? VoxelAttachmentTypes::Area : VoxelAttachmentTypes::Simple;
+}
+
+std::string_view VoxelAttachmentsData::Name(VoxelAttachmentTypes kind) {
+    switch (kind) {
+    case VoxelAttachmentTypes::Simple: return "Simple";
+    case VoxelAttachmentTypes::Area: return "Area";
+    }
+    return {};
+}
+
+std::shared_ptr<AttachmentData> VoxelAttachmentsData::GetInstance(VoxelAttachmentTypes kind) {
+    switch (kind) {
+    case VoxelAttachmentTypes::Simple: return std::make_shared<AttachmentData>();
+    case VoxelAttachmentTypes::Area: return std::make_shared<AreaAttachmentData>();
+    }
+    return nullptr;
+}
+
 } // namespace holdvane

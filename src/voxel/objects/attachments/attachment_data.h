@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -158,6 +159,18 @@ private:
     std::vector<int> visited;
     engine::Vector3Int origin{0};
     float activeCnt = 0;
+};
+
+/// The kinds of attachment records, as editors list them.
+enum class VoxelAttachmentTypes { Simple = 0, Area = 1 };
+
+/// Which record makes which kind, and each kind's name in lists.
+class VoxelAttachmentsData {
+public:
+    static VoxelAttachmentTypes KindOf(const AttachmentData& record);
+    static std::string_view Name(VoxelAttachmentTypes kind);
+    /// A new empty record of that kind; none for a value that names no kind.
+    static std::shared_ptr<AttachmentData> GetInstance(VoxelAttachmentTypes kind);
 };
 
 } // namespace holdvane

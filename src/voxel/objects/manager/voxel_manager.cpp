@@ -531,6 +531,8 @@ StoredVoxelManager VoxelManager::SerializeData() const {
         stored.configReference = "VoxelManagerData/" + config->Name();
     if (!additionalData.empty())
         stored.additionalData = Velmoran::ObjectSerializer::SerializeBinary(additionalData).value_or(engine::Bytes{});
+    if (!attachmentsData.empty())
+        stored.attachmentData = Velmoran::ObjectSerializer::SerializeBinary(attachmentsData).value_or(engine::Bytes{});
     if (collapseData && collapseData->IsSet())
         stored.collapseData = Velmoran::ObjectSerializer::SerializeBinary(collapseData).value_or(engine::Bytes{});
     return stored;

@@ -6,6 +6,7 @@
 #include "engine/reflect/type_builder.h"
 #include "foundation/util/object_serializer.h"
 #include "framework/serialization/binary_serializer.h"
+#include "voxel/editing/voxel_editor_helper_manager.h"
 #include "voxel/objects/manager/voxel_manager_config.h"
 
 #include <cmath>
@@ -122,6 +123,11 @@ void StateCache::OverwriteState(int index, std::vector<std::uint8_t> bricks, std
 void StateCache::OverwriteState(State state, int index) {
     if (State* target = GetState(index))
         *target = std::move(state);
+}
+
+void StateCache::SetStateToEditorHelper(int index) {
+    if (const State* state = GetState(index))
+        VoxelEditorHelperManager::Instance().attachedState = std::make_shared<State>(*state);
 }
 
 StateCache::State* StateCache::GetState(int index) {

@@ -91,6 +91,8 @@ public:
     /// With one state or none the list goes missing.
     void RemoveState(int index);
     void ClearCache() { states = std::vector<State>{}; }
+    /// The voxel editor's helper stamps a copy of state `index` from now on; nothing for an index outside the list.
+    void SetStateToEditorHelper(int index);
     static State DefaultState();
 
     /// `binaryStates` := the states in text form (binary, then Base64).

@@ -1,0 +1,175 @@
+#include "match/camera_settings_collider.h"
+
+#include "engine/physics/collider.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/scene/layers.h"
+#include "engine/scene/scene_object.h"
+#include "match/game_manager.h"
+#include "presentation/cameras/camera_settings_manager.h"
+#include "presentation/cameras/car_cameras.h"
+#include "vehicle/car_proximity_sensor.h"
+
+namespace holdvane {
+
+namespace {
+
+constexpr float ZoneEntranceDelay = 0.5f; ///< s
+
+engine::Boxed ZoneKey(const char* name) {
+    return engine::Boxed::Of(std::string(name));
+}
+
+} // namespace
+
+void CameraSettingsCollider::OnCreate() {
+    cameraLayer = engine::Layers::Index("Camera");
+    vehicleLayer = engine::Layers::Index("Vehicle");
+    if (const auto match = GameManager::Instance())
+        Subscribe(*match);
+    else
+        GameManager::InstanceInit.Add(this, &CameraSettingsCollider::Subscribe);
+}
+
+void CameraSettingsCollider::Subscribe(GameManager& match) {
+    GameManager::InstanceInit.Remove(this, &CameraSettingsCollider::Subscribe);
+    if (subscribed.Get() == &match)
+        return;
+    subscribed = match;
+    match.GameFinished.Add(this, &CameraSettingsCollider::Reset);
+    match.GameRestart.Add(this, &CameraSettingsCollider::Reset);
+    match.LevelLoaded.Add(this, [this] { carCounter = 0; });
+}
+
+void CameraSettingsCollider::OnDestroy() {
+    GameManager::InstanceInit.Remove(this, &CameraSettingsCollider::Subscribe);
+    if (subscribed) {
+        subscribed->GameFinished.RemoveAll(this);
+        subscribed->GameRestart.RemoveAll(this);
+        subscribed->LevelLoaded.RemoveAll(this);
+    }
+}
+
+void CameraSettingsCollider::OnTriggerEnter(engine::Collider& other) {
+    const int layer = other.Object().Layer();
+    if (layer == vehicleLayer) {
+        currentCarTrigger = other;
+        ++carCounter;
+        if (!isSaved)
+            SaveSettings();
+        else
+            StartRoutine(CheckEntrance());
+    } else if (layer == cameraLayer) {
+        currentCameraTrigger = other;
+        StartRoutine(CheckEntrance());
+    }
+}
+
+engine::Routine CameraSettingsCollider::CheckEntrance() {
+    co_await engine::Seconds(ZoneEntranceDelay);
+    if (currentCameraTrigger && !isSaved)
+        SaveSettings();
+}
+
+void CameraSettingsCollider::OnTriggerExit(engine::Collider& other) {
+    const int layer = other.Object().Layer();
+    const bool car = layer == vehicleLayer;
+    if (car) {
+        // A second car in the zone keeps it holding until the last one is out.
+        if (carCounter == 1)
+            currentCarTrigger = {};
+        carCounter = std::max(carCounter - 1, 0);
+    } else if (layer == cameraLayer) {
+        currentCameraTrigger = {};
+    } else {
+        return;
+    }
+    if (currentCarTrigger || currentCameraTrigger || !isSaved)
+        return;
+    if (car)
+        RestoreToSavedSettings();
+    else
+        StartRoutine(CheckExit());
+}
+
+engine::Routine CameraSettingsCollider::CheckExit() {
+    co_await engine::Seconds(ZoneEntranceDelay);
+    if (!currentCarTrigger && !currentCameraTrigger && isSaved)
+        RestoreToSavedSettings();
+}
+
+void CameraSettingsCollider::SaveSettings() {
+    CameraSettingsManager& cameras = CameraSettingsManager::Instance();
+    cameras.BlockTopView = true;
+    isSaved = true;
+    const auto& chase = cameras.CarCamera();
+    if (chase) {
+        distanceTemp = chase->distance;
+        pitchAngleTemp = chase->pitchAngle;
+        pitchAngleTempMin = chase->pitchAngleMin;
+        pitchAngleTempMax = chase->pitchAngleMax;
+        distanceTempMin = chase->distanceMin;
+        distanceTempMax = chase->distanceMax;
+    }
+    cameraEntrancePosition = cameras.CurrentCameraPosition();
+    if (cameraEntrancePosition == RelativeCameraPosition::Center)
+        cameras.SetCameraPosition(RelativeCameraPosition::Back);
+    if (chase) {
+        chase->pitchAngleMin = pitchAngleMin;
+        chase->pitchAngleMax = pitchAngleMax;
+        chase->distanceMax = distanceMax;
+    }
+}
+
+void CameraSettingsCollider::RestoreToSavedSettings() {
+    CameraSettingsManager& cameras = CameraSettingsManager::Instance();
+    cameras.BlockTopView = false;
+    if (cameraEntrancePosition == RelativeCameraPosition::Center)
+        cameras.SetCameraPosition(RelativeCameraPosition::Center);
+    if (const auto& chase = cameras.CarCamera()) {
+        chase->distance = distanceTemp;
+        chase->pitchAngle = pitchAngleTemp;
+        chase->pitchAngleMin = pitchAngleTempMin;
+        chase->pitchAngleMax = pitchAngleTempMax;
+        chase->distanceMin = distanceTempMin;
+        chase->distanceMax = distanceTempMax;
+    }
+    isSaved = false;
+}
+
+void CameraSettingsCollider::Reset() {
+    StopAllRoutines();
+    // Nothing held: the camera keeps what it has rather than taking values that were never saved.
+    if (isSaved)
+        RestoreToSavedSettings();
+}
+
+void CameraSettingsCollider::ElementParametersSaving() {
+    if (!elementParameters)
+        return;
+    elementParameters->insert_or_assign(ZoneKey("heightMax"), engine::Boxed::Of(heightMax));
+    elementParameters->insert_or_assign(ZoneKey("pitchAngleMin"), engine::Boxed::Of(pitchAngleMin));
+    elementParameters->insert_or_assign(ZoneKey("pitchAngleMax"), engine::Boxed::Of(pitchAngleMax));
+    elementParameters->insert_or_assign(ZoneKey("distanceMax"), engine::Boxed::Of(distanceMax));
+}
+
+void CameraSettingsCollider::ElementParametersLoaded() {
+    // A key that is missing or holds another kind keeps the value the element has.
+    const auto read = [this](const char* name, float& into) {
+        if (const engine::Boxed value = Parameter(ZoneKey(name)); const auto* number = value.As<float>())
+            into = *number;
+    };
+    read("heightMax", heightMax);
+    read("pitchAngleMin", pitchAngleMin);
+    read("pitchAngleMax", pitchAngleMax);
+    read("distanceMax", distanceMax);
+}
+
+void CameraSettingsCollider::Describe(engine::TypeBuilder<CameraSettingsCollider>& type) {
+    type.Base<NestedLevelElement>();
+    type.Field("heightMax", &CameraSettingsCollider::heightMax);
+    type.Field("pitchAngleMin", &CameraSettingsCollider::pitchAngleMin);
+    type.Field("pitchAngleMax", &CameraSettingsCollider::pitchAngleMax);
+    type.Field("distanceMax", &CameraSettingsCollider::distanceMax);
+}
+
+} // namespace holdvane

@@ -1,0 +1,37 @@
+#include "engine/resources/resources.h"
+#include "engine/scene/scene_object.h"
+#include "game_types.h"
+#include "support/engine_test.h"
+#include "vehicle/visuals/dash_board.h"
+
+namespace holdvane {
+namespace {
+
+using DashBoardRecord = engine::EngineTest;
+
+TEST_F(DashBoardRecord, ALayoutIsReadWithItsDefaultsWhereItSaysNothing) {
+    RegisterGameTypes();
+    WriteContent("Test/Dash.template", R"({"name": "Dash", "components": {
+        "DashBoard": {"depth": 3, "speedoMeterType": "Wheel", "digitalSpeedoUnit": "Mph",
+                      "tachometer": {"position": [10, 20], "needleAngle": 40},
+                      "absLamp": {"docking": "Right", "dimension": 0.5}},
+        "StartGame": {}, "CarDebug": {}}})");
+    const auto original = engine::Resources::LoadTemplate("Test/Dash");
+    ASSERT_TRUE(original);
+    engine::SceneObject& dash = engine::Instantiate(*original);
+    const DashBoard& board = *dash.GetComponent<DashBoard>();
+    EXPECT_EQ(board.depth, 3);
+    EXPECT_EQ(board.speedoMeterType, DashBoard::SpeedoMeterType::Wheel);
+    EXPECT_EQ(board.digitalSpeedoUnit, DashBoard::Unit::Mph);
+    EXPECT_EQ(board.tachometer.position, engine::Vector2(10, 20));
+    EXPECT_FLOAT_EQ(board.tachometer.needleAngle, 40);
+    EXPECT_FLOAT_EQ(board.tachometer.factor, 3.5714f);
+    EXPECT_EQ(board.speedometer.docking, DashBoard::Docking::Right);
+    EXPECT_EQ(board.absLamp.docking, DashBoard::Docking::Right);
+    EXPECT_FLOAT_EQ(board.absLamp.dimension, 0.5f);
+    EXPECT_TRUE(dash.GetComponent<StartGame>());
+    EXPECT_TRUE(dash.GetComponent<CarDebug>());
+}
+
+} // namespace
+} // namespace holdvane
