@@ -24,7 +24,7 @@ namespace {
 void RegisterScreensTypes() {
     engine::TypeRegistry::Add<ScrollRectSnap, ScrollRectWindow, MenuPageTab, ItemScrollRectSnap, WheelsScrollRectSnap,
                               HubsRectSnap, VehicleScrollRectSnap, ChallengesRectSnap, ScaleCenterEffect,
-                              TransitionColorLerp, TransitionVector3Lerp>();
+                              ScrollRectSnapSetCurrent, TransitionColorLerp, TransitionVector3Lerp>();
     engine::TypeRegistry::Add<
         ShowElementWithConditionFullfiled, ShowElementWithBoolProperty, ShowElementWithStringProperty,
         ShowElementWithStoreItemPurchased, InteractableWithStoreItemPurchased, ShowElementWithAds,
@@ -46,7 +46,7 @@ void RegisterScreensTypes() {
                               ObjectsToSetActive, SetActiveOnClick, PlayEffect, PlayEffectsOnClick, SwitchSpriteButton,
                               EventOnEnabled, DeactivateOnEffectFinished, EnabledDebug, MarkAsDebugElement>();
     engine::TypeRegistry::Add<MenuWindow, BackButtonAndLogoSwitch, SkipTimeForVideo, GarageEasyMode, GarageMultiplayer,
-                              SettingsWindow, SettingsSlidingButton, LanguageButton, AchievementsWindow,
+                              SettingsWindow, SettingsModal, SettingsSlidingButton, LanguageButton, AchievementsWindow,
                               AchievementsSlidingButton>();
     engine::TypeRegistry::Add<BoolPropertyEvent, StringPropertyEvent, StringEqualsEvent>();
     engine::TypeRegistry::Add<ToggleSmartProperty, ToggleSmartIntProperty, ToggleSetSteeringMode, StepSlider,

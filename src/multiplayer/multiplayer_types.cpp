@@ -2,6 +2,7 @@
 
 #include "engine/reflect/type_builder.h"
 #include "multiplayer/automated_lobby.h"
+#include "multiplayer/bots_enabler.h"
 #include "multiplayer/lobby_debug.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_commands.h"
@@ -30,6 +31,7 @@ void RegisterMultiplayerTypes() {
                               PlayerResetModifications, RecycleAfterTime, NetworkPlayer, NetworkAIPlayer, NetworkCar,
                               NetworkTransformSync, WheelVisual, MultiplayerEventInfoPopup, MultiplayerFacebook,
                               ShowElementInMultiplayer, ShowElementWithCameraTypeMultiplayer>();
+    engine::TypeRegistry::Add<BotsEnabler>();
     engine::TypeRegistry::Add<ConnectionType, ShowElementWithConnectionType, ShowElementWithNetworkingStatus,
                               ShowElementWithRoomState>();
     engine::TypeRegistry::Add<MultiplayerConfigNode, SessionManager, SessionLauncher, SessionLauncher::ConnectionStatus,

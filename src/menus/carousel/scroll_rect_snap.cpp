@@ -12,12 +12,14 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "framework/effects/effect_math.h"
+#include "garage/cars/car_settings_handler.h"
 #include "garage/cars/car_settings_state.h"
 #include "garage/scene/garage_manager.h"
 #include "garage/screens/car_sequence_ui.h"
 #include "garage/screens/car_upgrade_ui.h"
 #include "garage/widgets/garage_item_identifiers.h"
 #include "progression/items/wheels_handler.h"
+#include "ui/lists/scrollable_list.h"
 
 #include <algorithm>
 #include <cmath>
@@ -679,6 +681,30 @@ void TransitionVector3Lerp::Describe(engine::TypeBuilder<TransitionVector3Lerp>&
     type.Field("Min", &TransitionVector3Lerp::Min).Field("Max", &TransitionVector3Lerp::Max);
     type.Field("ValueChanged", &TransitionVector3Lerp::ValueChanged);
     type.Command("Lerp", &TransitionVector3Lerp::Lerp);
+}
+
+// Moving to a car.
+
+void ScrollRectSnapSetCurrent::OnCreate() {
+    id = GetComponent<GarageVehicleTypeID>();
+}
+
+void ScrollRectSnapSetCurrent::Snap() {
+    if (rectSnap && id)
+        rectSnap->SetCurrentElementAndMove(CarSettingsHandler::GetIndexFromSortedList(id->vehicleType));
+}
+
+void ScrollRectSnapSetCurrent::Describe(engine::TypeBuilder<ScrollRectSnapSetCurrent>& type) {
+    type.Name("Holdvane.UI.ScrollRectSnapSetCurrent");
+    type.Base<engine::Component>();
+    type.Field("rectSnap", &ScrollRectSnapSetCurrent::rectSnap);
+    type.Command("Snap", &ScrollRectSnapSetCurrent::Snap);
+}
+
+void ScrollRectTV::Describe(engine::TypeBuilder<ScrollRectTV>& type) {
+    type.Name("Holdvane.UI.ScrollRectTV");
+    type.Base<engine::ScrollRect>();
+    type.Field("scrollableList", &ScrollRectTV::scrollableList);
 }
 
 } // namespace holdvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/canvas/event_system.h"
+#include "engine/canvas/scroll_rect.h"
 #include "engine/core/event.h"
 #include "engine/math/color.h"
 #include "engine/math/vector.h"
@@ -19,7 +20,13 @@ class RectTransform;
 class ScrollRect;
 } // namespace engine
 
+namespace Velmoran::UI {
+class ScrollableList;
+}
+
 namespace holdvane {
+
+class GarageVehicleTypeID;
 
 class CarSequenceSlot;
 class GarageItemTypeID;
@@ -229,6 +236,28 @@ public:
     std::vector<engine::CommandBinding> ValueChanged;
 
     static void Describe(engine::TypeBuilder<TransitionVector3Lerp>& type);
+};
+
+/// On a car item of a carousel: `Snap` moves the carousel to this car.
+class ScrollRectSnapSetCurrent : public engine::Component {
+public:
+    void Snap();
+
+    engine::Ref<ScrollRectSnap> rectSnap;
+    engine::Ref<GarageVehicleTypeID> id;
+
+    static void Describe(engine::TypeBuilder<ScrollRectSnapSetCurrent>& type);
+
+protected:
+    void OnCreate() override;
+};
+
+/// A scroll view that carries the virtualised list it scrolls, for the async screens' layouts.
+class ScrollRectTV : public engine::ScrollRect {
+public:
+    engine::Ref<Velmoran::UI::ScrollableList> scrollableList;
+
+    static void Describe(engine::TypeBuilder<ScrollRectTV>& type);
 };
 
 } // namespace holdvane

@@ -14,12 +14,15 @@
 #include "garage/cars/vehicle_param.h"
 #include "garage/cars/vehicles_info.h"
 #include "garage/screens/car_sequence_ui.h"
+#include "garage/screens/car_upgrade_ui.h"
+#include "match/game_rules_commands.h"
 #include "match/gameplay_settings.h"
 #include "multiplayer/multiplayer_commands.h"
 #include "presentation/audio/vibrations.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "ui/controls/controls.h"
 #include "ui/core/window.h"
+#include "ui/service/ui_service.h"
 
 namespace holdvane {
 
@@ -75,7 +78,14 @@ void CommonCommands::Describe(engine::TypeBuilder<CommonCommands>& type) {
         .Command("SetSceneryName", &CommonCommands::SetSceneryName)
         .Command("DownloadContent", &CommonCommands::DownloadContent)
         .Command("QuitGame", &CommonCommands::QuitGame)
-        .Command("DebugBackToMainMenu", &CommonCommands::DebugBackToMainMenu);
+        .Command("DebugBackToMainMenu", &CommonCommands::DebugBackToMainMenu)
+        .Command("DebugLaunchDM", &CommonCommands::DebugLaunchDM);
+}
+
+void CommonCommands::DebugLaunchDM() {
+    SetMutliplayerGameplay();
+    GameRulesCommands::SetGameModeTypeToMultiDeathMatch();
+    Velmoran::UI::UICommands::ShowWindow("AutomatedLobby");
 }
 
 namespace {

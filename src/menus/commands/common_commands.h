@@ -39,6 +39,8 @@ public:
     static void QuitGame();
     /// Passes on a back request, leaves the session and returns to the menu state.
     static void DebugBackToMainMenu();
+    /// A multiplayer deathmatch from the automated lobby, for testing online play.
+    static void DebugLaunchDM();
 
     static void Describe(engine::TypeBuilder<CommonCommands>& type);
 };

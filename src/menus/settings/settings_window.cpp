@@ -14,9 +14,12 @@
 #include "framework/states/state_service.h"
 #include "hud/panels/kill_multiplier.h"
 #include "hud/powerups/power_up_gui_panel.h"
+#include "match/gameplay_settings.h"
+#include "match/level_loader.h"
 #include "match/rules/gameplay_monitor.h"
 #include "presentation/audio/audio_config_node.h"
 #include "presentation/audio/vibrations.h"
+#include "store/store_service_interface.h"
 #include "ui/controls/label.h"
 #include "ui/input/ui_scaling.h"
 #include "ui/service/ui_service.h"
@@ -275,6 +278,106 @@ void SettingsWindow::Describe(engine::TypeBuilder<SettingsWindow>& type) {
 namespace holdvane {
 
 // The settings page of the sliding menu.
+
+// The first start's settings.
+
+void SettingsModal::Initialize() {
+    if (modalInitialized)
+        return;
+    modalInitialized = true;
+    ModalWindow::Initialize();
+    if (Core::Localization)
+        Core::Localization->LanguageChanged.Add(
+            this, [this](const Velmoran::Localization::ILanguage&) { UpdateLanguageName(); });
+    if (Core::Data) {
+        isFirst = Core::Data->GetProperty<bool>("isFirstPlay", true,
+                                                Velmoran::Data::ContainerKey(Core::Data->DefaultCloudContainerKey()));
+        hand = Core::Data->GetProperty<bool>("carSteeringHand", false);
+        unit = Core::Data->GetProperty<bool>("mphSpeedUnit", true);
+    }
+    UpdateLanguageName();
+}
+
+void SettingsModal::Refresh() {
+    SetShown(musicToggle, !Muted(SoundType::Music));
+    SetShown(sfxToggle, !Muted(SoundType::Sfx));
+    SetPair(rightHand, leftHand, !hand || !hand->Value());
+    if (rightSide && rightSide->group)
+        rightSide->group->allowSwitchOff = false;
+    SetPair(mhp, kmh, !unit || unit->Value());
+}
+
+void SettingsModal::OnWillShow() {
+    Refresh();
+    ModalWindow::OnWillShow();
+}
+
+void SettingsModal::OnDestroy() {
+    if (Core::Localization)
+        Core::Localization->LanguageChanged.RemoveAll(this);
+    ModalWindow::OnDestroy();
+}
+
+void SettingsModal::UpdateLanguageName() {
+    if (!currentLanguage || !Core::Localization)
+        return;
+    if (const Velmoran::Localization::ILanguage* language = Core::Localization->ActiveLanguage())
+        currentLanguage->SetTextDirectly(language->TranslatedName());
+}
+
+void SettingsModal::ToggleMusic() {
+    if (Core::Audio)
+        Core::Audio->SetMute(!Muted(SoundType::Music), SoundType::Music);
+    Refresh();
+}
+
+void SettingsModal::ToggleSounds() {
+    if (Core::Audio)
+        Core::Audio->SetMute(!Muted(SoundType::Sfx), SoundType::Sfx);
+    Refresh();
+}
+
+bool SettingsModal::IsFirstPlay() const {
+    return !isFirst || isFirst->Value();
+}
+
+void SettingsModal::FirstPlay() {
+    GameplaySettings::Difficulty.SetValue("Normal");
+    GameplaySettings::LevelGroup.SetValue("DrivingLicense");
+    if (Core::Data)
+        if (const auto level = Core::Data->GetProperty<std::string>(
+                "levelName", "", Velmoran::Data::ContainerKey(Core::Data->DefaultCloudContainerKey())))
+            level->SetValue("level01");
+    if (isFirst)
+        isFirst->SetValue(false);
+    if (Core::Store)
+        Core::Store->UnlockStoreItem("vehicle01");
+    auto* ui = Velmoran::UI::UIService::Current();
+    auto* loading = ui ? dynamic_cast<Velmoran::UI::Window*>(ui->PredefinedWindows().LoadingWindow()) : nullptr;
+    if (!loading) {
+        LevelLoader::LoadLevel();
+        return;
+    }
+    loading->Show([] { LevelLoader::LoadLevel(); }, {});
+}
+
+void SettingsModal::Describe(engine::TypeBuilder<SettingsModal>& type) {
+    type.Name("Holdvane.UI.SettingsModal");
+    type.Base<Velmoran::UI::ModalWindow>();
+    type.Field("currentLanguage", &SettingsModal::currentLanguage);
+    type.Field("musicToggle", &SettingsModal::musicToggle);
+    type.Field("sfxToggle", &SettingsModal::sfxToggle);
+    type.Field("rightHand", &SettingsModal::rightHand);
+    type.Field("leftHand", &SettingsModal::leftHand);
+    type.Field("rightSide", &SettingsModal::rightSide);
+    type.Field("leftSide", &SettingsModal::leftSide);
+    type.Field("mhp", &SettingsModal::mhp);
+    type.Field("kmh", &SettingsModal::kmh);
+    type.Command("ToggleMusic", &SettingsModal::ToggleMusic);
+    type.Command("ToggleSounds", &SettingsModal::ToggleSounds);
+    type.Command("FirstPlay", &SettingsModal::FirstPlay);
+    type.Command("IsFirstPlay", &SettingsModal::IsFirstPlay);
+}
 
 void SettingsSlidingButton::OnStart() {
     ReparentStoreWindowContent();

@@ -86,6 +86,39 @@ private:
 
 namespace holdvane {
 
+/// The small settings window of a first start: music, sound effects, language, steering hand and speed unit, and
+/// the button that starts the first drive.
+class SettingsModal : public Velmoran::UI::ModalWindow {
+public:
+    void ToggleMusic();
+    void ToggleSounds();
+    /// Starts the first drive of the driving licence, with the first car.
+    void FirstPlay();
+    void UpdateLanguageName();
+    bool IsFirstPlay() const;
+
+    engine::Ref<Velmoran::UI::Label> currentLanguage;
+    engine::Ref<engine::SceneObject> musicToggle, sfxToggle;
+    engine::Ref<engine::Toggle> rightHand, leftHand, rightSide, leftSide, mhp, kmh;
+
+    static void Describe(engine::TypeBuilder<SettingsModal>& type);
+
+protected:
+    void Initialize() override;
+    void OnWillShow() override;
+    void OnDestroy() override;
+
+private:
+    void Refresh();
+
+    bool modalInitialized = false;
+    std::shared_ptr<Velmoran::SmartProperty<bool>> isFirst, hand, unit;
+};
+
+} // namespace holdvane
+
+namespace holdvane {
+
 /// A page of the sliding menu that shows the settings screen's content inside itself: it takes the content at its
 /// start and at every entry into the menu, and hands it back when it goes.
 class SettingsSlidingButton : public engine::Component {

@@ -6,12 +6,16 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "framework/core/core.h"
+#include "framework/effects/effect.h"
 #include "framework/localization/localization_config_node.h"
 #include "garage/cars/car_settings_handler.h"
+#include "garage/screens/car_sequence_ui.h"
+#include "garage/screens/car_upgrade_ui.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
 #include "menus/carousel/scroll_rect_window.h"
 #include "menus/carousel/vehicle_scroll_rect_snap.h"
+#include "menus/commands/common_commands.h"
 #include "menus/conditions/show_element_with_condition.h"
 #include "menus/labels/display_item_count.h"
 #include "menus/main/menu_test.h"
@@ -347,6 +351,37 @@ TEST_F(MenuTest, TheControlsWindowKeepsTheChosenLayoutWhereTheMatchesReadIt) {
     EXPECT_EQ(layout->Value(), "Stick_Mirror");
     EXPECT_THAT(log.Take(engine::LogLevel::Error),
                 ::testing::Not(::testing::Contains(::testing::HasSubstr("from two different data containers"))));
+}
+
+TEST_F(MenuTest, TheGarageViewsEffectsPlayForTheViewLeftAndTheViewEnteredOnly) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    engine::SceneObject& button = engine::SceneObject::Create("CarButton");
+    const auto effect = [&](const char* name) {
+        return engine::Ref<Velmoran::Effects::Effect>(
+            engine::SceneObject::Create(name).AddComponent<Velmoran::Effects::Effect>());
+    };
+    const auto wheelsOut = effect("WheelsOut"), carIn = effect("CarIn"), hubs = effect("Hubs");
+    auto& effects = button.AddComponent<PlayEffectsOnClick>([&](PlayEffectsOnClick& e) {
+        e.effects = {{wheelsOut, true, CarUpgradeUI::View::WheelsView},
+                     {carIn, false, CarUpgradeUI::View::CarView},
+                     {hubs, false, CarUpgradeUI::View::WheelHubsView}};
+    });
+    CarUpgradeUI::SetCurrentView(CarUpgradeUI::View::CarView);
+    effects.Invoke();
+    EXPECT_FALSE(wheelsOut->IsPlaying() || carIn->IsPlaying()) << "the view did not change";
+    CarUpgradeUI::SetCurrentView(CarUpgradeUI::View::WheelsView);
+    effects.Invoke();
+    EXPECT_FALSE(wheelsOut->IsPlaying() || carIn->IsPlaying()) << "no car in the line-up's current slot";
+    auto& slot = engine::SceneObject::Create("Slot").AddComponent<CarSequenceSlot>();
+    slot.vehicleType = "StarterCoupe";
+    CarSequenceUI::SetCurrent(&slot);
+    effects.Invoke();
+    EXPECT_TRUE(wheelsOut->IsPlaying());
+    EXPECT_EQ(wheelsOut->State(), Velmoran::Effects::EffectState::Reverse);
+    EXPECT_TRUE(carIn->IsPlaying());
+    EXPECT_FALSE(hubs->IsPlaying());
+    CarUpgradeUI::SetCurrentView(CarUpgradeUI::View::CarView);
+    CarSequenceUI::SetCurrent(nullptr);
 }
 
 TEST_F(MenuTest, TheCoinStorePageTakesTheStoresContentAndGetsItBackWhenTheStoreHides) {
