@@ -1,4 +1,5 @@
 #include "async/async_types.h"
+#include "async/client/forms.h"
 #include "async/client/matchmaking_manager.h"
 #include "async/client/name_generator.h"
 #include "async/client/qorvx_requests.h"
@@ -50,7 +51,9 @@ public:
     explicit OtherPlayer(int port) : http("127.0.0.1", port) {
         const auto session = Call("StartSession", {});
         sessionId = Data(session)["sessid"].get<std::string>();
-        id = Data(Call("GetGuestId", {{"Nnam", "Rival"}, {"D", "other-device"}}))["GId"].get<std::string>();
+        const auto guest = Data(Call("GetGuestId", {{"Nnam", "Rival"}, {"D", "other-device"}}));
+        id = guest["GId"].get<std::string>();
+        key = guest["Pk"].get<std::string>();
     }
 
     /// The answer's whole envelope.
@@ -65,8 +68,11 @@ public:
                 "auth", engine::Md5Hex(fmt::format("a:{}:{}:{}", settings.applicationId, r, settings.applicationCode)));
             form.emplace("Ap", settings.applicationId);
             form.emplace("sessid", sessionId);
-            if (!id.empty())
+            if (!id.empty()) {
                 form.emplace("P", id);
+                // Signed by the player's key over the fields in the order that they are sent, as the game signs.
+                form.emplace("Pk", AnonymousFormBase::CallProof(key, {form.begin(), form.end()}));
+            }
         }
         const auto answer = http.Post("/api/" + name, form);
         EXPECT_TRUE(answer);
@@ -80,6 +86,7 @@ public:
     httplib::Client http;
     std::string sessionId;
     std::string id;
+    std::string key;
     int stamps = 0;
 };
 
