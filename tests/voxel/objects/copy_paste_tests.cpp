@@ -191,6 +191,16 @@ TEST_F(CopyPasteTest, StatesBecomeVolumesAndPicturesBecomeStates) {
     EXPECT_EQ(picture->copiedStates, (std::vector<std::uint8_t>{1, 1, 1, 1, 0, 0, 0, 0}));
     EXPECT_EQ(picture->copiedColors, (std::vector<std::uint8_t>{red, red, red, red, blue, blue, blue, blue}));
 
+    // At the zone's own width and length, and loaded into the zone, which takes its one layer.
+    ModificationZoneManager& zone = ModificationZoneManager::Instance();
+    zone.SetSize(3, 5, 2);
+    zone.UpdateValuesFromTransform();
+    General::GetCopyFromTexture([](float, float) { return engine::Color(1, 0, 0, 1); }, true);
+    ASSERT_TRUE(zone.copiedState);
+    EXPECT_EQ(zone.copiedState->copiedStates.size(), 6u);
+    EXPECT_EQ(zone.copiedState->zSize, 2);
+    EXPECT_EQ(zone.zoneSize, (Int3{3, 1, 2}));
+
     Volume& volume = General::InstantiateState(*picture);
     EXPECT_EQ(volume.Config().xSize, 4);
     EXPECT_TRUE(volume.IsEnabled(1, 0, 1));

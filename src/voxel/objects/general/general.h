@@ -232,6 +232,12 @@ public:
     static std::shared_ptr<VoxelState>
     GetStateFromTexture(const std::function<engine::Color(float u, float v)>& colorAt, int outputX, int outputZ,
                         bool transparentAlpha);
+    /// The same at the modification zone's width and length.
+    static std::shared_ptr<VoxelState>
+    GetStateFromTexture(const std::function<engine::Color(float u, float v)>& colorAt, bool transparentAlpha);
+    /// The picture made a state at the zone's size, and loaded into the zone.
+    static void GetCopyFromTexture(const std::function<engine::Color(float u, float v)>& colorAt,
+                                   bool transparentAlpha);
     /// The picture of the volume seen from one side (0 above, 1 below, 2 +x, 3 -x, 4 +z, 5 -z), cropped to its solid
     /// voxels; 0 x 0 for another side.
     static std::shared_ptr<engine::Texture2D> VolumeToTexture(const Volume& volume, int side);
