@@ -178,6 +178,16 @@ TEST_F(CopyPasteTest, FindsTheChunksOfABoxAndShrinksTheZoneToItsVoxels) {
     General::RemoveAirFromZone(volume, {0, 0, 0}, {8, 8, 8});
     EXPECT_EQ(zone.zoneStart, (Int3{3, 4, 5}));
     EXPECT_EQ(zone.zoneSize, (Int3{1, 1, 1}));
+    // Over the zone itself: its one voxel lies in the first chunk, and there is no air left to take away.
+    const auto inZone = General::AllChunksInZone(volume);
+    ASSERT_EQ(inZone.size(), 1u);
+    EXPECT_EQ(inZone[0]->Data()->gridXIndex, 0);
+    volume.SetValue(4, 4, 5, 1);
+    zone.SetSize(2, 1, 1);
+    zone.UpdateValuesFromTransform();
+    General::RemoveAirFromZone(volume);
+    EXPECT_EQ(zone.zoneStart, (Int3{3, 4, 5}));
+    EXPECT_EQ(zone.zoneSize, (Int3{2, 1, 1}));
 }
 
 TEST_F(CopyPasteTest, StatesBecomeVolumesAndPicturesBecomeStates) {
