@@ -303,8 +303,11 @@ void MultiplayerCarControllerVoxel::ActivateCar() {
         collision->ResetAllWheels();
         collision->SetActive(true);
     }
-    if (const auto drivetrain = GetComponent<Drivetrain>())
+    if (const auto drivetrain = GetComponent<Drivetrain>()) {
+        drivetrain->AddCarControllerToWheels();
+        drivetrain->SetAllWheelsActive(true);
         drivetrain->SetEnabled(true);
+    }
     SetDrivingParts(true);
     if (const auto sound = GetComponentInChildren<SoundController>(engine::Inactive::Include))
         sound->Reenable();
