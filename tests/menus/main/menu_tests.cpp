@@ -24,7 +24,9 @@
 #include "presentation/audio/audio_config_node.h"
 #include "presentation/audio/vibrations.h"
 #include "progression/records/level_score_data_manager.h"
+#include "services/remoteconfig/remote_parameters.h"
 #include "store/coin_store_window.h"
+#include "store/limited_time_button.h"
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
 #include "ui/core/hierarchy.h"
@@ -382,6 +384,42 @@ TEST_F(MenuTest, TheGarageViewsEffectsPlayForTheViewLeftAndTheViewEnteredOnly) {
     EXPECT_FALSE(hubs->IsPlaying());
     CarUpgradeUI::SetCurrentView(CarUpgradeUI::View::CarView);
     CarSequenceUI::SetCurrent(nullptr);
+}
+
+TEST_F(MenuTest, AMenuOfferStartsTwoSecondsLaterOnceForItsRemoteNumberOfHours) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ShowAndSettle("MainMenu");
+    auto* menu = ui->GetWindow<MenuWindow>("MainMenu");
+    ASSERT_TRUE(menu);
+    RemoteParametersUtility::ReceivedParameters({{"WELCOME_OFFER_HOURS", "48"}, {"SPECIAL_OFFER_HOURS", "soon"}});
+    const auto offer = [&](const char* name, const char* parameter) {
+        engine::SceneObject& button = engine::SceneObject::Create(name);
+        button.SetActive(false);
+        auto& limited = button.AddComponent<LimitedTimeButton>([&](LimitedTimeButton& b) {
+            b.remoteHoursParameter = parameter;
+            b.defaultHours = 12;
+        });
+        return engine::Ref<LimitedTimeButton>(&limited);
+    };
+    menu->welcomeOffer = offer("Welcome", "WELCOME_OFFER_HOURS");
+    menu->specialOffer = offer("Special", "SPECIAL_OFFER_HOURS");
+    menu->StartRoutine(menu->ShowWelcomeOffer());
+    menu->StartRoutine(menu->ShowSpecialOffer());
+    RunSeconds(1.5f);
+    EXPECT_FALSE(menu->welcomeOffer->OfferStarted());
+    EXPECT_FALSE(menu->welcomeOffer->Object().ActiveSelf());
+    RunSeconds(1);
+    ASSERT_TRUE(menu->welcomeOffer->OfferStarted());
+    EXPECT_TRUE(menu->welcomeOffer->Object().ActiveSelf());
+    EXPECT_NEAR(static_cast<double>(menu->welcomeOffer->SecondsLeft()), 48 * 3600.0, 5);
+    // A remote value that is not a number leaves the button's own length.
+    EXPECT_NEAR(static_cast<double>(menu->specialOffer->SecondsLeft()), 12 * 3600.0, 5);
+
+    // Started once: a later start keeps the first end.
+    const std::int64_t end = menu->welcomeOffer->EndTime();
+    RemoteParametersUtility::ReceivedParameters({{"WELCOME_OFFER_HOURS", "1"}});
+    menu->welcomeOffer->StartOffer();
+    EXPECT_EQ(menu->welcomeOffer->EndTime(), end);
 }
 
 TEST_F(MenuTest, TheCoinStorePageTakesTheStoresContentAndGetsItBackWhenTheStoreHides) {
