@@ -22,12 +22,15 @@
 #include "menus/main/menu_window.h"
 #include "menus/settings/settings_window.h"
 #include "presentation/audio/audio_config_node.h"
+#include "presentation/audio/audio_service.h"
+#include "presentation/audio/core_audio_source.h"
 #include "presentation/audio/vibrations.h"
 #include "progression/records/level_score_data_manager.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "store/coin_store_window.h"
 #include "store/limited_time_button.h"
 #include "store/store_service_interface.h"
+#include "ui/controls/controls.h"
 #include "ui/controls/label.h"
 #include "ui/core/hierarchy.h"
 #include "ui/service/ui_service.h"
@@ -384,6 +387,26 @@ TEST_F(MenuTest, TheGarageViewsEffectsPlayForTheViewLeftAndTheViewEnteredOnly) {
     EXPECT_FALSE(hubs->IsPlaying());
     CarUpgradeUI::SetCurrentView(CarUpgradeUI::View::CarView);
     CarSequenceUI::SetCurrent(nullptr);
+}
+
+TEST_F(MenuTest, AClickSoundIsHeardWhileTheListenerIsPaused) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    engine::SceneObject& host = engine::SceneObject::Create("ResumeButton");
+    host.AddComponent<engine::RectTransform>();
+    auto& button = host.AddComponent<Velmoran::UI::Button>();
+    host.AddComponent<PlaySoundOnClick>([](PlaySoundOnClick& p) { p.soundKey = "buttonClick"; });
+    const auto audio = std::dynamic_pointer_cast<Velmoran::Audio::AudioService>(Core::Audio);
+    ASSERT_TRUE(audio);
+    const auto heard = [&] {
+        for (const auto& source : audio->Sources(SoundType::Sfx))
+            if (source && source->IsPlaying() && source->IgnoreListenerPause())
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(heard());
+    engine::BaseEventData submit;
+    button.OnSubmit(submit);
+    EXPECT_TRUE(heard());
 }
 
 TEST_F(MenuTest, AMenuOfferStartsTwoSecondsLaterOnceForItsRemoteNumberOfHours) {
