@@ -928,6 +928,18 @@ void GameManager::SetVehicle(engine::Ref<holdvane::Vehicle> playerVehicle) {
     VehicleLoaded.Raise();
 }
 
+const holdvane::VehicleSize& GameManager::VehicleSize() {
+    // The car's voxel body is meshed on the workers, so at the moment the match takes the car over it may have no
+    // mesh yet; an empty box then would give a gate or a trigger of no size.
+    if (vehicle && vehicleSize.cabBounds.extents == engine::Vector3(0)) {
+        vehicleSize.cabBounds = BoundsInFrameOf(vehicle->Object(), MeasuringFrame(*vehicle));
+        vehicleSize.totalBounds = vehicleSize.cabBounds;
+        for (const engine::Bounds& box : vehicleSize.trailersBounds)
+            vehicleSize.totalBounds.Encapsulate(box);
+    }
+    return vehicleSize;
+}
+
 void GameManager::SetTrailer(engine::Ref<holdvane::Vehicle> hitched) {
     trailer = hitched;
     if (!trailer || !vehicle)

@@ -174,8 +174,9 @@ public:
     engine::Ref<holdvane::Vehicle> Trailer() const { return trailer; }
     /// The trailer's box joins the car's size.
     void SetTrailer(engine::Ref<holdvane::Vehicle> hitched);
-    /// The size of the car and its trailer, measured when each was taken over.
-    const holdvane::VehicleSize& VehicleSize() const { return vehicleSize; }
+    /// The size of the car and its trailer, measured when each was taken over; a car whose body was not yet built
+    /// then is measured when its size is first asked for.
+    const holdvane::VehicleSize& VehicleSize();
 
     /// Marks the level loaded and raises `LevelLoaded`, as the end of loading does.
     void NotifyLevelLoaded();

@@ -169,7 +169,10 @@ int RemoveStalePartialFiles(const std::filesystem::path& folder) {
     for (auto entry = std::filesystem::recursive_directory_iterator(
              folder, std::filesystem::directory_options::skip_permission_denied, error);
          !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
-        const std::string name = entry->path().filename().string();
+        // A database made under such a name may leave its journal beside it, named after it.
+        std::string name = entry->path().filename().string();
+        if (name.ends_with(".partial-journal"))
+            name.resize(name.size() - std::string_view("-journal").size());
         if (!name.ends_with(".partial") || !entry->is_regular_file(error) || WriterRuns(name))
             continue;
         std::error_code ignored;

@@ -31,7 +31,8 @@ std::optional<std::filesystem::path> MoveBrokenFileAside(const std::filesystem::
 std::filesystem::path BrokenFilePath(const std::filesystem::path& file);
 
 /// Deletes, anywhere under the folder, the half-written files that an atomic write leaves when its process dies
-/// before the rename ("NAME.PID-N.partial"), unless the process that wrote one still runs. Gives how many went.
+/// before the rename ("NAME.PID-N.partial", and the journal "NAME.PID-N.partial-journal" of a database made so),
+/// unless the process that wrote one still runs. Gives how many went.
 int RemoveStalePartialFiles(const std::filesystem::path& folder);
 
 } // namespace engine

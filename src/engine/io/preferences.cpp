@@ -690,8 +690,8 @@ bool Preferences::WriteLastGood(std::string& whyNot, bool& noRoom) {
     std::filesystem::path made = copy;
     made += fmt::format(".{}-{}.partial", ::getpid(), counter++);
     std::filesystem::remove(made, error);
-    // A copy through the database takes in what its write-ahead log holds, as one consistent generation, and needs
-    // no journal of its own.
+    // A copy through the database takes in what its write-ahead log holds, as one consistent generation. Its
+    // journal, if a kill leaves one, goes with the half-made copy at the next start.
     char* sql = sqlite3_mprintf("VACUUM INTO %Q", made.c_str());
     bool whole = sql && Execute(database, sql);
     sqlite3_free(sql);
@@ -714,6 +714,7 @@ bool Preferences::WriteLastGood(std::string& whyNot, bool& noRoom) {
     }
     if (!whole) {
         std::filesystem::remove(made, error);
+        std::filesystem::remove(made.string() + "-journal", error);
         noRoom = whyNot.find("full") != std::string::npos || whyNot.find("space") != std::string::npos;
         return false;
     }

@@ -14,6 +14,7 @@
 #include "progression/items/randomized_item_data_base.h"
 #include "progression/items/wheels_handler.h"
 #include "progression/live/features.h"
+#include "services/analytics/exponea_wrapper.h"
 #include "store/store_service_interface.h"
 #include "tutorial/tutorial_handler.h"
 
@@ -310,6 +311,7 @@ bool CarSettingsState::IsStatUpgradable(CarUpgradeType type) const {
 
 void CarSettingsState::TryUpgrade(CarUpgradeType type, UpgradeAquiringCurrencies currency,
                                   std::function<void(bool)> callback) {
+    ExponeaImplementation::ExponeaWrapper::SetSpendingLocation(ExponeaImplementation::SpendingLocations::GarageScreen);
     std::string currencyID;
     std::int64_t price = 0;
     auto done = [&](bool success) {

@@ -3,6 +3,7 @@
 #include "app/persistence/sprite_handler.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
+#include "presentation/audio/core_audio_source.h"
 #include "progression/live/features.h"
 #include "progression/loot/loot_handler.h"
 #include "store/store_service_interface.h"
@@ -40,8 +41,10 @@ bool CurrencyHelper::TryPayWithCurrencyAndOpenStoreIfFailed(const std::string& c
         Core::Store->AddCurrency(currencyID, -amount);
         return true;
     }
+    // The refusal sounds even over a paused game, as a window that offers the purchase may have paused it.
     if (Core::Audio)
-        Core::Audio->Play("OptionFailed");
+        if (const auto source = Core::Audio->Play("OptionFailed"))
+            source->SetIgnoreListenerPause(true);
     Log::Error("TryPayWithCurrencyAndOpenStoreIfFailed");
     if (!Features::State(Features::StoreID))
         return false;

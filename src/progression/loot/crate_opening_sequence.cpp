@@ -12,6 +12,7 @@
 #include "progression/loot/crate_windows.h"
 #include "progression/loot/loot_crate.h"
 #include "progression/loot/loot_crate_item.h"
+#include "progression/loot/loot_crate_ui.h"
 #include "progression/loot/loot_crate_window.h"
 #include "progression/loot/loot_handler.h"
 #include "progression/loot/loot_system_config_node.h"
@@ -83,6 +84,9 @@ void CrateOpeningSequence::TryOpenCrate(int index) {
     if (index != currentOpeningIndex)
         return;
     if (stage == CrateOpeningStage::ClaimReward) {
+        // One crate at a time: while the crate window still presents another, this one stays in its slot.
+        if (const LootCrateUI* opening = LootCrateUI::Instance.Get(); opening && opening->IsOpeningCrate())
+            return;
         OpenCrate();
         return;
     }

@@ -14,6 +14,7 @@
 #include "foundation/timing/timing_update.h"
 #include "framework/core/core.h"
 #include "framework/util/extension_methods.h"
+#include "level/props/voxel_collision_effect.h"
 #include "progression/loot/custom_random.h"
 #include "progression/loot/grid3d.h"
 #include "progression/loot/loot_crate.h"
@@ -145,6 +146,7 @@ void LootCrateUI::DisableCamera() {
     LootCrateUI* stage = Instance.Get();
     if (!stage)
         return;
+    PlayAudioOnCollision::Enabled = false;
     stage->SetBlurShown(false);
     if (stage->MiniScene)
         stage->MiniScene->SetActive(false);

@@ -18,6 +18,7 @@
 #include "garage/scene/garage_vehicles_list.h"
 #include "garage/screens/popup_loot_car_unlocked.h"
 #include "hud/windows/top_hud.h"
+#include "level/props/voxel_collision_effect.h"
 #include "menus/main/menu_window.h"
 #include "presentation/visuals/game_light.h"
 #include "progression/loot/grid3d.h"
@@ -150,6 +151,8 @@ void LootCrateWindow::OnWillShow() {
     }
     timeScaleOnShow = engine::Time::Scale();
     engine::Time::SetScale(1);
+    // The stage's props knock together silently until the crate has landed.
+    PlayAudioOnCollision::Enabled = false;
 
     if (stage) {
         stage->InitProps();

@@ -5,8 +5,10 @@
 #include "engine/math/random.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "framework/core/core.h"
 #include "garage/cars/car_settings_handler.h"
+#include "hud/minimap/minimap.h"
 #include "menus/labels/display_item_count.h"
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
@@ -184,6 +186,15 @@ void LootPowerUpSelect::Initialize() {
 void LootPowerUpSelect::OnWillShow() {
     PauseWindow::OnWillShow();
     InitButtons();
+}
+
+void LootPowerUpSelect::OnShown() {
+    PauseWindow::OnShown();
+    // The match's minimap is drawn just below the window, so that it does not cover the selection.
+    if (!Minimap::Exists())
+        return;
+    if (const engine::Ref<Minimap> minimap = Minimap::Instance(); minimap && minimap->HUD)
+        minimap->HUD->GetTransform().SetSiblingIndex(GetTransform().SiblingIndex() - 1);
 }
 
 void LootPowerUpSelect::OnDestroy() {

@@ -113,6 +113,7 @@ protected:
     void Initialize() override;
     /// The counts are read again: the window is made before the store has loaded the player's.
     void OnWillShow() override;
+    void OnShown() override;
     void OnDestroy() override;
 };
 

@@ -19,6 +19,7 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "services/analytics/exponea_in_game_tracker.h"
 #include "tutorial/tutorial_handler.h"
+#include "tutorial/tutorial_manager.h"
 #include "ui/controls/label.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
@@ -106,8 +107,9 @@ void WorldLevelButton::PauseDrop() {
 void WorldLevelButton::LoadLevel() {
     if (!MultiplayerInitVoxel::ValidateConnectionWithAutoUnload())
         return;
-    if (TutorialHandler::ReplayTutorial)
-        engine::LogInfo("The tutorial replay ends with the challenge chosen on the map");
+    // A replayed tutorial ends with the challenge chosen on the map: its steps are taken back.
+    if (TutorialHandler::ReplayTutorial && TutorialManager::Instance)
+        TutorialManager::Instance->ResetTutorial();
     World::Hide();
     WorldFrame::IsChallenge = true;
     PauseDrop();

@@ -46,12 +46,15 @@ TEST(FilesHostile, LeftoversOfDeadWritersAreRemoved) {
         ::_exit(0);
     ::waitpid(gone, nullptr, 0);
     const auto dead = folder.Write(fmt::format("SavedGames/slot.{}-3.partial", gone), "half");
+    // A database made under such a name leaves its journal too.
+    const auto journal = folder.Write(fmt::format("preferences.last.db.{}-1.partial-journal", gone), "half");
     const auto nameless = folder.Write("player.txt.partial", "half");
     const auto running = folder.Write(fmt::format("player.txt.{}-0.partial", ::getpid()), "being written");
     const auto save = folder.Write("SavedGames/slot", "whole");
 
-    EXPECT_EQ(RemoveStalePartialFiles(folder.Path()), 2);
+    EXPECT_EQ(RemoveStalePartialFiles(folder.Path()), 3);
     EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_FALSE(std::filesystem::exists(journal));
     EXPECT_FALSE(std::filesystem::exists(nameless));
     EXPECT_TRUE(std::filesystem::exists(running));
     EXPECT_EQ(ReadFile(save), "whole");

@@ -6,6 +6,7 @@
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/car_settings_state.h"
 #include "garage/scene/garage_manager.h"
+#include "services/analytics/exponea_wrapper.h"
 #include "store/store_test.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,16 @@ TEST_F(CarOwnershipTest, BuyingACarTakesItsPriceOnceFillsTheFirstEmptySlotAndSur
     EXPECT_TRUE(CarSettingsHandler::IsCarObtained("Roadster"));
     EXPECT_EQ(Store().GetCurrencyCount("Coins"), 1000);
     EXPECT_EQ(Slots(), (std::vector<std::string>{"StarterCoupe", "Roadster", "", ""}));
+}
+
+TEST_F(CarOwnershipTest, AStageBoughtForACarIsReportedAsSpentInTheGarage) {
+    using ExponeaImplementation::ExponeaWrapper;
+    ExponeaWrapper::SetSpendingLocation(ExponeaImplementation::SpendingLocations::StoreScreen);
+    std::optional<bool> result;
+    CarSettingsHandler::GetState("StarterCoupe")
+        ->TryUpgrade(CarUpgradeType::Health, UpgradeAquiringCurrencies::Soft, [&](bool success) { result = success; });
+    ASSERT_EQ(result, true);
+    EXPECT_EQ(ExponeaWrapper::myLastSpending.location, "GarageScreen");
 }
 
 TEST_F(CarOwnershipTest, AHealthStageAtDefaultPricesTakesAThousandCoinsAndSurvivesARestart) {

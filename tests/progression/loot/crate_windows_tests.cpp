@@ -637,6 +637,41 @@ TEST_F(CrateWindowsTest, ACrateWonWithEverySlotTakenWaitsForASlotAndTheNextOneWa
     log.Take(engine::LogLevel::Error);
 }
 
+TEST_F(CrateOpeningTest, CollisionSoundsPlayOnlyFromTheCratesLandingUntilItsWindowHides) {
+    PlayAudioOnCollision::Enabled = true;
+    ASSERT_TRUE(OpenReadyCrate());
+    EXPECT_FALSE(PlayAudioOnCollision::Enabled) << "silent while the crate comes in";
+    ASSERT_TRUE(RunUntil([&] { return PlayAudioOnCollision::Enabled; }, 10)) << "the landed crate's props sound";
+    ASSERT_TRUE(RunUntil([&] { return Visible("LootCrateWindow"); }, 3));
+    ui->HideWindow("LootCrateWindow");
+    ASSERT_TRUE(RunUntil([&] { return Hidden("LootCrateWindow"); }, 5));
+    EXPECT_FALSE(PlayAudioOnCollision::Enabled) << "silent again once the window is gone";
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(CrateOpeningTest, ASecondReadyCrateStaysInItsSlotUntilTheWindowHasShownTheFirst) {
+    LootHandler::Instance->AwardCrate("NormalCrate");
+    ASSERT_TRUE(OpenReadyCrate());
+    ASSERT_EQ(Crates().size(), 1u);
+    LootHandler::Instance->CrateSlotClicked(0);
+    ASSERT_TRUE(RunUntil([&] { return Queue().State() == CrateOpeningStage::Timer; }, 3));
+    Queue().PaidToSkipTimer();
+    const auto first = LootCrateUI::Instance->Controller()->crate;
+    LootHandler::Instance->CrateSlotClicked(0);
+    EXPECT_EQ(Crates().size(), 1u) << "nothing of the second is granted unseen";
+    EXPECT_EQ(Queue().State(), CrateOpeningStage::ClaimReward);
+    EXPECT_EQ(LootCrateUI::Instance->Controller()->crate, first);
+
+    ASSERT_TRUE(RunUntil([&] { return Visible("LootCrateWindow"); }, 3));
+    ui->HideWindow("LootCrateWindow");
+    ASSERT_TRUE(RunUntil([&] { return Hidden("LootCrateWindow"); }, 5));
+    LootHandler::Instance->CrateSlotClicked(0);
+    EXPECT_TRUE(Crates().empty());
+    ASSERT_TRUE(LootCrateUI::Instance->Controller());
+    EXPECT_NE(LootCrateUI::Instance->Controller()->crate, first);
+    log.Take(engine::LogLevel::Error);
+}
+
 TEST_F(CrateWindowsTest, ARunningTimerOpensItsPopupAndPayingOpensTheCrateAtOnce) {
     LootHandler::Instance->AwardCrate("NormalCrate");
     LootHandler::Instance->AwardCrate("NormalCrate");
@@ -683,6 +718,21 @@ TEST_F(CrateWindowsTest, ARunningTimerOpensItsPopupAndPayingOpensTheCrateAtOnce)
         EXPECT_EQ(player->EventSystem()->playerRoot.Get(), &LootCrateWindow::Instance->Object());
     }
     log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(CrateWindowsTest, SkippingATimerWithTooFewStarsSoundsTheRefusal) {
+    LootHandler::Instance->AwardCrate("NormalCrate");
+    LootHandler::Instance->CrateSlotClicked(0);
+    ASSERT_TRUE(RunUntil([&] { return Queue().State() == CrateOpeningStage::Timer; }, 3));
+    LootHandler::Instance->CrateSlotClicked(0);
+    ASSERT_TRUE(RunUntil([&] { return Visible("SkipCrateTimer"); }, 3));
+    Velmoran::Core::Store->SetCurrencyCount("Stars", 0);
+    log.Take(engine::LogLevel::Error);
+    ui->GetWindow<SkipCrateTimerWindow>()->TrySkippingTimer();
+    RunFrames(2);
+    EXPECT_EQ(Queue().State(), CrateOpeningStage::Timer);
+    for (const std::string& line : log.Take(engine::LogLevel::Error))
+        EXPECT_EQ(line.find("'OptionFailed'"), std::string::npos) << line;
 }
 
 TEST(SkipCrateTimerText, ShowsTheTimeLeftAndTheMinutesAVideoSkips) {

@@ -17,6 +17,7 @@
 #include "garage/cars/vehicles_info.h"
 #include "garage/widgets/store_item_displays.h"
 #include "hud/hud_commands.h"
+#include "hud/minimap/minimap.h"
 #include "match/game_manager.h"
 #include "match/game_rules_manager.h"
 #include "match/gameplay_commands.h"
@@ -696,6 +697,23 @@ TEST_F(LevelFlowTest, TheCompletedSceneryNamesItsPlace) {
     EXPECT_EQ(modal->PlaceKey("DrivingLicense"), "ofTheTutorial");
     EXPECT_EQ(modal->PlaceKey("Lakeside_2"), "");
     EXPECT_EQ(modal->PlaceKey("Single_DeathMatch"), "");
+}
+
+TEST_F(LevelFlowTest, ThePowerUpSelectionShowsOverTheMatchsMinimap) {
+    GameplayCommands::UseLevel("Single_DeathMatch/level01");
+    Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
+    ASSERT_TRUE(
+        RunUntil([&] { return GameManager::Instance() && GameManager::Instance()->LoadingProgress() == 100; }, 60));
+    ASSERT_TRUE(RunUntil([] { return Minimap::Exists() && Minimap::Instance() && Minimap::Instance()->HUD; }, 10));
+    // Something drew the map last, over every window.
+    Minimap::Instance()->HUD->GetTransform().SetAsLastSibling();
+    LootPowerUpSelect::Open();
+    ASSERT_TRUE(RunUntil([] { return LootPowerUpSelect::Instance && LootPowerUpSelect::Instance->IsVisible(); }, 5));
+    RunFrames(2);
+    const engine::Transform& window = LootPowerUpSelect::Instance->GetTransform();
+    const engine::Transform& map = Minimap::Instance()->HUD->GetTransform();
+    ASSERT_EQ(map.Parent(), window.Parent());
+    EXPECT_LT(map.SiblingIndex(), window.SiblingIndex()) << "drawn before the window, so under it";
 }
 
 TEST_F(LevelFlowTest, TheDevelopersFillGivesEveryPowerUpKindACountBelowTen) {

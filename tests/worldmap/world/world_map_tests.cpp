@@ -9,6 +9,8 @@
 #include "foundation/modules/delayed_core_module.h"
 #include "match/level_data_manager.h"
 #include "store/store_test.h"
+#include "tutorial/tutorial_handler.h"
+#include "tutorial/tutorial_manager.h"
 #include "ui/controls/label.h"
 #include "worldmap/map/level_manager.h"
 #include "worldmap/map/world.h"
@@ -321,6 +323,26 @@ TEST_F(WorldLevelButtonTest, TheBestResultShowsAsPerCentMedalsAndTheCrateUntilDo
     button->SetInteractable(true);
     button->PrepareVisuals(0);
     EXPECT_EQ(button->progress->GetColor(), button->regularColor);
+}
+
+TEST_F(WorldLevelButtonTest, AChallengePickedDuringATutorialReplayTakesTheTutorialsStepsBack) {
+    engine::SceneObject& hint = engine::SceneObject::Create("Hint");
+    const engine::Ref<TutorialManager> tutorial =
+        engine::SceneObject::Create("Tutorial").AddComponent<TutorialManager>();
+    tutorial->StartAt(3);
+    tutorial->Activate(hint);
+    button->levelGroup = "MapGroup01";
+    button->levelName = "level01";
+    // Outside a replay the tutorial is left as it is.
+    button->LoadLevel();
+    EXPECT_EQ(tutorial->Step(), 3);
+    EXPECT_TRUE(hint.ActiveSelf());
+
+    TutorialHandler::ReplayTutorial = true;
+    button->LoadLevel();
+    TutorialHandler::ReplayTutorial = false;
+    EXPECT_EQ(tutorial->Step(), 0);
+    EXPECT_FALSE(hint.ActiveSelf());
 }
 
 TEST(WorldDailyChallengeTimerTest, TheLeagueTimeShowsHoursMinutesAndSecondsOfTheDay) {

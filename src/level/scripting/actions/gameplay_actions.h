@@ -19,7 +19,6 @@ class Transform;
 
 namespace holdvane {
 
-enum class CollectionsType : std::int32_t;
 class CustomHUDMessage;
 class MultiplayerCarControllerVoxel;
 class PowerUp;
@@ -32,7 +31,7 @@ public:
     void ClearModification(TargetObject target, const std::shared_ptr<CustomElementParameters>& parameters) override;
 
     /// What the authors picked the key from; the key itself is `id`.
-    CollectionsType type{0};
+    std::string type = "Coins";
     std::string id;
     std::int32_t amount = 0;
 
