@@ -983,9 +983,6 @@ std::string AsyncServer::ReportRoomScore(const Form& form, const std::string& pl
 // --- High scores and the daily challenge ----------------------------------------------------------------------
 
 std::vector<AsyncServer::RankedScore>& AsyncServer::RankList(const RankKey& key) {
-    // Old days' tables are not kept for ever: past a few dozen, all are read again as they are needed.
-    if (rankLists.size() > 64 && !rankLists.contains(key))
-        rankLists.clear();
     auto [found, added] = rankLists.try_emplace(key);
     if (added) {
         const auto& [category, period, country] = key;
@@ -1039,6 +1036,12 @@ std::string AsyncServer::ReportHighscore(const Form& form, const std::string& pl
         };
         return {Rank(world), Rank(local)};
     };
+    // The tables in memory are read before the report changes the database, so that they hold its former row. Old
+    // days' tables are not kept for ever: past a few dozen, all are read again as they are needed.
+    if (rankLists.size() > 64)
+        ForgetRanks();
+    RankList(world);
+    RankList(local);
     const auto previous = Score();
     const auto was = Ranks(previous);
     // Reports that add up are bounded in their sum for the period, as one report is.
