@@ -319,9 +319,12 @@ void PromoServer::Route(const webserver::Request& request, webserver::Response& 
         response.body = "ok";
     } else if (get && path.starts_with("/track/status/") && digits(path.substr(14), 3)) {
         // A tracking link that answers the status it names, for the retries of a failing tracking server.
+        // Only final statuses are answered: a 1xx would tell the client that another answer follows, and 204 and
+        // 304 carry no body.
         Count(request.target);
-        response.status = std::clamp(std::stoi(path.substr(14)), 100, 599);
-        response.body = "status";
+        const int status = std::stoi(path.substr(14));
+        response.status = status >= 200 && status <= 599 ? status : 400;
+        response.body = status == 204 || status == 304 ? "" : "status";
     } else if (get && path.starts_with("/redirect/chain/") && digits(path.substr(16), 3)) {
         // A chain of n redirects that ends at a store page.
         const int left = std::stoi(path.substr(16));

@@ -181,5 +181,19 @@ TEST_F(PromoServerAttackTest, NoLinkIsFollowedAtAnyStepOfAServedPathAndNoPipeHol
     EXPECT_EQ(answer->status, 200);
 }
 
+TEST_F(PromoServerAttackTest, ATrackingLinkNamesOnlyAFinalStatus) {
+    const struct {
+        const char* status;
+        int answered;
+    } cases[] = {{"000", 400}, {"100", 400}, {"199", 400}, {"204", 204}, {"503", 503}};
+    for (const auto& test : cases) {
+        const auto answer = client->Get(fmt::format("/track/status/{}", test.status));
+        ASSERT_TRUE(answer) << test.status;
+        EXPECT_EQ(answer->status, test.answered) << test.status;
+    }
+    // The connection is still in step: the next request on it gets its own answer.
+    EXPECT_EQ(client->Get("/assets/banner-container.html")->status, 200);
+}
+
 } // namespace
 } // namespace attack
