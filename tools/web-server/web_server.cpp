@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <deque>
@@ -466,14 +467,53 @@ struct Server::Loop {
 
     static void OnWake(evutil_socket_t, short, void* self) { static_cast<Loop*>(self)->Reply(); }
 
+    /// An answer that waits for its time on a timer of the event thread.
+    struct Delayed {
+        Loop* loop = nullptr;
+        std::unique_ptr<Job> job;
+        event* timer = nullptr;
+    };
+    std::set<Delayed*> delayed;
+
     void Reply() {
         std::deque<std::unique_ptr<Job>> ready;
         {
             std::lock_guard guard(mutex);
             ready.swap(done);
         }
-        for (auto& job : ready)
-            Send(*job);
+        for (auto& job : ready) {
+            if (job->answer.delay <= 0) {
+                Send(*job);
+                continue;
+            }
+            auto* waiting = new Delayed{this, std::move(job), nullptr};
+            waiting->timer = evtimer_new(base, OnDelayed, waiting);
+            const double seconds = std::min(waiting->job->answer.delay, 3600.0);
+            const timeval wait{static_cast<time_t>(seconds),
+                               static_cast<suseconds_t>((seconds - std::floor(seconds)) * 1e6)};
+            evtimer_add(waiting->timer, &wait);
+            delayed.insert(waiting);
+        }
+    }
+
+    static void OnDelayed(evutil_socket_t, short, void* self) {
+        auto* waiting = static_cast<Delayed*>(self);
+        waiting->loop->delayed.erase(waiting);
+        waiting->loop->Send(*waiting->job);
+        event_free(waiting->timer);
+        delete waiting;
+    }
+
+    /// What still waits is let go at once, so that a stop does not wait for the timers: its connection closes.
+    void DropDelayed() {
+        for (Delayed* waiting : delayed) {
+            event_free(waiting->timer);
+            if (waiting->job->answer.file >= 0)
+                close(waiting->job->answer.file);
+            evhttp_send_error(waiting->job->request, 503, "stopping");
+            delete waiting;
+        }
+        delayed.clear();
     }
 
     void Send(Job& job) {
@@ -734,6 +774,7 @@ void Server::Serve() {
         delete stream;
     }
     loop->streams.clear();
+    loop->DropDelayed();
     loop->listening = nullptr;
     if (loop->http) {
         evhttp_free(loop->http);

@@ -40,6 +40,9 @@ struct Response {
     /// An open descriptor of a regular file, which the server sends `fileSize` bytes of and closes; -1 for none.
     int file = -1;
     std::uint64_t fileSize = 0;
+    /// Seconds that the answer waits before it goes, on the server's timer: the worker that made it is free at once.
+    /// A stop lets go at once of what still waits, closing its connection.
+    double delay = 0;
 
     void SetHeader(std::string name, std::string value) { headers.emplace_back(std::move(name), std::move(value)); }
 };
