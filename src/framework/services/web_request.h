@@ -200,6 +200,8 @@ public:
     int Timeout = 10000; ///< ms
     /// bytes: a longer answer is refused as too large, without being read whole.
     std::size_t MaxResponseSize = engine::HttpRequest().maxBodySize;
+    /// Whether a redirect is followed; a call that must reach one server alone follows none.
+    bool FollowRedirects = true;
     std::string Authorization;
     bool DispatchEventsInMainThread = DispatchEventsToMainThreadByDefault;
     bool AutomaticDecompression = false;

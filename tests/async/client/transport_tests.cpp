@@ -48,9 +48,19 @@ protected:
                                      "application/json");
                 return;
             }
+            if (name == "Moved") {
+                response.status = 302;
+                response.set_header("Location", fmt::format("http://127.0.0.1:{}/landing", port));
+                return;
+            }
             const auto answer = answers.find(name);
             response.set_content(answer == answers.end() ? R"({"Ss":true,"Data":null})" : answer->second,
                                  "application/json");
+        });
+        server.Get("/landing", [this](const httplib::Request&, httplib::Response& response) {
+            std::lock_guard lock(mutex);
+            calls.push_back("landing");
+            response.set_content(R"({"Ss":true,"Data":{"N":9}})", "application/json");
         });
         server.set_keep_alive_max_count(1);
         port = server.bind_to_any_port("127.0.0.1");
@@ -124,6 +134,16 @@ TEST_F(TransportTest, TheQueueSendsOneAtATimeAndMapsEachEnvelope) {
     // Every logged form and answer has its secrets masked.
     EXPECT_FALSE(log.Contains("sessid=s\n"));
     EXPECT_TRUE(log.Contains("sessid=***"));
+}
+
+TEST_F(TransportTest, ARedirectIsNoAnswerAndIsFollowedNowhere) {
+    std::vector<std::string> outcome;
+    RequestQueue queue;
+    queue.Add(Call("Moved", outcome));
+    ASSERT_TRUE(RunUntilReally([&] { return queue.IsEmpty(); }, 20));
+    EXPECT_EQ(Calls(), std::vector<std::string>{"Moved"});
+    ASSERT_EQ(outcome.size(), 1u);
+    EXPECT_THAT(outcome[0], ::testing::StartsWith("Moved fail"));
 }
 
 TEST_F(TransportTest, AnAnswerThatCannotBeMappedFailsAndTheQueueMovesOn) {

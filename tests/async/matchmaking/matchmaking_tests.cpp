@@ -1,4 +1,5 @@
 #include "async/async_types.h"
+#include "async/client/forms.h"
 #include "async/client/matchmaking_manager.h"
 #include "async/client/name_generator.h"
 #include "async/client/qorvx_requests.h"
@@ -50,7 +51,9 @@ public:
     explicit OtherPlayer(int port) : http("127.0.0.1", port) {
         const auto session = Call("StartSession", {});
         sessionId = Data(session)["sessid"].get<std::string>();
-        id = Data(Call("GetGuestId", {{"Nnam", "Rival"}, {"D", "other-device"}}))["GId"].get<std::string>();
+        const auto guest = Data(Call("GetGuestId", {{"Nnam", "Rival"}, {"D", "other-device"}}));
+        id = guest["GId"].get<std::string>();
+        key = guest["Pk"].get<std::string>();
     }
 
     /// The answer's whole envelope.
@@ -68,6 +71,11 @@ public:
             if (!id.empty())
                 form.emplace("P", id);
         }
+        // The player's key signs the fields in the order they go, as the game's client does.
+        if (!key.empty()) {
+            const std::vector<std::pair<std::string, std::string>> sent(form.begin(), form.end());
+            form.emplace("Pk", QORVX::AnonymousFormBase::CallProof(key, sent));
+        }
         const auto answer = http.Post("/api/" + name, form);
         EXPECT_TRUE(answer);
         return answer ? nlohmann::json::parse(answer->body) : nlohmann::json();
@@ -80,6 +88,7 @@ public:
     httplib::Client http;
     std::string sessionId;
     std::string id;
+    std::string key;
     int stamps = 0;
 };
 

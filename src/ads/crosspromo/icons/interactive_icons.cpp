@@ -95,13 +95,29 @@ engine::Routine IconDisplay::LoadGif() {
     auto job = std::make_shared<GifJob>();
     if (auto bytes = ReadIconFile(assetPath))
         job->bytes = std::move(*bytes);
+    // The canvas that the header names is checked before the decoder makes it.
+    if (const auto& header = job->bytes;
+        header.size() >= 10 && header[0] == 'G' && header[1] == 'I' && header[2] == 'F') {
+        const int width = header[6] | header[7] << 8, height = header[8] | header[9] << 8;
+        if (width > MaxPictureSide || height > MaxPictureSide) {
+            Log::Warning(fmt::format("[CP] The icon {0} is a picture of {1} x {2} px, larger than {3} x {3}.",
+                                     assetPath, width, height, MaxPictureSide));
+            if (shown)
+                shown(false);
+            co_return;
+        }
+    }
     const auto started = std::chrono::steady_clock::now();
     images.clear();
     engine::Engine::Jobs().Submit([job] {
         try {
             engine::GifDecoder decoder(std::move(job->bytes));
-            while (const engine::GifImage* image = decoder.NextImage())
-                job->images.push_back(image->Clone());
+            // No more frames are made than an icon shows.
+            while (job->images.size() < MaxFramesCount)
+                if (const engine::GifImage* image = decoder.NextImage())
+                    job->images.push_back(image->Clone());
+                else
+                    break;
         } catch (const engine::GifError& error) {
             job->error = fmt::format("{0} at byte {1}", error.what(), error.Offset());
         } catch (const std::exception& error) {

@@ -38,7 +38,9 @@ struct DisplayFrame {
 class IconDisplay : public engine::Tracked {
 public:
     static constexpr int MaxFramesCount = 60;
-    static constexpr int MaxPictureSide = 4096;
+    /// The largest side of an icon's picture, GIF or still, read from its header before any pixel is made: far
+    /// more than an icon's place on the screen shows, far less than a hostile header may name.
+    static constexpr int MaxPictureSide = 1024;
 
     /// Starts loading at once; `shown` gets whether a picture could be read.
     IconDisplay(std::shared_ptr<IEngineHostService> host, std::string id, std::string assetPath,
