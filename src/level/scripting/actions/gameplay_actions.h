@@ -19,7 +19,6 @@ class Transform;
 
 namespace holdvane {
 
-enum class CollectionsType : std::int32_t;
 class CustomHUDMessage;
 class MultiplayerCarControllerVoxel;
 class PowerUp;
@@ -31,8 +30,9 @@ public:
     void ApplyModification(TargetObject target, const std::shared_ptr<CustomElementParameters>& parameters) override;
     void ClearModification(TargetObject target, const std::shared_ptr<CustomElementParameters>& parameters) override;
 
-    /// What the authors picked the key from; the key itself is `id`.
-    CollectionsType type{0};
+    /// What the authors picked the key from, a `CollectionsType` by its name ("Coins"); the key itself is `id`. Kept
+    /// as text, as the levels' stored scripted objects hold it.
+    std::string type = "Coins";
     std::string id;
     std::int32_t amount = 0;
 
