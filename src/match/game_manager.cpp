@@ -1,5 +1,6 @@
 #include "match/game_manager.h"
 
+#include "app/states/gameplay_state.h"
 #include "app/states/load_failure.h"
 #include "combat/bots/ai_spawner.h"
 #include "data/service/data_service_interface.h"
@@ -899,6 +900,14 @@ const engine::Transform& MeasuringFrame(const engine::Component& part) {
 }
 
 } // namespace
+
+GameplayActiveFlag& GameplayActiveFlag::operator=(bool active) {
+    if (active == value)
+        return *this;
+    value = active;
+    GameplayState::SetBannersLocked(active && GameplayState::BannersWanted());
+    return *this;
+}
 
 void GameManager::Core_Ui_windowHidden(Velmoran::UI::Window& window) {
     if (window.Key() != "HelpModal")
