@@ -268,9 +268,10 @@ protected:
 TEST_F(MoreGamesOverPlainHttpTest, ThePageOfAPlainServerIsNotFetchedInTheClearAndTheLogSaysWhy) {
     ASSERT_TRUE(RunUntilReally([&] { return log.Contains("Could not download asset https://"); }, 20));
     const std::vector<std::string> warnings = log.Take(engine::LogLevel::Warning);
-    EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
-                            [](const std::string& line) { return line.find("fetched over TLS only") != std::string::npos; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(warnings.begin(), warnings.end(),
+                      [](const std::string& line) { return line.find("fetched over TLS only") != std::string::npos; }),
+        1);
     EXPECT_EQ(server->HitsUnder("/assets/more-games"), 0) << "nothing was asked in the clear";
     log.Take(engine::LogLevel::Error);
 }

@@ -60,7 +60,7 @@ public:
     /// The entry of one served item, or none when it cannot be shown (logged).
     std::optional<WaterfallEntry> ConvertToWaterfallEntry(const QueueItem* item, AdUnit adUnit,
                                                           const std::string& campaignId, const std::string& queueName);
-    void ProcessQueueResponse(const std::string& queueName, const std::optional<std::string>& responseText);
+    void ProcessQueueResponse(const std::string& queueName, std::shared_ptr<CrossPromoWaterfallResponse> response);
 
     const std::string& Idfa() const { return idfa; }
     const std::string& AppId() const { return appId; }

@@ -95,8 +95,9 @@ std::string HeadersJson(const std::vector<std::pair<std::string, std::string>>& 
 }
 
 /// The line that a failed call leaves in the log: the error, its code's name, the request and, for a web request,
-/// a short printable excerpt of the answer's body and its headers. Nothing secret shows. A failure of a kind already
-/// told gives the first line and the address alone, so that a server that keeps failing the same way fills no log.
+/// short printable excerpts of the answer's body and of its headers, however many and long they came. Nothing secret
+/// shows. A failure of a kind already told gives the first line and the address alone, so that a server that keeps
+/// failing the same way fills no log.
 std::string FailedRequestText(ErrorType errorType, const std::string& msg, const Request& request, bool toldBefore) {
     std::string text = "QORVX Request Failed:\nerror: " + AnswerExcerpt(msg, 300);
     if (errorType == ErrorType::QORVX)
@@ -107,7 +108,7 @@ std::string FailedRequestText(ErrorType errorType, const std::string& msg, const
         return MaskSecrets(text + (web ? web->adress : request.ToString()) + " (told before)");
     text += request.ToString();
     if (web)
-        text += "\n" + AnswerExcerpt(web->response) + "\n" + HeadersJson(web->responseHeaders);
+        text += "\n" + AnswerExcerpt(web->response) + "\n" + AnswerExcerpt(HeadersJson(web->responseHeaders), 1000);
     return MaskSecrets(text);
 }
 

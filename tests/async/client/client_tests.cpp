@@ -424,6 +424,18 @@ TEST_F(ClientTest, AFailedCallsLineEndsWithTheAnswersHeadersAsJsonWithoutTheirSe
     EXPECT_EQ(parsed->Find("X-Session-Token")->AsString(), "***");
     EXPECT_THAT(*failed, ::testing::HasSubstr(R"({"Ss":false,"Err":"100"})")) << "the answer's body before them";
     EXPECT_THAT(*failed, ::testing::Not(::testing::HasSubstr("hidden")));
+
+    // A refusal with 300 kB of headers leaves a line of a few hundred bytes.
+    {
+        std::lock_guard lock(mutex);
+        scriptedHeaders["SetPlayerData"].clear();
+        for (int i = 0; i < 30; ++i)
+            scriptedHeaders["SetPlayerData"].emplace_back(fmt::format("X-Pad-{}", i), std::string(10'000, 'p'));
+    }
+    client.UpdateUserDataRequest();
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+    for (const std::string& line : log.Take(engine::LogLevel::Error))
+        EXPECT_LT(line.size(), 2000u) << line.substr(0, 300);
 }
 
 TEST_F(ClientTest, AHostileServersAnswersAreRefusedOrCutAndLoggedShortOncePerKind) {
