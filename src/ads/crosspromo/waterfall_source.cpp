@@ -48,9 +48,8 @@ engine::Task<ParsedAnswer> ParseAside(std::string text, std::string source) {
     return done.GetTask();
 }
 
-/// A malformed ad is told once a kind: a hostile or broken answer may hold hundreds of them, each answer again.
-void TellMalformed(std::string_view kind, const std::string& whole) {
-    static engine::KindsTold told;
+/// A malformed ad is told once a kind, in `told`.
+void TellMalformed(engine::KindsTold& told, std::string_view kind, const std::string& whole) {
     const engine::KindsTold::Line line = told.Next(kind);
     if (line.telling == engine::KindsTold::Telling::Whole)
         Log::Warning(whole);
@@ -394,7 +393,7 @@ void CrossPromoWaterfallSource::ProcessResponse(const CrossPromoQueue& queue, Ad
                 entries.push_back(std::move(*entry));
         } catch (const std::exception& error) {
             TellMalformed(
-                "Malformed ad metadata; the ad is skipped",
+                malformedAds, "Malformed ad metadata; the ad is skipped",
                 fmt::format("{0} Malformed ad metadata. The ad will be skipped. Error: {1}", P, error.what()));
         }
     }
@@ -415,13 +414,13 @@ std::optional<WaterfallEntry> CrossPromoWaterfallSource::ConvertToWaterfallEntry
                                                                                  const std::string& campaignId,
                                                                                  const std::string& queueName) {
     if (!item) {
-        TellMalformed("Malformed ad: a missing element",
+        TellMalformed(malformedAds, "Malformed ad: a missing element",
                       fmt::format("{0} Malformed ad during processing. Queue returned missing element.", P));
         return std::nullopt;
     }
     const bool landscape = IsLandscape();
     if (item->assets.empty()) {
-        TellMalformed("Malformed ad without assets; the ad is skipped",
+        TellMalformed(malformedAds, "Malformed ad without assets; the ad is skipped",
                       fmt::format("{0} Malformed ad during processing id: {1}. The ad does not contain assets, "
                                   "therefore it cannot be displayed and will be skipped.",
                                   P, item->productId));

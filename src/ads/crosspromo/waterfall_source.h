@@ -3,6 +3,7 @@
 #include "ads/crosspromo/crosspromo_contracts.h"
 #include "ads/crosspromo/waterfall_protocol.h"
 #include "ads/crosspromo/waterfall_source_config.h"
+#include "engine/core/kinds_told.h"
 #include "engine/core/ref.h"
 
 #include <map>
@@ -103,6 +104,8 @@ private:
     /// No server address is set: nothing is asked.
     bool switchedOff = false;
     int pending = 0;
+    /// The kinds of malformed ad told so far: a hostile or broken answer may hold hundreds, each answer again.
+    engine::KindsTold malformedAds;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     /// Owns the consent-change handler, which goes with the source.
     engine::Tracked consentListener;
