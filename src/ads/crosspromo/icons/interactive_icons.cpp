@@ -95,31 +95,18 @@ engine::Routine IconDisplay::LoadGif() {
     auto job = std::make_shared<GifJob>();
     if (auto bytes = ReadIconFile(assetPath))
         job->bytes = std::move(*bytes);
-    // The canvas that the header names is checked before the decoder makes it.
-    if (const auto& header = job->bytes;
-        header.size() >= 10 && header[0] == 'G' && header[1] == 'I' && header[2] == 'F') {
-        const int width = header[6] | header[7] << 8, height = header[8] | header[9] << 8;
-        if (width > MaxPictureSide || height > MaxPictureSide) {
-            Log::Warning(fmt::format("[CP] The icon {0} is a picture of {1} x {2} px, larger than {3} x {3}.",
-                                     assetPath, width, height, MaxPictureSide));
-            if (shown)
-                shown(false);
-            co_return;
-        }
-    }
     const auto started = std::chrono::steady_clock::now();
     images.clear();
     engine::Engine::Jobs().Submit([job] {
+        engine::GifDecoder decoder(std::move(job->bytes), MaxPictureSide);
         try {
-            engine::GifDecoder decoder(std::move(job->bytes));
-            // No more frames are made than an icon shows.
-            while (job->images.size() < MaxFramesCount)
-                if (const engine::GifImage* image = decoder.NextImage())
-                    job->images.push_back(image->Clone());
-                else
-                    break;
+            const engine::GifImage* image = nullptr;
+            while (job->images.size() < MaxFramesCount && (image = decoder.NextImage()))
+                job->images.push_back(image->Clone());
         } catch (const engine::GifError& error) {
-            job->error = fmt::format("{0} at byte {1}", error.what(), error.Offset());
+            job->error = decoder.TooLarge() ? fmt::format("a picture of {0} x {1} px, larger than {2} x {2}",
+                                                          decoder.Width(), decoder.Height(), MaxPictureSide)
+                                            : fmt::format("{0} at byte {1}", error.what(), error.Offset());
         } catch (const std::exception& error) {
             job->error = error.what();
         }
