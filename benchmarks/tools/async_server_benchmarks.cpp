@@ -253,9 +253,18 @@ int CallsEach(int clients) {
     return holdvane::benchmarks::Brief() ? 10 : std::max(40, 20000 / clients);
 }
 
-/// 1, 16 and 200 games at once, each run once on the wall clock: the server's threads do the work.
+/// 1, 16, 200 and 1,000 games at once, each run once on the wall clock: the server's threads do the work.
 void UnderClients(benchmark::internal::Benchmark* runs) {
-    runs->Arg(1)->Arg(16)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+    runs->Arg(1)->Arg(16)->Arg(200);
+    if (!holdvane::benchmarks::Brief())
+        runs->Arg(1000);
+    runs->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+}
+
+/// One game's next best score: each report beats the last, so it is ranked before and after and names a ghost slot.
+bool ReportBest(Game& game, int i) {
+    return game.Post("ReportHighscore", fmt::format("S={}&ST={}&C=open", i + 1, i + 1)).find("\"Ss\":true") !=
+           std::string::npos;
 }
 
 /// Additive score reports, the league's busiest write, from 1, 16 and 200 games at once: the whole server, with
@@ -274,6 +283,25 @@ void AsyncServerCallsUnderClients(benchmark::State& state) {
     Report(state, load);
 }
 BENCHMARK(AsyncServerCallsUnderClients)->Apply(UnderClients);
+
+/// Best-score reports from 1, 16, 200 and 1,000 games at once into a table that already holds 1,000 players: a
+/// report's cost is its rank's search, not a count of the rows above it, so it does not grow with the table.
+void AsyncServerBestScoresUnderClients(benchmark::State& state) {
+    const int clients = static_cast<int>(state.range(0));
+    Load load;
+    for (auto _ : state) {
+        auto server = OpenServer();
+        if (!server) {
+            state.SkipWithError("no port");
+            return;
+        }
+        httplib::Client admin("127.0.0.1", server->Port());
+        admin.Post("/admin/Fill", "count=1000&seed=4&scores=open", "application/x-www-form-urlencoded");
+        load = RunClients(server->Port(), clients, CallsEach(clients), ReportBest);
+    }
+    Report(state, load);
+}
+BENCHMARK(AsyncServerBestScoresUnderClients)->Apply(UnderClients);
 
 /// The anchor beside it: the same HTTP server with nothing but one SQLite insert a call, in a database in memory
 /// under one lock, answered with the same envelope.

@@ -1,8 +1,10 @@
 #include "match/game_manager.h"
 
+#include "app/states/gameplay_state.h"
 #include "app/states/load_failure.h"
 #include "combat/bots/ai_spawner.h"
 #include "data/service/data_service_interface.h"
+#include "engine/core/kinds_told.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/math/number_text.h"
@@ -309,8 +311,10 @@ engine::Routine GameManager::WaitForAwakesAndSignalLevelLoaded() {
     };
     bool setupsRequested = false;
     float nextReport = 0;
-    // Each car that waits is named once for each state it waits in: a peer that never sends a car fills no log.
-    std::set<std::string> reported;
+    // Each state that cars wait in is told once, whole for the first car, then briefly: a peer that sends car after
+    // car that never sets up fills no log.
+    engine::KindsTold reported;
+    std::set<std::pair<std::string, int>> seen;
     while (!ready()) {
         // The cars of a session that is gone are never set up; the lost session's window takes the player back.
         if (!ValidateConnectionState())
@@ -319,13 +323,16 @@ engine::Routine GameManager::WaitForAwakesAndSignalLevelLoaded() {
             for (const auto& car : MultiplayerCarControllerVoxel::AllCars()) {
                 if (!car || car->IsCarInitialized())
                     continue;
-                const std::string line = fmt::format("#### CAR FAILED {} // {}",
-                                                     car->networkCar && car->networkCar->NetworkObject()
-                                                         ? std::to_string(car->networkCar->NetworkObject()->Id())
-                                                         : car->Object().Name(),
-                                                     car->InitState());
-                if (reported.insert(line).second)
-                    engine::LogError("{}", line);
+                const std::string name = car->networkCar && car->networkCar->NetworkObject()
+                                             ? std::to_string(car->networkCar->NetworkObject()->Id())
+                                             : car->Object().Name();
+                if (!seen.emplace(name, car->InitState()).second)
+                    continue;
+                const std::string state = fmt::format("{}", car->InitState());
+                reported.Tell(
+                    engine::LogLevel::Error, state,
+                    [&] { return fmt::format("#### CAR FAILED {} // {}", name, state); },
+                    [&] { return fmt::format("#### CAR FAILED, more cars // {}", state); });
             }
             nextReport = static_cast<float>(engine::Time::Realtime()) + 2;
         }
@@ -899,6 +906,14 @@ const engine::Transform& MeasuringFrame(const engine::Component& part) {
 }
 
 } // namespace
+
+GameplayActiveFlag& GameplayActiveFlag::operator=(bool active) {
+    if (active == value)
+        return *this;
+    value = active;
+    GameplayState::SetBannersLocked(active && GameplayState::BannersWanted());
+    return *this;
+}
 
 void GameManager::Core_Ui_windowHidden(Velmoran::UI::Window& window) {
     if (window.Key() != "HelpModal")

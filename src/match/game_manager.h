@@ -28,6 +28,17 @@ struct LevelScoreData;
 } // namespace Scoring
 enum class GameModeType;
 
+/// Whether a match is being played. Setting it moves the banner lock of the gameplay state: a stop releases it, a
+/// start holds it by the state's own rule; setting the value it has does nothing.
+class GameplayActiveFlag {
+public:
+    GameplayActiveFlag& operator=(bool active);
+    operator bool() const { return value; }
+
+private:
+    bool value = false;
+};
+
 /// The states of a running match. Others compare them by number, so values and order are fixed.
 enum class GameState : std::int32_t {
     LoadingScene = 0, ///< while the match scene loads
@@ -207,7 +218,7 @@ public:
     /// False while the level is hidden, which pauses the recurring physics casts and the cars.
     static inline bool GameVisible = true;
     /// True while the match is being played.
-    static inline bool GameplayActive = false;
+    static inline GameplayActiveFlag GameplayActive;
 
     /// The gameplay camera, off while loading.
     engine::Ref<engine::Camera> GameCamera;

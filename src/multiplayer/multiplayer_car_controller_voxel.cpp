@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_of.h"
 #include "engine/scene/scene_object.h"
 #include "engine/session/session.h"
 #include "engine/session/session_object.h"
@@ -29,6 +30,7 @@
 #include "multiplayer/player_entity.h"
 #include "multiplayer/player_reset_modifications.h"
 #include "presentation/cameras/camera_controller.h"
+#include "presentation/cameras/camera_settings_manager.h"
 #include "presentation/performance/device_info.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/visuals/particle_effect.h"
@@ -84,6 +86,29 @@ bool MultiplayerCarControllerVoxel::AwaitsCarRecord() const {
 
 bool MultiplayerCarControllerVoxel::IsFinished() const {
     return entity && entity->isFinished();
+}
+
+void MultiplayerCarControllerVoxel::SetCameraMode(CarCameras::CameraMode mode) {
+    if (!IsLocalPlayersCar)
+        return;
+    CameraSettingsManager& settings = CameraSettingsManager::Instance();
+    if (const engine::Ref<CarCameras>& camera = settings.CarCamera())
+        camera->cameraMode = mode;
+    settings.SetCameraPosition(RelativeCameraPosition::Back);
+}
+
+void MultiplayerCarControllerVoxel::DebugStates() const {
+    const auto truth = [](bool value) { return value ? "True" : "False"; };
+    const engine::Ref<NetworkPlayer> owner = Player();
+    const auto kind = static_cast<AIType>(owner ? owner->AIType.Get() : 0);
+    engine::LogError("AI {}", truth(AI));
+    engine::LogError("AIType {}", engine::EnumName(kind));
+    engine::LogError("IsLocalPlayersCar {}", truth(IsLocalPlayersCar));
+    engine::LogError("IsLocalPlayersCurrentCar {}", truth(IsLocalPlayersCurrentCar()));
+    engine::LogError("IsLocalCar {}", truth(IsLocalCar()));
+    engine::LogError("IsCurrentCar {}", truth(IsCurrentCar()));
+    engine::LogError("IsPlaying {}", truth(IsPlaying()));
+    engine::LogError("IsFinished {}", truth(IsFinished()));
 }
 
 namespace {
@@ -303,8 +328,11 @@ void MultiplayerCarControllerVoxel::ActivateCar() {
         collision->ResetAllWheels();
         collision->SetActive(true);
     }
-    if (const auto drivetrain = GetComponent<Drivetrain>())
+    if (const auto drivetrain = GetComponent<Drivetrain>()) {
+        drivetrain->AddCarControllerToWheels();
+        drivetrain->SetAllWheelsActive(true);
         drivetrain->SetEnabled(true);
+    }
     SetDrivingParts(true);
     if (const auto sound = GetComponentInChildren<SoundController>(engine::Inactive::Include))
         sound->Reenable();
@@ -685,6 +713,7 @@ void MultiplayerCarControllerVoxel::Describe(engine::TypeBuilder<MultiplayerCarC
     type.Command("SetIsAlive", &MultiplayerCarControllerVoxel::SetIsAlive);
     type.Command("IsResetting", &MultiplayerCarControllerVoxel::Resetting);
     type.Command("RespawnPending", &MultiplayerCarControllerVoxel::RespawnPending);
+    type.Command("DebugStates", &MultiplayerCarControllerVoxel::DebugStates);
 }
 
 } // namespace holdvane

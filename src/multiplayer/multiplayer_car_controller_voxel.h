@@ -8,6 +8,7 @@
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 #include "garage/cars/car_gameplay_setup.h"
+#include "presentation/cameras/car_cameras.h"
 
 #include <functional>
 #include <memory>
@@ -62,6 +63,11 @@ public:
     /// Alive, not resetting, and the current car.
     bool IsPlaying() const { return isAlive && !IsResetting && IsCurrentCar(); }
     bool IsFinished() const;
+    /// Turns the chase camera of the local player's car world- or car-relative and puts it behind the car; any
+    /// other car ignores it.
+    void SetCameraMode(CarCameras::CameraMode mode);
+    /// Logs at error level what the car is: bot or not and its kind, whose car, local, current, playing, finished.
+    void DebugStates() const;
     /// A networked car whose owner's record has not been taken yet: its stats are not known.
     bool AwaitsCarRecord() const;
     PlayerGameplayProperties& GetPlayerProperties() const { return *playerProperties; }

@@ -5,6 +5,7 @@
 #include "store/coin_store_window.h"
 #include "store/currency_menus.h"
 #include "store/in_app_purchases_service.h"
+#include "store/limited_time_button.h"
 #include "store/special_offer_config.h"
 #include "store/special_offer_popup.h"
 #include "store/store_service.h"
@@ -16,12 +17,13 @@
 namespace holdvane {
 
 void RegisterStoreTypes() {
-    engine::TypeRegistry::Add<
-        Velmoran::BindingParameter, Velmoran::CurrencyCost, Velmoran::Currency, Velmoran::StoreItem, StoreConfigNode,
-        StoreService, IInAppPurchasesService, InAppPurchasesService, VideoSkipTimeEntry, VideoSkipTimeConfigNode,
-        VideoRewardMultiplierEntry, VideoRewardMultiplierConfigNode, VideoForCurrencyOffer, VideoForCurrencyConfigNode,
-        VideoAdWindow, CurrencyMenus, CustomerSpendingTiers, SpecialOfferData, SpecialOfferConfigNode,
-        SpecialOfferPopup, CoinStoreEntry, CoinStoreRow, CoinStoreWindow, CoinStoreWindowSlidingButton>();
+    engine::TypeRegistry::Add<Velmoran::BindingParameter, Velmoran::CurrencyCost, Velmoran::Currency,
+                              Velmoran::StoreItem, StoreConfigNode, StoreService, IInAppPurchasesService,
+                              InAppPurchasesService, VideoSkipTimeEntry, VideoSkipTimeConfigNode,
+                              VideoRewardMultiplierEntry, VideoRewardMultiplierConfigNode, VideoForCurrencyOffer,
+                              VideoForCurrencyConfigNode, VideoAdWindow, CurrencyMenus, CustomerSpendingTiers,
+                              SpecialOfferData, SpecialOfferConfigNode, SpecialOfferPopup, CoinStoreEntry, CoinStoreRow,
+                              CoinStoreWindow, CoinStoreWindowSlidingButton, LimitedTimeButton>();
 }
 
 } // namespace holdvane

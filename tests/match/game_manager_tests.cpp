@@ -1,3 +1,4 @@
+#include "app/states/gameplay_state.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene.h"
@@ -17,6 +18,7 @@
 #include "presentation/cameras/car_cameras.h"
 #include "progression/records/level_score.h"
 #include "progression/records/level_score_data_manager.h"
+#include "services/remoteconfig/remote_parameters.h"
 #include "ui/core/window.h"
 #include "vehicle/sound/sound_controller.h"
 #include "voxel/scheduling/voxel_collector.h"
@@ -109,6 +111,22 @@ TEST_F(GameManagerTest, TheHelpWindowClosingLetsTimeRunAgainAndALookAtTurnsTheCa
     ASSERT_TRUE(RunUntil([&] { return finished == 2; }, 3));
     RunSeconds(1);
     EXPECT_EQ(finished, 2);
+}
+
+TEST_F(GameManagerTest, PlayStartingHoldsTheBannerLockByTheGameplayRuleAndItsEndReleasesIt) {
+    GameManager::GameplayActive = false;
+    GameplayState::SetBannersLocked(false);
+    RemoteParametersUtility::ReceivedParameters({{"BANNERS_IN_GAMEPLAY", "false"}});
+    GameManager::GameplayActive = true;
+    EXPECT_TRUE(GameplayState::BannersLocked()) << "banners are not wanted in play";
+    // The same value again changes nothing, whatever the lock is meanwhile.
+    GameplayState::SetBannersLocked(false);
+    GameManager::GameplayActive = true;
+    EXPECT_FALSE(GameplayState::BannersLocked());
+    GameplayState::SetBannersLocked(true);
+    GameManager::GameplayActive = false;
+    EXPECT_FALSE(GameplayState::BannersLocked()) << "the end of play lets banners show";
+    RemoteParametersUtility::Reset();
 }
 
 TEST_F(GameManagerTest, LoadingGoesThroughItsStepsAndArmsTheStartOffline) {

@@ -19,6 +19,8 @@
 #include "multiplayer/multiplayer_messages.h"
 #include "multiplayer/networking.h"
 #include "multiplayer/player_entity.h"
+#include "presentation/cameras/camera_settings_manager.h"
+#include "presentation/cameras/car_cameras.h"
 #include "progression/records/experience_module.h"
 #include "support/engine_test.h"
 #include "vehicle/damage/car_damage.h"
@@ -797,6 +799,24 @@ TEST_F(SpawnPointTest, ThePlayersCarsAreSpawnedOnItsSpawnPointBeforeTheBotsAreAs
     EXPECT_TRUE(log.Contains("The car NoSuchCar could not be loaded"));
     log.Take(engine::LogLevel::Error);
     EXPECT_EQ(heard.size(), 4u);
+}
+
+TEST_F(RegistryTest, OnlyThePlayersOwnCarTurnsTheChaseCameraAndPutsItBehind) {
+    auto& rig = engine::SceneObject::Create("Chase camera").AddComponent<CarCameras>();
+    CameraSettingsManager& settings = CameraSettingsManager::Instance();
+    settings.RegisterCarCam(rig);
+    settings.SetCameraPosition(RelativeCameraPosition::Front);
+    MultiplayerCarControllerVoxel& bot = Car(11, 1, "vehicle02", true);
+    MultiplayerCarControllerVoxel& player = Car(10, 0);
+    player.IsLocalPlayersCar = true;
+
+    bot.SetCameraMode(CarCameras::CameraMode::TargetRelative);
+    EXPECT_EQ(rig.cameraMode, CarCameras::CameraMode::WorldRelative);
+    EXPECT_EQ(settings.CurrentCameraPosition(), RelativeCameraPosition::Front);
+
+    player.SetCameraMode(CarCameras::CameraMode::TargetRelative);
+    EXPECT_EQ(rig.cameraMode, CarCameras::CameraMode::TargetRelative);
+    EXPECT_EQ(settings.CurrentCameraPosition(), RelativeCameraPosition::Back);
 }
 
 } // namespace

@@ -246,5 +246,35 @@ TEST_F(MoreGamesTest, TheOverlaysPanelShowsTheMoreGamesPageAndReportsItsEvents) 
     ASSERT_TRUE(PageUp());
 }
 
+/// The same game against the test server of plain HTTP, whose queues it reads and whose page it fetches over TLS all
+/// the same: the failure says so, once.
+class MoreGamesOverPlainHttpTest : public PromoTest {
+protected:
+    void SetUp() override {
+        nodeSettings += R"(, "queryForMoreGames": true)";
+        PromoTest::SetUp();
+        service = std::make_shared<CrossPromoService>();
+        service->Initialize();
+    }
+    void TearDown() override {
+        service->Deinitialize();
+        service.reset();
+        WaterfallSource::MoreGamesWaterfallSource::CachedWaterfallsResponse().reset();
+        PromoTest::TearDown();
+    }
+    std::shared_ptr<CrossPromoService> service;
+};
+
+TEST_F(MoreGamesOverPlainHttpTest, ThePageOfAPlainServerIsNotFetchedInTheClearAndTheLogSaysWhy) {
+    ASSERT_TRUE(RunUntilReally([&] { return log.Contains("Could not download asset https://"); }, 20));
+    const std::vector<std::string> warnings = log.Take(engine::LogLevel::Warning);
+    EXPECT_EQ(
+        std::count_if(warnings.begin(), warnings.end(),
+                      [](const std::string& line) { return line.find("fetched over TLS only") != std::string::npos; }),
+        1);
+    EXPECT_EQ(server->HitsUnder("/assets/more-games"), 0) << "nothing was asked in the clear";
+    log.Take(engine::LogLevel::Error);
+}
+
 } // namespace
 } // namespace Velmoran::CrossPromo

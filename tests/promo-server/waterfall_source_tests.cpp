@@ -197,6 +197,41 @@ TEST_F(WaterfallSourceTest, HostileADamagedKeptAnswerIsNamedAndNotUsed) {
     }
 }
 
+TEST_F(WaterfallSourceTest, HostileAQueueOfAHundredThousandsIsCutAsItIsReadAndItsMalformedAdsAreToldOnce) {
+    // Just under 1 MiB: 250,000 ads without assets, and a list of 120,000 tiny values beside it.
+    server->Stop();
+    const std::filesystem::path file = CacheFile("offline");
+    std::filesystem::create_directories(file.parent_path());
+    std::string answer = R"({"productId": "p", "waterfallId": "w", "queues": [{"adUnit": "interstitial", "queue": [)";
+    for (int i = 0; i < 250'000; ++i)
+        answer += i ? ",{}" : "{}";
+    answer += R"(]}, {"adUnit": "rewarded", "queue": [], "extra": [)";
+    for (int i = 0; i < 120'000; ++i)
+        answer += i ? ",0" : "0";
+    answer += "]}]}";
+    ASSERT_LT(answer.size(), 1u << 20);
+    std::ofstream(file) << answer;
+    std::string why;
+    const auto parsed = ParseWaterfallResponse(answer, &why);
+    ASSERT_TRUE(parsed) << why;
+    EXPECT_EQ(parsed->queues.at(0).queue.size(), MaxQueueEntries);
+
+    CrossPromoWaterfallSource source;
+    source.Initialize(Controllers());
+    source.PrepareQueueByName("offline", true);
+    ASSERT_TRUE(RunUntilReally([&] { return Controller(AdUnit::Interstitial).calls > 0; }, 20));
+    EXPECT_TRUE(Controller(AdUnit::Interstitial).last.empty());
+    const auto warnings = log.Take(engine::LogLevel::Warning);
+    EXPECT_LE(std::count_if(warnings.begin(), warnings.end(),
+                            [](const std::string& line) { return line.find("Malformed ad") != std::string::npos; }),
+              2)
+        << warnings.size() << " warnings";
+    EXPECT_TRUE(log.Contains("processing queue of items 500"));
+    source.Deinitialize();
+    log.Take(engine::LogLevel::Info);
+    log.Take(engine::LogLevel::Error);
+}
+
 class SwitchedOffTest : public WaterfallSourceTest {
 protected:
     SwitchedOffTest() { nodeSettings = R"("useProductionServer": false, "customServerUrl": "")"; }

@@ -1,6 +1,7 @@
 #include "car_test.h"
 #include "engine/render/light.h"
 #include "presentation/performance/device_performance_settings.h"
+#include "presentation/visuals/small_visuals.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/visuals/brake_lights.h"
 #include "vehicle/visuals/car_lights.h"
@@ -99,6 +100,24 @@ TEST_F(CarLightsTest, TheBrakeLightFollowsThePedalAndStaysOffBelowAHundredthOfIt
     EXPECT_FALSE(lights->BrakeLight->Enabled());
     lights->SetBreakLightIntensity(0.5f);
     EXPECT_TRUE(lights->BrakeLight->Enabled());
+}
+
+TEST_F(CarLightsTest, TheBodysFlaresPulseOnlyWhileTheLightsAreOn) {
+    engine::SceneObject& car = Coupe();
+    const auto body = car.GetComponent<CarVoxelCollision>()->carBody;
+    ASSERT_TRUE(body);
+    engine::SceneObject& lamp = engine::SceneObject::Create("Flare");
+    lamp.GetTransform().SetParent(&body->GetTransform());
+    auto& flare = lamp.AddComponent<FlareBrightnessAnimation>();
+    flare.SetEnabled(false);
+    engine::DestroyImmediately(car.GetComponent<CarLights>());
+    RunFrames(1);
+    auto& lights = car.AddComponent<CarLights>();
+    EXPECT_TRUE(flare.Enabled());
+    lights.SetActive(false);
+    EXPECT_FALSE(flare.Enabled());
+    lights.SetActive(true);
+    EXPECT_TRUE(flare.Enabled());
 }
 
 TEST_F(CarLightsTest, NoLightsWhereTheDeviceAllowsNone) {

@@ -1,4 +1,5 @@
 #include "car_test.h"
+#include "engine/render/particle_system.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "garage/widgets/wheel_data.h"
@@ -78,6 +79,30 @@ TEST_F(CarWheelsTest, PoppedWheelsComeBackAndFreezeTheHealthPartsMeanwhile) {
     }
     RunSeconds(1);
     EXPECT_TRUE(car.GetComponent<Axles>()->AllActiveWheelsOnGround());
+}
+
+TEST_F(CarWheelsTest, APoppedWheelLeavesItsSmokeBehindAndTakesItBackWhenItReturns) {
+    engine::SceneObject& car = SpawnCar();
+    CarVoxelCollision& collision = *car.GetComponent<CarVoxelCollision>();
+    Wheel& wheel = *collision.wheels[0];
+    // The tyre smoke as the gameplay visuals hand it to a wheel, giving off smoke.
+    engine::SceneObject& smoke = engine::SceneObject::Create("SkidSmoke", &wheel.GetTransform());
+    wheel.skidSmoke = smoke;
+    wheel.skidParticle = smoke.AddComponent<engine::ParticleSystem>();
+    wheel.skidParticle->rateOverDistance = 5;
+
+    collision.PopAWheel(0);
+    EXPECT_FALSE(wheel.skidSmoke->GetTransform().Parent());
+    EXPECT_TRUE(wheel.skidSmoke->ActiveInHierarchy()) << "what it gave off still fades";
+    EXPECT_EQ(wheel.skidParticle->rateOverDistance, 0);
+    collision.ResetWheel(0);
+    EXPECT_EQ(wheel.skidSmoke->GetTransform().Parent().Get(), &wheel.GetTransform());
+
+    collision.PopAWheel(0);
+    const engine::Ref<engine::SceneObject> left = wheel.skidSmoke;
+    engine::DestroyImmediately(&car);
+    RunFrames(1);
+    EXPECT_FALSE(left) << "the smoke goes with its car";
 }
 
 TEST_F(CarWheelsTest, ACarTakesItsLooseWheelsWithItAlsoOnesMadeInAnotherScene) {

@@ -8,6 +8,19 @@ namespace {
 
 using DrivingTest = CarTest;
 
+TEST_F(DrivingTest, WheelsThatLostTheirControllerAreHandedTheCarsOneAgain) {
+    engine::SceneObject& car = SpawnCar();
+    Axles& axles = *car.GetComponent<Axles>();
+    CarController* controller = car.GetComponent<CarController>().Get();
+    ASSERT_TRUE(controller);
+    ASSERT_EQ(axles.allWheels.size(), 4u);
+    for (Wheel* wheel : axles.allWheels)
+        wheel->carController = nullptr;
+    Train(car).AddCarControllerToWheels();
+    for (Wheel* wheel : axles.allWheels)
+        EXPECT_EQ(wheel->carController, controller);
+}
+
 TEST_F(DrivingTest, SettlesOnFourWheelsWithoutCreepingOrShaking) {
     engine::SceneObject& car = SpawnCar({0, 0.6f, 0});
     RunSeconds(2);

@@ -300,6 +300,7 @@ std::string AsyncServer::Answer(std::string_view call, std::string_view body) {
             return answer;
         } catch (const StoreFull& error) {
             store->Rollback();
+            ForgetRanks();
             if (first && store->FreeOwnRoom(Now() - answerLifetime))
                 continue;
             lastRefusedWrite = Now();
@@ -311,6 +312,7 @@ std::string AsyncServer::Answer(std::string_view call, std::string_view body) {
             }
         } catch (const std::exception& error) {
             store->Rollback();
+            ForgetRanks();
             Log(fmt::format("{}: {}", call, error.what()));
             return Failed("100");
         }
@@ -468,6 +470,8 @@ std::string AsyncServer::Admin(std::string_view call, std::string_view body) {
     if (!form.Read(body))
         return Failed("100");
     std::lock_guard guard(lock);
+    // The admin's calls fill tables and move the clock: what the memory held of the tables is read again.
+    ForgetRanks();
     const auto count = static_cast<int>(form.Integer("count").value_or(1));
     try {
         if (call == "AdvanceClock") {
@@ -705,6 +709,9 @@ std::string AsyncServer::SetPlayerData(const Form& form, const std::string& play
     for (const auto& [field, sql] : columns)
         if (const std::string* value = form.Get(field))
             store->Run(sql, {*value, player});
+    // A new country moves the player between the countries' tables.
+    if (form.Get("Co"))
+        ForgetRanks();
     if (const auto level = form.Integer("Ulvl"); level && *level >= 0 && *level < 100000)
         store->Run("UPDATE players SET level = ? WHERE id = ?", {*level, player});
     const auto row = store->One("SELECT shopping, level FROM players WHERE id = ?", {player});
@@ -984,6 +991,22 @@ std::string AsyncServer::ReportRoomScore(const Form& form, const std::string& pl
 
 // --- High scores and the daily challenge ----------------------------------------------------------------------
 
+std::vector<AsyncServer::RankedScore>& AsyncServer::RankList(const RankKey& key) {
+    auto [found, added] = rankLists.try_emplace(key);
+    if (added) {
+        const auto& [category, period, country] = key;
+        const auto rows = country ? store->Query("SELECT s.score, s.player FROM scores s JOIN players p ON p.id = "
+                                                 "s.player WHERE s.category = ? AND s.period = ? AND p.country = ?",
+                                                 {category, period, *country})
+                                  : store->Query("SELECT score, player FROM scores WHERE category = ? AND period = ?",
+                                                 {category, period});
+        for (const Row& row : rows)
+            found->second.push_back({row.Real(0), row.Text(1)});
+        std::sort(found->second.begin(), found->second.end());
+    }
+    return found->second;
+}
+
 std::string AsyncServer::ReportHighscore(const Form& form, const std::string& player, bool additive) {
     const std::string category = form.Text("C");
     const auto score = ParseNumber(form.Text("S"));
@@ -1005,31 +1028,33 @@ std::string AsyncServer::ReportHighscore(const Form& form, const std::string& pl
     if (period != 0 && DailyLevel(period) != category)
         return Failed("420");
     const std::string country = store->One("SELECT country FROM players WHERE id = ?", {player})->Text(0);
-    const auto Ranks = [&]() -> std::pair<std::int64_t, std::int64_t> {
-        const auto mine = store->One("SELECT score FROM scores WHERE player = ? AND category = ? AND period = ?",
-                                     {player, category, period});
-        if (!mine)
-            return {-1, -1};
-        const double value = mine->Real(0);
-        // Equal scores rank in the order of the players' ids, as the tables list them. The higher scores and the
-        // equal ones are counted apart, so that each count reads only its own stretch of the index.
-        const auto global = store->One("SELECT (SELECT COUNT(*) FROM scores WHERE category = ?1 AND period = ?2 AND "
-                                       "score > ?3) + (SELECT COUNT(*) FROM scores WHERE category = ?1 AND period = ?2 "
-                                       "AND score = ?3 AND player < ?4)",
-                                       {category, period, value, player});
-        const auto local = store->One("SELECT (SELECT COUNT(*) FROM scores s JOIN players p ON p.id = s.player WHERE "
-                                      "s.category = ?1 AND s.period = ?2 AND s.score > ?4 AND p.country = ?3) + "
-                                      "(SELECT COUNT(*) FROM scores s JOIN players p ON p.id = s.player WHERE "
-                                      "s.category = ?1 AND s.period = ?2 AND s.score = ?4 AND s.player < ?5 AND "
-                                      "p.country = ?3)",
-                                      {category, period, country, value, player});
-        return {global->Int(0) + 1, local->Int(0) + 1};
+    const RankKey world{category, period, std::nullopt}, local{category, period, country};
+    const auto Score = [&]() -> std::optional<double> {
+        const auto row = store->One("SELECT score FROM scores WHERE player = ? AND category = ? AND period = ?",
+                                    {player, category, period});
+        return row ? std::optional(row->Real(0)) : std::nullopt;
     };
-    const auto was = Ranks();
-    const auto before = store->One("SELECT score FROM scores WHERE player = ? AND category = ? AND period = ?",
-                                   {player, category, period});
+    // Equal scores rank in the order of the players' ids, as the tables list them.
+    const auto Ranks = [&](std::optional<double> value) -> std::pair<std::int64_t, std::int64_t> {
+        if (!value)
+            return {-1, -1};
+        const RankedScore mine{*value, player};
+        const auto Rank = [&](const RankKey& key) {
+            const auto& list = RankList(key);
+            return static_cast<std::int64_t>(std::lower_bound(list.begin(), list.end(), mine) - list.begin()) + 1;
+        };
+        return {Rank(world), Rank(local)};
+    };
+    // The tables in memory are read before the report changes the database, so that they hold its former row. Old
+    // days' tables are not kept for ever: past a few dozen, all are read again as they are needed.
+    if (rankLists.size() > 64)
+        ForgetRanks();
+    RankList(world);
+    RankList(local);
+    const auto previous = Score();
+    const auto was = Ranks(previous);
     // Reports that add up are bounded in their sum for the period, as one report is.
-    if (additive && before && std::abs(before->Real(0) + *score) > static_cast<double>(options.settings.largestScore)) {
+    if (additive && previous && std::abs(*previous + *score) > static_cast<double>(options.settings.largestScore)) {
         Log("ReportAdditiveHighscore: a sum past what the game can earn refused");
         return OutOfRange(options.settings.largestScore);
     }
@@ -1042,14 +1067,26 @@ std::string AsyncServer::ReportHighscore(const Form& form, const std::string& pl
                    "(player, category, period) DO UPDATE SET score = excluded.score, text = excluded.text "
                    "WHERE excluded.score > score",
                    {player, category, period, *score, form.Text("ST")});
-    const auto is = Ranks();
+    const auto now = Score();
+    // The tables in memory follow the report: the former row goes, the new one takes its place in order.
+    for (const RankKey& key : {world, local}) {
+        auto& list = RankList(key);
+        if (previous)
+            if (const auto at = std::lower_bound(list.begin(), list.end(), RankedScore{*previous, player});
+                at != list.end() && at->player == player)
+                list.erase(at);
+        if (now)
+            list.insert(std::lower_bound(list.begin(), list.end(), RankedScore{*now, player}),
+                        RankedScore{*now, player});
+    }
+    const auto is = Ranks(now);
     CompactJson out;
     out.BeginObject().Key("HC").BeginObject();
     out.Key("G").BeginObject().Key("is").Integer(is.first).Key("was").Integer(was.first).EndObject();
     out.Key("Co").BeginObject().Key("is").Integer(is.second).Key("was").Integer(was.second).EndObject();
     out.EndObject();
     // A new best takes the recorded run of its game, which replaces the run of the best before.
-    if (!additive && (!before || *score > before->Real(0)))
+    if (!additive && (!previous || *score > *previous))
         out.Key("SAD").Text(GhostSlot(player, category, period));
     out.EndObject();
     return Succeeded(out.Result());

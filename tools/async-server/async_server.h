@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -287,8 +288,25 @@ private:
     std::string Befriend(const Form& form);
     std::string LeagueResultJson(const std::string& player, const std::string& category, std::int64_t week);
 
+    /// One row of a score table in memory, in the tables' order: higher scores first, equal ones by the player's id.
+    struct RankedScore {
+        double score = 0;
+        std::string player;
+        bool operator<(const RankedScore& other) const {
+            return score != other.score ? score > other.score : player < other.player;
+        }
+    };
+    /// A score table of a category and period, of the world (no country) or of one country.
+    using RankKey = std::tuple<std::string, std::int64_t, std::optional<std::string>>;
+    /// The table's rows in order, read from the database the first time and kept up to date by the reports, so that
+    /// a report's rank is a search, whatever the table holds, rather than a count of the scores above it.
+    std::vector<RankedScore>& RankList(const RankKey& key);
+    /// Tables in memory go, as after anything that changed scores or countries other than a report.
+    void ForgetRanks() { rankLists.clear(); }
+
     ServerOptions options;
     std::unique_ptr<Store> store;
+    std::map<RankKey, std::vector<RankedScore>> rankLists;
     struct Http;
     std::unique_ptr<Http> http;
     int port = 0;

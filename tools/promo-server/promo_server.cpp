@@ -208,7 +208,8 @@ std::string PromoServer::Expand(std::string text) const {
     return text;
 }
 
-std::string PromoServer::QueueAnswer(const std::string& requestBody, int& status, std::string& contentType) {
+std::string PromoServer::QueueAnswer(const std::string& requestBody, int& status, std::string& contentType,
+                                     double& wait) {
     Mode now;
     double delay;
     {
@@ -248,7 +249,8 @@ std::string PromoServer::QueueAnswer(const std::string& requestBody, int& status
     case Mode::OtherProduct: return answerOf("queue.json", "com.example.another.game");
     case Mode::Malformed: return answerOf("queue_malformed.json", product);
     case Mode::Slow:
-        std::this_thread::sleep_for(std::chrono::duration<double>(delay));
+        // The answer waits on the server's timer, not on a worker, which goes on to the next call.
+        wait = delay;
         return answerOf("queue.json", product);
     case Mode::Normal: break;
     }
@@ -272,7 +274,6 @@ bool PromoServer::Open(std::string* whyNot) {
     served.key = options.key;
     // The queue calls' bodies are a few hundred bytes of JSON; nothing else takes a body.
     served.largestBody = largestBody;
-    // A slow mode holds its answers on the workers: enough of them that the other calls go on meanwhile.
     served.workers = 16;
     served.stopSignals = options.stopSignals;
     served.log = [this](std::string_view line) { Log(line); };
@@ -300,12 +301,14 @@ void PromoServer::Route(const webserver::Request& request, webserver::Response& 
         Count(path);
         std::string contentType = "application/json";
         int status = 200;
+        double wait = 0;
         std::string body = path == "/api/runtime/queue"
-                               ? QueueAnswer(request.body, status, contentType)
+                               ? QueueAnswer(request.body, status, contentType, wait)
                                : Expand(ReadAnswer(std::filesystem::path(options.folder) / "more_games.json"));
         Log(fmt::format("POST {} -> {}", path, status));
         response.status = status;
         response.contentType = contentType;
+        response.delay = wait;
         if (status != 204)
             response.body = std::move(body);
     } else if (get && path.starts_with("/assets/")) {
@@ -319,9 +322,12 @@ void PromoServer::Route(const webserver::Request& request, webserver::Response& 
         response.body = "ok";
     } else if (get && path.starts_with("/track/status/") && digits(path.substr(14), 3)) {
         // A tracking link that answers the status it names, for the retries of a failing tracking server.
+        // Only final statuses are answered: a 1xx would tell the client that another answer follows, and 204 and
+        // 304 carry no body.
         Count(request.target);
-        response.status = std::clamp(std::stoi(path.substr(14)), 100, 599);
-        response.body = "status";
+        const int status = std::stoi(path.substr(14));
+        response.status = status >= 200 && status <= 599 ? status : 400;
+        response.body = status == 204 || status == 304 ? "" : "status";
     } else if (get && path.starts_with("/redirect/chain/") && digits(path.substr(16), 3)) {
         // A chain of n redirects that ends at a store page.
         const int left = std::stoi(path.substr(16));

@@ -89,7 +89,8 @@ private:
     /// An admin call's mode, count and delay; the reason when one of them is no value it takes, else empty.
     std::string SetModeBy(const std::string& form);
     void ServeAsset(const std::string& name, webserver::Response& response);
-    std::string QueueAnswer(const std::string& requestBody, int& status, std::string& contentType);
+    /// `wait` is set to the seconds that the answer is held back in the slow mode.
+    std::string QueueAnswer(const std::string& requestBody, int& status, std::string& contentType, double& wait);
     void Count(const std::string& address);
     std::string Expand(std::string text) const;
     void Log(std::string_view line) const;

@@ -29,6 +29,12 @@ int Run(int argc, char** argv) {
     app.add_option("--rate", options.messageRate, "Messages per second a peer may send")->capture_default_str();
     app.add_option("--max-per-address", options.maxPeersPerAddress, "Connections from one address at once")
         ->capture_default_str();
+    app.add_option("--max-per-range", options.maxPeersPerRange,
+                   "Connections at once from the addresses that share their first 24 bits")
+        ->capture_default_str();
+    app.add_option("--reserved", options.reservedPeers,
+                   "Slots kept for addresses that hold no connection yet (at most a quarter of --max-peers)")
+        ->capture_default_str();
     app.add_option("--max-queued", options.maxQueuedPerPeer, "Bytes waiting for one peer before it is dropped")
         ->capture_default_str();
     app.add_option("--max-room-record", options.maxRoomRecord, "Bytes a room keeps for late joiners")

@@ -11,6 +11,7 @@
 #include <event2/thread.h>
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <malloc.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -22,12 +23,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <csignal>
 #include <deque>
 #include <mutex>
 #include <set>
 #include <thread>
+#include <unordered_map>
 
 namespace webserver {
 
@@ -227,6 +230,126 @@ struct Server::Loop {
     /// The files on their way, which a stop ends.
     std::set<Stream*> streams;
 
+    /// A connection as the loop keeps track of it: the HTTP layer owns it, and the loop holds a reference of its own,
+    /// so that it can tell when the layer let go (its callbacks are gone) and which connection was idle longest.
+    struct Connection {
+        Loop* loop = nullptr;
+        bufferevent* buffers = nullptr;
+        std::chrono::steady_clock::time_point active;
+        /// Bytes received of a request that is not complete yet, and when its first came.
+        std::size_t receiving = 0;
+        std::chrono::steady_clock::time_point began;
+    };
+    std::vector<std::unique_ptr<Connection>> connections;
+    std::unordered_map<bufferevent*, Connection*> byBuffers;
+    std::size_t closedSinceTrim = 0;
+    std::chrono::steady_clock::time_point lastTrim;
+    /// What all connections have received of requests that are not complete yet.
+    std::size_t receiving = 0;
+    bool overBudget = false;
+
+    static void OnReceived(evbuffer*, const evbuffer_cb_info* info, void* self) {
+        auto* connection = static_cast<Connection*>(self);
+        const auto now = std::chrono::steady_clock::now();
+        if (info->n_added || info->n_deleted)
+            connection->active = now;
+        if (info->n_added) {
+            if (connection->receiving == 0)
+                connection->began = now;
+            connection->receiving += info->n_added;
+            connection->loop->receiving += info->n_added;
+        }
+    }
+
+    static void OnSent(evbuffer*, const evbuffer_cb_info* info, void* self) {
+        if (info->n_added || info->n_deleted)
+            static_cast<Connection*>(self)->active = std::chrono::steady_clock::now();
+    }
+
+    /// A request of the connection came whole: what it received no longer counts as being received.
+    void Received(bufferevent* buffers) {
+        const auto found = byBuffers.find(buffers);
+        if (found == byBuffers.end())
+            return;
+        receiving -= std::min(receiving, found->second->receiving);
+        found->second->receiving = 0;
+    }
+
+    /// Ends the requests that take longer than a whole request may, and, while all that is being received passes
+    /// its budget, those that hold the most of it.
+    void Bound() {
+        const auto now = std::chrono::steady_clock::now();
+        for (const auto& connection : connections)
+            if (connection->receiving > 0 && now - connection->began > std::chrono::seconds(options.requestSeconds))
+                End(*connection);
+        if (receiving <= options.receivingBudget) {
+            overBudget = false;
+            return;
+        }
+        if (!overBudget && options.log)
+            options.log(fmt::format("requests being received hold more than {} MB: the largest are ended",
+                                    options.receivingBudget >> 20));
+        overBudget = true;
+        std::vector<Connection*> largest;
+        for (const auto& connection : connections)
+            if (connection->receiving > 0 && bufferevent_getfd(connection->buffers) >= 0)
+                largest.push_back(connection.get());
+        std::ranges::sort(largest,
+                          [](const Connection* a, const Connection* b) { return a->receiving > b->receiving; });
+        std::size_t left = receiving;
+        for (Connection* connection : largest) {
+            if (left <= options.receivingBudget * 3 / 4)
+                break;
+            left -= std::min(left, connection->receiving);
+            End(*connection);
+        }
+    }
+
+    /// The peer and the HTTP layer both see the end, and the layer closes the connection as any other.
+    void End(Connection& connection) {
+        receiving -= std::min(receiving, connection.receiving);
+        connection.receiving = 0;
+        if (const int fd = bufferevent_getfd(connection.buffers); fd >= 0)
+            shutdown(fd, SHUT_RDWR);
+    }
+
+    /// Lets go of the connections that the HTTP layer has closed.
+    void Forget() {
+        std::erase_if(connections, [this](const std::unique_ptr<Connection>& connection) {
+            bufferevent_data_cb read = nullptr, write = nullptr;
+            bufferevent_event_cb events = nullptr;
+            void* argument = nullptr;
+            bufferevent_getcb(connection->buffers, &read, &write, &events, &argument);
+            if (read || write || events)
+                return false;
+            receiving -= std::min(receiving, connection->receiving);
+            byBuffers.erase(connection->buffers);
+            bufferevent_decref(connection->buffers);
+            ++closedSinceTrim;
+            return true;
+        });
+        // Memory that the closed connections' buffers held goes back to the system, not only to the allocator.
+        if (closedSinceTrim > 0 && std::chrono::steady_clock::now() - lastTrim > std::chrono::seconds(1)) {
+            closedSinceTrim = 0;
+            lastTrim = std::chrono::steady_clock::now();
+            malloc_trim(0);
+        }
+    }
+
+    /// Closes the connections that were idle longest, to make room for new ones at the descriptor limit.
+    void ShedIdlest(std::size_t count) {
+        Forget();
+        std::vector<Connection*> idle;
+        for (const auto& connection : connections)
+            if (bufferevent_getfd(connection->buffers) >= 0)
+                idle.push_back(connection.get());
+        count = std::min(count, idle.size());
+        std::partial_sort(idle.begin(), idle.begin() + static_cast<std::ptrdiff_t>(count), idle.end(),
+                          [](const Connection* a, const Connection* b) { return a->active < b->active; });
+        for (std::size_t i = 0; i < count; ++i)
+            End(*idle[i]);
+    }
+
     ~Loop() {
         {
             std::lock_guard guard(mutex);
@@ -246,6 +369,9 @@ struct Server::Loop {
             event_free(resume);
         if (http)
             evhttp_free(http);
+        for (const auto& connection : connections)
+            bufferevent_decref(connection->buffers);
+        connections.clear();
         if (base)
             event_base_free(base);
         if (tls)
@@ -282,6 +408,7 @@ struct Server::Loop {
             // still be read into memory, without end for a peer that sends on and reads nothing: the connection
             // reads no more than a little ahead until its answer has gone, and then the next request whole.
             bufferevent* buffers = evhttp_connection_get_bufferevent(connection);
+            Received(buffers);
             bufferevent_setwatermark(buffers, EV_READ, 0, readAhead);
             evhttp_request_set_on_complete_cb(
                 request,
@@ -340,14 +467,53 @@ struct Server::Loop {
 
     static void OnWake(evutil_socket_t, short, void* self) { static_cast<Loop*>(self)->Reply(); }
 
+    /// An answer that waits for its time on a timer of the event thread.
+    struct Delayed {
+        Loop* loop = nullptr;
+        std::unique_ptr<Job> job;
+        event* timer = nullptr;
+    };
+    std::set<Delayed*> delayed;
+
     void Reply() {
         std::deque<std::unique_ptr<Job>> ready;
         {
             std::lock_guard guard(mutex);
             ready.swap(done);
         }
-        for (auto& job : ready)
-            Send(*job);
+        for (auto& job : ready) {
+            if (job->answer.delay <= 0) {
+                Send(*job);
+                continue;
+            }
+            auto* waiting = new Delayed{this, std::move(job), nullptr};
+            waiting->timer = evtimer_new(base, OnDelayed, waiting);
+            const double seconds = std::min(waiting->job->answer.delay, 3600.0);
+            const timeval wait{static_cast<time_t>(seconds),
+                               static_cast<suseconds_t>((seconds - std::floor(seconds)) * 1e6)};
+            evtimer_add(waiting->timer, &wait);
+            delayed.insert(waiting);
+        }
+    }
+
+    static void OnDelayed(evutil_socket_t, short, void* self) {
+        auto* waiting = static_cast<Delayed*>(self);
+        waiting->loop->delayed.erase(waiting);
+        waiting->loop->Send(*waiting->job);
+        event_free(waiting->timer);
+        delete waiting;
+    }
+
+    /// What still waits is let go at once, so that a stop does not wait for the timers: its connection closes.
+    void DropDelayed() {
+        for (Delayed* waiting : delayed) {
+            event_free(waiting->timer);
+            if (waiting->job->answer.file >= 0)
+                close(waiting->job->answer.file);
+            evhttp_send_error(waiting->job->request, 503, "stopping");
+            delete waiting;
+        }
+        delayed.clear();
     }
 
     void Send(Job& job) {
@@ -429,6 +595,16 @@ struct Server::Loop {
             if (connection)
                 bufferevent_openssl_set_allow_dirty_shutdown(connection, 1);
         }
+        if (connection) {
+            auto& kept = loop->connections.emplace_back(std::make_unique<Connection>());
+            kept->loop = loop;
+            kept->buffers = connection;
+            kept->active = std::chrono::steady_clock::now();
+            loop->byBuffers.emplace(connection, kept.get());
+            bufferevent_incref(connection);
+            evbuffer_add_cb(bufferevent_get_input(connection), OnReceived, kept.get());
+            evbuffer_add_cb(bufferevent_get_output(connection), OnSent, kept.get());
+        }
         return connection;
     }
 
@@ -441,6 +617,10 @@ struct Server::Loop {
             return;
         const int error = EVUTIL_SOCKET_ERROR();
         evconnlistener_disable(listener);
+        // The idlest connections make room: a few hundredths of those open, so that new players get in while
+        // connections that do nothing hold the descriptors.
+        if (error == EMFILE || error == ENFILE)
+            loop->ShedIdlest(std::max<std::size_t>(8, loop->connections.size() / 64));
         const timeval pause{0, 50000};
         event_add(loop->resume, &pause);
         if (!loop->refusing) {
@@ -464,6 +644,8 @@ struct Server::Loop {
     /// A stop asked for just before the loop began would be lost: the loop looks for it now and then itself.
     static void OnTick(evutil_socket_t, short, void* self) {
         auto* loop = static_cast<Loop*>(self);
+        loop->Forget();
+        loop->Bound();
         if (loop->refusing && std::chrono::steady_clock::now() - loop->acceptedSince > std::chrono::seconds(10)) {
             loop->refusing = false;
             if (loop->options.log)
@@ -592,11 +774,13 @@ void Server::Serve() {
         delete stream;
     }
     loop->streams.clear();
+    loop->DropDelayed();
     loop->listening = nullptr;
     if (loop->http) {
         evhttp_free(loop->http);
         loop->http = nullptr;
     }
+    loop->Forget();
     std::lock_guard guard(loop->mutex);
     loop->serving = false;
 }

@@ -40,6 +40,9 @@ struct Response {
     /// An open descriptor of a regular file, which the server sends `fileSize` bytes of and closes; -1 for none.
     int file = -1;
     std::uint64_t fileSize = 0;
+    /// Seconds that the answer waits before it goes, on the server's timer: the worker that made it is free at once.
+    /// A stop lets go at once of what still waits, closing its connection.
+    double delay = 0;
 
     void SetHeader(std::string name, std::string value) { headers.emplace_back(std::move(name), std::move(value)); }
 };
@@ -67,6 +70,11 @@ struct Options {
     std::size_t queuedRequests = 4096;
     /// When set, these signals stop the server from its own thread (as a signal handler could not safely do).
     std::vector<int> stopSignals;
+    /// What all connections together may hold of requests that have not come whole; past it the connections that
+    /// hold the most are ended. Each one's bound is `largestBody`.
+    std::size_t receivingBudget = std::size_t{64} << 20;
+    /// Seconds that a whole request may take to come, however steadily it trickles.
+    int requestSeconds = 30;
     /// Where the server says what it does about its own limits (once a stretch, never once a connection).
     std::function<void(std::string_view)> log;
 };

@@ -110,13 +110,15 @@ void MoreGamesController::SetMoreGamesData(std::string contentUrl,
     adInfos = std::move(infos);
     if (!engine::Engine::Exists())
         return;
-    // The page is always fetched over TLS.
+    // The page is always fetched over TLS: the web view that shows it opens store pages and counts clicks for what
+    // it says, so a page that anyone on the way could rewrite is not shown, even from a server of plain HTTP.
+    const bool plain = contentUrl.find("http://") != std::string::npos;
     for (std::size_t at = contentUrl.find("http://"); at != std::string::npos; at = contentUrl.find("http://", at))
         contentUrl.replace(at, 7, "https://");
-    DownloadPage(std::move(contentUrl));
+    DownloadPage(std::move(contentUrl), plain);
 }
 
-engine::Task<> MoreGamesController::DownloadPage(std::string url) {
+engine::Task<> MoreGamesController::DownloadPage(std::string url, bool plain) {
     const std::shared_ptr<bool> living = alive;
     const std::string destination =
         FileUtility::GetGlobalPathToFile(std::string(PageFile), TargetDirectory::PersistentDataPath);
@@ -136,6 +138,10 @@ engine::Task<> MoreGamesController::DownloadPage(std::string url) {
     } else {
         Log::Error(fmt::format("{0} Could not download asset {1} with error {2} status code {3}.", P, url,
                                response.errorMessage.empty() ? "HTTP error" : response.errorMessage, response.status));
+        if (plain && response.status == 0)
+            Log::Warning(fmt::format("{0} The server named the page with plain HTTP; the page is fetched over TLS "
+                                     "only, as the web view acts on what it says, so its server must serve TLS too.",
+                                     P));
     }
 }
 

@@ -89,7 +89,8 @@ private:
     void OnHidden();
     void OnClick(const std::string& data);
     void OnImpression(const std::string& data);
-    engine::Task<> DownloadPage(std::string url);
+    /// Fetches the page; `plain` when its server named it with plain HTTP, which is fetched over TLS all the same.
+    engine::Task<> DownloadPage(std::string url, bool plain);
 
     bool isCurrentlyDisplayingFullscreenAd = false;
     std::string hostHtmlLocalPath;

@@ -18,7 +18,7 @@ std::shared_ptr<CrossPromoWaterfallResponse> ParseWaterfallResponse(std::string_
     if (text[first] != '{')
         return fail("the answer is not a JSON object");
     try {
-        const auto tree = Json::GetPropertyTreeFromJson(text, source);
+        const auto tree = Json::GetPropertyTreeFromJson(text, source, MaxQueueEntries);
         if (!tree || tree->HasSequentialLayout)
             return fail("the answer is not a JSON object");
         auto response = Json::DeserializeFromPropertyTree<CrossPromoWaterfallResponse>(tree);

@@ -121,8 +121,12 @@ struct SignResponse : IAdSignature {
     static void Describe(engine::TypeBuilder<SignResponse>& type);
 };
 
-/// Parses a queue answer. None for a text that is not a JSON object (an HTML page of a captive portal, say);
-/// `why` then gets the reason.
+/// Entries of any list of a queue answer that are kept: a unit shows a few games, and an answer of a million tiny
+/// entries would otherwise cost a million of each.
+constexpr std::size_t MaxQueueEntries = 500;
+
+/// Parses a queue answer, keeping at most `MaxQueueEntries` of each list as it reads. None for a text that is not a
+/// JSON object (an HTML page of a captive portal, say); `why` then gets the reason.
 /// `source` names the text in the reason, as a file name does.
 std::shared_ptr<CrossPromoWaterfallResponse> ParseWaterfallResponse(std::string_view text, std::string* why = nullptr,
                                                                     std::string_view source = "the queue answer");

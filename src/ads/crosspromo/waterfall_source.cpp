@@ -4,6 +4,12 @@
 #include "ads/crosspromo/more_games_source.h"
 #include "ads/crosspromo/network_handler.h"
 #include "engine/canvas/screen.h"
+#include "engine/core/job_pool.h"
+#include "engine/core/kinds_told.h"
+#include "engine/core/log.h"
+#include "engine/core/main_thread.h"
+#include "engine/core/task.h"
+#include "engine/engine.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
@@ -24,6 +30,32 @@ namespace {
 constexpr std::string_view P = CrossPromoWaterfallSource::LogPreamble;
 
 using Utils = CrossPromoWaterfallSourceUtils;
+
+/// A queue answer as parsed, or why it is none.
+struct ParsedAnswer {
+    std::shared_ptr<CrossPromoWaterfallResponse> response;
+    std::string why;
+};
+
+/// Parses a queue answer on a worker, so that no frame waits for a long one; done on the main thread.
+engine::Task<ParsedAnswer> ParseAside(std::string text, std::string source) {
+    const engine::TaskSource<ParsedAnswer> done;
+    engine::Engine::Jobs().Submit([done, text = std::move(text), source = std::move(source)] {
+        auto parsed = std::make_shared<ParsedAnswer>();
+        parsed->response = ParseWaterfallResponse(text, &parsed->why, source);
+        engine::MainThread::Post([done, parsed] { done.Succeed(std::move(*parsed)); });
+    });
+    return done.GetTask();
+}
+
+/// A malformed ad is told once a kind, in `told`.
+void TellMalformed(engine::KindsTold& told, std::string_view kind, const std::string& whole) {
+    const engine::KindsTold::Line line = told.Next(kind);
+    if (line.telling == engine::KindsTold::Telling::Whole)
+        Log::Warning(whole);
+    else if (line.telling == engine::KindsTold::Telling::Again)
+        Log::Warning(engine::KindsTold::Brief(fmt::format("{0} {1}", P, kind), line.count));
+}
 
 /// A queue's name as it may stand in a file name.
 bool IsPlainName(std::string_view name) {
@@ -250,18 +282,30 @@ engine::Task<> CrossPromoWaterfallSource::QueryForAdUnitsQueue(std::optional<Cro
         Log::Info(fmt::format("{0} Querying for ad units, queueName: {1}.", P, queueName));
         const std::string address = configNode->ServiceUrl();
         const std::string json = Json::SerializeToString(*payload);
+        // The request counts as pending until its answer, or the kept one, is parsed and handed on.
         ++pending;
+        struct Settled {
+            std::shared_ptr<bool> living;
+            decltype(pending)* count;
+            ~Settled() {
+                if (*living)
+                    --*count;
+            }
+        } settled{living, &pending};
         std::optional<std::string> text = co_await std::make_shared<NetworkHandler>()->SendJsonPostAsync(
             address, std::string(CrossPromoWaterfallSourceConfigNode::QueueApiRoute), json, std::string(P), cache);
         if (!*living)
             co_return;
-        --pending;
         // Only an answer that parses may replace what was kept: a captive portal's page answers 200 too.
+        std::shared_ptr<CrossPromoWaterfallResponse> response;
         if (text) {
-            std::string why;
-            if (!ParseWaterfallResponse(*text, &why)) {
+            ParsedAnswer parsed = co_await ParseAside(*text, "the queue answer");
+            if (!*living)
+                co_return;
+            response = std::move(parsed.response);
+            if (!response) {
                 Log::Warning(fmt::format("{0} The answer of queue {1} is not a queue answer and is ignored: {2}.", P,
-                                         queueName, why));
+                                         queueName, parsed.why));
                 text.reset();
             }
         }
@@ -270,33 +314,36 @@ engine::Task<> CrossPromoWaterfallSource::QueryForAdUnitsQueue(std::optional<Cro
         if (text) {
             if (mayCache)
                 FileUtility::WriteTextFile(CacheFileName(queueName), *text, TargetDirectory::PersistentDataPath);
-            ProcessQueueResponse(queueName, text);
+            ProcessQueueResponse(queueName, std::move(response));
             co_return;
         }
         if (mayCache && FileUtility::FileExists(CacheFileName(queueName), TargetDirectory::PersistentDataPath)) {
             std::optional<std::string> kept =
                 FileUtility::ReadTextFile(CacheFileName(queueName), TargetDirectory::PersistentDataPath);
-            std::string why;
-            if (kept && !ParseWaterfallResponse(*kept, &why, CacheFileName(queueName))) {
-                Log::Warning(fmt::format(
-                    "{0} The kept answer {1} cannot be read and is not used: {2}.", P,
-                    FileUtility::GetGlobalPathToFile(CacheFileName(queueName), TargetDirectory::PersistentDataPath),
-                    why));
-                kept.reset();
+            if (kept) {
+                ParsedAnswer parsed = co_await ParseAside(*kept, CacheFileName(queueName));
+                if (!*living)
+                    co_return;
+                response = std::move(parsed.response);
+                if (!response) {
+                    Log::Warning(fmt::format(
+                        "{0} The kept answer {1} cannot be read and is not used: {2}.", P,
+                        FileUtility::GetGlobalPathToFile(CacheFileName(queueName), TargetDirectory::PersistentDataPath),
+                        parsed.why));
+                    kept.reset();
+                }
             }
-            cached[queueName] = kept;
+            CachedWaterfallsResponses()[queueName] = kept;
         }
-        if (cached[queueName])
-            ProcessQueueResponse(queueName, cached[queueName]);
+        if (response)
+            ProcessQueueResponse(queueName, std::move(response));
     } catch (const std::exception& error) {
         Log::Error(fmt::format("{0} Exception occured while querying for ads. Exception: {1}.", P, error.what()));
     }
 }
 
 void CrossPromoWaterfallSource::ProcessQueueResponse(const std::string& queueName,
-                                                     const std::optional<std::string>& responseText) {
-    std::shared_ptr<CrossPromoWaterfallResponse> response =
-        responseText ? ParseWaterfallResponse(*responseText) : nullptr;
+                                                     std::shared_ptr<CrossPromoWaterfallResponse> response) {
     lastResponses[queueName] = response;
     if (!response) {
         Log::Info(fmt::format("{0} Queue response was successful, but the response body is null!", P));
@@ -345,7 +392,9 @@ void CrossPromoWaterfallSource::ProcessResponse(const CrossPromoQueue& queue, Ad
             if (auto entry = ConvertToWaterfallEntry(item.get(), adUnit, campaignId, queueName))
                 entries.push_back(std::move(*entry));
         } catch (const std::exception& error) {
-            Log::Warning(fmt::format("{0} Malformed ad metadata. The ad will be skipped. Error: {1}", P, error.what()));
+            TellMalformed(
+                malformedAds, "Malformed ad metadata; the ad is skipped",
+                fmt::format("{0} Malformed ad metadata. The ad will be skipped. Error: {1}", P, error.what()));
         }
     }
     Log::Info(fmt::format("{0} {1} processing queue of items {2} found {3} waterfall items.", P,
@@ -365,14 +414,16 @@ std::optional<WaterfallEntry> CrossPromoWaterfallSource::ConvertToWaterfallEntry
                                                                                  const std::string& campaignId,
                                                                                  const std::string& queueName) {
     if (!item) {
-        Log::Warning(fmt::format("{0} Malformed ad during processing. Queue returned missing element.", P));
+        TellMalformed(malformedAds, "Malformed ad: a missing element",
+                      fmt::format("{0} Malformed ad during processing. Queue returned missing element.", P));
         return std::nullopt;
     }
     const bool landscape = IsLandscape();
     if (item->assets.empty()) {
-        Log::Warning(fmt::format("{0} Malformed ad during processing id: {1}. The ad does not contain assets, "
-                                 "therefore it cannot be displayed and will be skipped.",
-                                 P, item->productId));
+        TellMalformed(malformedAds, "Malformed ad without assets; the ad is skipped",
+                      fmt::format("{0} Malformed ad during processing id: {1}. The ad does not contain assets, "
+                                  "therefore it cannot be displayed and will be skipped.",
+                                  P, item->productId));
         return std::nullopt;
     }
     if (adUnit == AdUnit::Banner && !configNode) {

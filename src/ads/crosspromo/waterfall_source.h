@@ -3,6 +3,7 @@
 #include "ads/crosspromo/crosspromo_contracts.h"
 #include "ads/crosspromo/waterfall_protocol.h"
 #include "ads/crosspromo/waterfall_source_config.h"
+#include "engine/core/kinds_told.h"
 #include "engine/core/ref.h"
 
 #include <map>
@@ -60,7 +61,7 @@ public:
     /// The entry of one served item, or none when it cannot be shown (logged).
     std::optional<WaterfallEntry> ConvertToWaterfallEntry(const QueueItem* item, AdUnit adUnit,
                                                           const std::string& campaignId, const std::string& queueName);
-    void ProcessQueueResponse(const std::string& queueName, const std::optional<std::string>& responseText);
+    void ProcessQueueResponse(const std::string& queueName, std::shared_ptr<CrossPromoWaterfallResponse> response);
 
     const std::string& Idfa() const { return idfa; }
     const std::string& AppId() const { return appId; }
@@ -103,6 +104,8 @@ private:
     /// No server address is set: nothing is asked.
     bool switchedOff = false;
     int pending = 0;
+    /// The kinds of malformed ad told so far: a hostile or broken answer may hold hundreds, each answer again.
+    engine::KindsTold malformedAds;
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     /// Owns the consent-change handler, which goes with the source.
     engine::Tracked consentListener;

@@ -3,6 +3,7 @@
 #include "app/app_types.h"
 #include "app/prefs/save_batching.h"
 #include "data/cloud/android_cloud_save_service.h"
+#include "data/controllers/data_conflict_controller.h"
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/core/core.h"
@@ -28,6 +29,10 @@ void PrefsInitTerm::Conflict2(const std::shared_ptr<Velmoran::Data::ICloudSaveCo
     resolver->UseRemote([](bool success) {
         engine::WriteLog(engine::LogLevel::Error, std::string("USE REMOTE RESOLVE: ") + (success ? "True" : "False"));
     });
+}
+
+void PrefsInitTerm::Conflict(Velmoran::Data::IDataConflict& conflict) {
+    conflict.UseCurrentData();
 }
 
 void PrefsInitTerm::Describe(engine::TypeBuilder<PrefsInitTerm>& type) {

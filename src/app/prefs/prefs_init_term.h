@@ -6,7 +6,8 @@
 
 namespace Velmoran::Data {
 class ICloudSaveConflictResolver;
-}
+class IDataConflict;
+} // namespace Velmoran::Data
 
 namespace holdvane {
 
@@ -15,6 +16,9 @@ namespace holdvane {
 class PrefsInitTerm : public engine::Component {
 public:
     void Conflict2(const std::shared_ptr<Velmoran::Data::ICloudSaveConflictResolver>& resolver);
+    /// Keeps the data on this device when the data service meets a conflict. Not subscribed: the data service
+    /// settles its own conflicts.
+    void Conflict(Velmoran::Data::IDataConflict& conflict);
 
     static void Describe(engine::TypeBuilder<PrefsInitTerm>& type);
 

@@ -3,6 +3,7 @@
 #include "ads/policy/video_behaviour.h"
 #include "combat/powerups/power_up_data.h"
 #include "data/cloud/android_cloud_save_service.h"
+#include "data/platforms/platform_achievements.h"
 #include "data/service/data_service_interface.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/time.h"
@@ -11,6 +12,7 @@
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "framework/states/state_service.h"
+#include "menus/modals/downloading_modal.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/performance/benchmark.h"
 #include "presentation/performance/device_performance.h"
@@ -18,6 +20,7 @@
 #include "services/analytics/exponea_wrapper.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "tutorial/tutorial_handler.h"
+#include "ui/controls/label.h"
 #include "ui/pools/predefined_windows.h"
 #include "ui/service/ui_service.h"
 #include "voxel/objects/palette/color_palette.h"
@@ -182,6 +185,40 @@ engine::Routine InitState::LoadMenuAfterDelay() {
     else
         Log::Error("The start-up cannot switch to the menu: the state service is not running");
     co_return;
+}
+
+bool InitState::CheckForError() {
+    const auto& data = Core::Data;
+    const auto platform = Core::GetService<Velmoran::Data::PlatformService>();
+    const std::string dataError = platform && platform->DataErrorCode ? *platform->DataErrorCode : std::string();
+    const std::string local = data ? data->DefaultLocalContainerKey() : std::string();
+    const std::string cloud = data ? data->DefaultCloudContainerKey() : std::string();
+    if (data && data->IsContainerInitialized(local) && data->IsContainerInitialized(cloud) && dataError.empty())
+        return false;
+
+    const bool localCorrupted = !data || !data->IsDataFormatCorrect(local);
+    const bool cloudCorrupted = !data || !data->IsDataFormatCorrect(cloud);
+    if (localCorrupted)
+        Log::Error("Local container is not serialized properly");
+    if (cloudCorrupted)
+        Log::Error("Cloud container is not serialized properly");
+    if (!dataError.empty())
+        Log::Error("Cloud container threw an error: " + dataError);
+    Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current();
+    if (auto* window = ui ? ui->GetWindow<SaveCorruptedWindow>() : nullptr) {
+        Log::Info("show error window");
+        if (window->errorCode)
+            window->errorCode->SetTextDirectly(dataError);
+        window->Hidden.AddStatic(&InitState::ErrorWindowHidden);
+        window->Show(localCorrupted, cloudCorrupted);
+    }
+    return true;
+}
+
+void InitState::ErrorWindowHidden() {
+    if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
+        if (auto* window = ui->GetWindow<SaveCorruptedWindow>())
+            window->Hidden.RemoveStatic(&InitState::ErrorWindowHidden);
 }
 
 void InitState::ResetForRestart() {

@@ -33,6 +33,11 @@ public:
     /// Starts the game's modules, once per launch.
     static void HandleInitialization();
 
+    /// Whether the saved game is unreadable: with an error, each container found badly stored is logged and the
+    /// save-corrupted window shows what went wrong. Fine when both default containers are open and the platform
+    /// reported no data error. The launch does not run it: on this build the cloud container may never open.
+    static bool CheckForError();
+
     /// True once `LoadMenu` has been reached; what warms up shaders waits for it.
     static bool BenchmarkingFinished() { return benchmarkingFinished; }
 
@@ -46,6 +51,7 @@ private:
     engine::Routine RunBenchmarking();
     static engine::Routine LoadAfterDelay();
     static engine::Routine LoadMenuAfterDelay();
+    static void ErrorWindowHidden();
 
     static inline bool delayApplied = false;
     static inline bool benchmarkingFinished = false;

@@ -82,9 +82,18 @@ bool IsSecretHeader(std::string_view name) {
 /// An answer's headers as a JSON object, in the order they came, with the values of secret ones masked; a name that
 /// comes twice keeps its first place and its last value.
 std::string HeadersJson(const std::vector<std::pair<std::string, std::string>>& headers) {
+    // A hostile answer's headers may be many and long: the line shows a few, each cut short, as the body's excerpt.
+    constexpr std::size_t longestValue = 200, mostHeaders = 32;
     JsonObject object;
     for (const auto& [name, value] : headers) {
-        JsonValue shown = IsSecretHeader(name) ? std::string("***") : value;
+        if (object.size() >= mostHeaders) {
+            object.emplace_back("...", fmt::format("({} headers in all)", headers.size()));
+            break;
+        }
+        JsonValue shown = IsSecretHeader(name) ? std::string("***")
+                          : value.size() <= longestValue
+                              ? value
+                              : fmt::format("{}... ({} bytes in all)", value.substr(0, longestValue), value.size());
         const auto same = std::ranges::find(object, name, &std::pair<std::string, JsonValue>::first);
         if (same != object.end())
             same->second = std::move(shown);

@@ -489,6 +489,9 @@ void WebConnection::Send(std::function<void(const Exchange&)> callback, const st
         std::make_shared<Velmoran::Web::WebRequest>(url, std::make_shared<FormPayload>(form ? Encode(*form) : ""));
     web->Timeout = static_cast<int>(timeoutSeconds * 1000);
     web->MaxResponseSize = maxAnswerSize;
+    // The game server never sends a call elsewhere. Followed, such an answer would take the call to an address that
+    // the game never chose, and as a GET without its form; so it fails as it stands.
+    web->FollowRedirects = false;
     std::weak_ptr<Velmoran::Web::WebRequest> weak = web;
     static std::vector<std::shared_ptr<Velmoran::Web::WebRequest>> running;
     running.push_back(web);

@@ -422,12 +422,8 @@ void PathAI::EnableBackTurnIfCan() {
 }
 
 void PathAI::AddCarControllerToWheels() {
-    const engine::Ref<CarController> found = GetComponentInParent<CarController>();
-    if (!axles || !found)
-        return;
-    for (Wheel* wheel : axles->allWheels)
-        if (wheel)
-            wheel->carController = found.Get();
+    if (driveTrain)
+        driveTrain->AddCarControllerToWheels();
 }
 
 // Nitro -----------------------------------------------------------------------------------------------------------

@@ -39,7 +39,8 @@ GifImage GifImage::Clone() const {
     return copy;
 }
 
-void GifDecoder::Load(std::vector<std::uint8_t> data) {
+void GifDecoder::Load(std::vector<std::uint8_t> data, int maxSide) {
+    this->maxSide = std::clamp(maxSide, 1, int{MaxCanvasSide});
     input = std::move(data);
     pointer = 0;
     headerRead = false;
@@ -91,7 +92,7 @@ void GifDecoder::ReadHeader() {
     width = ReadUInt16();
     height = ReadUInt16();
     // A canvas is all the memory an image needs; a hostile header asks for up to 16 GiB of it.
-    if (width == 0 || height == 0 || width > MaxCanvasSide || height > MaxCanvasSide)
+    if (width == 0 || height == 0 || TooLarge())
         Fail(InvalidData);
     const std::uint8_t flags = ReadByte();
     const std::uint8_t backgroundIndex = ReadByte();

@@ -62,10 +62,14 @@ public:
     static constexpr std::size_t MaxDecodedBytes = std::size_t{128} << 20;
 
     GifDecoder() = default;
-    explicit GifDecoder(std::vector<std::uint8_t> data) { Load(std::move(data)); }
+    explicit GifDecoder(std::vector<std::uint8_t> data, int maxSide = MaxCanvasSide) { Load(std::move(data), maxSide); }
 
-    /// Forgets the previous file and takes this one.
-    void Load(std::vector<std::uint8_t> data);
+    /// Forgets the previous file and takes this one. A canvas wider or taller than `maxSide` (at most
+    /// `MaxCanvasSide`), what the picture's place can show, is refused from the header, before any pixel is made;
+    /// `Width` and `Height` then tell what it asked for.
+    void Load(std::vector<std::uint8_t> data, int maxSide = MaxCanvasSide);
+    /// Whether the file's header asked for a canvas larger than the decoder was allowed.
+    bool TooLarge() const { return width > maxSide || height > maxSide; }
     /// The next composed image, or null at the end of the file. Valid until the next call: clone what you keep.
     /// Throws `GifError`.
     const GifImage* NextImage();
@@ -95,6 +99,7 @@ private:
 
     std::string version;
     std::uint16_t width = 0, height = 0;
+    int maxSide = MaxCanvasSide;
     Color32 backgroundColor;
     std::vector<std::uint8_t> input;
     std::size_t pointer = 0;

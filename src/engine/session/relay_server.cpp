@@ -8,6 +8,9 @@
 
 #include <enet/enet.h>
 #include <fcntl.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -65,6 +68,9 @@ struct Peer {
     double complaintWindow = -1e9;
     int complaints = 0;
     std::unique_ptr<Account, Account::Close> account;
+    /// Its address and source range, as counted against their bounds while it is here.
+    std::uint32_t address = 0;
+    std::uint32_t range = 0;
     bool dropping = false; ///< over a bound: it gets nothing more and goes at the end of the service
     /// Bytes of the messages that it has begun to send and the transport still puts together, as last counted.
     std::size_t reassembling = 0;
@@ -137,9 +143,21 @@ struct RelayServer::Impl {
     Stats stats;
     std::size_t queuedBytes = 0;
     std::size_t recordBytes = 0;
-    /// The sum of every peer's `reassembling`.
+    /// The sum of every peer's `reassembling`, and when every peer's was last counted.
     std::size_t reassemblyBytes = 0;
+    double lastCounted = -1e9;
+    /// What the peers dropped since the allocator last gave memory back to the system, and when it did.
+    std::size_t freedSinceTrim = 0;
+    double trimmed = -1e9;
     std::vector<ENetPeer*> toDrop;
+    /// Peers here from each address and each source range.
+    std::unordered_map<std::uint32_t, std::size_t> byAddress;
+    std::unordered_map<std::uint32_t, std::size_t> byRange;
+    /// Connections refused for their range, and for an address that holds one already while only the slots kept for
+    /// new players were left, since the last line that told of them; and when that line was written.
+    std::size_t refusedForRange = 0;
+    std::size_t refusedForReserve = 0;
+    double refusalsTold = -1e9;
     /// Peers that something is held for, with the time by which it must be gone, earliest first: each peer's first
     /// held message opens its own tick from when it reached the relay, so one datagram carries whatever comes for
     /// that peer within the tick, and the peers' datagrams fall due spread over the tick as their traffic came.
@@ -170,10 +188,20 @@ struct RelayServer::Impl {
             enet_host_destroy(host);
     }
 
+    /// What a message of `bytes` queued for a peer costs the process: its bytes, the transport's packet and the
+    /// command that carries it (one for each piece of a long one), the relay's own note of it, and the allocator's
+    /// share of each. A flood of short messages costs several times its bytes, so it is the cost that is bounded.
+    static std::size_t QueuedCost(std::size_t bytes) {
+        constexpr std::size_t allocation = 16;
+        constexpr std::size_t command = sizeof(ENetOutgoingCommand) + allocation;
+        constexpr std::size_t piece = ENET_HOST_DEFAULT_MTU - 100;
+        return bytes + sizeof(ENetPacket) + 2 * allocation + sizeof(Peer::Held) + command * (1 + bytes / piece);
+    }
+
     /// The transport frees a packet once it is acknowledged, or unreliable and sent, or its peer is gone.
     static void Released(ENetPacket* packet) {
         Account* account = static_cast<Account*>(packet->userData);
-        const std::size_t bytes = packet->dataLength;
+        const std::size_t bytes = QueuedCost(packet->dataLength);
         *account->total -= std::min(bytes, *account->total);
         account->queued -= std::min(bytes, account->queued);
         if (--account->packets == 0 && account->gone)
@@ -197,8 +225,9 @@ struct RelayServer::Impl {
         packet->userData = to.account.get();
         packet->freeCallback = &Released;
         ++to.account->packets;
-        queuedBytes += bytes.size();
-        to.account->queued += bytes.size();
+        const std::size_t cost = QueuedCost(bytes.size());
+        queuedBytes += cost;
+        to.account->queued += cost;
         if (to.due == 0 && !reliable) {
             to.due = tickFrom + options.tick;
             holding.emplace(to.due, to.peer);
@@ -338,7 +367,7 @@ struct RelayServer::Impl {
     /// The transport counts it as it takes a message's first piece, whether or not the rest ever comes; it takes no
     /// more once a peer is at its bound, so the peer's count stays there until it goes.
     void CountReassembly(Peer& peer) {
-        const std::size_t now = peer.peer->totalWaitingData;
+        const std::size_t now = WaitingCost(*peer.peer);
         reassemblyBytes = reassemblyBytes - peer.reassembling + now;
         peer.reassembling = now;
         if (now >= options.maxReassemblyPerPeer)
@@ -346,15 +375,54 @@ struct RelayServer::Impl {
                                           "is {}",
                                           now, options.maxReassemblyPerPeer));
     }
+    /// What the transport holds of what a peer sent and the relay has not yet been handed: the bytes of the messages
+    /// (which the transport counts), and for each message waiting to be finished or for one before it, its command,
+    /// packet and the map of its pieces. A peer that begins many tiny messages holds far more than their bytes. The
+    /// lists are empty for a peer that sends in order, so the count costs it nothing.
+    static std::size_t WaitingCost(const ENetPeer& peer) {
+        constexpr std::size_t allocation = 16;
+        std::size_t cost = peer.totalWaitingData;
+        for (std::size_t c = 0; c < peer.channelCount; ++c) {
+            ENetChannel& channel = peer.channels[c];
+            for (ENetList* list : {&channel.incomingReliableCommands, &channel.incomingUnreliableCommands})
+                for (ENetListIterator it = enet_list_begin(list); it != enet_list_end(list); it = enet_list_next(it)) {
+                    const auto* command = reinterpret_cast<const ENetIncomingCommand*>(it);
+                    cost += sizeof(ENetIncomingCommand) + sizeof(ENetPacket) + 3 * allocation +
+                            (command->fragmentCount + 31) / 32 * sizeof(enet_uint32);
+                }
+        }
+        return cost;
+    }
     void CountReassembly() {
         for (auto& [key, peer] : peers)
             CountReassembly(peer);
+        lastCounted = Now();
     }
-    /// Forgets what a peer that goes had begun; the transport frees it with the peer.
-    void Forget(Peer& peer) { reassemblyBytes -= std::exchange(peer.reassembling, 0); }
+    /// Counts every peer again, unless that was done a moment ago: a relay that stays over its bound with nothing
+    /// left to drop would otherwise pass over every peer for each message.
+    void CountReassemblyAgain() {
+        if (Now() - lastCounted >= 0.01)
+            CountReassembly();
+    }
+    /// Forgets what a peer that goes had begun, which the transport frees with the peer, and counts it out of its
+    /// address and range.
+    void Forget(Peer& peer) {
+        reassemblyBytes -= std::exchange(peer.reassembling, 0);
+        Uncount(byAddress, peer.address);
+        Uncount(byRange, peer.range);
+    }
+    static void Uncount(std::unordered_map<std::uint32_t, std::size_t>& counts, std::uint32_t key) {
+        const auto found = counts.find(key);
+        if (found != counts.end() && --found->second == 0)
+            counts.erase(found);
+    }
 
     /// Drops the marked peers, and while the process holds more than its bound, those that hold the most.
     void DropOverBounds() {
+        // Who holds the most is chosen by what each holds now: what a peer has begun is otherwise counted only when
+        // it sends a whole message, or a few times a second.
+        if (Held() > options.maxMemory)
+            CountReassemblyAgain();
         while (Held() > options.maxMemory) {
             Peer* largest = nullptr;
             for (auto& [key, peer] : peers)
@@ -376,12 +444,28 @@ struct RelayServer::Impl {
             const auto found = peers.find(peer);
             if (found == peers.end())
                 continue;
+            freedSinceTrim += Holds(found->second);
             Leave(found->second);
             DiscardHeld(found->second);
             Forget(found->second);
             peers.erase(found);
             enet_peer_disconnect_now(peer, 0);
         }
+        GiveMemoryBack();
+    }
+
+    /// The allocator keeps what was freed for the process's next use; after peers that held a lot went, it is given
+    /// back to the system, so that the process's size follows what it holds. At most once a second, as it walks the
+    /// allocator's free lists.
+    void GiveMemoryBack() {
+        const double now = Now();
+        if (freedSinceTrim < std::min<std::size_t>(options.maxMemory / 8, std::size_t{1} << 20) || now - trimmed < 1)
+            return;
+        freedSinceTrim = 0;
+        trimmed = now;
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
     }
 
     /// Whether the room may keep `more` bytes for a message of `from`, who goes when its room would then hold too
@@ -398,6 +482,8 @@ struct RelayServer::Impl {
     /// Marks the peers with the longest queues but `keep` until `more` bytes fit within the process's bound, counting
     /// what the marked ones hold as gone: they are dropped once the message is handled. False when it cannot fit.
     bool MakeRoom(std::size_t more, const Peer& keep) {
+        if (Held() + more > options.maxMemory)
+            CountReassemblyAgain();
         for (;;) {
             std::size_t going = 0;
             Peer* longest = nullptr;
@@ -450,7 +536,54 @@ struct RelayServer::Impl {
         return id;
     }
 
+    /// The first 24 bits of an address, in the transport's byte order.
+    static std::uint32_t RangeOf(std::uint32_t address) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&address);
+        return std::uint32_t{bytes[0]} << 16 | std::uint32_t{bytes[1]} << 8 | bytes[2];
+    }
+    static std::string AddressText(std::uint32_t address) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&address);
+        return fmt::format("{}.{}.{}.{}", bytes[0], bytes[1], bytes[2], bytes[3]);
+    }
+
+    /// Whether a connection that just completed may stay: its source range holds fewer than its bound, and while only
+    /// the slots kept for new players are free, its address holds none yet. The transport bounds each address
+    /// itself, counting half-open connections too. A refusal is told at once and then once a stretch, with how many
+    /// there were, so that a crowd knocking costs the log one line every few seconds.
+    bool Admits(ENetPeer* peer) {
+        const std::uint32_t address = peer->address.host;
+        const auto fromRange = byRange.find(RangeOf(address));
+        const auto fromAddress = byAddress.find(address);
+        const std::size_t reserve = std::min(options.reservedPeers, options.maxPeers / 4);
+        bool admitted = true;
+        if (fromRange != byRange.end() && fromRange->second >= options.maxPeersPerRange) {
+            ++refusedForRange;
+            admitted = false;
+        } else if (fromAddress != byAddress.end() && peers.size() + reserve >= options.maxPeers) {
+            ++refusedForReserve;
+            admitted = false;
+        }
+        const double now = Now();
+        if ((refusedForRange > 0 || refusedForReserve > 0) && now - refusalsTold >= refusalStretch) {
+            LogWarning("relay: refused {} connections from source ranges that hold {} already and {} from addresses "
+                       "that hold one while only the {} slots kept for new players are free (the last from {}); "
+                       "{} peers are here; told again in {:.0f} s at the earliest",
+                       refusedForRange, options.maxPeersPerRange, refusedForReserve, reserve, AddressText(address),
+                       peers.size(), refusalStretch);
+            refusalsTold = now;
+            refusedForRange = refusedForReserve = 0;
+        }
+        return admitted;
+    }
+    static constexpr double refusalStretch = 10;
+
     void Connect(ENetPeer* peer) {
+        if (!Admits(peer)) {
+            enet_peer_disconnect_now(peer, 0);
+            return;
+        }
+        ++byAddress[peer->address.host];
+        ++byRange[RangeOf(peer->address.host)];
         const std::uint32_t ms = UnacknowledgedLimit(options.dropTimeout);
         enet_peer_timeout(peer, 32, ms, ms);
         // The transport sends each peer a keep-alive when it has heard nothing for the interval; peers that came
@@ -468,7 +601,9 @@ struct RelayServer::Impl {
                        .tokens = options.messageBurst,
                        .refilled = now,
                        .heard = now,
-                       .account = std::unique_ptr<Account, Account::Close>(new Account{.total = &queuedBytes})};
+                       .account = std::unique_ptr<Account, Account::Close>(new Account{.total = &queuedBytes}),
+                       .address = peer->address.host,
+                       .range = RangeOf(peer->address.host)};
     }
 
     /// A player pings every second, so one that has been silent for the drop limit is gone: its machine died or its

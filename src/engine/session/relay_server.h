@@ -14,6 +14,12 @@ struct RelayOptions {
     /// Connections from one address at once, so that one machine cannot take every slot; a household or a test
     /// that runs several games on one machine stays well under it.
     std::size_t maxPeersPerAddress = 16;
+    /// Connections from one source range (the addresses that share their first 24 bits) at once, so that a
+    /// crowd of addresses side by side cannot take every slot either.
+    std::size_t maxPeersPerRange = 256;
+    /// Slots kept for addresses that hold no connection yet: once only these are left, an address that already
+    /// holds one is refused another, so a new player always finds room however many connections others hold.
+    std::size_t reservedPeers = 500;
     std::size_t maxRoomSize = 16;
     /// A peer that has not been heard for this long leaves its room, s; as long as a player's own limit, for the
     /// same reason.

@@ -75,6 +75,10 @@ public:
     /// throws `InvalidJsonFormatException`, whose message names `source` (a file's name, say) and the line and
     /// column.
     static std::shared_ptr<PropertyTree> GetPropertyTreeFromJson(std::string_view json, std::string_view source = {});
+    /// The same, keeping at most `maxEntries` entries of each array: the rest are read, so that the text is checked
+    /// whole, and let go at once, so that a hostile list of millions costs no more memory than its first entries.
+    static std::shared_ptr<PropertyTree> GetPropertyTreeFromJson(std::string_view json, std::string_view source,
+                                                                 std::size_t maxEntries);
     /// `end` gets the place of the closing bracket of the level parsed from `start`.
     static std::shared_ptr<PropertyTree> ParseJsonToPropertyTree(std::string_view json, std::size_t start,
                                                                  std::size_t& end);

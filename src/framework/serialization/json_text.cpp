@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace Velmoran {
 
@@ -15,7 +16,9 @@ bool IsWhiteSpace(char c) {
 
 class Parser {
 public:
-    Parser(std::string_view json, std::string_view source) : json(json), source(source) {}
+    Parser(std::string_view json, std::string_view source,
+           std::size_t maxEntries = std::numeric_limits<std::size_t>::max())
+        : json(json), source(source), maxEntries(maxEntries) {}
 
     std::shared_ptr<PropertyTree> Root(std::size_t start, std::size_t& end) {
         end = start;
@@ -76,6 +79,12 @@ private:
             if (isArray) {
                 if (valueDone)
                     NeitherKeyNorValue(c);
+                if (static_cast<std::size_t>(index) >= maxEntries) {
+                    PropertyTree dropped;
+                    Value(dropped, std::string(), depth);
+                    valueDone = true;
+                    continue;
+                }
                 Value(*tree, std::to_string(index), depth);
                 valueDone = true;
                 continue;
@@ -233,6 +242,7 @@ private:
 
     std::string_view json;
     std::string_view source;
+    std::size_t maxEntries;
     std::size_t pos = 0;
 };
 
@@ -295,6 +305,12 @@ std::shared_ptr<PropertyTree> Json::ParseJsonToPropertyTree(std::string_view jso
 std::shared_ptr<PropertyTree> Json::GetPropertyTreeFromJson(std::string_view json, std::string_view source) {
     std::size_t end = 0;
     return Parser(json, source).Root(0, end);
+}
+
+std::shared_ptr<PropertyTree> Json::GetPropertyTreeFromJson(std::string_view json, std::string_view source,
+                                                            std::size_t maxEntries) {
+    std::size_t end = 0;
+    return Parser(json, source, maxEntries).Root(0, end);
 }
 
 std::string Json::GetJsonFromPropertyTree(const PropertyTree& tree, bool prettyPrint) {

@@ -315,6 +315,7 @@ engine::HttpRequest WebRequest::BuildRequest() const {
         Log::ErrorFormat("The web request method {0} is not supported; sending GET", this->Method);
     http.timeout = static_cast<float>(Timeout) / 1000.f;
     http.maxBodySize = MaxResponseSize;
+    http.followRedirects = FollowRedirects;
     http.connectTimeout = std::min(http.connectTimeout, http.timeout);
     http.contentType = ContentType;
     if (AutomaticDecompression)

@@ -200,9 +200,13 @@ public:
     int Timeout = 10000; ///< ms
     /// bytes: a longer answer is refused as too large, without being read whole.
     std::size_t MaxResponseSize = engine::HttpRequest().maxBodySize;
+    /// Whether a redirect is followed; a call that must reach one server alone follows none.
+    bool FollowRedirects = true;
     std::string Authorization;
     bool DispatchEventsInMainThread = DispatchEventsToMainThreadByDefault;
     bool AutomaticDecompression = false;
+    /// Whether an answer that sends the call elsewhere is followed; when not, it is the answer.
+    bool FollowRedirects = true;
     std::shared_ptr<IWebRequestPayload> Payload;
     std::optional<WebResponse> Response;
     bool Sent = false;

@@ -5,7 +5,7 @@
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "garage/cars/vehicle_info.h"
-#include "services/remoteconfig/plugin_manager_util.h"
+#include "services/remoteconfig/remote_parameters.h"
 #include "tutorial/tutorial_handler.h"
 
 #include <fmt/format.h>
@@ -20,15 +20,14 @@ using namespace Velmoran;
 namespace {
 
 struct Requirement {
-    std::string_view name;
     GameModeType mode;
     int cars;
 };
 constexpr Requirement Requirements[] = {
-    {"FREEDRIVE", GameModeType::FreeDrive, 5},
-    {"RACE", GameModeType::Race, 10},
-    {"LASTMANSTANDING", GameModeType::LastManStanding, 15},
-    {"SCORE", GameModeType::Score, 20},
+    {GameModeType::FreeDrive, 5},
+    {GameModeType::Race, 10},
+    {GameModeType::LastManStanding, 15},
+    {GameModeType::Score, 20},
 };
 
 } // namespace
@@ -66,9 +65,8 @@ int GameModeProgression::RequiredCount(GameModeType mode) {
     const auto entry = std::ranges::find(Requirements, mode, &Requirement::mode);
     if (entry == std::end(Requirements))
         return 0;
-    const std::int32_t remote =
-        PluginManagerUtil::GetRemoteParameterInt("GAME_MODE_REQUIRED_COUNT_" + std::string(entry->name), 0);
-    return remote > 0 ? remote : entry->cars;
+    std::int32_t remote = 0;
+    return RemoteParametersUtility::TryGameModeCarCount(mode, remote) ? remote : entry->cars;
 }
 
 int GameModeProgression::OwnedCarCount() {

@@ -135,7 +135,7 @@ void GarageWindow::OnHidden() {
     if (Core::Data)
         Core::Data->SaveAll();
     const float visit = RealNow() - shownTime;
-    if (visit <= static_cast<float>(RemoteParametersUtility::Int(RemoteParameters::PostGarageOfferDuration, 12)))
+    if (visit <= static_cast<float>(RemoteParametersUtility::PostGarageInterstitialDuration()))
         return;
     if (ShowPostGarageInterstitial())
         InterstitialBehaviour::ShowPlayInterstitial();
@@ -206,10 +206,9 @@ void GarageWindow::SetLockBanners(bool value) {
 
 Velmoran::SmartProperty<std::int32_t>* GarageWindow::CooldownProperty() {
     if (!cooldown && Core::Data)
-        cooldown = Core::Data->GetProperty<std::int32_t>(
-            "PostGarageInterstitialCooldown",
-            RemoteParametersUtility::Int(RemoteParameters::PostGarageInterstitialDelay, 1),
-            Core::Data->CloudOrDefaultContainer());
+        cooldown = Core::Data->GetProperty<std::int32_t>("PostGarageInterstitialCooldown",
+                                                         RemoteParametersUtility::PostGarageInterstitialDelay(),
+                                                         Core::Data->CloudOrDefaultContainer());
     return cooldown.get();
 }
 
@@ -219,8 +218,7 @@ std::int32_t GarageWindow::InterstitialCooldown() {
 }
 
 bool GarageWindow::ShowPostGarageInterstitial() {
-    if (!TutorialHandler::TutorialCompleted() ||
-        !RemoteParametersUtility::ExactFlag(RemoteParameters::PostGarageInterstitialEnabled, true))
+    if (!TutorialHandler::TutorialCompleted() || !RemoteParametersUtility::PostGarageInterstitialEnabled())
         return false;
     Velmoran::SmartProperty<std::int32_t>* property = CooldownProperty();
     if (!property)
@@ -228,8 +226,7 @@ bool GarageWindow::ShowPostGarageInterstitial() {
     property->SetValue(property->Value() - 1);
     if (property->Value() >= 1)
         return false;
-    property->SetValue(property->Value() +
-                       RemoteParametersUtility::Int(RemoteParameters::PostGarageInterstitialInterval, 1));
+    property->SetValue(property->Value() + RemoteParametersUtility::PostGarageInterstitialInterval());
     Velmoran::Log::Error("POST GARAGE INTERSTITIAL");
     return true;
 }

@@ -106,6 +106,7 @@ void GearStick::PlaceLever() {
     const float share = static_cast<float>(state - minState) / static_cast<float>(maxState - minState);
     SetAlong(position, axis, basePosition + share * inclination);
     stickModel->SetAnchoredPosition(position);
+    engine::LogInfo(">>>>>>>>> ({}, {})", position.x, position.y);
 }
 
 void GearStick::SetStateWithoutEvent(int newState) {
@@ -114,6 +115,7 @@ void GearStick::SetStateWithoutEvent(int newState) {
         gearState = newState;
         gearKept = true;
     }
+    engine::LogInfo("{}:{}", Object().Name(), isStarted ? "True" : "False");
     PlaceLever();
 }
 

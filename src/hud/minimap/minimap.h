@@ -239,6 +239,8 @@ public:
     engine::Ref<engine::Image> image;
     engine::Ref<engine::SceneObject> outline;
     bool Significant = false;
+    /// The marker's slot in a batch placer, -1 while it has none.
+    int ecsIndex = -1;
 
     static inline engine::Ref<engine::RectTransform> parent;
     static inline float scale = 0.5f;

@@ -18,6 +18,7 @@
 #include "match/game_rules_commands.h"
 #include "match/gameplay_settings.h"
 #include "multiplayer/multiplayer_commands.h"
+#include "presentation/audio/core_audio_source.h"
 #include "presentation/audio/vibrations.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "ui/controls/controls.h"
@@ -176,8 +177,10 @@ void PlaySoundOnClick::OnDestroy() {
 }
 
 void PlaySoundOnClick::PlaySound() {
+    // A button of the pause menu is heard while the game and its listener are paused.
     if (Core::Audio)
-        Core::Audio->Play(soundKey);
+        if (const auto sound = Core::Audio->Play(soundKey))
+            sound->SetIgnoreListenerPause(true);
     Vibrations::Soft();
 }
 

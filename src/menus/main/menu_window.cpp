@@ -20,6 +20,7 @@
 #include "progression/loot/loot_crate_window.h"
 #include "progression/records/experience_module.h"
 #include "services/remoteconfig/plugin_manager_util.h"
+#include "store/limited_time_button.h"
 #include "store/store_service_interface.h"
 #include "store/video_skip_time.h"
 #include "ui/core/hierarchy.h"
@@ -34,6 +35,7 @@ using Velmoran::Core;
 
 namespace {
 
+constexpr float OfferDelay = 2; ///< s of real time before a menu offer starts
 constexpr std::string_view PlayGarageKey = "PlayGarage";
 constexpr std::string_view LobbyWindowKey = "LobbyWindow";
 constexpr std::string_view LeaveGameKey = "LeaveGame";
@@ -197,6 +199,18 @@ void MenuWindow::SetUpSmartButtons() {
     SetShown(twButton, false);
 }
 
+engine::Routine MenuWindow::ShowWelcomeOffer() {
+    co_await engine::RealSeconds(OfferDelay);
+    if (welcomeOffer)
+        welcomeOffer->StartOffer();
+}
+
+engine::Routine MenuWindow::ShowSpecialOffer() {
+    co_await engine::RealSeconds(OfferDelay);
+    if (specialOffer)
+        specialOffer->StartOffer();
+}
+
 void MenuWindow::ProcessBackRequest() {
     // The new car of a crate is confirmed first; the crate then goes on with its cards.
     if (PopupLootCarUnlocked* popup = PopupLootCarUnlocked::Shown()) {
@@ -224,7 +238,9 @@ void MenuWindow::Describe(engine::TypeBuilder<MenuWindow>& type) {
         .Field("newCarInfo", &MenuWindow::newCarInfo)
         .Field("carAvailableInfo", &MenuWindow::carAvailableInfo)
         .Field("slidingWindow", &MenuWindow::slidingWindow)
-        .Field("scrollWindow", &MenuWindow::scrollWindow);
+        .Field("scrollWindow", &MenuWindow::scrollWindow)
+        .Field("welcomeOffer", &MenuWindow::welcomeOffer)
+        .Field("specialOffer", &MenuWindow::specialOffer);
     type.Command("OpenNormalMode", &MenuWindow::OpenNormalMode)
         .Command("OpenEasyMode", &MenuWindow::OpenEasyMode)
         .Command("OpenMultiplayer", &MenuWindow::OpenMultiplayer)

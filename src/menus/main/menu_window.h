@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/routine.h"
 #include "framework/util/smart_property.h"
 #include "menus/conditions/show_element_with_condition.h"
 #include "ui/core/back_request_handler.h"
@@ -17,6 +18,8 @@ class Effect;
 }
 
 namespace holdvane {
+
+class LimitedTimeButton;
 
 class ScrollRectWindow;
 
@@ -36,6 +39,9 @@ public:
     /// At most one badge: a new car first, else an affordable one; none on a narrow screen.
     void RefreshGarageInfoButtons();
     void SetUpSmartButtons();
+    /// Two seconds of real time after it starts, the welcome or the special offer starts.
+    engine::Routine ShowWelcomeOffer();
+    engine::Routine ShowSpecialOffer();
 
     void ProcessBackRequest() override;
 
@@ -47,6 +53,7 @@ public:
     engine::Ref<engine::SceneObject> newCarInfo, carAvailableInfo;
     engine::Ref<engine::SceneObject> slidingWindow;
     engine::Ref<ScrollRectWindow> scrollWindow;
+    engine::Ref<LimitedTimeButton> welcomeOffer, specialOffer;
     /// Set by the entries that open the garage's play screen, so that coming back keeps its camera.
     bool showFade = false;
 

@@ -258,8 +258,18 @@ std::string ResultSaver::CompareWithConfig(const std::string& id, float value) {
     return GetResultMark(id, value, config ? &config->BenchmarkParameters : nullptr);
 }
 
+std::string ResultSaver::CompareWithConfigClearedBy(const std::string& id, float value, float margin) {
+    const auto* config = Config();
+    return GetMarkClearedBy(id, value, margin, config ? &config->BenchmarkParameters : nullptr);
+}
+
 std::string ResultSaver::GetResultMark(const std::string& id, float value,
                                        const std::vector<BenchmarkParameter>* list) {
+    return GetMarkClearedBy(id, value, 0.f, list);
+}
+
+std::string ResultSaver::GetMarkClearedBy(const std::string& id, float value, float margin,
+                                          const std::vector<BenchmarkParameter>* list) {
     if (!list) {
         Log::Warning("BenchmarkParameters NOT FOUND in config!");
         return {};
@@ -270,13 +280,22 @@ std::string ResultSaver::GetResultMark(const std::string& id, float value,
         Log::Warning("Parameter of ID " + id + " NOT FOUND in config!");
         return {};
     }
-    std::string mark;
     const auto& thresholds = parameter->ThresholdList;
+    const auto bottomOf = [&](std::size_t i) {
+        return GetRealValue(static_cast<float>(thresholds[i].BottomPercent), parameter->MaximalThresholdValue);
+    };
+    // How far each mark's bottom moves up; the mark below reaches up as far, so that no value falls between them.
+    const auto raise = [&](std::size_t i) {
+        return i == 0 ? 0.f : margin * std::max(bottomOf(i) - bottomOf(i - 1), 0.f);
+    };
+    std::string mark;
     for (std::size_t i = 0; i < thresholds.size(); ++i) {
-        const float bottom =
-            GetRealValue(static_cast<float>(thresholds[i].BottomPercent), parameter->MaximalThresholdValue);
-        const float top = GetRealValue(static_cast<float>(thresholds[i].TopPercent), parameter->MaximalThresholdValue);
+        const float bottom = bottomOf(i) + raise(i);
         const bool last = i + 1 == thresholds.size();
+        const float top =
+            last ? 0.f
+                 : GetRealValue(static_cast<float>(thresholds[i].TopPercent), parameter->MaximalThresholdValue) +
+                       raise(i + 1);
         if (value >= bottom && (last || value <= top))
             mark = thresholds[i].ThresholdLabel;
     }
@@ -314,6 +333,10 @@ void ResultSaver::ReadRecord(const std::string& id, float& value) {
 
 bool ResultSaver::HasRecord(const std::string& id) {
     return engine::Preferences::Shared().Has(std::string(_benchmarkKeyPrefix) + id);
+}
+
+bool ResultSaver::HasValue(const std::string& id) {
+    return engine::Preferences::Shared().Has(std::string(_benchmarkValuePrefix) + id);
 }
 
 void ResultSaver::OnFinishedMeasurement(const std::string& id, float value) {

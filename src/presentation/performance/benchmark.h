@@ -161,6 +161,12 @@ public:
     static std::string CompareWithConfig(const std::string& id, float value);
     /// The label of the last mark whose range holds `value`, or empty.
     static std::string GetResultMark(const std::string& id, float value, const std::vector<BenchmarkParameter>* list);
+    /// As `GetResultMark`, but a mark above the first counts only once `value` clears its bottom by `margin` of the
+    /// range below it (the width from the previous mark's bottom). Near a mark a measure moves by more than the gap
+    /// between the classes' needs, so a value just over it says little about the class that holds its rate.
+    static std::string GetMarkClearedBy(const std::string& id, float value, float margin,
+                                        const std::vector<BenchmarkParameter>* list);
+    static std::string CompareWithConfigClearedBy(const std::string& id, float value, float margin);
     static void SaveRecord(const std::string& id, const std::string& mark);
     static void SaveRecord(const std::string& id, float value);
     /// Empty, or 0, with a warning, when nothing is stored.
@@ -168,6 +174,8 @@ public:
     static void ReadRecord(const std::string& id, float& value);
     /// Whether a mark of that parameter is stored.
     static bool HasRecord(const std::string& id);
+    /// Whether a measured value of that parameter is stored.
+    static bool HasValue(const std::string& id);
     static float GetRealValue(float percent, float maxValue) { return percent * 0.01f * maxValue; }
 
     static constexpr std::string_view _benchmarkDoneKey = "BENCHMARK_DONE";

@@ -282,8 +282,16 @@ DevicePerformanceClass DevicePerformance::EstablishDeviceClassBasedOnBenchmarkin
             return static_cast<DevicePerformanceClass>(*number);
         return DevicePerformanceClass::Slow;
     };
-    const DevicePerformanceClass combined =
-        std::max(std::min(parse(ramMark), parse(fpsMark)), DevicePerformanceClass::Slow);
+    DevicePerformanceClass frameRate = parse(fpsMark);
+    // The frame rate's marks stand where each class's battle holds 30 frames a second on a quiet machine, and the
+    // measure moves by a third between starts there: a start that clears a mark only just can come from a machine
+    // whose battle of that class falls well below 30 once the machine gets busier. Such a start keeps the class
+    // below until it clears the mark by a fifth of the range under it. The stored mark stays the measure's own.
+    if (ResultSaver::HasValue("FPS")) {
+        const std::string held = ResultSaver::CompareWithConfigClearedBy("FPS", fpsValue, kFrameRateMarkMargin);
+        frameRate = std::min(frameRate, parse(held));
+    }
+    const DevicePerformanceClass combined = std::max(std::min(parse(ramMark), frameRate), DevicePerformanceClass::Slow);
     Log::Info(fmt::format("Benchmarking results: {}: {} / {}: {} / combined: {}", ramMark, ramValue, fpsMark, fpsValue,
                           ClassName(combined)));
     // Without both marks the benchmark has not run yet: storing this guess would outlive the real result.

@@ -179,6 +179,8 @@ public:
 
     /// The smaller of the RAM and FPS marks, at least `Slow`. Stores it as the choice only when both marks exist.
     static DevicePerformanceClass EstablishDeviceClassBasedOnBenchmarking();
+    /// The share of the range under a frame-rate mark by which a measure must clear that mark to take its class.
+    static constexpr float kFrameRateMarkMargin = 0.2f;
 
     /// Changes the class for the rest of the run, as the frame-rate watchdog does; raises `PerformanceClassChanged`
     /// on a real change.

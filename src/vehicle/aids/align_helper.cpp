@@ -200,8 +200,11 @@ void AlignHelper::CountBackSpin() {
 }
 
 engine::Routine AlignHelper::BackTurn() {
-    if (TimelineDirectorController::CutsceneActiveMixed())
+    if (TimelineDirectorController::CutsceneActiveMixed()) {
+        // No turn under a cut-scene, and none held back by it afterwards either.
+        turning = false;
         co_return;
+    }
     isInBackTurn = true;
     const bool local = IsLocalPlayersCar(*this);
     const auto swipe = local ? CameraRotationSwipe::Instance() : engine::Ref<CameraRotationSwipe>();

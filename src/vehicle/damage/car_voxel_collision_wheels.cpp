@@ -298,6 +298,7 @@ int CarVoxelCollision::PopAWheel(int index) {
     wheel.radius = 0;
     wheel.rimRadius = 0;
     wheel.isDetached = true;
+    wheel.HandleWheelSetActive(false);
     wheel.Object().SetActive(false);
     if (i < poppedWheels.size() && poppedWheels[i]) {
         engine::SceneObject& loose = *poppedWheels[i];
@@ -322,7 +323,7 @@ void CarVoxelCollision::ResetWheel(int index) {
     if (!WheelDetached(index))
         return;
     const auto i = static_cast<std::size_t>(index);
-    wheels[i]->ResetWheel();
+    wheels[i]->HandleWheelSetActive(true);
     if (i < wheelColliders.size() && wheelColliders[i])
         wheelColliders[i]->Object().SetActive(true);
     if (i < poppedWheels.size() && poppedWheels[i]) {

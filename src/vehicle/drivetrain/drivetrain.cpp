@@ -178,6 +178,15 @@ void Drivetrain::SetAllWheelsActive(bool active) {
             wheel->SetEnabled(active);
 }
 
+void Drivetrain::AddCarControllerToWheels() {
+    CarController* found = GetComponentInParent<CarController>().Get();
+    if (!axles || !found)
+        return;
+    for (Wheel* wheel : axles->allWheels)
+        if (wheel)
+            wheel->carController = found;
+}
+
 void Drivetrain::EnableSkidmarks() {
     if (!axles)
         return;

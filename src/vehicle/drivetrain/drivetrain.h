@@ -85,6 +85,8 @@ public:
     /// For the car's network side: stop or resume every wheel's step, or switch the wheels off and on.
     void SkipWheelsUpdate(bool skip);
     void SetAllWheelsActive(bool active);
+    /// Hands every wheel the car's controller, found on the car or above it: the one that drives it now.
+    void AddCarControllerToWheels();
     /// Every wheel lays tyre marks from now on.
     void EnableSkidmarks();
 

@@ -6,6 +6,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
+#include "presentation/visuals/small_visuals.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "voxel/objects/attachments/state_change_event.h"
 #include "voxel/storage/volume.h"
@@ -61,6 +62,9 @@ bool CarLights::TrackLamps() {
             lamp->OnStateChanged.Add(this, &CarLights::SetHeadlights);
         }
     }
+    for (const auto& flare : body->GetComponentsInChildren<FlareBrightnessAnimation>(engine::Inactive::Include))
+        if (std::find(lightAnimations.begin(), lightAnimations.end(), flare) == lightAnimations.end())
+            lightAnimations.push_back(flare);
     return !headlightTrackers.empty() || !brakelightTrackers.empty();
 }
 
@@ -82,6 +86,9 @@ void CarLights::SetActive(bool value) {
 void CarLights::SetLights() {
     SetHeadlights(true);
     SetBrakelights(true);
+    for (const auto& flare : lightAnimations)
+        if (flare)
+            flare->SetEnabled(Active);
 }
 
 engine::Vector3 CarLights::LitSum(const std::vector<engine::Ref<StateChangeEvent>>& lamps) const {

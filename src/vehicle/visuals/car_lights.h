@@ -18,6 +18,7 @@ namespace holdvane {
 
 class CarVoxelCollision;
 class StateChangeEvent;
+class FlareBrightnessAnimation;
 
 /// A car's one head light and one brake light, each sitting at the mean of its lamps: the voxels of the body that
 /// carry a "HeadLight" or "BrakeLight" attachment. A lamp goes dark with its voxel, and a light goes out with its last
@@ -65,6 +66,8 @@ private:
 
     engine::Ref<CarVoxelCollision> car;
     std::vector<engine::Ref<StateChangeEvent>> headlightTrackers, brakelightTrackers;
+    /// The body's pulsing flares, on while the lights are.
+    std::vector<engine::Ref<FlareBrightnessAnimation>> lightAnimations;
 };
 
 } // namespace holdvane

@@ -128,6 +128,10 @@ void Wheel::OnDisable() {
 }
 
 void Wheel::OnDestroy() {
+    // Smoke left behind by a wheel knocked off goes with the wheel.
+    if (skidSmoke && skidSmoke->GetTransform().Parent().Get() != &GetTransform())
+        engine::Destroy(skidSmoke);
+    skidSmoke = {};
     cardynamics = nullptr;
     drivetrain = nullptr;
     carController = nullptr;
@@ -678,10 +682,28 @@ void Wheel::EnableSkidSmoke() {
     system.rateOverDistance = 0;
     system.startSize = {0, 0};
     system.startLifetime = {0, 0};
-    smoke->GetTransform().SetParent(GetTransform(), engine::Keep::LocalPose);
-    smoke->GetTransform().SetLocalPosition({0, -0.85f * radius, 0});
-    smoke->GetTransform().SetLocalRotation(engine::Quaternion());
+    skidSmoke = smoke;
+    AttachSkidSmoke();
     smoke->SetActive(true);
+}
+
+void Wheel::AttachSkidSmoke() {
+    skidSmoke->GetTransform().SetParent(GetTransform(), engine::Keep::LocalPose);
+    skidSmoke->GetTransform().SetLocalPosition({0, -0.85f * radius, 0});
+    skidSmoke->GetTransform().SetLocalRotation(engine::Quaternion());
+}
+
+void Wheel::HandleWheelSetActive(bool value) {
+    if (value) {
+        ResetWheel();
+        if (skidSmoke)
+            AttachSkidSmoke();
+        return;
+    }
+    if (skidSmoke)
+        skidSmoke->GetTransform().SetParent({}, engine::Keep::WorldPose);
+    if (skidParticle)
+        skidParticle->rateOverDistance = 0;
 }
 
 void Wheel::UpdateSkidSmoke() {

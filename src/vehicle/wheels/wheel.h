@@ -58,6 +58,9 @@ public:
     /// Measures the radius from the model's renderer.
     void InitRadius();
     void ResetWheel();
+    /// A wheel knocked off leaves its smoke behind to fade where it was; a wheel put back is whole again and takes
+    /// its smoke back.
+    void HandleWheelSetActive(bool value);
     void ResetSkidmarks() { lastSkid = -1; }
     /// A powered wheel takes a copy of the gameplay visuals' tyre smoke, silent until the wheel slides.
     void EnableSkidSmoke();
@@ -214,6 +217,7 @@ public:
     float skidIntensity = 0;
     /// The tyre smoke, and its emission per metre, start size and start lifetime at full strength.
     engine::Ref<engine::ParticleSystem> skidParticle;
+    engine::Ref<engine::SceneObject> skidSmoke;
     float smokeEmission = 0;
     float smokeSizeMin = 0, smokeSizeMax = 0, smokeLifetimeMin = 0, smokeLifetimeMax = 0;
 
@@ -246,6 +250,7 @@ private:
     void StandstillHold();
     void Register();
     void TakeProbe();
+    void AttachSkidSmoke();
     engine::Routine RegisterWhenMatchExists();
 
     bool started = false;

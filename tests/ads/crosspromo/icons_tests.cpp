@@ -163,15 +163,24 @@ TEST_F(IconsTest, HostileIconsAreRefusedBeforeTheirPixelsAreMadeAndNamed) {
     std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x13\x88\0\0\x13\x88\x08\x06\0\0\0", 29);
     png += std::string("\0\0\0\0", 4) + std::string("\0\0\0\x0aIDAT", 8) + std::string(10, '\0');
     const std::string picture = folder.Write("huge.png", png).string();
-    for (const std::string& path : {gif, picture}) {
+    // A GIF of 28 bytes whose one image, with no pixel data, names a canvas of 4000 x 4000: 64 MB a frame.
+    const std::string named = folder
+                                  .Write("named.gif", std::string("GIF89a\xa0\x0f\xa0\x0f\0\0\0"
+                                                                  "\x2c\0\0\0\0\xa0\x0f\xa0\x0f\0"
+                                                                  "\x02\x01\x2c\0;",
+                                                                  28))
+                                  .string();
+    for (const std::string& path : {gif, picture, named}) {
         std::optional<bool> shown;
         const auto display = Display(path, shown);
         ASSERT_TRUE(RunUntilReally([&] { return shown.has_value(); }, 10)) << path;
         EXPECT_FALSE(*shown) << path;
         EXPECT_FALSE(display->IsReady());
     }
-    EXPECT_TRUE(log.Contains("huge.gif is no GIF that can be read whole: Invalid data at byte"));
-    EXPECT_TRUE(log.Contains("huge.png is a picture of 5000 x 5000 px, larger than 4096 x 4096"));
+    EXPECT_TRUE(log.Contains("huge.gif is no GIF that can be read whole: a picture of 65535 x 65535 px"));
+    EXPECT_TRUE(log.Contains("huge.png is a picture of 5000 x 5000 px, larger than 512 x 512"));
+    EXPECT_TRUE(log.Contains("named.gif is no GIF that can be read whole: a picture of 4000 x 4000 px, larger than "
+                             "512 x 512"));
 
     // A GIF cut off after its first image still shows that image.
     std::ifstream file(HOLDVANE_PROMO_ASSETS "/icon-digger.gif", std::ios::binary);

@@ -1,5 +1,7 @@
 #include "app/launch.h"
 #include "app/launched_game_test.h"
+#include "app/states/init_state.h"
+#include "data/platforms/platform_achievements.h"
 #include "engine/canvas/controls.h"
 #include "engine/core/time.h"
 #include "engine/io/files.h"
@@ -8,12 +10,14 @@
 #include "framework/core/core_service.h"
 #include "framework/logging/logger_configurator.h"
 #include "garage/cars/game_mode_progression.h"
+#include "menus/modals/downloading_modal.h"
 #include "progression/live/level_sequences_handler.h"
 #include "services/appstate/disconnected_state.h"
 #include "services/appstate/game_state_agent.h"
 #include "services/remoteconfig/remote_config_service.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "tutorial/tutorial_handler.h"
+#include "ui/controls/label.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
 
@@ -145,6 +149,22 @@ TEST_F(StartUpTest, ALaterWayBackToTheMenuRunsNeitherTheWaitsNorTheModulesAgain)
     const std::vector<std::string> lines = log.Take(engine::LogLevel::Info);
     EXPECT_THAT(lines, ::testing::Not(::testing::Contains(::testing::StartsWith("CoreInit.Start"))));
     EXPECT_THAT(lines, ::testing::Not(::testing::Contains(::testing::StartsWith("##### Delayed Init on "))));
+}
+
+TEST_F(StartUpTest, AnUnreadableSaveShowsTheCorruptedWindowWithThePlatformsErrorCode) {
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    const auto platform = Velmoran::Core::GetService<Velmoran::Data::PlatformService>();
+    ASSERT_TRUE(platform);
+    platform->DataErrorCode = "E42";
+    EXPECT_TRUE(InitState::CheckForError());
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::Contains("Cloud container threw an error: E42"));
+    auto* window = Velmoran::UI::UIService::Current()->GetWindow<SaveCorruptedWindow>();
+    ASSERT_TRUE(window && window->errorCode);
+    ASSERT_TRUE(RunUntil([&] { return window->IsVisible(); }, 5));
+    RunFrames(1);
+    EXPECT_EQ(window->errorCode->Shown(), "E42");
+    platform->DataErrorCode.reset();
 }
 
 TEST_F(StartUpTest, EnteringOrLeavingAnOverlayDoesNotMoveTheGameStateAgent) {

@@ -426,6 +426,32 @@ TEST_F(ClientTest, AFailedCallsLineEndsWithTheAnswersHeadersAsJsonWithoutTheirSe
     EXPECT_THAT(*failed, ::testing::Not(::testing::HasSubstr("hidden")));
 }
 
+TEST_F(ClientTest, ARefusedAnswersHeadersAreLoggedShortHoweverManyAndLongTheyAre) {
+    Client& client = Start();
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
+    {
+        std::lock_guard lock(mutex);
+        scriptedAnswers["SetPlayerData"] = R"({"Ss":false,"Err":"100"})";
+        auto& headers = scriptedHeaders["SetPlayerData"];
+        headers = {{"A-Padding", std::string(60000, 'p')}};
+        for (int i = 0; i < 200; ++i)
+            headers.emplace_back(fmt::format("X-Many-{}", i), std::string(100, 'm'));
+    }
+    log.Take(engine::LogLevel::Error);
+    client.UpdateUserDataRequest();
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+    const auto errors = log.Take(engine::LogLevel::Error);
+    const auto failed = std::ranges::find_if(
+        errors, [](const std::string& line) { return line.starts_with("QORVX Request Failed:\nerror: 100"); });
+    ASSERT_NE(failed, errors.end()) << ::testing::PrintToString(errors).substr(0, 2000);
+    EXPECT_LT(failed->size(), std::size_t{8192});
+    const auto parsed = JsonText::Parse(failed->substr(failed->rfind('\n') + 1));
+    ASSERT_TRUE(parsed && parsed->IsObject());
+    ASSERT_TRUE(parsed->Find("A-Padding") && parsed->Find("..."));
+    EXPECT_THAT(parsed->Find("A-Padding")->AsString(), ::testing::EndsWith("(60000 bytes in all)"));
+    EXPECT_THAT(parsed->Find("...")->AsString(), ::testing::HasSubstr("headers in all"));
+}
+
 TEST_F(ClientTest, AHostileServersAnswersAreRefusedOrCutAndLoggedShortOncePerKind) {
     Client& client = Start();
     ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));

@@ -48,6 +48,12 @@ protected:
                                      "application/json");
                 return;
             }
+            if (name == "Away") {
+                // Sent on to another server, as a hostile or broken server might.
+                response.status = 302;
+                response.set_header("Location", fmt::format("http://127.0.0.1:{}/api/Away", elsewherePort));
+                return;
+            }
             const auto answer = answers.find(name);
             response.set_content(answer == answers.end() ? R"({"Ss":true,"Data":null})" : answer->second,
                                  "application/json");
@@ -98,6 +104,7 @@ protected:
     httplib::Server server;
     std::thread serving;
     int port = 0;
+    int elsewherePort = 0;
 };
 
 TEST_F(TransportTest, TheQueueSendsOneAtATimeAndMapsEachEnvelope) {
@@ -139,6 +146,30 @@ TEST_F(TransportTest, AnAnswerThatCannotBeMappedFailsAndTheQueueMovesOn) {
     EXPECT_THAT(outcome, ::testing::ElementsAre("Wrong fail QORVX parse", "Next ok 1", "Next succeeded"));
     EXPECT_EQ(parsing.size(), 1u);
     EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 1u);
+}
+
+TEST_F(TransportTest, AnAnswerThatSendsTheCallToAnotherServerIsNotFollowed) {
+    httplib::Server elsewhere;
+    std::atomic<int> reached{0};
+    elsewhere.set_pre_routing_handler([&](const httplib::Request&, httplib::Response& response) {
+        ++reached;
+        response.set_content(R"({"Ss":true,"Data":{"N":9}})", "application/json");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    elsewherePort = elsewhere.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { elsewhere.listen_after_bind(); });
+    std::vector<std::string> outcome;
+    RequestQueue queue;
+    queue.Add(Call("Away", outcome));
+    queue.Add(Call("Next", outcome));
+    EXPECT_TRUE(RunUntilReally([&] { return queue.IsEmpty(); }, 20));
+    elsewhere.stop();
+    serving.join();
+    EXPECT_EQ(reached.load(), 0) << "the call went where the game never sent it";
+    ASSERT_FALSE(outcome.empty());
+    EXPECT_THAT(outcome[0], ::testing::StartsWith("Away fail "));
+    log.Take(engine::LogLevel::Error);
+    log.Take(engine::LogLevel::Warning);
 }
 
 TEST_F(TransportTest, ASlowAnswerIsCoveredByADuplicateAndTheFirstToArriveSettles) {

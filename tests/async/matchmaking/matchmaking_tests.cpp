@@ -68,11 +68,13 @@ public:
                 "auth", engine::Md5Hex(fmt::format("a:{}:{}:{}", settings.applicationId, r, settings.applicationCode)));
             form.emplace("Ap", settings.applicationId);
             form.emplace("sessid", sessionId);
-            if (!id.empty()) {
+            if (!id.empty())
                 form.emplace("P", id);
-                // Signed by the player's key over the fields in the order that they are sent, as the game signs.
-                form.emplace("Pk", AnonymousFormBase::CallProof(key, {form.begin(), form.end()}));
-            }
+        }
+        // The player's key signs the fields in the order they go, as the game's client does.
+        if (!key.empty()) {
+            const std::vector<std::pair<std::string, std::string>> sent(form.begin(), form.end());
+            form.emplace("Pk", QORVX::AnonymousFormBase::CallProof(key, sent));
         }
         const auto answer = http.Post("/api/" + name, form);
         EXPECT_TRUE(answer);

@@ -565,9 +565,9 @@ TEST_F(RankingCallsTest, ABestScoreTakesItsRecordedRunToTheServerWhichHandsItBac
     const std::string first = OwnRow();
     ASSERT_THAT(first, ::testing::StartsWith(fmt::format("http://127.0.0.1:{}/ghosts/", server->Port())));
     EXPECT_EQ(Fetched(first), Run(1));
-    // The link that the scores' row publishes only hands the run back, and one that no score gave takes nothing.
+    // The link that the table shows takes no run, and a link that no score gave is unknown.
     const std::string token = first.substr(first.rfind('/') + 1);
-    EXPECT_EQ(server->Ghost(token, "AD=%7B%7D", true).status, 405);
+    EXPECT_EQ(server->Ghost(token, "AD=%7B%22AD%22%3A%22x%22%7D", true).status, 405);
     EXPECT_EQ(server->Ghost(std::string(32, 'a'), "AD=%7B%22AD%22%3A%22x%22%7D", true).status, 404);
     const auto kept = JsonText::Parse(server->Ghost(token, "", false).body);
     ASSERT_TRUE(kept);

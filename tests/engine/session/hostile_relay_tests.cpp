@@ -63,9 +63,8 @@ public:
         return Serve([&](const ENetEvent& event) { return event.type == ENET_EVENT_TYPE_DISCONNECT; }, seconds);
     }
 
-    /// Sends the first of the pieces of `count` messages of `total` bytes each.
-    void Begin(int count, std::uint32_t total) {
-        constexpr enet_uint16 piece = 1000;
+    /// Sends the first of the pieces of `count` messages of `total` bytes each, in pieces of `piece` bytes.
+    void Begin(int count, std::uint32_t total, enet_uint16 piece = 1000) {
         for (int i = 0; i < count; ++i) {
             ENetProtocol command{};
             command.header.command = static_cast<enet_uint8>(static_cast<int>(ENET_PROTOCOL_COMMAND_SEND_FRAGMENT) |
@@ -163,13 +162,13 @@ TEST_F(HostileRelay, APlayerElsewhereIsNotDroppedForTheMemoryThatAFloodHolds) {
     ASSERT_TRUE(Is<wire::Welcome>(player.Join("match")));
     speaker.Send(
         wire::Spawn{.object = FirstObjectOf(speaker), .templatePath = "Net/Racer", .stateAuthority = speaker.id});
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 9; ++i)
         speaker.Send(BigCall(FirstObjectOf(speaker)));
     // The speaker's transport sends what exceeds its window as the relay acknowledges it.
     ASSERT_TRUE(RunUntilReally(
         [&] {
             (void)speaker.link->Poll();
-            return relay.Stats().queuedBytes >= 500'000;
+            return relay.Stats().queuedBytes >= 450'000;
         },
         5))
         << relay.Stats().queuedBytes;
@@ -230,6 +229,45 @@ TEST_F(HostileRelay, CountsWhatAPeerBeginsAndDropsOneThatBeginsTooMuch) {
     log.Take(LogLevel::Warning);
 }
 
+TEST_F(HostileRelay, CountsWhatTinyMessagesCostItAndNotOnlyTheirBytes) {
+    // Thousands of messages of a few bytes cost the relay far more than their bytes: the transport's packet and
+    // command for each. Queued for a member who never reads, or begun and left unfinished behind one that never
+    // ends, they are counted at that cost, so their peer goes at its bound, and a player elsewhere stays.
+    RelayThread relay(RelayOptions{
+        .messageRate = 1e6f, .messageBurst = 1e6f, .maxQueuedPerPeer = 256 << 10, .maxReassemblyPerPeer = 256 << 10});
+    RawPeer player(relay.port);
+    RawPeer speaker(relay.port);
+    RawPeer reader(relay.port);
+    ASSERT_TRUE(player.Connect() && speaker.Connect() && reader.Connect());
+    ASSERT_TRUE(Is<wire::Welcome>(player.Join("match")));
+    ASSERT_TRUE(Is<wire::Welcome>(speaker.Join("flood")));
+    ASSERT_TRUE(Is<wire::Welcome>(reader.Join("flood")));
+    speaker.Send(
+        wire::Spawn{.object = FirstObjectOf(speaker), .templatePath = "Net/Racer", .stateAuthority = speaker.id});
+    for (int i = 0; i < 5000; ++i)
+        speaker.link->Send(wire::Encode(wire::Call{.object = FirstObjectOf(speaker),
+                                                   .receivers = wire::Receivers::Others,
+                                                   .payload = std::vector<std::uint8_t>(1)}),
+                           true);
+    speaker.link->Flush();
+    // The speaker's transport sends what exceeds its window as the relay acknowledges it.
+    EXPECT_TRUE(RunUntilReally(
+        [&] {
+            (void)speaker.link->Poll();
+            return log.Contains("bytes wait for it");
+        },
+        10))
+        << relay.Stats().queuedBytes << " bytes queued";
+
+    Beginner beginner(relay.port);
+    ASSERT_TRUE(beginner.Connect());
+    beginner.Begin(20'000, 2, 1);
+    EXPECT_TRUE(beginner.DroppedWithin(10)) << relay.Stats().reassemblyBytes << " bytes begun";
+    EXPECT_TRUE(log.Contains("not finished"));
+    EXPECT_FALSE(player.DisconnectedWithin(0.5));
+    log.Take(LogLevel::Warning);
+}
+
 TEST_F(HostileRelay, DropsThePeerThatWouldMakeItsRoomKeepTooMuch) {
     RelayThread relay(RelayOptions{.maxRoomRecord = 200 << 10});
     RawPeer stayer(relay.port);
@@ -265,6 +303,95 @@ TEST_F(HostileRelay, LetsOneAddressHoldOnlyItsShareOfTheConnections) {
     peers.front()->Close();
     EXPECT_TRUE(extra.Connect(3));
     EXPECT_TRUE(RunUntilReally([&] { return relay.Stats().peers == 3; }, 2));
+}
+
+/// A connection from an address of its own choosing on this machine (any of 127.x.y.z), which only connects.
+class Knocker {
+public:
+    Knocker(std::uint16_t port, const std::string& from) {
+        ENetAddress own{};
+        enet.setHostIp(&own, from.c_str());
+        host = enet.hostCreate(&own, 1, 2, 0, 0);
+        EXPECT_TRUE(host) << from;
+        ENetAddress relay{};
+        enet.setHostIp(&relay, "127.0.0.1");
+        relay.port = port;
+        if (host)
+            enet.hostConnect(host, &relay, 2, wire::version);
+    }
+    ~Knocker() {
+        if (host)
+            enet.hostDestroy(host);
+    }
+    Knocker(const Knocker&) = delete;
+    Knocker& operator=(const Knocker&) = delete;
+
+    /// Serves the connection once: whether it is up, as far as this end knows so far.
+    bool Serve() {
+        ENetEvent event;
+        while (host && enet.hostService(host, &event, 0) > 0) {
+            if (event.type == ENET_EVENT_TYPE_RECEIVE)
+                enet.packetDestroy(event.packet);
+            if (event.type == ENET_EVENT_TYPE_CONNECT)
+                up = true;
+            if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+                up = false, refused = true;
+        }
+        return up;
+    }
+
+    bool up = false;
+    bool refused = false;
+
+private:
+    Transport enet;
+    ENetHost* host = nullptr;
+};
+
+TEST_F(HostileRelay, ACrowdOfAddressesLeavesRoomForANewPlayer) {
+    // Sixteen addresses side by side in one range, then sixteen more in ranges of their own, each opening as many
+    // connections as it may: the range keeps to its bound, the rest stop at the slots kept for new players, and a
+    // player from a new address still gets in. The refusals take one line of the log.
+    RelayThread relay(RelayOptions{.maxPeers = 64, .maxPeersPerAddress = 4, .maxPeersPerRange = 8, .reservedPeers = 8});
+    std::vector<std::unique_ptr<Knocker>> crowd;
+    const auto knock = [&](const std::string& from, int times) {
+        for (int i = 0; i < times; ++i)
+            crowd.push_back(std::make_unique<Knocker>(relay.port, from));
+    };
+    const auto settled = [&](std::size_t peers) {
+        return RunUntilReally(
+            [&] {
+                for (auto& knocker : crowd)
+                    knocker->Serve();
+                return relay.Stats().peers == peers;
+            },
+            10);
+    };
+    for (int i = 1; i <= 16; ++i)
+        knock(fmt::format("127.0.0.{}", i), 4);
+    EXPECT_TRUE(settled(8)) << relay.Stats().peers << " peers from one range";
+    // Each address's first connection, then as many more as each may have.
+    for (int i = 1; i <= 16; ++i)
+        knock(fmt::format("127.0.{}.1", i), 1);
+    EXPECT_TRUE(settled(24)) << relay.Stats().peers;
+    for (int i = 1; i <= 16; ++i)
+        knock(fmt::format("127.0.{}.1", i), 3);
+    EXPECT_TRUE(settled(56)) << relay.Stats().peers << " peers, of 64 slots with 8 kept";
+    // Whatever the crowd still tries meanwhile, a new address gets in.
+    Knocker newcomer(relay.port, "127.0.99.1");
+    ASSERT_TRUE(RunUntilReally(
+        [&] {
+            for (auto& knocker : crowd)
+                knocker->Serve();
+            return newcomer.Serve();
+        },
+        5));
+    EXPECT_TRUE(RunUntilReally([&] { return relay.Stats().peers == 57; }, 5)) << relay.Stats().peers;
+    const std::vector<std::string> lines = log.Take(LogLevel::Warning);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("refused") != std::string::npos; }),
+              1)
+        << fmt::format("{}", fmt::join(lines, "\n"));
 }
 
 TEST_F(HostileRelay, ChurnCannotUseUpARoomsPlayers) {

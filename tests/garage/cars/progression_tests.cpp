@@ -2,6 +2,7 @@
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/game_mode_progression.h"
 #include "garage/cars/track_last_unlocked_car_and_scenery.h"
+#include "services/remoteconfig/remote_parameters.h"
 #include "store/store_test.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,16 @@ TEST_F(GarageProgressionTest, ModesUnlockWithOwnedCars) {
     EXPECT_FALSE(modes.IsModeLocked(GameModeType::Race));
     EXPECT_EQ(modes.GetRequiredText(GameModeType::Race), "0");
     EXPECT_TRUE(modes.IsModeLocked(GameModeType::Score));
+}
+
+TEST_F(GarageProgressionTest, APositiveRemoteCountReplacesTheModesOwnAndAnyOtherValueKeepsIt) {
+    StartModules(false);
+    const GameModeProgression& modes = *GameModeProgression::Instance();
+    for (const auto& [text, remaining] : {std::pair{" 5 ", 2}, {"0", 7}, {"-2", 7}, {"many", 7}}) {
+        RemoteParametersUtility::ReceivedParameters({{"GAME_MODE_REQUIRED_COUNT_RACE", text}});
+        EXPECT_EQ(modes.GetRemainingCount(GameModeType::Race), remaining) << text;
+    }
+    RemoteParametersUtility::Reset();
 }
 
 TEST_F(GarageProgressionTest, APlayerPastTheTutorialAtTheFirstCheckKeepsEveryModeForGood) {

@@ -66,6 +66,19 @@ TEST_F(GarageWindowTest, NoInterstitialDuringTheTutorialOrWhenSwitchedOffAndTheC
     EXPECT_EQ(Visits(2), (std::vector<bool>{true, true}));
 }
 
+TEST_F(GarageWindowTest, TheSwitchReadsAsAWordInAnyCaseAndAnUnreadableOneLeavesItOn) {
+    CompleteTutorial(true);
+    const struct {
+        const char* text;
+        bool shown;
+    } cases[] = {{"false", false}, {"true", true}, {"True", true}, {"maybe", true}};
+    for (const auto& c : cases) {
+        RemoteParametersUtility::ReceivedParameters(
+            {{std::string(RemoteParameters::PostGarageInterstitialEnabled), c.text}});
+        EXPECT_EQ(window->ShowPostGarageInterstitial(), c.shown) << c.text;
+    }
+}
+
 TEST_F(GarageWindowTest, TheWindowHoldsTheBannerLockOnceHoweverOftenItIsSet) {
     const std::int32_t before = BannerBehaviour::DisplayRestrictions().Value();
     for (int visit = 0; visit < 2; ++visit) {

@@ -8,6 +8,7 @@
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "hud/minimap/minimap.h"
+#include "hud/minimap/minimap_ecs.h"
 #include "hud/minimap/minimap_side_texture.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
@@ -97,6 +98,45 @@ TEST_F(MinimapTest, PointersOutsideTheSquareSitOnItsEdgeWhilePickupsAreNeverPinn
     EXPECT_EQ(Spot(*pointer), engine::Vector2(50, 0));
     EXPECT_TRUE(pointer->IsInside());
     EXPECT_EQ(pointer->image->Sprite(), inside);
+}
+
+TEST_F(MinimapTest, TheBatchPlacerPutsMarkersWhereTheirOwnPlacementDoes) {
+    const auto pointer = AddAt({256, 0, 400}, MinimapObjectType::Marker);
+    const auto near = AddAt({270, 0, 240}, MinimapObjectType::Marker);
+    const auto pickup = AddAt({256, 0, 400}, MinimapObjectType::PowerUp);
+    RunFrames(3);
+    const std::vector<engine::Ref<MinimapObject>> markers{pointer, near, pickup};
+    std::vector<engine::Vector2> own;
+    for (const auto& marker : markers)
+        own.push_back(Spot(*marker));
+    minimap->StopAllRoutines();
+    for (const auto& marker : markers)
+        marker->rect->SetAnchoredPosition({-999, -999});
+
+    MinimapECS batch;
+    batch.Initialize(64);
+    batch.Update({50, 50}, false); // nothing registered: nothing to do
+    for (const auto& marker : markers)
+        batch.RegisterObject(*marker);
+    EXPECT_EQ(batch.HighestActive(), pickup->ID());
+    EXPECT_EQ(pickup->ecsIndex, pickup->ID());
+    batch.Update({50, 50}, false);
+    for (std::size_t i = 0; i < markers.size(); ++i)
+        EXPECT_EQ(Spot(*markers[i]), own[i]) << "marker " << i;
+    EXPECT_FALSE(pointer->IsInside());
+    EXPECT_TRUE(near->IsInside());
+
+    // Back within the square the pinned marker shows its inside icon again; a released slot is left alone.
+    pointer->Target()->SetPosition({300, 0, 256});
+    batch.UnregisterObject(*near);
+    EXPECT_EQ(near->ecsIndex, -1);
+    near->rect->SetAnchoredPosition({-999, -999});
+    batch.Update({50, 50}, false);
+    EXPECT_EQ(Spot(*pointer), engine::Vector2(44, 0));
+    EXPECT_TRUE(pointer->IsInside());
+    EXPECT_EQ(pointer->image->Sprite(), inside);
+    EXPECT_EQ(Spot(*near), engine::Vector2(-999, -999));
+    EXPECT_EQ(batch.FirstEmpty(), 0);
 }
 
 TEST_F(MinimapTest, OrdinaryMarkersArePlacedInBatchesOfFifty) {

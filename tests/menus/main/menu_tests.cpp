@@ -22,10 +22,15 @@
 #include "menus/main/menu_window.h"
 #include "menus/settings/settings_window.h"
 #include "presentation/audio/audio_config_node.h"
+#include "presentation/audio/audio_service.h"
+#include "presentation/audio/core_audio_source.h"
 #include "presentation/audio/vibrations.h"
 #include "progression/records/level_score_data_manager.h"
+#include "services/remoteconfig/remote_parameters.h"
 #include "store/coin_store_window.h"
+#include "store/limited_time_button.h"
 #include "store/store_service_interface.h"
+#include "ui/controls/controls.h"
 #include "ui/controls/label.h"
 #include "ui/core/hierarchy.h"
 #include "ui/service/ui_service.h"
@@ -382,6 +387,62 @@ TEST_F(MenuTest, TheGarageViewsEffectsPlayForTheViewLeftAndTheViewEnteredOnly) {
     EXPECT_FALSE(hubs->IsPlaying());
     CarUpgradeUI::SetCurrentView(CarUpgradeUI::View::CarView);
     CarSequenceUI::SetCurrent(nullptr);
+}
+
+TEST_F(MenuTest, AClickSoundIsHeardWhileTheListenerIsPaused) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    engine::SceneObject& host = engine::SceneObject::Create("ResumeButton");
+    host.AddComponent<engine::RectTransform>();
+    auto& button = host.AddComponent<Velmoran::UI::Button>();
+    host.AddComponent<PlaySoundOnClick>([](PlaySoundOnClick& p) { p.soundKey = "buttonClick"; });
+    const auto audio = std::dynamic_pointer_cast<Velmoran::Audio::AudioService>(Core::Audio);
+    ASSERT_TRUE(audio);
+    const auto heard = [&] {
+        for (const auto& source : audio->Sources(SoundType::Sfx))
+            if (source && source->IsPlaying() && source->IgnoreListenerPause())
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(heard());
+    engine::BaseEventData submit;
+    button.OnSubmit(submit);
+    EXPECT_TRUE(heard());
+}
+
+TEST_F(MenuTest, AMenuOfferStartsTwoSecondsLaterOnceForItsRemoteNumberOfHours) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    ShowAndSettle("MainMenu");
+    auto* menu = ui->GetWindow<MenuWindow>("MainMenu");
+    ASSERT_TRUE(menu);
+    RemoteParametersUtility::ReceivedParameters({{"WELCOME_OFFER_HOURS", "48"}, {"SPECIAL_OFFER_HOURS", "soon"}});
+    const auto offer = [&](const char* name, const char* parameter) {
+        engine::SceneObject& button = engine::SceneObject::Create(name);
+        button.SetActive(false);
+        auto& limited = button.AddComponent<LimitedTimeButton>([&](LimitedTimeButton& b) {
+            b.remoteHoursParameter = parameter;
+            b.defaultHours = 12;
+        });
+        return engine::Ref<LimitedTimeButton>(&limited);
+    };
+    menu->welcomeOffer = offer("Welcome", "WELCOME_OFFER_HOURS");
+    menu->specialOffer = offer("Special", "SPECIAL_OFFER_HOURS");
+    menu->StartRoutine(menu->ShowWelcomeOffer());
+    menu->StartRoutine(menu->ShowSpecialOffer());
+    RunSeconds(1.5f);
+    EXPECT_FALSE(menu->welcomeOffer->OfferStarted());
+    EXPECT_FALSE(menu->welcomeOffer->Object().ActiveSelf());
+    RunSeconds(1);
+    ASSERT_TRUE(menu->welcomeOffer->OfferStarted());
+    EXPECT_TRUE(menu->welcomeOffer->Object().ActiveSelf());
+    EXPECT_NEAR(static_cast<double>(menu->welcomeOffer->SecondsLeft()), 48 * 3600.0, 5);
+    // A remote value that is not a number leaves the button's own length.
+    EXPECT_NEAR(static_cast<double>(menu->specialOffer->SecondsLeft()), 12 * 3600.0, 5);
+
+    // Started once: a later start keeps the first end.
+    const std::int64_t end = menu->welcomeOffer->EndTime();
+    RemoteParametersUtility::ReceivedParameters({{"WELCOME_OFFER_HOURS", "1"}});
+    menu->welcomeOffer->StartOffer();
+    EXPECT_EQ(menu->welcomeOffer->EndTime(), end);
 }
 
 TEST_F(MenuTest, TheCoinStorePageTakesTheStoresContentAndGetsItBackWhenTheStoreHides) {

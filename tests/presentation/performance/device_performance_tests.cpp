@@ -265,13 +265,48 @@ TEST_F(PerformanceTest, TheMeasureGivesAMachineTheClassThatDrawsItsBattleAtThirt
         {180, C::Medium_Slow, "on fifteen processors at a load of 10"},
         {239, C::Medium, "the same, quiet: the middle class draws 50 frames a second there, the one above 21"},
         {280, C::Medium_Fast, "a machine near the measure's cap"},
-        {295, C::Fast, "a graphics card, at the measure's cap of 300"},
+        {299, C::Fast, "a graphics card, at the measure's cap of 300"},
     };
     for (const auto& machine : cases) {
         ResultSaver::SaveRecord("RAM", ResultSaver::CompareWithConfig("RAM", memory));
+        ResultSaver::SaveRecord("RAM", memory);
         ResultSaver::SaveRecord("FPS", ResultSaver::CompareWithConfig("FPS", machine.frameRate));
+        ResultSaver::SaveRecord("FPS", machine.frameRate);
         EXPECT_EQ(DevicePerformance::EstablishDeviceClassBasedOnBenchmarking(), machine.expected) << machine.machine;
     }
+    log.Take(engine::LogLevel::Warning);
+}
+
+// Four processors of the software renderer measured up to 151 at a quiet start, and took "Medium_Slow" with its
+// mark at 150; that class's battle then drew 16 to 28 frames a second at loads of 24 to 43, where "Slow" holds 30.
+// A start has to clear a mark by a fifth of the range under it: the mark stored is still the measure's own, and a
+// value in that margin keeps the class below it, never one further down.
+TEST_F(PerformanceTest, AStartThatClearsAFrameRateMarkOnlyJustKeepsTheClassThatHoldsItsRate) {
+    LaunchToMenu();
+    const struct {
+        float frameRate;
+        const char* storedMark;
+        C expected;
+    } cases[] = {
+        {151, "Medium_Slow", C::Slow}, // the quiet start at the edge
+        {175, "Medium_Slow", C::Slow}, // still within a fifth of the 150 below the mark
+        {185, "Medium_Slow", C::Medium_Slow}, {215, "Medium", C::Medium_Slow}, // just over the middle mark of 210: the
+                                                                               // class under it, not the lowest
+        {225, "Medium", C::Medium},           {266, "Medium_Fast", C::Medium}, {293, "Fast", C::Medium_Fast},
+    };
+    for (const auto& start : cases) {
+        ResultSaver::SaveRecord("RAM", ResultSaver::CompareWithConfig("RAM", 24099));
+        ResultSaver::SaveRecord("RAM", 24099.f);
+        const std::string mark = ResultSaver::CompareWithConfig("FPS", start.frameRate);
+        EXPECT_EQ(mark, start.storedMark) << start.frameRate;
+        ResultSaver::SaveRecord("FPS", mark);
+        ResultSaver::SaveRecord("FPS", start.frameRate);
+        EXPECT_EQ(DevicePerformance::EstablishDeviceClassBasedOnBenchmarking(), start.expected) << start.frameRate;
+    }
+    // Marks stored without their measure (an older start's) are taken as they stand.
+    engine::Preferences::Shared().Delete("BENCHMARK_VALUE_FPS");
+    ResultSaver::SaveRecord("FPS", std::string("Medium"));
+    EXPECT_EQ(DevicePerformance::EstablishDeviceClassBasedOnBenchmarking(), C::Medium);
     log.Take(engine::LogLevel::Warning);
 }
 

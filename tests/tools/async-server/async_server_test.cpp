@@ -247,6 +247,44 @@ TEST_F(AsyncServerTest, LeagueRewardsAreSignedConfirmedOnceAndRefusedWhenForgedO
     EXPECT_EQ(a.Call("CheckReward")["Data"], Json::object()) << "a reward is paid once";
 }
 
+TEST_F(AsyncServerTest, AReportsRanksAreThoseOfTheTableAlsoWithEqualScoresNewCountriesAndAFill) {
+    std::vector<GameClient> players;
+    for (int i = 0; i < 6; ++i)
+        players.push_back(Player(fmt::format("P{}", i), i % 2 ? "fr" : "de"));
+    // The table's own ranks, of the world and of the player's country, read apart from the report.
+    const auto TableRanks = [&](GameClient& player, const std::string& country) {
+        const auto Own = [&](const Fields& fields) {
+            return player.Call("GetHighscores", fields)["Data"]["HP"]["Rk"].get<std::int64_t>();
+        };
+        return std::pair(Own({{"C", "speed"}, {"F", "0"}, {"T", "0"}}),
+                         Own({{"C", "speed"}, {"F", "0"}, {"T", "0"}, {"Co", country}}));
+    };
+    const struct {
+        int player;
+        const char* score;
+        const char* country;
+    } reports[] = {{0, "10", nullptr}, {1, "10", nullptr}, {2, "30", nullptr}, {3, "5", nullptr},
+                   {0, "40", nullptr}, {4, "10", nullptr}, {5, "10", "de"},    {3, "50", nullptr},
+                   {1, "9", nullptr},  {5, "60", nullptr}, {2, "30", "fr"},    {4, "70", nullptr}};
+    std::string countries[6] = {"de", "fr", "de", "fr", "de", "fr"};
+    for (const auto& report : reports) {
+        GameClient& player = players[report.player];
+        if (report.country) {
+            ASSERT_EQ(player.Call("SetPlayerData", {{"Co", report.country}})["Ss"], true);
+            countries[report.player] = report.country;
+        }
+        const Json ranks = player.Call("ReportHighscore", {{"C", "speed"}, {"S", report.score}})["Data"]["HC"];
+        const auto [world, local] = TableRanks(player, countries[report.player]);
+        EXPECT_EQ(ranks["G"]["is"], world) << report.player << " " << report.score;
+        EXPECT_EQ(ranks["Co"]["is"], local) << report.player << " " << report.score;
+    }
+    // Players that the admin makes up rank among them at once.
+    players[0].Admin("Fill", {{"count", "50"}, {"seed", "2"}, {"scores", "speed"}});
+    const Json after = players[3].Call("ReportHighscore", {{"C", "speed"}, {"S", "1"}})["Data"]["HC"];
+    EXPECT_EQ(after["G"]["is"], TableRanks(players[3], countries[3]).first);
+    EXPECT_EQ(after["G"]["was"], after["G"]["is"]);
+}
+
 TEST_F(AsyncServerTest, TheDailyChallengeHasALevelADayAndRanksItsRuns) {
     GameClient a = Player("A", "de"), b = Player("B", "fr");
     const std::string today = a.Call("GetApplicationInfo")["Data"]["Config"]["WeekModeDaily"];

@@ -102,18 +102,22 @@ TEST_F(ConnectionBoundsTest, APeerThatReadsNoAnswerIsReadNoFurther) {
     close(peer);
 }
 
-TEST_F(ConnectionBoundsTest, AtTheDescriptorLimitTheServerWaitsSaysSoOnceAndAcceptsAgainWhenItCan) {
+TEST_F(ConnectionBoundsTest, AtTheDescriptorLimitTheIdlestConnectionsMakeRoomAndTheLogSaysSoOnce) {
     rlimit limit{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
     const rlimit before = limit;
-    // The player's socket is made while there are descriptors; then the few left are taken.
+    // The player's socket is made while there are descriptors; then idle connections take all that are left.
     const int player = Socket(server->Port(), false);
     ASSERT_GE(player, 0);
-    limit.rlim_cur = static_cast<rlim_t>(OpenDescriptors() + 16);
+    limit.rlim_cur = static_cast<rlim_t>(OpenDescriptors() + 64);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
-    std::vector<int> taken;
+    std::vector<int> idle;
+    for (int fd; (fd = Socket(server->Port())) >= 0;)
+        idle.push_back(fd);
     for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
-        taken.push_back(fd);
+        idle.push_back(fd);
+    ASSERT_GT(idle.size(), 10u);
+
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(server->Port()));
@@ -121,22 +125,47 @@ TEST_F(ConnectionBoundsTest, AtTheDescriptorLimitTheServerWaitsSaysSoOnceAndAcce
     ASSERT_EQ(connect(player, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     const std::string request = "GET /multibotsnicks/nicks.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
     ASSERT_EQ(send(player, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
-    for (int waited = 0; waited < 500 && Logged("cannot accept") == 0; ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(Logged("cannot accept"), 1);
-
-    // Once descriptors free, the waiting player is served.
-    for (const int fd : taken)
-        close(fd);
-    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
-    timeval patience{20, 0};
+    // Served well before the idle connections would time out by themselves (10 s).
+    timeval patience{5, 0};
     setsockopt(player, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     char answer[64] = {};
     const ssize_t got = recv(player, answer, sizeof answer - 1, MSG_WAITALL);
+    for (const int fd : idle)
+        close(fd);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &before), 0);
     EXPECT_GT(got, 0);
     EXPECT_EQ(std::string(answer).substr(0, 12), "HTTP/1.1 200");
     EXPECT_EQ(Logged("cannot accept"), 1);
     close(player);
+}
+
+TEST_F(ConnectionBoundsTest, BodiesHeldOneByteShortAreBoundedInTheirSumAndTheirMemoryGoesBack) {
+    const std::int64_t before = ResidentBytes();
+    std::vector<int> peers;
+    const std::string piece(256 * 1024, 'b');
+    for (int i = 0; i < 120; ++i) {
+        const int fd = Socket(server->Port());
+        ASSERT_GE(fd, 0);
+        const std::string head = "POST /FileUpload.php HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; "
+                                 "boundary=b\r\nContent-Length: 4194304\r\n\r\n";
+        send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+        for (int sent = 0; sent < 8; ++sent)
+            send(fd, piece.data(), piece.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        peers.push_back(fd);
+    }
+    // 120 bodies of 2 MB pass what all may hold together (64 MB): the server ends the largest and says so.
+    for (int waited = 0; waited < 500 && Logged("hold more than") == 0; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(Logged("hold more than"), 1);
+    GameClient player(server->Port(), TestSettings());
+    player.SignUp("Real");
+    EXPECT_EQ(player.Upload(std::string(1 << 20, 'r')).first, 200);
+    // What the ended ones held goes back to the system: what is left is about the budget, not the 240 MB sent.
+    for (int waited = 0; waited < 250 && ResidentBytes() - before > std::int64_t{112} << 20; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_LT(ResidentBytes() - before, std::int64_t{112} << 20);
+    for (const int fd : peers)
+        close(fd);
 }
 
 } // namespace

@@ -4,11 +4,14 @@
 #include "promo-server/promo_server.h"
 #include "support/engine_test.h"
 
+#include <arpa/inet.h>
 #include <fmt/format.h>
 #include <ifaddrs.h>
 #include <netdb.h>
 #include <nlohmann/json.hpp>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #define CPPHTTPLIB_OPENSSL_SUPPORT
 #define CPPHTTPLIB_ZLIB_SUPPORT
@@ -179,6 +182,59 @@ TEST_F(PromoServerAttackTest, NoLinkIsFollowedAtAnyStepOfAServedPathAndNoPipeHol
     const auto answer = client->Post("/api/runtime/queue", R"({"productId":"p","queueName":"q"})", "application/json");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
+}
+
+TEST_F(PromoServerAttackTest, ATrackingLinkNamesOnlyAFinalStatus) {
+    const struct {
+        const char* status;
+        int answered;
+    } cases[] = {{"000", 400}, {"100", 400}, {"199", 400}, {"204", 204}, {"503", 503}};
+    for (const auto& test : cases) {
+        const auto answer = client->Get(fmt::format("/track/status/{}", test.status));
+        ASSERT_TRUE(answer) << test.status;
+        EXPECT_EQ(answer->status, test.answered) << test.status;
+    }
+    // The connection is still in step: the next request on it gets its own answer.
+    EXPECT_EQ(client->Get("/assets/banner-container.html")->status, 200);
+}
+
+TEST_F(PromoServerAttackTest, SlowAnswersWaitOnATimerSoOtherCallsGoOnAndAStopIsPrompt) {
+    server->SetMode(promoserver::Mode::Slow);
+    server->SetSlowDelay(10);
+    // Forty slow calls, more than the server has workers, all waiting at once.
+    std::vector<int> slow;
+    const std::string body = R"({"productId":"p","queueName":"q"})";
+    const std::string request = fmt::format("POST /api/runtime/queue HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                                            "application/json\r\nContent-Length: {}\r\n\r\n{}",
+                                            body.size(), body);
+    for (int i = 0; i < 40; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(server->Port()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+        slow.push_back(fd);
+    }
+    for (int waited = 0; waited < 500 && server->Hits("/api/runtime/queue") < 40; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(server->Hits("/api/runtime/queue"), 40);
+    // A tracking hit is answered while they wait, well before their ten seconds.
+    httplib::Client hit("127.0.0.1", server->Port());
+    hit.set_read_timeout(5);
+    const auto tracked = hit.Get("/track/impression/while-slow");
+    ASSERT_TRUE(tracked);
+    EXPECT_EQ(tracked->status, 200);
+    // A stop does not wait for the timers: what waits is let go at once, its connection closed.
+    server->Stop();
+    for (const int fd : slow) {
+        timeval patience{5, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        char answer[16] = {};
+        EXPECT_GE(recv(fd, answer, sizeof answer - 1, MSG_WAITALL), 0) << "still waiting";
+        close(fd);
+    }
 }
 
 } // namespace

@@ -178,6 +178,16 @@ TEST_F(CopyPasteTest, FindsTheChunksOfABoxAndShrinksTheZoneToItsVoxels) {
     General::RemoveAirFromZone(volume, {0, 0, 0}, {8, 8, 8});
     EXPECT_EQ(zone.zoneStart, (Int3{3, 4, 5}));
     EXPECT_EQ(zone.zoneSize, (Int3{1, 1, 1}));
+    // Over the zone itself: its one voxel lies in the first chunk, and there is no air left to take away.
+    const auto inZone = General::AllChunksInZone(volume);
+    ASSERT_EQ(inZone.size(), 1u);
+    EXPECT_EQ(inZone[0]->Data()->gridXIndex, 0);
+    volume.SetValue(4, 4, 5, 1);
+    zone.SetSize(2, 1, 1);
+    zone.UpdateValuesFromTransform();
+    General::RemoveAirFromZone(volume);
+    EXPECT_EQ(zone.zoneStart, (Int3{3, 4, 5}));
+    EXPECT_EQ(zone.zoneSize, (Int3{2, 1, 1}));
 }
 
 TEST_F(CopyPasteTest, StatesBecomeVolumesAndPicturesBecomeStates) {
@@ -190,6 +200,16 @@ TEST_F(CopyPasteTest, StatesBecomeVolumesAndPicturesBecomeStates) {
         [](float u, float) { return u < 0.5f ? engine::Color(1, 0, 0, 1) : engine::Color(0, 0, 1, 0); }, 4, 2, true);
     EXPECT_EQ(picture->copiedStates, (std::vector<std::uint8_t>{1, 1, 1, 1, 0, 0, 0, 0}));
     EXPECT_EQ(picture->copiedColors, (std::vector<std::uint8_t>{red, red, red, red, blue, blue, blue, blue}));
+
+    // At the zone's own width and length, and loaded into the zone, which takes its one layer.
+    ModificationZoneManager& zone = ModificationZoneManager::Instance();
+    zone.SetSize(3, 5, 2);
+    zone.UpdateValuesFromTransform();
+    General::GetCopyFromTexture([](float, float) { return engine::Color(1, 0, 0, 1); }, true);
+    ASSERT_TRUE(zone.copiedState);
+    EXPECT_EQ(zone.copiedState->copiedStates.size(), 6u);
+    EXPECT_EQ(zone.copiedState->zSize, 2);
+    EXPECT_EQ(zone.zoneSize, (Int3{3, 1, 2}));
 
     Volume& volume = General::InstantiateState(*picture);
     EXPECT_EQ(volume.Config().xSize, 4);

@@ -2,6 +2,7 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "support/engine_test.h"
@@ -200,6 +201,29 @@ TEST_F(DestructionTest, AWholeVolumeGoesAndAMapCountsWhatWasDestroyed) {
     VoxelCollector::AddMultithreadOperation(operation);
     Settle();
     EXPECT_EQ(operation->destroyed, 74);
+}
+
+TEST_F(DestructionTest, ACarBodyWithoutItsIdLosesItsVoxelsAndTheErrorNamesTheIdItShouldHave) {
+    const auto hitCar = [&](Volume& body) {
+        auto operation = std::make_shared<CollapseOperation>();
+        operation->SetVolume(body.Data());
+        operation->disableDebris = true;
+        operation->positions = CollapseEnumerators::Box({4, 4, 4}, 1, 1, 1, {8, 8, 8});
+        operation->damageReport = VolumeDamageReport::Car;
+        VoxelCollector::AddMultithreadOperation(operation);
+        Settle();
+        RunFrames(2);
+        EXPECT_EQ(operation->destroyed, 8);
+    };
+    engine::SceneObject& car = engine::SceneObject::Create("Car");
+    car.AddComponent<MultiplayerCarControllerVoxel>([](MultiplayerCarControllerVoxel& c) { c.myID = 7; });
+    Volume& body = SolidVolume(8, false);
+    body.GetTransform().SetParent(&car.GetTransform());
+    hitCar(body);
+    EXPECT_EQ(log.Take(engine::LogLevel::Error), std::vector<std::string>{"CAR -1, should be 7"});
+
+    hitCar(SolidVolume(8, false));
+    EXPECT_EQ(log.Take(engine::LogLevel::Error), std::vector<std::string>{"CAR -1 "});
 }
 
 TEST_F(DestructionTest, DebrisThrowsEverySoManyVoxelsAndThinsOut) {

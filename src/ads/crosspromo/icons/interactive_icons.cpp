@@ -98,12 +98,15 @@ engine::Routine IconDisplay::LoadGif() {
     const auto started = std::chrono::steady_clock::now();
     images.clear();
     engine::Engine::Jobs().Submit([job] {
+        engine::GifDecoder decoder(std::move(job->bytes), MaxPictureSide);
         try {
-            engine::GifDecoder decoder(std::move(job->bytes));
-            while (const engine::GifImage* image = decoder.NextImage())
+            const engine::GifImage* image = nullptr;
+            while (job->images.size() < MaxFramesCount && (image = decoder.NextImage()))
                 job->images.push_back(image->Clone());
         } catch (const engine::GifError& error) {
-            job->error = fmt::format("{0} at byte {1}", error.what(), error.Offset());
+            job->error = decoder.TooLarge() ? fmt::format("a picture of {0} x {1} px, larger than {2} x {2}",
+                                                          decoder.Width(), decoder.Height(), MaxPictureSide)
+                                            : fmt::format("{0} at byte {1}", error.what(), error.Offset());
         } catch (const std::exception& error) {
             job->error = error.what();
         }

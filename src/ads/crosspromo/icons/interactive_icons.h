@@ -34,11 +34,14 @@ struct DisplayFrame {
 };
 
 /// Loads an icon's picture and, for a GIF, decodes it on a worker and cycles its frames at their own delays. A
-/// picture above 4096 x 4096 is refused before its pixels are decoded.
+/// picture larger than an icon can show is refused from its header, before its pixels are decoded, whatever its
+/// kind.
 class IconDisplay : public engine::Tracked {
 public:
     static constexpr int MaxFramesCount = 60;
-    static constexpr int MaxPictureSide = 4096;
+    /// An icon is 15 mm wide on screen, about 400 pixels on the densest screens; a picture beyond this side would
+    /// only be scaled down, at the cost of its whole size in memory.
+    static constexpr int MaxPictureSide = 512;
 
     /// Starts loading at once; `shown` gets whether a picture could be read.
     IconDisplay(std::shared_ptr<IEngineHostService> host, std::string id, std::string assetPath,

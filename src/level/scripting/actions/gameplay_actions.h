@@ -30,7 +30,8 @@ public:
     void ApplyModification(TargetObject target, const std::shared_ptr<CustomElementParameters>& parameters) override;
     void ClearModification(TargetObject target, const std::shared_ptr<CustomElementParameters>& parameters) override;
 
-    /// What the authors picked the key from; the key itself is `id`.
+    /// What the authors picked the key from, a `CollectionsType` by its name ("Coins"); the key itself is `id`. Kept
+    /// as text, as the levels' stored scripted objects hold it.
     std::string type = "Coins";
     std::string id;
     std::int32_t amount = 0;

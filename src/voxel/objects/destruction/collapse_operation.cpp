@@ -1,6 +1,7 @@
 #include "voxel/objects/destruction/collapse_operation.h"
 
 #include "engine/core/log.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "vehicle/damage/car_damage.h"
 #include "voxel/objects/debris/brick_pool_container.h"
@@ -10,6 +11,7 @@
 #include "voxel/scheduling/debris_queue_pool.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk_data.h"
+#include "voxel/storage/volume.h"
 #include "voxel/storage/volume_data.h"
 #include "voxel/storage/voxel_properties.h"
 
@@ -35,6 +37,17 @@ void TileBrick(DebrisInfo& info, const engine::Vector4& uv, int lx, int lz, floa
                        uv.y + s * (uv.w * defaultUVs[k].y + uv.w * static_cast<float>(lz))};
 }
 
+/// Names the id that the car's controller holds, when it has one: the body was set up before the id was given to it.
+/// Only the main thread may look at the scene, so the worker leaves this to it.
+void ReportCarWithoutID(const VolumeData& volume) {
+    const auto controller = volume.owner ? volume.owner->GetComponentInParent<MultiplayerCarControllerVoxel>()
+                                         : engine::Ref<MultiplayerCarControllerVoxel>();
+    if (controller && controller->myID != -2)
+        engine::LogError("CAR -1, should be {}", controller->myID);
+    else
+        engine::LogError("CAR -1 ");
+}
+
 } // namespace
 
 void CollapseOperation::Perform() {
@@ -55,7 +68,7 @@ void CollapseOperation::Perform() {
 
     // A car body without its network id cannot be charged; its voxels still go.
     if (damageReport == VolumeDamageReport::Car && target->viewID.load() == -1)
-        engine::LogError("CAR -1 ");
+        VoxelCollector::AddMainThreadOperation([volume = target] { ReportCarWithoutID(*volume); });
     // Every voxel knocked off a car body is a lost point of that car's health, kept so healing can put it back.
     const std::shared_ptr<CarDamageState> carState =
         damageReport == VolumeDamageReport::Car && CarDamageManager::Exists()

@@ -188,9 +188,15 @@ public:
     static void PasteModZone(bool stretchOut, bool flipX, bool flipY, bool flipZ);
     /// The existing chunks that the box touches, in chunk-grid order (z fastest).
     static std::vector<engine::Ref<Chunk>> AllChunksInZone(const Volume& volume, Int3 start, Int3 limits);
+    /// The same over the modification zone, of that volume or of the zone's own.
+    static std::vector<engine::Ref<Chunk>> AllChunksInZone(const Volume& volume);
+    static std::vector<engine::Ref<Chunk>> AllChunksInZone();
     /// Shrinks the modification zone to the voxels of the box whose brick byte is not 0; nothing changes when there
     /// are none.
     static void RemoveAirFromZone(const Volume& volume, Int3 start, Int3 limits);
+    /// The same over the modification zone, of that volume or of the zone's own.
+    static void RemoveAirFromZone(const Volume& volume);
+    static void RemoveAirFromZone();
     /// Gives `config` to the chunks in the modification zone that have no voxel manager configuration.
     static void ValidateConfigsInZone(const std::shared_ptr<VoxelManagerConfig>& config);
 
@@ -232,6 +238,12 @@ public:
     static std::shared_ptr<VoxelState>
     GetStateFromTexture(const std::function<engine::Color(float u, float v)>& colorAt, int outputX, int outputZ,
                         bool transparentAlpha);
+    /// The same at the modification zone's width and length.
+    static std::shared_ptr<VoxelState>
+    GetStateFromTexture(const std::function<engine::Color(float u, float v)>& colorAt, bool transparentAlpha);
+    /// The picture made a state at the zone's size, and loaded into the zone.
+    static void GetCopyFromTexture(const std::function<engine::Color(float u, float v)>& colorAt,
+                                   bool transparentAlpha);
     /// The picture of the volume seen from one side (0 above, 1 below, 2 +x, 3 -x, 4 +z, 5 -z), cropped to its solid
     /// voxels; 0 x 0 for another side.
     static std::shared_ptr<engine::Texture2D> VolumeToTexture(const Volume& volume, int side);

@@ -108,6 +108,16 @@ std::shared_ptr<VoxelState> General::GetStateFromTexture(const std::function<eng
     return state;
 }
 
+std::shared_ptr<VoxelState> General::GetStateFromTexture(const std::function<engine::Color(float u, float v)>& colorAt,
+                                                         bool transparentAlpha) {
+    const Int3 size = ModificationZoneManager::Instance().zoneSize;
+    return GetStateFromTexture(colorAt, size[0], size[2], transparentAlpha);
+}
+
+void General::GetCopyFromTexture(const std::function<engine::Color(float u, float v)>& colorAt, bool transparentAlpha) {
+    ModificationZoneManager::Instance().LoadState(GetStateFromTexture(colorAt, transparentAlpha));
+}
+
 std::shared_ptr<engine::Texture2D> General::VolumeToTexture(const Volume& volume, int side) {
     const VolumeConfig& config = volume.Config();
     const int sx = config.xSize, sy = config.ySize, sz = config.zSize;

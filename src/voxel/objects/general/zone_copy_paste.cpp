@@ -125,6 +125,26 @@ std::shared_ptr<VoxelState> General::CopyZone(Volume& volume, bool states, bool 
     return CopyZone(volume, states, colors, zone.zoneStartRotated, zone.zoneSizeRotated, zone.zoneRotations);
 }
 
+std::vector<engine::Ref<Chunk>> General::AllChunksInZone(const Volume& volume) {
+    const ModificationZoneManager& zone = ModificationZoneManager::Instance();
+    return AllChunksInZone(volume, zone.zoneStartRotated, zone.zoneSizeRotated);
+}
+
+std::vector<engine::Ref<Chunk>> General::AllChunksInZone() {
+    const Volume* volume = ModificationZoneManager::Instance().GetVolume();
+    return volume ? AllChunksInZone(*volume) : std::vector<engine::Ref<Chunk>>{};
+}
+
+void General::RemoveAirFromZone(const Volume& volume) {
+    const ModificationZoneManager& zone = ModificationZoneManager::Instance();
+    RemoveAirFromZone(volume, zone.zoneStartRotated, zone.zoneSizeRotated);
+}
+
+void General::RemoveAirFromZone() {
+    if (const Volume* volume = ModificationZoneManager::Instance().GetVolume())
+        RemoveAirFromZone(*volume);
+}
+
 std::shared_ptr<VoxelState> General::CopyZone() {
     Volume* volume = ModificationZoneManager::Instance().GetVolume();
     return volume ? CopyZone(*volume) : nullptr;
