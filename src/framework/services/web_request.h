@@ -205,8 +205,6 @@ public:
     std::string Authorization;
     bool DispatchEventsInMainThread = DispatchEventsToMainThreadByDefault;
     bool AutomaticDecompression = false;
-    /// Whether an answer that sends the call elsewhere is followed; when not, it is the answer.
-    bool FollowRedirects = true;
     std::shared_ptr<IWebRequestPayload> Payload;
     std::optional<WebResponse> Response;
     bool Sent = false;
