@@ -23,6 +23,7 @@ namespace {
 
 constexpr float bloomOn = 0.4f;
 constexpr float bloomFadeSeconds = 2.5f;
+constexpr int debrisQueuePoolSize = 20; ///< queues ready for collapses running at once
 
 std::string ClassName(DevicePerformanceClass c) {
     return engine::EnumName(c);
@@ -82,6 +83,10 @@ void DevicePerformanceSettings::HandlePerformanceInitialized() {
     // The platform overrides change nothing on the phone target that this build follows.
     SetDebris();
     SetQualitySettings(performanceClass);
+    // Collapses take their debris queues from one shared pool, sized for the chosen row; the collector makes it once.
+    if (VoxelCollector::Exists())
+        VoxelCollector::Instance().InitDebrisQueuePool(debrisQueuePoolSize,
+                                                       debrisActiveSetting.load()->predictedDebrisCount);
 
     bool found = false;
     for (const CollectorProcessingClassParameters& row : processingSettings)

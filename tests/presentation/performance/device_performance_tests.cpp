@@ -320,6 +320,16 @@ TEST_F(PerformanceTest, ABenchmarkSceneWithoutItsRunnerLetsTheStartUpGoOnUnmeasu
     log.Take(engine::LogLevel::Warning);
 }
 
+TEST_F(PerformanceTest, OnceTheClassIsKnownCollapsesTakeTheirDebrisQueuesFromOnePool) {
+    LaunchToMenu();
+    ASSERT_TRUE(VoxelCollector::Exists());
+    DebrisQueuePool* pool = VoxelCollector::GetDebrisQueuePool();
+    ASSERT_NE(pool, nullptr);
+    DevicePerformance::SetPlayersChoiceHigh();
+    EXPECT_EQ(VoxelCollector::GetDebrisQueuePool(), pool) << "made once per run";
+    log.Take(engine::LogLevel::Warning);
+}
+
 TEST_F(PerformanceTest, ChoosingHighReappliesTheMediumFastRows) {
     LaunchToMenu();
     DevicePerformance::SetPlayersChoiceLow();
