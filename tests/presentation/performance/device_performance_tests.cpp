@@ -291,9 +291,12 @@ TEST_F(PerformanceTest, AStartThatClearsAFrameRateMarkOnlyJustKeepsTheClassThatH
     } cases[] = {
         {151, "Medium_Slow", C::Slow}, // the quiet start at the edge
         {175, "Medium_Slow", C::Slow}, // still within a fifth of the 150 below the mark
-        {185, "Medium_Slow", C::Medium_Slow}, {215, "Medium", C::Medium_Slow}, // just over the middle mark of 210: the
-                                                                               // class under it, not the lowest
-        {225, "Medium", C::Medium},           {266, "Medium_Fast", C::Medium}, {293, "Fast", C::Medium_Fast},
+        {185, "Medium_Slow", C::Medium_Slow},
+        {215, "Medium", C::Medium_Slow}, // just over the middle mark of 210: the
+                                         // class under it, not the lowest
+        {225, "Medium", C::Medium},
+        {266, "Medium_Fast", C::Medium},
+        {293, "Fast", C::Medium_Fast},
     };
     for (const auto& start : cases) {
         ResultSaver::SaveRecord("RAM", ResultSaver::CompareWithConfig("RAM", 24099));
