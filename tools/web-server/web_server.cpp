@@ -256,6 +256,9 @@ struct Server::Loop {
     /// What all connections have received of requests that are not complete yet, with the handshakes under way.
     std::size_t receiving = 0;
     bool overBudget = false;
+    std::chrono::steady_clock::time_point lastOverBudget;
+    /// Lets go soon of the connections that a flood made the loop end, rather than at the next look round.
+    event* sweep = nullptr;
 
     static void OnReceived(evbuffer*, const evbuffer_cb_info* info, void* self) {
         auto* connection = static_cast<Connection*>(self);
@@ -307,15 +310,22 @@ struct Server::Loop {
             if (connection->receiving > 0 && now - connection->began > std::chrono::seconds(options.requestSeconds))
                 End(*connection);
         }
-        if (receiving <= options.receivingBudget) {
+        // A stretch over the budget ends once all has stayed within it for a while.
+        if (receiving > options.receivingBudget)
+            Shed();
+        else if (overBudget && now - lastOverBudget > std::chrono::seconds(10))
             overBudget = false;
-            return;
-        }
+    }
+
+    /// Ends the connections that hold the most of what is being received, oldest first, until it is well within
+    /// its budget; said once for the whole stretch that it stays over.
+    void Shed() {
         if (!overBudget && options.log)
             options.log(fmt::format("requests and handshakes being received hold more than {} MB: the largest and "
                                     "oldest are ended",
                                     options.receivingBudget >> 20));
         overBudget = true;
+        lastOverBudget = std::chrono::steady_clock::now();
         std::vector<Connection*> largest;
         for (const auto& connection : connections)
             if (connection->Held() > 0 && bufferevent_getfd(connection->buffers) >= 0)
@@ -330,6 +340,22 @@ struct Server::Loop {
             left -= std::min(left, connection->Held());
             End(*connection);
         }
+        // Their TLS state and buffers go with them, once the HTTP layer has seen them end; meanwhile new connections
+        // wait in the listening queue, so that a flood cannot outrun what is let go.
+        if (sweep && !evtimer_pending(sweep, nullptr)) {
+            if (listening)
+                evconnlistener_disable(evhttp_bound_socket_get_listener(listening));
+            const timeval soon{0, 10000};
+            evtimer_add(sweep, &soon);
+        }
+    }
+
+    static void OnSweep(evutil_socket_t, short, void* self) {
+        auto* loop = static_cast<Loop*>(self);
+        loop->Forget();
+        // Unless the descriptor limit keeps it paused, accepting goes on.
+        if (loop->listening && !evtimer_pending(loop->resume, nullptr))
+            evconnlistener_enable(evhttp_bound_socket_get_listener(loop->listening));
     }
 
     /// The peer and the HTTP layer both see the end, and the layer closes the connection as any other.
@@ -395,6 +421,8 @@ struct Server::Loop {
             event_free(tick);
         if (resume)
             event_free(resume);
+        if (sweep)
+            event_free(sweep);
         if (http)
             evhttp_free(http);
         for (const auto& connection : connections)
@@ -632,6 +660,9 @@ struct Server::Loop {
             if (loop->tls) {
                 kept->handshake = handshakeBytes;
                 loop->receiving += handshakeBytes;
+                // A flood of new handshakes is met as it comes, not only at the next look round.
+                if (loop->receiving > loop->options.receivingBudget)
+                    loop->Shed();
             }
             loop->byBuffers.emplace(connection, kept.get());
             bufferevent_incref(connection);
@@ -773,6 +804,7 @@ bool Server::Open(std::string* whyNot) {
     loop->wake = event_new(loop->base, -1, EV_PERSIST, Loop::OnWake, loop.get());
     event_add(loop->wake, nullptr);
     loop->resume = event_new(loop->base, -1, 0, Loop::OnResume, loop.get());
+    loop->sweep = evtimer_new(loop->base, Loop::OnSweep, loop.get());
     evconnlistener_set_error_cb(evhttp_bound_socket_get_listener(loop->listening), Loop::OnAcceptError);
     loop->tick = event_new(loop->base, -1, EV_PERSIST, Loop::OnTick, loop.get());
     const timeval tenth{0, 100000};
