@@ -392,7 +392,6 @@ std::string AsyncServer::Apply(std::string_view call, const Form& form) {
     if (++callsSincePrune >= 100) {
         callsSincePrune = 0;
         store->Run("DELETE FROM answers WHERE at < ?", {now - answerLifetime});
-        store->Run("DELETE FROM proofs WHERE NOT EXISTS (SELECT 1 FROM sessions WHERE id = proofs.session)");
         store->Run("DELETE FROM answers WHERE rowid <= (SELECT MAX(rowid) FROM answers) - ?", {options.keptAnswers});
     }
     return answer;
@@ -615,6 +614,9 @@ std::int64_t AsyncServer::ScorePeriod(const std::string& category) {
 std::string AsyncServer::StartSession(const Form&) {
     const std::string id = RandomHex(16);
     store->Run("INSERT INTO sessions (id, used) VALUES (?, ?)", {id, Now()});
+    // The stamps that a session has used go with it: a call of a session that is gone gets 105 whatever it carries.
+    store->Run("DELETE FROM proofs WHERE session IN (SELECT id FROM sessions WHERE used < ?)",
+               {Now() - options.settings.sessionLifetime});
     store->Run("DELETE FROM sessions WHERE used < ?", {Now() - options.settings.sessionLifetime});
     ForgetEndedSessions();
     return Succeeded(fmt::format("{{\"sessid\":{}}}", CompactJson::Quote(id)));
