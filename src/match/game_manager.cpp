@@ -19,6 +19,7 @@
 #include "framework/core/core.h"
 #include "framework/states/state_commands.h"
 #include "garage/cars/garage_config.h"
+#include "hud/minimap/minimap.h"
 #include "hud/start_lights.h"
 #include "match/difficulty.h"
 #include "match/game_config.h"
@@ -31,6 +32,7 @@
 #include "match/rules/gameplay_monitor.h"
 #include "match/scenery_data_manager.h"
 #include "match/vehicle_settings_manager.h"
+#include "menus/settings/settings_window.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_car.h"
@@ -42,6 +44,7 @@
 #include "multiplayer/single_view.h"
 #include "presentation/cameras/camera_settings_manager.h"
 #include "presentation/cameras/car_cameras.h"
+#include "presentation/cameras/spectator_camera.h"
 #include "presentation/cameras/timeline_director_controller.h"
 #include "presentation/cameras/virtual_camera_activator.h"
 #include "presentation/effects/power_up_processor.h"
@@ -654,9 +657,18 @@ void GameManager::FinishMultiplayerGame() {
         return;
     GameplayActive = false;
     wasFinished = true;
+    // A session cut while the game was away in the background has no results to show.
+    if (MultiplayerInitVoxel::LostConnectionInBG()) {
+        MultiplayerInitVoxel::ShowDisconnectedWindow();
+        return;
+    }
     engine::LogError("GAME FINISHED, time: {}", ElapsedTime);
     if (Velmoran::Core::Audio)
         Velmoran::Core::Audio->Play("GameFinish");
+    SettingsWindow::HideUIElementsSettings();
+    if (const auto minimap = Minimap::Instance())
+        minimap->HideMap();
+    SpectatorCamera::StopSpectatorView();
     if (Velmoran::Core::Data) {
         auto& data = *Velmoran::Core::Data;
         if (const auto played =
@@ -688,6 +700,8 @@ void GameManager::FinishMultiplayerGame() {
         animation->AnimationFinished.Add(this, &GameManager::CalculateResults);
     }
     PlayEndGameAnimation(GameResult::Finished);
+    if (const auto settings = DevicePerformanceSettings::Instance())
+        settings->SetUIPostProcess(true);
     if (Velmoran::Core::UI)
         Velmoran::Core::UI->HideWindow("LeaveEarly");
 }

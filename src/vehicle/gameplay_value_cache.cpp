@@ -4,6 +4,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "level/hazards/gravity_handler.h"
@@ -56,6 +57,21 @@ void GameplayValueCache::OnFrame() {
     Forward = transform.Forward();
     Up = transform.Up();
     Right = transform.Right();
+    InCameraView = SeenByPlayer();
+}
+
+bool GameplayValueCache::SeenByPlayer() const {
+    const engine::Ref<CarVoxelCollision> own = GetComponent<CarVoxelCollision>();
+    if (own && own == CarVoxelCollision::LocalPlayersCar())
+        return true;
+    const engine::Ref<engine::Camera> camera = engine::Camera::Main();
+    if (!camera)
+        return true;
+    // A little beyond the screen's edges still counts, so that effects do not pop in at the border.
+    const Vector3 position = GetTransform().Position();
+    const Vector3 seen = camera->WorldToViewportPoint(position);
+    return seen.z > 0 && seen.x >= -0.1f && seen.x <= 1.1f && seen.y >= -0.1f && seen.y <= 1.1f &&
+           engine::Length(position - camera->GetTransform().Position()) < maxViewDistance;
 }
 
 void GameplayValueCache::Refresh(float deltaSeconds) {
@@ -75,6 +91,9 @@ void GameplayValueCache::Refresh(float deltaSeconds) {
     const Vector3 position = GetTransform().Position();
     const Vector3 rotation = GetTransform().EulerAngles();
     Velocity = (position - lastPosition) / deltaSeconds;
+    // A car that the network moves far in one step (a respawn, a late pose) must not read as a rocket.
+    if (const float speed = engine::Length(Velocity); speed > maxRemoteSpeed)
+        Velocity *= maxRemoteSpeed / speed;
     const Vector3 turned{DeltaAngle(lastRotation.x, rotation.x), DeltaAngle(lastRotation.y, rotation.y),
                          DeltaAngle(lastRotation.z, rotation.z)};
     AngularVelocity = turned * (0.017453292f / deltaSeconds);

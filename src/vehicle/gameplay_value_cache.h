@@ -17,7 +17,12 @@ public:
     /// Remembers the pose, so that the next derived velocity of a moved car does not jump.
     void CacheLastPosition();
 
+    /// Always true for the local player's car; for another, whether it is in the main camera's view and nearer than
+    /// `maxViewDistance`. Refreshed every frame.
     bool InCameraView = true;
+    static constexpr float maxViewDistance = 200;
+    /// The most that a car moved by the network is taken to go, in metres a second.
+    static constexpr float maxRemoteSpeed = 50;
     /// Simulated on this device.
     bool IsLocal = true;
     engine::Vector3 Velocity{0}, PreviousVelocity{0};
@@ -36,6 +41,7 @@ protected:
 
 private:
     void Refresh(float deltaSeconds);
+    bool SeenByPlayer() const;
 
     engine::Ref<engine::Rigidbody> body;
     engine::Vector3 lastPosition{0};

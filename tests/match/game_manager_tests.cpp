@@ -437,6 +437,26 @@ TEST_F(GameManagerTest, TheNormalEndRunsOncePerMatchAndLeadsToTheEndScreen) {
     log.Take(engine::LogLevel::Error);
 }
 
+TEST_F(GameManagerTest, AnEndAfterTheSessionWasLostInTheBackgroundOnlyShowsTheDisconnection) {
+    GameManager& manager = StartMatch();
+    LoadFully(manager);
+    manager.SetState(GameState::Playing);
+    int finished = 0;
+    manager.GameFinished.Add(&owner, [&] { ++finished; });
+    const GameplayType type = GameplaySettings::GameplayType.Value();
+    GameplaySettings::GameplayType.SetValue(GameplayType::Multiplayer);
+    MultiplayerInitVoxel::connectionLostInBG = true;
+
+    manager.FinishMultiplayerGame();
+    manager.FinishMultiplayerGame();
+    MultiplayerInitVoxel::connectionLostInBG = false;
+    GameplaySettings::GameplayType.SetValue(type);
+    EXPECT_EQ(finished, 0);
+    EXPECT_EQ(manager.State(), GameState::Playing) << "no end-game animation, no results";
+    EXPECT_FALSE(GameManager::GameplayActive);
+    log.Take(engine::LogLevel::Error);
+}
+
 TEST_F(GameManagerTest, ALevelThatIsMissingIsGivenUpBeforeAnyCarAndRefusesARestart) {
     GameplaySettings::LevelName.SetValue("Gone");
     GameManager& manager = StartMatch();

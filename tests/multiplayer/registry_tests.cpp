@@ -14,6 +14,7 @@
 #include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/waypoints/waypoint.h"
+#include "multiplayer/i_player.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/multiplayer_messages.h"
@@ -399,6 +400,22 @@ TEST_F(SpawnPointTest, TheSightTestTakesATenthBeyondTheEdgesAndTheGivenDistance)
 }
 
 // --- Start of a match -----------------------------------------------------------------------------------------------
+
+TEST_F(RegistryTest, TheOlderPropertiesTakeEveryKeyButKeepNothing) {
+    IPlayer player;
+    for (const std::string_view key : {MultiplayerProperties::GameTimeLimit, MultiplayerProperties::CarIDtoEntityID,
+                                       MultiplayerProperties::NitroUpgrade}) {
+        const std::string name(key);
+        EXPECT_TRUE(player.SetPlayerProperty(name, "7"));
+        EXPECT_EQ(player.GetPlayerProperty(name), std::nullopt) << name;
+        EXPECT_TRUE(Networking::SetRoomProperty(name, "7"));
+        EXPECT_EQ(Networking::GetRoomProperty(name), std::nullopt) << name;
+        for (const char* operation :
+             {"SetPlayerProperty ", "GetPlayerProperty ", "SetRoomProperty ", "GetRoomProperty "})
+            EXPECT_TRUE(log.Contains(operation + name)) << operation << name;
+        log.Take(engine::LogLevel::Error);
+    }
+}
 
 TEST_F(RegistryTest, AMatchStartsOnceOnTheMastersWordAndOnlyOnceLoaded) {
     int ready = 0;

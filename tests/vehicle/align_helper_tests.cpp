@@ -1,6 +1,8 @@
 #include "car_test.h"
+#include "engine/canvas/image.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
+#include "hud/powerups/power_up_button.h"
 #include "hud/start_lights.h"
 #include "vehicle/abilities/ability_pedals.h"
 #include "vehicle/abilities/base_car_abilities.h"
@@ -128,6 +130,20 @@ TEST_F(PedalTest, TheNitroPedalWaitsThreeSecondsOnANewCarAndADeadCarDoesNotJump)
     jumpPedal.InputDown();
     EXPECT_FALSE(car.GetComponent<BaseCarJump>()->Active);
     EXPECT_EQ(car.GetComponent<BaseCarJump>()->Fill(), fill);
+}
+
+TEST_F(PedalTest, ThePedalsChargeIsDrawnOnTheArcOfAPowerUpButton) {
+    engine::SceneObject& car = SpawnCar();
+    JumpPedal& pedal = MakePedal<JumpPedal>();
+    pedal.fill = engine::SceneObject::Create("Fill").AddComponent<engine::Image>();
+    RunFrames(1);
+    GameManager::Instance()->SetVehicle(car.GetComponent<Vehicle>());
+    StartLights::Appear();
+    RunFrames(2);
+    ASSERT_TRUE(pedal.Bound());
+    const float charge = car.GetComponent<BaseCarJump>()->Fill();
+    EXPECT_FLOAT_EQ(pedal.fill->FillAmount(), PowerUpButton::GetFill(charge))
+        << "the ring leaves the button's cut empty";
 }
 
 } // namespace

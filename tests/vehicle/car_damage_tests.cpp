@@ -99,6 +99,14 @@ TEST_F(CarDamageTest, HealthIsTheThresholdShareOfTheBodyAndASecondRegistrationIs
     EXPECT_EQ(manager->GetCarByViewID(1), nullptr);
 }
 
+TEST_F(CarDamageTest, AskedForWhenNoneIsRegisteredItLogsAndFindsNone) {
+    engine::DestroyImmediately(engine::Ref<engine::SceneObject>(manager->Object()));
+    engine::LogRecorder log;
+    EXPECT_FALSE(CarDamageManager::Instance());
+    EXPECT_EQ(log.Take(engine::LogLevel::Error), std::vector<std::string>{"FOOOOOT"});
+    EXPECT_FALSE(CarDamageManager::Exists());
+}
+
 TEST_F(CarDamageTest, LosingMoreThanTheHealthKeepsTheFractionAtZeroAndResetRestoresIt) {
     CarDamageState state(10);
     for (int i = 0; i < 14; ++i)

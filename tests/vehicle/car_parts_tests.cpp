@@ -1,4 +1,5 @@
 #include "car_test.h"
+#include "engine/render/camera.h"
 #include "vehicle/gameplay_value_cache.h"
 
 namespace holdvane {
@@ -84,6 +85,28 @@ TEST_F(CarPartsTest, ARemoteCarTurningPastNorthSpinsTheShortWay) {
     ASSERT_TRUE(RunUntil([&] { return cache.AngularVelocity.y != 0; }, 1));
     // Two degrees in one step, not 358 the other way.
     EXPECT_NEAR(cache.AngularVelocity.y, 2 * 0.017453292f / 0.02f, 0.01f);
+}
+
+TEST_F(CarPartsTest, ARemoteCarsReadValuesStayWithinReason) {
+    engine::SceneObject& car = engine::SceneObject::Create("Remote");
+    GameplayValueCache& cache = car.AddComponent<GameplayValueCache>([](GameplayValueCache& c) { c.IsLocal = false; });
+    RunFrames(2);
+    car.GetTransform().SetPosition({10, 0, 0});
+    ASSERT_TRUE(RunUntil([&] { return cache.Velocity.x != 0; }, 1));
+    EXPECT_NEAR(engine::Length(cache.Velocity), 50, 0.01f) << "a jump of 10 in one step is no speed of 500";
+
+    // Seen: ahead of the camera and near; unseen: behind it, or ahead but too far.
+    engine::SceneObject& eye = engine::SceneObject::Create("Eye");
+    eye.AddComponent<engine::Camera>();
+    struct Case {
+        engine::Vector3 at;
+        bool seen;
+    };
+    for (const Case& c : {Case{{0, 0, 20}, true}, Case{{0, 0, -20}, false}, Case{{0, 0, 250}, false}}) {
+        car.GetTransform().SetPosition(c.at);
+        RunFrames(1);
+        EXPECT_EQ(cache.InCameraView, c.seen) << c.at.z;
+    }
 }
 
 } // namespace

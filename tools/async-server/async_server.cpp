@@ -378,11 +378,17 @@ std::string AsyncServer::Apply(std::string_view call, const Form& form) {
     if (auto kept = store->One("SELECT call, body FROM answers WHERE r = ? AND session = ? AND player = ?",
                                {*r, session, player}))
         return kept->Text(0) == call ? kept->Text(1) : Failed("100");
+    // A signed call is good once. Its answer is kept for minutes only, but its stamp for as long as its session
+    // lives: a bystander who saw the call and sends it whole again once the answer is gone applies nothing.
+    const bool reading = std::ranges::find(readingCalls, call) != readingCalls.end();
+    if (!reading && store->One("SELECT 1 FROM proofs WHERE session = ? AND r = ?", {session, *r}))
+        return Failed("101");
     std::string answer = Call(call, form, player);
-    if (std::ranges::find(readingCalls, call) != readingCalls.end())
+    if (reading)
         return answer;
     store->Run("INSERT INTO answers (r, session, player, call, body, at) VALUES (?, ?, ?, ?, ?, ?)",
                {*r, session, player, std::string(call), answer, now});
+    store->Run("INSERT OR IGNORE INTO proofs (session, r) VALUES (?, ?)", {session, *r});
     if (++callsSincePrune >= 100) {
         callsSincePrune = 0;
         store->Run("DELETE FROM answers WHERE at < ?", {now - answerLifetime});
@@ -608,6 +614,9 @@ std::int64_t AsyncServer::ScorePeriod(const std::string& category) {
 std::string AsyncServer::StartSession(const Form&) {
     const std::string id = RandomHex(16);
     store->Run("INSERT INTO sessions (id, used) VALUES (?, ?)", {id, Now()});
+    // The stamps that a session has used go with it: a call of a session that is gone gets 105 whatever it carries.
+    store->Run("DELETE FROM proofs WHERE session IN (SELECT id FROM sessions WHERE used < ?)",
+               {Now() - options.settings.sessionLifetime});
     store->Run("DELETE FROM sessions WHERE used < ?", {Now() - options.settings.sessionLifetime});
     ForgetEndedSessions();
     return Succeeded(fmt::format("{{\"sessid\":{}}}", CompactJson::Quote(id)));

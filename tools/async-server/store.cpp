@@ -52,6 +52,7 @@ CREATE TABLE IF NOT EXISTS ghosts (
 CREATE TABLE IF NOT EXISTS answers (
     r TEXT NOT NULL, session TEXT NOT NULL, player TEXT NOT NULL, call TEXT NOT NULL, body TEXT NOT NULL,
     at INTEGER NOT NULL, PRIMARY KEY (r, session, player));
+CREATE TABLE IF NOT EXISTS proofs (session TEXT NOT NULL, r TEXT NOT NULL, PRIMARY KEY (session, r)) WITHOUT ROWID;
 )";
 
 } // namespace

@@ -40,6 +40,9 @@ namespace {
 constexpr std::size_t streamPiece = 64 * 1024;
 /// What a connection reads ahead of the request that is being answered, at most.
 constexpr std::size_t readAhead = 64 * 1024;
+/// What a TLS handshake under way is counted as among what is being received: about what its state and its
+/// buffers hold until it ends.
+constexpr std::size_t handshakeBytes = 56 * 1024;
 
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -239,14 +242,23 @@ struct Server::Loop {
         /// Bytes received of a request that is not complete yet, and when its first came.
         std::size_t receiving = 0;
         std::chrono::steady_clock::time_point began;
+        /// What its TLS handshake is counted as while it is under way (0 once it is done, or without TLS), and when
+        /// the connection came.
+        std::size_t handshake = 0;
+        std::chrono::steady_clock::time_point opened;
+        /// All that it holds of what is being received.
+        std::size_t Held() const { return receiving + handshake; }
     };
     std::vector<std::unique_ptr<Connection>> connections;
     std::unordered_map<bufferevent*, Connection*> byBuffers;
     std::size_t closedSinceTrim = 0;
     std::chrono::steady_clock::time_point lastTrim;
-    /// What all connections have received of requests that are not complete yet.
+    /// What all connections have received of requests that are not complete yet, with the handshakes under way.
     std::size_t receiving = 0;
     bool overBudget = false;
+    std::chrono::steady_clock::time_point lastOverBudget;
+    /// Lets go soon of the connections that a flood made the loop end, rather than at the next look round.
+    event* sweep = nullptr;
 
     static void OnReceived(evbuffer*, const evbuffer_cb_info* info, void* self) {
         auto* connection = static_cast<Connection*>(self);
@@ -254,6 +266,8 @@ struct Server::Loop {
         if (info->n_added || info->n_deleted)
             connection->active = now;
         if (info->n_added) {
+            // Bytes that come through TLS come after its handshake.
+            connection->loop->Handshaken(*connection);
             if (connection->receiving == 0)
                 connection->began = now;
             connection->receiving += info->n_added;
@@ -275,40 +289,80 @@ struct Server::Loop {
         found->second->receiving = 0;
     }
 
-    /// Ends the requests that take longer than a whole request may, and, while all that is being received passes
-    /// its budget, those that hold the most of it.
+    /// A connection's TLS handshake is done: it no longer counts as one under way.
+    void Handshaken(Connection& connection) {
+        receiving -= std::min(receiving, connection.handshake);
+        connection.handshake = 0;
+    }
+
+    /// Ends the requests and the handshakes that take longer than a whole one may, and, while all that is being
+    /// received passes its budget, those that hold the most of it, oldest first.
     void Bound() {
         const auto now = std::chrono::steady_clock::now();
-        for (const auto& connection : connections)
+        for (const auto& connection : connections) {
+            if (connection->handshake > 0) {
+                const SSL* tls = bufferevent_openssl_get_ssl(connection->buffers);
+                if (tls && SSL_is_init_finished(tls))
+                    Handshaken(*connection);
+                else if (now - connection->opened > std::chrono::seconds(options.handshakeSeconds))
+                    End(*connection);
+            }
             if (connection->receiving > 0 && now - connection->began > std::chrono::seconds(options.requestSeconds))
                 End(*connection);
-        if (receiving <= options.receivingBudget) {
-            overBudget = false;
-            return;
         }
+        // A stretch over the budget ends once all has stayed within it for a while.
+        if (receiving > options.receivingBudget)
+            Shed();
+        else if (overBudget && now - lastOverBudget > std::chrono::seconds(10))
+            overBudget = false;
+    }
+
+    /// Ends the connections that hold the most of what is being received, oldest first, until it is well within
+    /// its budget; said once for the whole stretch that it stays over.
+    void Shed() {
         if (!overBudget && options.log)
-            options.log(fmt::format("requests being received hold more than {} MB: the largest are ended",
+            options.log(fmt::format("requests and handshakes being received hold more than {} MB: the largest and "
+                                    "oldest are ended",
                                     options.receivingBudget >> 20));
         overBudget = true;
+        lastOverBudget = std::chrono::steady_clock::now();
         std::vector<Connection*> largest;
         for (const auto& connection : connections)
-            if (connection->receiving > 0 && bufferevent_getfd(connection->buffers) >= 0)
+            if (connection->Held() > 0 && bufferevent_getfd(connection->buffers) >= 0)
                 largest.push_back(connection.get());
-        std::ranges::sort(largest,
-                          [](const Connection* a, const Connection* b) { return a->receiving > b->receiving; });
+        std::ranges::sort(largest, [](const Connection* a, const Connection* b) {
+            return a->Held() != b->Held() ? a->Held() > b->Held() : a->opened < b->opened;
+        });
         std::size_t left = receiving;
         for (Connection* connection : largest) {
             if (left <= options.receivingBudget * 3 / 4)
                 break;
-            left -= std::min(left, connection->receiving);
+            left -= std::min(left, connection->Held());
             End(*connection);
         }
+        // Their TLS state and buffers go with them, once the HTTP layer has seen them end; meanwhile new connections
+        // wait in the listening queue, so that a flood cannot outrun what is let go.
+        if (sweep && !evtimer_pending(sweep, nullptr)) {
+            if (listening)
+                evconnlistener_disable(evhttp_bound_socket_get_listener(listening));
+            const timeval soon{0, 10000};
+            evtimer_add(sweep, &soon);
+        }
+    }
+
+    static void OnSweep(evutil_socket_t, short, void* self) {
+        auto* loop = static_cast<Loop*>(self);
+        loop->Forget();
+        // Unless the descriptor limit keeps it paused, accepting goes on.
+        if (loop->listening && !evtimer_pending(loop->resume, nullptr))
+            evconnlistener_enable(evhttp_bound_socket_get_listener(loop->listening));
     }
 
     /// The peer and the HTTP layer both see the end, and the layer closes the connection as any other.
     void End(Connection& connection) {
-        receiving -= std::min(receiving, connection.receiving);
+        receiving -= std::min(receiving, connection.Held());
         connection.receiving = 0;
+        connection.handshake = 0;
         if (const int fd = bufferevent_getfd(connection.buffers); fd >= 0)
             shutdown(fd, SHUT_RDWR);
     }
@@ -322,7 +376,7 @@ struct Server::Loop {
             bufferevent_getcb(connection->buffers, &read, &write, &events, &argument);
             if (read || write || events)
                 return false;
-            receiving -= std::min(receiving, connection->receiving);
+            receiving -= std::min(receiving, connection->Held());
             byBuffers.erase(connection->buffers);
             bufferevent_decref(connection->buffers);
             ++closedSinceTrim;
@@ -367,6 +421,8 @@ struct Server::Loop {
             event_free(tick);
         if (resume)
             event_free(resume);
+        if (sweep)
+            event_free(sweep);
         if (http)
             evhttp_free(http);
         for (const auto& connection : connections)
@@ -600,6 +656,14 @@ struct Server::Loop {
             kept->loop = loop;
             kept->buffers = connection;
             kept->active = std::chrono::steady_clock::now();
+            kept->opened = kept->active;
+            if (loop->tls) {
+                kept->handshake = handshakeBytes;
+                loop->receiving += handshakeBytes;
+                // A flood of new handshakes is met as it comes, not only at the next look round.
+                if (loop->receiving > loop->options.receivingBudget)
+                    loop->Shed();
+            }
             loop->byBuffers.emplace(connection, kept.get());
             bufferevent_incref(connection);
             evbuffer_add_cb(bufferevent_get_input(connection), OnReceived, kept.get());
@@ -692,6 +756,8 @@ bool Server::Open(std::string* whyNot) {
             return fail(
                 fmt::format("the certificate {} or the key {} cannot be read", options.certificate, options.key));
         }
+        // The buffers of a connection that waits go back until it sends again: thousands of idle ones hold little.
+        SSL_CTX_set_mode(loop->tls, SSL_MODE_RELEASE_BUFFERS);
     }
 
     addrinfo hints{};
@@ -738,6 +804,7 @@ bool Server::Open(std::string* whyNot) {
     loop->wake = event_new(loop->base, -1, EV_PERSIST, Loop::OnWake, loop.get());
     event_add(loop->wake, nullptr);
     loop->resume = event_new(loop->base, -1, 0, Loop::OnResume, loop.get());
+    loop->sweep = evtimer_new(loop->base, Loop::OnSweep, loop.get());
     evconnlistener_set_error_cb(evhttp_bound_socket_get_listener(loop->listening), Loop::OnAcceptError);
     loop->tick = event_new(loop->base, -1, EV_PERSIST, Loop::OnTick, loop.get());
     const timeval tenth{0, 100000};

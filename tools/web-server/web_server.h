@@ -70,11 +70,14 @@ struct Options {
     std::size_t queuedRequests = 4096;
     /// When set, these signals stop the server from its own thread (as a signal handler could not safely do).
     std::vector<int> stopSignals;
-    /// What all connections together may hold of requests that have not come whole; past it the connections that
-    /// hold the most are ended. Each one's bound is `largestBody`.
+    /// What all connections together may hold of requests that have not come whole and of TLS handshakes under
+    /// way (each counted as what its state holds, some tens of kB); past it the connections that hold the most, and
+    /// of those the oldest, are ended. Each request's bound is `largestBody`.
     std::size_t receivingBudget = std::size_t{64} << 20;
     /// Seconds that a whole request may take to come, however steadily it trickles.
     int requestSeconds = 30;
+    /// Seconds that a whole TLS handshake may take, however steadily it trickles.
+    int handshakeSeconds = 10;
     /// Where the server says what it does about its own limits (once a stretch, never once a connection).
     std::function<void(std::string_view)> log;
 };

@@ -32,18 +32,19 @@ void PowerUpsContainer::ShowVisual() {
     const auto drawer = PowerUpProcessor::Instance();
     if (disableNewVisual || !drawer)
         return;
+    // A pickup whose power-up has no record keeps its own meshes: the drawer would have nothing to show.
     const auto record = SelectedData();
+    if (!record)
+        return;
     const auto config = PowerUpDataHandler::Config();
-    const bool ownIcon = record && engine::Dot(record->uv, record->uv) >= 1e-10f;
+    const bool ownIcon = engine::Dot(record->uv, record->uv) >= 1e-10f;
     // A record without an icon still wears its own border colour where it has one.
-    const bool ownColor = record && (ownIcon || record->borderColor.a > 0);
-    const engine::Color color = ownColor || !config ? (record ? record->borderColor : engine::Color{1, 1, 1, 1})
-                                                    : config->visualSettings.randomColor;
-    const engine::Vector4 uv =
-        ownIcon || !config ? (record ? record->uv : engine::Vector4{0}) : config->visualSettings.randomUV;
+    const bool ownColor = ownIcon || record->borderColor.a > 0;
+    const engine::Color color = ownColor || !config ? record->borderColor : config->visualSettings.randomColor;
+    const engine::Vector4 uv = ownIcon || !config ? record->uv : config->visualSettings.randomUV;
     visualHandler = drawer->GetVisualHandler(GetTransform(), color, uv);
-    // The drawer shows the pickup from now on.
-    for (const auto& renderer : Object().GetComponents<engine::MeshRenderer>())
+    // The drawer shows the pickup from now on, the meshes of its parts included.
+    for (const auto& renderer : GetComponentsInChildren<engine::MeshRenderer>())
         renderer->SetEnabled(false);
 }
 

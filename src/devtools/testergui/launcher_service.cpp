@@ -1,6 +1,7 @@
 #include "devtools/testergui/launcher_service.h"
 
 #include "devtools/testergui/tester_gui_service.h"
+#include "engine/canvas/event_system.h"
 #include "engine/canvas/screen.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -81,22 +82,22 @@ void TesterGUILauncherService::OnUpdate() {
         if (touches.empty())
             return;
         const engine::Touch& touch = touches.front();
-        if (touch.phase == engine::TouchPhase::Began) {
+        // A new finger starts over, from the corner where it lands; one that lifts in the last corner completes it,
+        // as a fast finger may reach a corner only in the frame where it lands or lifts.
+        if (touch.phase == engine::TouchPhase::Began)
             ResetTracking();
+        else if (touch.phase != engine::TouchPhase::Moved && touch.phase != engine::TouchPhase::Ended)
             return;
-        }
-        if (touch.phase != engine::TouchPhase::Moved)
-            return;
+        trackedPointer = touch.fingerId;
         TrackTouch(touch.position.x, touch.position.y);
         return;
     }
-    if (engine::Input::GetMouseButtonDown(engine::MouseButton::Left)) {
+    if (engine::Input::GetMouseButtonDown(engine::MouseButton::Left))
         ResetTracking();
-        return;
-    }
-    if (!engine::Input::GetMouseButton(engine::MouseButton::Left))
+    else if (!engine::Input::GetMouseButton(engine::MouseButton::Left))
         return;
     const engine::Vector2 position = engine::Input::MousePosition();
+    trackedPointer = -1;
     TrackTouch(position.x, position.y);
 }
 
@@ -131,6 +132,10 @@ void TesterGUILauncherService::TrackTouch(float x, float y) {
     lastCorner = corner;
     if (corner == nextCorner) {
         ++currentSequenceIndex;
+        // A press that has gone on from its first corner to the next is this gesture, not a tap: the control under
+        // the corner where it began (or where it will end) must neither stay pressed nor be clicked.
+        if (currentSequenceIndex >= 2)
+            engine::EventSystem::TakePointer(trackedPointer);
         if (currentSequenceIndex < static_cast<int>(sequence.size())) {
             nextCorner = sequence[static_cast<std::size_t>(currentSequenceIndex)];
             return;

@@ -45,6 +45,7 @@ private:
     int currentSequenceIndex = 0;
     ScreenCorner nextCorner = ScreenCorner::None;
     bool tracking = false;
+    int trackedPointer = -1; ///< The pointer that moves along the corners: -1 for the mouse, else a finger.
 };
 
 } // namespace Velmoran::TesterGUI

@@ -228,6 +228,33 @@ void EventSystem::ProcessRelease(PointerEventData& pointer) {
     pointer.pointerDrag = {};
 }
 
+void EventSystem::TakePointer(int pointerId) {
+    const std::vector<Ref<EventSystem>> systems(All().begin(), All().end());
+    for (const Ref<EventSystem>& system : systems) {
+        if (!system)
+            continue;
+        for (auto& held : system->pointers) {
+            if (held->pointerId != pointerId)
+                continue;
+            PointerEventData& pointer = *held;
+            pointer.eligibleForClick = false;
+            if (const Ref<SceneObject> pressed = pointer.pointerPress) {
+                pointer.pointerPress = {};
+                ExecuteEvents::Execute<IPointerUpHandler>(pressed, pointer, &IPointerUpHandler::OnPointerUp);
+            }
+            pointer.rawPointerPress = {};
+            if (const Ref<SceneObject> dragged = pointer.pointerDrag) {
+                const bool wasDragging = pointer.dragging;
+                pointer.pointerDrag = {};
+                pointer.dragging = false;
+                if (wasDragging)
+                    ExecuteEvents::Execute<IEndDragHandler>(dragged, pointer, &IEndDragHandler::OnEndDrag);
+            }
+            break;
+        }
+    }
+}
+
 void EventSystem::ProcessDrag(PointerEventData& pointer) {
     if (!pointer.pointerDrag)
         return;

@@ -210,6 +210,10 @@ public:
     static std::string HitAt(float x, float y);
     /// Its pointers' states; for tests and tools.
     const PointerEventData* Pointer(int pointerId) const;
+    /// Lets go, in every system, of what that pointer (-1 for the mouse, else a finger) pressed or dragged, with no
+    /// click: the rest of its press belongs to something outside the controls, such as a gesture that a finger
+    /// turned out to make.
+    static void TakePointer(int pointerId);
 
     Ref<SceneObject> firstSelected;
     Ref<SceneObject> playerRoot;

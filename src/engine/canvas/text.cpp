@@ -6,7 +6,36 @@
 #include "engine/resources/content_reader.h"
 #include "engine/scene/scene_object.h"
 
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
+
 namespace engine {
+
+namespace {
+
+/// The enabled best-fit texts of each fit group. Canvases are drawn on the main thread only.
+std::unordered_map<std::string, std::vector<Text*>>& FitGroups() {
+    // Never destroyed, so that a text that outlives the others at exit still finds it.
+    static auto* groups = new std::unordered_map<std::string, std::vector<Text*>>;
+    return *groups;
+}
+
+} // namespace
+
+Text::~Text() {
+    Join(false);
+}
+
+void Text::Join(bool joined) {
+    auto& groups = FitGroups();
+    for (auto group = groups.begin(); group != groups.end();) {
+        std::erase(group->second, this);
+        group = group->second.empty() ? groups.erase(group) : std::next(group);
+    }
+    if (joined && !fitGroup.empty())
+        groups[fitGroup].push_back(this);
+}
 
 void Text::SetText(std::string value) {
     if (value == text)
@@ -63,11 +92,29 @@ float Text::FitSize() const {
     return float(low);
 }
 
+float Text::GroupFitSize() {
+    float size = FitSize();
+    if (fitGroup.empty())
+        return size;
+    const auto group = FitGroups().find(fitGroup);
+    if (group == FitGroups().end())
+        return size;
+    for (const Text* other : group->second)
+        if (other != this && other->font)
+            size = std::min(size, other->FitSize());
+    for (Text* other : group->second)
+        if (other != this && other->usedSize != size) {
+            other->SetVerticesDirty();
+            other->SetLayoutDirty();
+        }
+    return size;
+}
+
 void Text::Populate(GraphicMesh& mesh, const MeshContext& context) {
     atlasGeneration = GlyphAtlasGeneration();
     if (!font)
         return;
-    usedSize = FitSize();
+    usedSize = GroupFitSize();
     const TextLayout layout = LayoutText(text, Settings(usedSize, context.pixelScale, false));
     if (GlyphAtlasGeneration() != atlasGeneration) {
         // The atlas was cleared while these glyphs went in: lay them out once more in the fresh one.
@@ -109,7 +156,19 @@ void Text::AddGlyphs(GraphicMesh& mesh, const TextLayout& layout) const {
 
 void Text::OnEnable() {
     Graphic::OnEnable();
+    Join(true);
     SetLayoutDirty();
+}
+
+void Text::OnDisable() {
+    Join(false);
+    // The others of its group may grow again without it.
+    if (const auto group = FitGroups().find(fitGroup); group != FitGroups().end())
+        for (Text* other : group->second) {
+            other->SetVerticesDirty();
+            other->SetLayoutDirty();
+        }
+    Graphic::OnDisable();
 }
 
 void Text::Describe(TypeBuilder<Text>& type) {
@@ -125,6 +184,7 @@ void Text::Describe(TypeBuilder<Text>& type) {
     type.Field("bestFit", &Text::bestFit);
     type.Field("minSize", &Text::minSize);
     type.Field("maxSize", &Text::maxSize);
+    type.Field("fitGroup", &Text::fitGroup);
     type.Field("outlineWidth", &Text::outlineWidth);
     type.Field("outlineColor", &Text::outlineColor);
     type.Field("shadowOffset", &Text::shadowOffset);
@@ -135,6 +195,8 @@ void Text::Describe(TypeBuilder<Text>& type) {
     type.AfterRead([](Text& text) {
         if (!(text.fontSize > 0) || !(text.minSize > 0) || text.maxSize < text.minSize)
             throw ContentError("a text's sizes are positive, and maxSize is at least minSize");
+        if (text.IsActiveAndEnabled())
+            text.Join(true);
         text.SetVerticesDirty();
     });
 }

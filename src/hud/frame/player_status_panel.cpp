@@ -622,6 +622,14 @@ bool GameplayStatusPanel::RowsInOrder() const {
                shown, [](const auto& above, const auto& below) { return below.second > above.second; }) == shown.end();
 }
 
+std::string GameplayStatusPanel::LocalScoreText() const {
+    const int local = MultiplayerInitVoxel::GetLocalPlayersEntityID();
+    for (const auto& row : entries)
+        if (row && row->EntityID() == local)
+            return row->ScoreText();
+    return {};
+}
+
 void GameplayStatusPanel::Describe(engine::TypeBuilder<GameplayStatusPanel>& type) {
     type.Base<engine::Component>();
     type.Field("rowTemplate", &GameplayStatusPanel::rowTemplate);
@@ -629,6 +637,7 @@ void GameplayStatusPanel::Describe(engine::TypeBuilder<GameplayStatusPanel>& typ
     type.Field("squaresRect", &GameplayStatusPanel::squaresRect);
     type.Command("Players", &GameplayStatusPanel::Players);
     type.Command("RowsInOrder", &GameplayStatusPanel::RowsInOrder);
+    type.Command("LocalScoreText", &GameplayStatusPanel::LocalScoreText);
 }
 
 // Whether the rows show -------------------------------------------------------------------------------------------

@@ -134,6 +134,8 @@ public:
     void SortEntries(bool highlight, bool advance);
     /// Whether, from the first slot down, no row's label shows a higher score than the row above it.
     bool RowsInOrder() const;
+    /// The score that the local player's own row shows, or nothing while it has none.
+    std::string LocalScoreText() const;
     /// Null, logged, when no row has that id.
     engine::Ref<GameplayPlayerPanelEntry> GetPanel(int entityID);
 

@@ -9,6 +9,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "level/scripting/actions/animation_modification.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_car.h"
@@ -34,8 +35,9 @@ constexpr std::string_view explosionEffect = "Explosion";
 } // namespace
 
 void BombTrigger::OnCreate() {
-    if (!positionTransform)
-        positionTransform = GetTransform();
+    // A bomb whose animation moves another transform stands where that transform is.
+    const auto animated = GetComponent<AnimationTransformOverride>();
+    positionTransform = animated && animated->target && animated->applyForPosition ? animated->target : GetTransform();
     carLayer = engine::Layers::Index("Vehicle");
     ballLayer = engine::Layers::Index("WreckingBall");
 }

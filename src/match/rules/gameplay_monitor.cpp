@@ -345,6 +345,16 @@ bool GameplayMonitor::CanSendResults() {
                        [this](const auto& entity) { return entity && !entity->QORVXid.empty() && GetResult(*entity); });
 }
 
+std::vector<QORVX::ReportRoomScoreParams::Result> GameplayMonitor::ResultsToQORVXResults() {
+    std::vector<QORVX::ReportRoomScoreParams::Result> results;
+    for (const auto& entity : MultiplayerInitVoxel::PlayerEntities) {
+        const GameModeResult* result = entity ? GetResult(*entity) : nullptr;
+        if (result)
+            results.push_back({entity->QORVXid, result->FinalPlace, result->SortingValue()});
+    }
+    return results;
+}
+
 std::string GameplayMonitor::ResultsSummary() {
     // "entity place value" per result, in the handler's order: best first once the match is over.
     std::string summary;

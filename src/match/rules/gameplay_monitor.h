@@ -1,5 +1,6 @@
 #pragma once
 
+#include "async/client/request_params.h"
 #include "engine/core/event.h"
 #include "engine/core/routine.h"
 #include "engine/scene/component.h"
@@ -52,6 +53,9 @@ public:
     int GetPlayerResultCount();
     /// Every participant has an id on the async game server and a result, so the room's results can be reported.
     bool CanSendResults();
+    /// The room-score report: one line per participant, in the registry's order, with its id on the async game
+    /// server, its final place (0 until the results are finalized) and the value that it was ranked by.
+    std::vector<QORVX::ReportRoomScoreParams::Result> ResultsToQORVXResults();
     /// "entity place value;" for each result in the order of `GetResults`, the value that it is ranked by, so that
     /// peers can compare their outcomes.
     std::string ResultsSummary();

@@ -100,6 +100,17 @@ void SetTransitionEffect::OnDisable() {
         Run(false);
 }
 
+namespace {
+
+/// Keeps the effect alive for as long as its fade runs: enabled again, the component starts a new effect while the
+/// old one is still fading out, and a destroyed component leaves its last fade to finish.
+engine::Routine KeepingAlive(std::shared_ptr<FogEffectTransition> effect, bool enabling) {
+    const engine::Routine fade = effect->GetTransition(enabling);
+    co_await fade;
+}
+
+} // namespace
+
 void SetTransitionEffect::Run(bool enabling) {
     // The level's host runs the fade, so that it goes on while this object is off and ends with the level.
     const auto& level = VoxelLevelElement::container;
@@ -107,7 +118,7 @@ void SetTransitionEffect::Run(bool enabling) {
         engine::LogWarning("Fog transition of '{}' without a level to run it", Object().Name());
         return;
     }
-    level->GetUpdateHost().RunCoroutineOnInstance(effect->GetTransition(enabling));
+    level->GetUpdateHost().RunCoroutineOnInstance(KeepingAlive(effect, enabling));
 }
 
 void SetTransitionEffect::Describe(engine::TypeBuilder<SetTransitionEffect>& type) {

@@ -82,6 +82,10 @@ void DevicePerformanceSettings::HandlePerformanceInitialized() {
     // The platform overrides change nothing on the phone target that this build follows.
     SetDebris();
     SetQualitySettings(performanceClass);
+    // Destructions collect their debris in pooled queues sized for this class's usual burst. The collector sits on
+    // the same start-up object, before these settings.
+    if (VoxelCollector::Exists())
+        VoxelCollector::Instance().InitDebrisQueuePool(20, debrisActiveSetting.load()->predictedDebrisCount);
 
     bool found = false;
     for (const CollectorProcessingClassParameters& row : processingSettings)

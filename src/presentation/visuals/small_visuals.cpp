@@ -303,6 +303,12 @@ void VoxelUIButton::DisableCamera() {
     canvas.reset();
 }
 
+void VoxelUIButton::OnDestroy() {
+    // The camera or the image may still hold the picture; its memory on the graphics card goes with the button.
+    if (canvas)
+        canvas->Release();
+}
+
 void VoxelUIButton::Describe(engine::TypeBuilder<VoxelUIButton>& type) {
     type.Base<engine::Component>();
     type.Field("camera", &VoxelUIButton::camera);

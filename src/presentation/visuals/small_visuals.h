@@ -136,6 +136,9 @@ public:
 
     static void Describe(engine::TypeBuilder<VoxelUIButton>& type);
 
+protected:
+    void OnDestroy() override;
+
 private:
     std::shared_ptr<engine::RenderTexture> canvas;
 };

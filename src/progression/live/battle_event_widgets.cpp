@@ -359,14 +359,17 @@ void LeagueAltProgression::CarChanged(int) {
     if (!module)
         return;
     const bool top = module->IsMaxTier();
+    // With the game server the league is the one the server places the player in, whatever cars he owns, so a count
+    // of cars to the next league would be a figure that leads nowhere.
+    const bool byCars = !Features::State(Features::QORVXID);
     SetActive(maxTierGO, top);
-    SetActive(moreCarsGO, !top);
+    SetActive(moreCarsGO, !top && byCars);
     SetActive(demoWarning, false);
     if (Features::State(Features::DemoID)) {
         SetActive(demoWarning, true);
         SetActive(maxTierGO, false);
         SetActive(moreCarsGO, false);
-    } else if (nextCount) {
+    } else if (nextCount && byCars) {
         nextCount->SetTextDirectly(std::to_string(module->CarsToNextTier()));
     }
     if (banner)

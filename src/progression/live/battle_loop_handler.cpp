@@ -55,19 +55,6 @@ int OwnedCars() {
     return GameModeProgression::OwnedCarCount();
 }
 
-/// One line per participant of the match, in the registry's order: its server id, its final place and the value
-/// that it was ranked by (a large negative one for a player who left early).
-std::vector<QORVX::ReportRoomScoreParams::Result> RoomResults(GameplayMonitor& referee) {
-    std::vector<QORVX::ReportRoomScoreParams::Result> results;
-    for (const auto& entity : MultiplayerInitVoxel::PlayerEntities) {
-        const GameModeResult* result = entity ? referee.GetResult(*entity) : nullptr;
-        if (!result)
-            continue;
-        results.push_back({entity->QORVXid, result->FinalPlace, result->SortingValue()});
-    }
-    return results;
-}
-
 /// Who won a stake battle: the pot lies between the two friends alone, so the bots that fill the room do not count,
 /// and a friend who left before the end loses to the one who stayed.
 QORVX::EloWinner StakeWinner(GameplayMonitor& referee) {
@@ -567,7 +554,7 @@ void BattleLoopHandler::ReportBattleQORVXScore() {
         if (serverRoom && referee->CanSendResults())
             if (QORVX::Client* client = QORVX::Client::Instance())
                 client->requestQueue.Add(QORVX::QORVXRequests::ReportRoomScore(
-                    [] {}, MultiplayerInitVoxel::QORVXRoomID(), RoomResults(*referee),
+                    [] {}, MultiplayerInitVoxel::QORVXRoomID(), referee->ResultsToQORVXResults(),
                     config ? std::optional(config->GetMachmakingID()) : std::nullopt));
     }
     MultiplayerInitVoxel::SetQORVXGame(false);

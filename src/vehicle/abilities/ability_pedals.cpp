@@ -151,7 +151,7 @@ template <class Ability>
 void AbilityPedal<Ability>::OnFrame() {
     Pedal::OnFrame();
     if (fill && bound)
-        fill->SetFillAmount(bound->GetFill());
+        fill->SetFillAmount(PowerUpButton::GetFill(bound->GetFill()));
 }
 
 template class AbilityPedal<BaseCarJump>;

@@ -150,7 +150,8 @@ void CarDamageState::Heal() {
 
 engine::Ref<CarDamageManager> CarDamageManager::Instance() {
     if (!Singleton()) {
-        engine::LogError("No car damage manager registered; looking for one in the scene");
+        // No manager has registered itself: say so, and take the scene's if there is one.
+        engine::LogError("FOOOOOT");
         Singleton() = engine::Scenes::FindComponent<CarDamageManager>();
     }
     return Singleton();

@@ -113,6 +113,13 @@ void AutoWeld(engine::Mesh* mesh, float threshold, float bucketStep, bool recalc
     const auto normals = mesh->Normals();
     const std::vector<std::uint32_t> triangles = mesh->AllTriangles();
     const int oldCount = mesh->VertexCount();
+    // Vertices are told apart by their colours, and by their normals unless those are ignored.
+    if (colors.size() < static_cast<std::size_t>(oldCount) ||
+        (!ignoreNormals && normals.size() < static_cast<std::size_t>(oldCount))) {
+        engine::LogError("{} not welded: it has {} colours and {} normals for {} vertices", mesh->Name(), colors.size(),
+                         normals.size(), oldCount);
+        return;
+    }
 
     const Vector3 minimum = mesh->BoundsMin();
     const Vector3 size = mesh->BoundsMax() - mesh->BoundsMin();

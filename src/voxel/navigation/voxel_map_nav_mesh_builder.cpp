@@ -5,6 +5,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "presentation/performance/device_performance_settings.h"
 #include "voxel/navigation/voxel_map_nav_mesh_source.h"
 
 #include <cmath>
@@ -158,7 +159,8 @@ engine::Routine VoxelMapNavMeshBuilder::StartUp() {
     CollectSourceTags();
     SetAreSourceCollected(true);
     defaultBuildSettings = engine::NavMesh::GetSettings(0);
-    const float interval = refreshRate;
+    // The pause between checks of the build is the device's, read once per build.
+    const float interval = DevicePerformanceSettings::processingActiveSettings.navMeshRefreshRate;
     started = true;
     UpdateNavMesh(true);
     bool completed = false;
@@ -179,7 +181,6 @@ engine::Routine VoxelMapNavMeshBuilder::StartUp() {
 void VoxelMapNavMeshBuilder::Describe(engine::TypeBuilder<VoxelMapNavMeshBuilder>& type) {
     type.Base<engine::Component>();
     type.Field("size", &VoxelMapNavMeshBuilder::size);
-    type.Field("refreshRate", &VoxelMapNavMeshBuilder::refreshRate);
 }
 
 } // namespace holdvane

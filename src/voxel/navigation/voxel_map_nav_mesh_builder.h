@@ -56,8 +56,6 @@ public:
 
     engine::Ref<engine::Transform> tracked;
     engine::Vector3 size{80, 20, 80};
-    /// Seconds between checks of the running build.
-    float refreshRate = 5;
 
     static void Describe(engine::TypeBuilder<VoxelMapNavMeshBuilder>& type);
 

@@ -312,8 +312,14 @@ void Volume::ResetModifications(const std::shared_ptr<VolumeCacheData>& cache) {
                           cache->config.zSize == config.zSize;
     for (std::size_t i = 0; i < chunks.size(); ++i) {
         const engine::Ref<Chunk> chunk = chunks[i];
-        if (!chunk || !chunk->Data()->WasModified())
+        if (!chunk)
             continue;
+        if (!chunk->Data()->WasModified()) {
+            // An untouched chunk keeps its voxels, but its attachments start again as the cached prop's would.
+            if (const engine::Ref<VoxelManager> manager = chunk->GetVoxelManager(); sameSize && manager)
+                manager->ResetAttachmentInstances();
+            continue;
+        }
         const int index = static_cast<int>(i);
         const int yz = config.tilseSizeY * config.tilseSizeZ;
         const int cached =

@@ -12,6 +12,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_material.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "framework/config/config.h"
@@ -28,6 +29,7 @@
 #include "match/rules/collection_object.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "presentation/effects/power_up_processor.h"
 #include "progression/items/player_gameplay_properties.h"
 #include "support/engine_test.h"
 #include "vehicle/abilities/base_car_abilities.h"
@@ -322,6 +324,27 @@ TEST_F(PowerUpTest, APickupGrantsItsPowerUpOnceToTheCarThatTakesIt) {
     container.powerUpIDs = {"StackA", "Missing", "StackB"};
     container.BroadcastPowerUps(car.Object(), true, 9);
     EXPECT_THAT(heard, ElementsAre("+High@9", "+StackA@9", "+StackB@9"));
+}
+
+TEST_F(PowerUpTest, TheDrawerTakesOverAPickupsMeshesPartsIncludedUnlessItsPowerUpHasNoRecord) {
+    engine::SceneObject::Create("Drawer").AddComponent<PowerUpProcessor>();
+    using Meshes = std::pair<engine::Ref<engine::MeshRenderer>, engine::Ref<engine::MeshRenderer>>;
+    const auto pickup = [](const std::string& id) {
+        auto& object = engine::SceneObject::Create("Pickup " + id);
+        auto& part = engine::SceneObject::Create("Part", engine::Ref<engine::Transform>(&object.GetTransform()));
+        const Meshes meshes{engine::Ref<engine::MeshRenderer>(&object.AddComponent<engine::MeshRenderer>()),
+                            engine::Ref<engine::MeshRenderer>(&part.AddComponent<engine::MeshRenderer>())};
+        object.AddComponent<PowerUpsContainer>().powerUpIDs = {id};
+        object.SetActive(false);
+        object.SetActive(true);
+        return meshes;
+    };
+    const auto [drawn, drawnPart] = pickup("High");
+    EXPECT_FALSE(drawn->Enabled());
+    EXPECT_FALSE(drawnPart->Enabled());
+    const auto [unknown, unknownPart] = pickup("Missing");
+    EXPECT_TRUE(unknown->Enabled());
+    EXPECT_TRUE(unknownPart->Enabled());
 }
 
 TEST(GameplayCollectiblesConfigTest, KindsAreFoundByFirstIdAndTheGameListsOnlyTheMenuCounters) {

@@ -97,6 +97,39 @@ TEST_F(TextTest, LinesWrapAlignAndShrinkToFit) {
     EXPECT_EQ(text.UsedSize(), 30);
 }
 
+TEST_F(TextTest, TextsOfOneFitGroupShareTheSizeOfTheOneThatShrinksMost) {
+    const auto caption = [&](const char* name, float x, const char* words, const char* group) -> Text& {
+        RectTransform& box = Box(name, {x, 0, 200, 40});
+        return box.Object().AddComponent<Text>([&](Text& made) {
+            made.font = font;
+            made.text = words;
+            made.bestFit = true;
+            made.wrap = false;
+            made.minSize = 8;
+            made.maxSize = 40;
+            made.fitGroup = group;
+        });
+    };
+    Text& longer = caption("Long", 0, "A caption far too long", "row");
+    Text& shorter = caption("Short", 220, "Go", "row");
+    Text& alone = caption("Alone", 440, "Go", "");
+    RunFrames();
+    // "Go" alone fits larger than the long caption does.
+    EXPECT_LT(longer.UsedSize(), alone.UsedSize());
+    EXPECT_EQ(shorter.UsedSize(), longer.UsedSize());
+    // Once the long one is gone, or shorter, the other grows back to what it fits on its own.
+    longer.Object().SetActive(false);
+    RunFrames();
+    EXPECT_EQ(shorter.UsedSize(), alone.UsedSize());
+    longer.Object().SetActive(true);
+    RunFrames();
+    EXPECT_EQ(shorter.UsedSize(), longer.UsedSize());
+    longer.SetText("Go");
+    RunFrames();
+    EXPECT_EQ(longer.UsedSize(), alone.UsedSize());
+    EXPECT_EQ(shorter.UsedSize(), alone.UsedSize());
+}
+
 TEST_F(TextTest, RichTextSetsColourSizeAndBold) {
     const TextLayout plain = Lay("W");
     const TextLayout big = Lay("<size=64>W</size>");

@@ -222,7 +222,7 @@ TEST_F(MatchHudTest, ALevelsResetPriceHoldsForItsMatchOnlyAndGrowsWithEachReset)
             ResetButton::IncreaseMultiplierIndex(42);
         }
         EXPECT_EQ(costs, c.costs);
-        EXPECT_EQ(ResetButton::Collection(), "Score");
+        EXPECT_EQ(ResetButton::Collection(), "DMScore");
     }
     const auto button = engine::Scenes::FindComponent<ResetButton>();
     ASSERT_TRUE(button);
@@ -239,7 +239,7 @@ TEST_F(MatchHudTest, EachResetOfThePlayersCarPaysItsPriceAndTheButtonShowsTheNex
     manager->SetState(GameState::Playing);
     const auto button = engine::Scenes::FindComponent<ResetButton>();
     ASSERT_TRUE(button);
-    const auto score = [&] { return CollectionsManager::Instance()->GetCarCollectionCount(car->myID, "Score"); };
+    const auto score = [&] { return CollectionsManager::Instance()->GetCarCollectionCount(car->myID, "DMScore"); };
     const int before = score();
     struct Step {
         int paidSoFar;

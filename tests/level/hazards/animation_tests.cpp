@@ -6,11 +6,13 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "game_types.h"
+#include "level/hazards/bomb_trigger.h"
 #include "level/hazards/turret_trigger.h"
 #include "level/props/magnet_manager.h"
 #include "level/props/transform_animator.h"
 #include "level/props/uv_offset_animation.h"
 #include "level/props/voxel_collision_effect.h"
+#include "level/scripting/actions/animation_modification.h"
 #include "level/spawn_manager.h"
 #include "support/engine_test.h"
 #include "voxel/objects/palette/color_palette.h"
@@ -265,6 +267,19 @@ TEST_F(VoxelEffectTest, ABulletPunchesAHoleBehindTheVoxelItStrikes) {
     EXPECT_TRUE(bullet.done);
     RunFrames(1);
     EXPECT_FALSE(alive) << "it destroyed itself";
+}
+
+TEST_F(AnimationTest, ABombStandsWhereTheTransformItsAnimationMovesIsWhenThatOverrideTakesThePosition) {
+    for (const bool position : {true, false}) {
+        auto& object = engine::SceneObject::Create("Bomb");
+        auto& moved = engine::SceneObject::Create("Moved", engine::Ref<engine::Transform>(&object.GetTransform()));
+        auto& animated = object.AddComponent<AnimationTransformOverride>();
+        animated.target = engine::Ref<engine::Transform>(&moved.GetTransform());
+        animated.applyForPosition = position;
+        const auto& bomb = object.AddComponent<BombTrigger>();
+        EXPECT_EQ(bomb.positionTransform.Get(), position ? &moved.GetTransform() : &object.GetTransform())
+            << "position overridden: " << position;
+    }
 }
 
 TEST_F(AnimationTest, ATurretTriggerSaysWhenTheFirstCarArrivesAndTheLastLeaves) {

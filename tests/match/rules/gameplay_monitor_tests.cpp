@@ -113,6 +113,36 @@ TEST_F(GameplayMonitorTest, AParticipantWhoLeavesDuringTheMatchRanksLastWhatever
     log.Take(engine::LogLevel::Error);
 }
 
+TEST_F(GameplayMonitorTest, TheRoomScoreReportNeedsEveryServerIdAndCarriesPlacesOnlyOnceFinalized) {
+    AddParticipants(3);
+    StartMatch(GameModeType::DeathMatch);
+    Score(0, 40);
+    Score(2, 80);
+    MultiplayerInitVoxel::PlayerEntities[0]->QORVXid = "me";
+    MultiplayerInitVoxel::PlayerEntities[1]->QORVXid = "__BOT_1";
+    EXPECT_FALSE(referee->CanSendResults()); // the third participant has no server id
+    MultiplayerInitVoxel::PlayerEntities[2]->QORVXid = "rival";
+    ASSERT_TRUE(referee->CanSendResults());
+
+    const auto early = referee->ResultsToQORVXResults();
+    ASSERT_EQ(early.size(), 3u);
+    for (const auto& line : early)
+        EXPECT_EQ(line.position, 0) << line.id.value_or("");
+
+    referee->CalculateGameResults();
+    const auto report = referee->ResultsToQORVXResults();
+    ASSERT_EQ(report.size(), 3u);
+    // Registry order, not the order of the places.
+    EXPECT_EQ(report[0].id.value_or(""), "me");
+    EXPECT_EQ(report[0].position, 2);
+    EXPECT_FLOAT_EQ(report[0].score, 40);
+    EXPECT_EQ(report[1].position, 3);
+    EXPECT_EQ(report[2].id.value_or(""), "rival");
+    EXPECT_EQ(report[2].position, 1);
+    EXPECT_FLOAT_EQ(report[2].score, 60); // a bot's score counts three quarters offline
+    log.Take(engine::LogLevel::Error);
+}
+
 TEST_F(GameplayMonitorTest, ASinglePlayerDeathmatchEndsOnceThePlayerIsOutOrTimeIsUp) {
     AddParticipants(3);
     StartMatch(GameModeType::DeathMatch);

@@ -2,6 +2,8 @@
 #include "engine/render/render_settings.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
+#include "level/voxel_level_element.h"
+#include "level/voxel_level_element_container.h"
 #include "multiplayer/pool_object.h"
 #include "presentation/effects/custom_animations.h"
 #include "presentation/effects/effect_transition.h"
@@ -97,6 +99,27 @@ TEST_F(CustomAnimationTest, FogThickensOverASecondAndClearsAgainSwitchingOffOnly
     RunSeconds(0.6f);
     EXPECT_FLOAT_EQ(fog.transitionValue, 0);
     EXPECT_FALSE(air.fog);
+}
+
+TEST_F(CustomAnimationTest, AFogSwitchedOffAndOnAgainLetsItsFirstFadeOutRunToItsEnd) {
+    engine::SceneObject::Create("Level").AddComponent<VoxelLevelElementContainer>();
+    RunFrames(1);
+    ASSERT_TRUE(VoxelLevelElement::container);
+    engine::RenderSettings::Current().fog = false;
+    auto& zone = engine::SceneObject::Create("FogZone");
+    zone.AddComponent<SetTransitionEffect>();
+    RunSeconds(1.2f);
+    const std::weak_ptr<FogEffectTransition> first = zone.GetComponent<SetTransitionEffect>()->Effect();
+    ASSERT_FLOAT_EQ(first.lock()->transitionValue, 1);
+
+    zone.SetActive(false);
+    RunFrames(2);
+    zone.SetActive(true);
+    engine::DestroyImmediately(zone);
+    ASSERT_FALSE(first.expired()) << "the first fog is still fading out";
+    EXPECT_LT(first.lock()->transitionValue, 1);
+    RunSeconds(1.2f);
+    EXPECT_TRUE(first.expired()) << "its fade is over";
 }
 
 TEST_F(CustomAnimationTest, ReleasedSmokeStaysBehindWhileTheCopyWaitsOutOfUseAndIsPutBackAfterTheDelay) {

@@ -19,6 +19,7 @@
 #include "presentation/performance/performance_switches.h"
 #include "progression/live/special_event_module.h"
 #include "support/engine_test.h"
+#include "voxel/scheduling/debris_queue_pool.h"
 #include "voxel/scheduling/voxel_collector.h"
 
 #include <gmock/gmock.h>
@@ -321,6 +322,14 @@ TEST_F(PerformanceTest, ABenchmarkSceneWithoutItsRunnerLetsTheStartUpGoOnUnmeasu
     EXPECT_FALSE(engine::Preferences::Shared().Has("BENCHMARK_DONE"));
     EXPECT_EQ(DevicePerformance::PlayersChoice(), C::None);
     log.Take(engine::LogLevel::Warning);
+}
+
+TEST_F(PerformanceTest, OnceTheClassIsKnownTheDebrisQueuesArePooledForItsUsualBurst) {
+    LaunchToMenu();
+    const DebrisQueuePool* pool = VoxelCollector::GetDebrisQueuePool();
+    ASSERT_TRUE(pool);
+    EXPECT_EQ(pool->Count(), 1) << "one queue ready";
+    EXPECT_EQ(pool->DefaultStackSize(), DevicePerformanceSettings::debrisActiveSetting.load()->predictedDebrisCount);
 }
 
 TEST_F(PerformanceTest, ChoosingHighReappliesTheMediumFastRows) {

@@ -312,6 +312,38 @@ TEST_F(PlayerHarmTest, ASignatureSeenOnTheWireSignsNoOtherCall) {
     ASSERT_EQ(box["Data"]["Msgs"].size(), 1u) << box.dump();
 }
 
+TEST_F(PlayerHarmTest, AWholeCallSentAgainAfterItsAnswerWasLetGoIsRefusedAndTheGamesOwnResendIsAnswered) {
+    GameClient giver = Player("Giver");
+    GameClient taker = Player("Taker");
+    const Fields gift{{"To", taker.player}, {"M", R"({"type":"gift","coins":500})"}};
+    const Json sent = giver.Call("SendMessage", gift);
+    ASSERT_EQ(sent["Ss"], true) << sent.dump();
+    const Fields seen = giver.LastForm();
+    const std::string stamp = giver.LastStamp();
+    // The game's own resend within the window gets the first answer, and the gift is sent once.
+    EXPECT_EQ(giver.Call("SendMessage", gift, stamp), sent);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM messages"), 1);
+
+    // Minutes later the kept answer is let go (the server prunes as calls come)...
+    ASSERT_EQ(taker.Admin("AdvanceClock", {{"seconds", "600"}})["Ss"], true);
+    for (int i = 0; i < 110; ++i)
+        ASSERT_EQ(taker.Call("SetStatus", {{"Us", i % 2 ? "busy" : "active"}})["Ss"], true);
+    ASSERT_EQ(Count("SELECT COUNT(*) FROM answers WHERE r = '" + stamp + "'"), 0);
+
+    // ...and a bystander who saw the call sends it whole again, in the giver's live session.
+    GameClient bystander(server->Port(), TestSettings());
+    bystander.session = giver.session;
+    bystander.player = giver.player;
+    const Json again = bystander.Call("SendMessage", seen, stamp);
+    EXPECT_EQ(bystander.LastForm(), seen);
+    EXPECT_EQ(again["Ss"], false) << again.dump();
+    EXPECT_EQ(again.value("Err", ""), "101") << again.dump();
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM messages"), 1);
+    // The giver's game goes on in the same session with calls of its own.
+    EXPECT_EQ(giver.Call("SendMessage", gift)["Ss"], true);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM messages"), 2);
+}
+
 TEST_F(PlayerHarmTest, SessionsThatAStrangerTiedToAPlayerBeforeKeysDoNotSurviveTheUpgrade) {
     server.reset();
     const auto path = folder.Path() / "server.db";

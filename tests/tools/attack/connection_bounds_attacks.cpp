@@ -1,16 +1,20 @@
 // Peers that would make a test server hold what they never take: requests sent on and on without reading an answer,
-// and connections enough to use every descriptor of the process.
+// connections enough to use every descriptor of the process, and TLS handshakes trickled a byte at a time.
 
 #include "server_client.h"
 #include "support/engine_test.h"
+#include "web-server/web_server.h"
 
+#define CPPHTTPLIB_OPENSSL_SUPPORT
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -164,6 +168,76 @@ TEST_F(ConnectionBoundsTest, BodiesHeldOneByteShortAreBoundedInTheirSumAndTheirM
     for (int waited = 0; waited < 250 && ResidentBytes() - before > std::int64_t{112} << 20; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_LT(ResidentBytes() - before, std::int64_t{112} << 20);
+    for (const int fd : peers)
+        close(fd);
+}
+
+/// Whether the server has closed this connection: its end is read, or it was reset.
+bool Closed(int fd) {
+    char byte = 0;
+    const ssize_t got = recv(fd, &byte, 1, MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+TEST(HandshakeBoundsTest, TrickledHandshakesCountInTheBudgetAndEndAtTheirDeadlineWhileARealClientIsServed) {
+    engine::TemporaryFolder folder;
+    ASSERT_EQ(std::system(("bash '" HOLDVANE_TEST_AUTHORITY "' '" + folder.Path().string() + "'").c_str()), 0);
+    std::mutex logged;
+    std::vector<std::string> log;
+    webserver::Options options;
+    options.certificate = (folder.Path() / "server.pem").string();
+    options.key = (folder.Path() / "server-key.pem").string();
+    // Small bounds, so that a hundred handshakes pass them; the idle timeout is far off, and a trickle resets it.
+    options.receivingBudget = std::size_t{2} << 20;
+    options.handshakeSeconds = 2;
+    options.idleSeconds = 120;
+    options.log = [&](std::string_view line) {
+        std::lock_guard guard(logged);
+        log.emplace_back(line);
+    };
+    const auto Logged = [&](std::string_view part) {
+        std::lock_guard guard(logged);
+        return std::ranges::count_if(log, [part](const std::string& line) { return line.find(part) != line.npos; });
+    };
+    webserver::Server server(options,
+                             [](const webserver::Request&, webserver::Response& answer) { answer.body = "served"; });
+    std::string whyNot;
+    ASSERT_TRUE(server.Open(&whyNot)) << whyNot;
+    server.Start();
+
+    // Each peer begins a hello that names a record of 512 bytes and sends no more of it.
+    const std::string begun("\x16\x03\x01\x02\x00", 5);
+    std::vector<int> peers;
+    for (int i = 0; i < 100; ++i) {
+        const int fd = Socket(server.Port());
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(send(fd, begun.data(), begun.size(), MSG_NOSIGNAL), 5);
+        peers.push_back(fd);
+    }
+    for (int waited = 0; waited < 500 && !Closed(peers.front()); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The oldest went; the newest are within the budget and go on.
+    EXPECT_TRUE(Closed(peers.front()));
+    EXPECT_FALSE(Closed(peers.back()));
+    EXPECT_EQ(Logged("hold more than"), 1);
+
+    // A real client's handshake and call beside them.
+    httplib::SSLClient client("127.0.0.1", server.Port());
+    client.set_ca_cert_path((folder.Path() / "authority.pem").c_str());
+    client.enable_server_certificate_verification(true);
+    const httplib::Result answer = client.Get("/");
+    ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+    EXPECT_EQ(answer->body, "served");
+
+    // The rest trickle on, a byte of their hello at a time, and end at the handshake's deadline all the same.
+    const auto allClosed = [&] { return std::ranges::all_of(peers, Closed); };
+    for (int waited = 0; waited < 300 && !allClosed(); ++waited) {
+        for (const int fd : peers)
+            send(fd, "\x01", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(allClosed());
+    EXPECT_EQ(Logged("hold more than"), 1);
     for (const int fd : peers)
         close(fd);
 }

@@ -29,6 +29,13 @@ TEST_F(MeshUtilsTest, WeldsACubeByNormalsOrByPlaceAlone) {
     EXPECT_EQ(cube->Normals().size(), 8u);
     EXPECT_EQ(cube->TriangleCount(), 12);
     MeshUtils::AutoWeld(nullptr, 0.001f, 0.5f, false, true, true);
+
+    // Without a colour per vertex there is nothing to tell the vertices apart by: the mesh stays as it was.
+    auto bare = std::make_shared<engine::Mesh>(*engine::Mesh::Cube());
+    MeshUtils::AutoWeld(bare.get(), 0.001f, 0.5f, false, true, false);
+    EXPECT_EQ(bare->VertexCount(), 24);
+    EXPECT_EQ(bare->TriangleCount(), 12);
+    EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 1u);
 }
 
 TEST_F(MeshUtilsTest, MovesThePivotAndRecoloursWithinATolerance) {

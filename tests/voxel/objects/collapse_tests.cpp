@@ -214,6 +214,23 @@ TEST_F(CollapseTest, ATowerCutWhileAnotherFallsFallsToo) {
     }
 }
 
+TEST_F(CollapseTest, AQueuedStoreSetsItsPieceAsideInTheQueueItWasGiven) {
+    Volume& map = Map(nullptr);
+    VolumeManager& pool = map.Object().AddComponent<VolumeManager>();
+    const engine::Ref<Volume> piece = pool.GetDynamicVolume(true);
+    piece->Object().SetActive(true);
+    StoreVolumeOperation store;
+    store.SetVolume(piece->Data());
+    store.Perform();
+    EXPECT_FALSE(piece->Object().ActiveSelf());
+    ASSERT_EQ(store.stack->size(), 1u);
+    EXPECT_EQ(store.stack->front(), piece);
+
+    engine::DestroyImmediately(engine::Ref<engine::SceneObject>(piece->Object()));
+    store.Perform();
+    EXPECT_EQ(store.stack->size(), 1u) << "a destroyed volume is not queued";
+}
+
 TEST_F(CollapseTest, ThePoolPrewarmsWhatIsMissingAndTakesEveryPieceBackWhenALevelHasLoaded) {
     Volume& map = Map(nullptr);
     GameManager& match = engine::SceneObject::Create("Match").AddComponent<GameManager>();

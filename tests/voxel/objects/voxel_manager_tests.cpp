@@ -5,6 +5,7 @@
 #include "support/engine_test.h"
 #include "voxel/objects/attachments/attachment_data.h"
 #include "voxel/objects/manager/voxel_manager.h"
+#include "voxel/scheduling/volume_cache.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/chunk_data.h"
 #include "voxel/storage/volume.h"
@@ -287,6 +288,30 @@ TEST_F(VoxelManagerTest, ItsStoredFormCarriesItsAttachmentsAndAnotherManagerRead
     EXPECT_EQ(read->attachments[0]->position, engine::Vector3(0.5f, 0, 0));
     EXPECT_EQ(copy.attachmentsData[1]->index, 5);
     EXPECT_FALSE(dynamic_cast<const AreaAttachmentData*>(copy.attachmentsData[1].get()));
+}
+
+TEST_F(VoxelManagerTest, RestoringAPropFromItsCacheRestartsTheAttachmentsOfItsUntouchedChunks) {
+    auto record = std::make_shared<AttachmentData>();
+    VolumeConfig volumeConfig;
+    volumeConfig.xSize = volumeConfig.ySize = volumeConfig.zSize = 16;
+    Volume& volume = Volume::Setup(volumeConfig, {}, {}, false, false);
+    VoxelManager& manager = volume.Chunks().front()->Object().AddComponent<VoxelManager>(
+        [&](VoxelManager& m) { m.attachmentsData = {record}; });
+    ASSERT_EQ(manager.Attachments().size(), 1u);
+    ASSERT_FALSE(volume.Chunks().front()->Data()->WasModified());
+    const auto listen = [&] { record->StateChanged.Add(&manager, [] {}); };
+
+    auto other = std::make_shared<VolumeCacheData>();
+    other->config = volume.Config();
+    other->config.xSize = 32;
+    listen();
+    volume.ResetModifications(other);
+    EXPECT_TRUE(record->StateChanged.HasHandlers()) << "a cache of another size restores modified chunks only";
+
+    auto same = std::make_shared<VolumeCacheData>();
+    same->config = volume.Config();
+    volume.ResetModifications(same);
+    EXPECT_FALSE(record->StateChanged.HasHandlers());
 }
 
 TEST_F(VoxelManagerTest, StampsTheValuesOfItsActiveMods) {

@@ -11,6 +11,7 @@
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/chunk_data.h"
 #include "voxel/storage/volume.h"
+#include "voxel/storage/volume_data.h"
 
 #include <algorithm>
 
@@ -184,6 +185,14 @@ void VolumeManager::StoreDynamicVolume(engine::Ref<Volume> piece, bool clear) {
         stack.push_back(piece);
     if (std::find(rollStack.begin(), rollStack.end(), piece) == rollStack.end())
         rollStack.push_back(piece);
+}
+
+void StoreVolumeOperation::Perform() {
+    if (!target || target->IsDead() || !target->owner || !stack)
+        return;
+    const engine::Ref<Volume> piece = target->owner;
+    piece->Object().SetActive(false);
+    stack->push_back(piece);
 }
 
 void VolumeManager::RecoverAndResetAll() {

@@ -2,6 +2,7 @@
 
 #include "engine/core/ref.h"
 #include "engine/scene/component.h"
+#include "voxel/scheduling/operation.h"
 #include "voxel/storage/volume_config.h"
 
 #include <deque>
@@ -86,6 +87,16 @@ private:
     std::optional<VolumeConfig> config;
     engine::Ref<GameManager> watched;
     bool waitingForMatch = false;
+};
+
+/// The queued form of putting a piece aside: it deactivates its volume's object and appends the volume to `stack`.
+/// It touches the scene, so it belongs on the main thread. The volume manager stores its pieces directly.
+class StoreVolumeOperation : public VolumeOperation {
+public:
+    void Perform() override;
+    const char* TypeName() const override { return "StoreVolumeOperation"; }
+
+    std::shared_ptr<std::deque<engine::Ref<Volume>>> stack = std::make_shared<std::deque<engine::Ref<Volume>>>();
 };
 
 } // namespace holdvane

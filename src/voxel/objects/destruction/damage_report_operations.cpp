@@ -19,6 +19,7 @@
 #include "vehicle/damage/car_damage.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk_data.h"
+#include "voxel/storage/volume.h"
 #include "voxel/storage/volume_data.h"
 #include "voxel/storage/voxel_properties.h"
 
@@ -56,8 +57,15 @@ void CarDamageReportOperation::Perform() {
     const auto car = MultiplayerInitVoxel::GetCar(victim);
     const auto localCar = MultiplayerInitVoxel::GetCurrentLocalCar();
     const int me = localCar ? localCar->networkingID() : -1;
-    const engine::Vector2 where =
-        car ? ScreenPosition::WorldPositionToScreen(car->GetTransform().Position()) : ScreenPosition::ScreenCenter();
+    // The numbers rise from the hit itself: its voxel position turned into the body volume's world space.
+    engine::Vector2 where = ScreenPosition::ScreenCenter();
+    if (const engine::Ref<Volume> body = target->owner) {
+        const engine::Transform& transform = body->GetTransform();
+        where = ScreenPosition::WorldPositionToScreen(
+            transform.Position() + transform.Rotation() * (position * target->config.volumeWorldSize));
+    } else if (car) {
+        where = ScreenPosition::WorldPositionToScreen(car->GetTransform().Position());
+    }
     const auto ledger = CollectionsManager::Instance();
     if (car && callerID >= 0 && callerID != victim) {
         car->lastDamageDealer = callerID;
