@@ -113,9 +113,12 @@ void RelayCarriesRoomsOf8PeersAt20PosesASecond(benchmark::State& state) {
         raise();
         if (alone && CPU_COUNT(&relayCpu) == 1)
             sched_setaffinity(0, sizeof relayCpu, &relayCpu);
+        // Every peer comes from this machine's one address, so no bound on an address or its range holds them back.
         RelayServer relay({.port = 0,
                            .maxPeers = static_cast<std::size_t>(rooms * perRoom + 16),
                            .maxPeersPerAddress = static_cast<std::size_t>(rooms * perRoom + 16),
+                           .maxPeersPerRange = static_cast<std::size_t>(rooms * perRoom + 16),
+                           .reservedPeers = 0,
                            .tick = tick});
         if (!relay.Open())
             _exit(1);

@@ -812,11 +812,16 @@ TEST_F(TesterGUITest, AfterTheCleanUpOfItsDataFolderTheRunningGameStillSaves) {
     bool saved = false;
     Core::Data->SaveAllImmediately([&](const Data::DataOperationResult& result) { saved = result.IsSuccess; });
     ASSERT_TRUE(RunUntil([&] { return saved; }, 5));
+    // The preferences' store stays open through the clean-up and is emptied through itself; its file and the copy of
+    // its last save that it writes beside it are its own.
+    const std::string copy = engine::Preferences::Shared().LastGoodFile().filename().string();
     const auto files = [&] {
         std::vector<std::string> found;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(data))
-            if (entry.is_regular_file() && !entry.path().filename().string().starts_with("preferences.db"))
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && !name.starts_with("preferences.db") && !name.starts_with(copy))
                 found.push_back(entry.path().string());
+        }
         return found;
     };
     ASSERT_FALSE(files().empty()) << "the game has saved something to clear";
