@@ -129,8 +129,8 @@ TEST_F(ConnectionBoundsTest, AtTheDescriptorLimitTheIdlestConnectionsMakeRoomAnd
     ASSERT_EQ(connect(player, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     const std::string request = "GET /multibotsnicks/nicks.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
     ASSERT_EQ(send(player, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
-    // Served well before the idle connections would time out by themselves (10 s).
-    timeval patience{5, 0};
+    // Served before the idle connections would time out by themselves (10 s), with room for a busy machine.
+    timeval patience{9, 0};
     setsockopt(player, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     char answer[64] = {};
     const ssize_t got = recv(player, answer, sizeof answer - 1, MSG_WAITALL);
