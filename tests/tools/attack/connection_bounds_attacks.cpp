@@ -77,6 +77,9 @@ protected:
 };
 
 TEST_F(ConnectionBoundsTest, APeerThatReadsNoAnswerIsReadNoFurther) {
+#ifdef HOLDVANE_UNDER_SANITIZER
+    GTEST_SKIP() << "a sanitizer's quarantine and pace say nothing of the server's own bounds";
+#endif
     const int peer = Socket(server->Port());
     ASSERT_GE(peer, 0);
     const std::int64_t before = ResidentBytes();
@@ -107,6 +110,9 @@ TEST_F(ConnectionBoundsTest, APeerThatReadsNoAnswerIsReadNoFurther) {
 }
 
 TEST_F(ConnectionBoundsTest, AtTheDescriptorLimitTheIdlestConnectionsMakeRoomAndTheLogSaysSoOnce) {
+#ifdef HOLDVANE_UNDER_SANITIZER
+    GTEST_SKIP() << "a sanitizer's quarantine and pace say nothing of the server's own bounds";
+#endif
     rlimit limit{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
     const rlimit before = limit;
