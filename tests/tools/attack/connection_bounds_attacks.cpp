@@ -170,10 +170,15 @@ TEST_F(ConnectionBoundsTest, BodiesHeldOneByteShortAreBoundedInTheirSumAndTheirM
     GameClient player(server->Port(), TestSettings());
     player.SignUp("Real");
     EXPECT_EQ(player.Upload(std::string(1 << 20, 'r')).first, 200);
-    // What the ended ones held goes back to the system: what is left is about the budget, not the 240 MB sent.
+    // What the ended ones held goes back to the system: what is left is about the budget, not the 240 MB sent. A
+    // sanitizer's quarantine keeps freed memory, so it is read only without one.
+#ifndef HOLDVANE_UNDER_SANITIZER
     for (int waited = 0; waited < 250 && ResidentBytes() - before > std::int64_t{112} << 20; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_LT(ResidentBytes() - before, std::int64_t{112} << 20);
+#else
+    (void)before;
+#endif
     for (const int fd : peers)
         close(fd);
 }
