@@ -142,8 +142,15 @@ TEST_F(CareerServerTest, TheLeagueTabShowsTheWeeksGroupAndTheTimeLeft) {
     EXPECT_EQ(List(view).EntryCount(), league.totalRecordsCount);
     EXPECT_TRUE(view.control().myRanking) << "the player's row is in his group";
     ASSERT_TRUE(league.secondsToEnd);
-    EXPECT_THAT(view.timeLeftText->Parameters(),
-                ::testing::ElementsAre(::testing::HasSubstr(CareerWindowView::GetFormattedTime(*league.secondsToEnd))));
+    // The header counts down on the league clock from the answer's time left, so by now it may show a minute less
+    // than the answer did; it shows one of the times between the two.
+    const auto shown = view.timeLeftText->Parameters();
+    ASSERT_EQ(shown.size(), 1u);
+    const int now = MultiplayerState::remainingLeagueTime();
+    bool matches = false;
+    for (int left = std::min(now, *league.secondsToEnd) - 1; left <= std::max(now, *league.secondsToEnd) && !matches; ++left)
+        matches = shown[0].find(CareerWindowView::GetFormattedTime(left)) != std::string::npos;
+    EXPECT_TRUE(matches) << shown[0] << " against " << *league.secondsToEnd << " s in the answer, " << now << " s now";
 }
 
 TEST_F(CareerServerTest, AServerErrorShowsTheErrorViewAndTheViewRecoversOnceOnline) {
