@@ -1,5 +1,8 @@
 #include "bake/baker.h"
 #include "bake/file_state.h"
+#include "bake/forms_stamp.h"
+#include "engine/reflect/type_builder.h"
+#include "engine/reflect/type_registry.h"
 #include "support/engine_test.h"
 
 #include <fmt/format.h>
@@ -28,14 +31,15 @@ struct Workspace {
         };
     }
 
-    BakeResult Bake() { return Baker(content.Path(), output, {pages, parts, index}).Run(); }
+    BakeResult Bake() { return Baker(content.Path(), output, {pages, parts, index}, forms).Run(); }
     std::string Baked(std::string_view file) const { return ReadWholeFile(output / file).value_or("<missing>"); }
 
     TemporaryFolder content;
     TemporaryFolder build;
     fs::path output = build.Path() / "content";
-    BakeStep pages{"pages", ".txt", {}};
-    BakeStep parts{"parts", ".txt", {}}; ///< Only read by pages.
+    std::uint64_t forms = 1;
+    BakeStep pages{"pages", ".txt", {}, 1, true}; ///< As if its pages held stored values.
+    BakeStep parts{"parts", ".txt", {}};          ///< Only read by pages.
     BakeStep index{"index", ".list", [](BakeJob& job) {
                        std::string names;
                        for (const fs::path& page : job.List("pages", ".txt"))
@@ -84,6 +88,7 @@ TEST_F(BakerTest, RedoesAJobWhenWhatItUsedChanged) {
         {"a new file in a listed folder", [](Workspace& t) { t.content.Write("pages/C.txt", "c"); }, 2},
         {"a removed file in a listed folder", [](Workspace& t) { fs::remove(t.content.Path() / "pages/B.txt"); }, 1},
         {"the step's version", [](Workspace& t) { t.pages.version = 2; }, 2},
+        {"the types' stored forms, which only the pages hold", [](Workspace& t) { t.forms = 2; }, 2},
         {"a deleted output", [](Workspace& t) { fs::remove(t.output / "B.page"); }, 1},
         {"an edited output", [](Workspace& t) { WriteWholeFile(t.output / "B.page", "BETA"); }, 1},
     };
@@ -101,6 +106,35 @@ TEST_F(BakerTest, RedoesAJobWhenWhatItUsedChanged) {
         EXPECT_EQ(again.baked, test.baked);
         EXPECT_EQ(t.Bake().baked, 0) << "a third run has nothing left to do";
     }
+}
+
+struct StampedInt {
+    int value = 0;
+    static void Describe(engine::TypeBuilder<StampedInt>& type) {
+        type.Name("Test.Stamped");
+        type.Field("value", &StampedInt::value);
+    }
+};
+struct StampedFloat {
+    float value = 0;
+    static void Describe(engine::TypeBuilder<StampedFloat>& type) {
+        type.Name("Test.Stamped");
+        type.Field("value", &StampedFloat::value);
+    }
+};
+
+TEST(FormsStampTest, FollowsTheStoredFormOfEveryRegisteredType) {
+    const std::uint64_t before = FormsStamp();
+    EXPECT_EQ(FormsStamp(), before);
+    engine::TypeRegistry::Add<StampedInt>();
+    const std::uint64_t withInt = FormsStamp();
+    engine::TypeRegistry::Remove<StampedInt>();
+    engine::TypeRegistry::Add<StampedFloat>();
+    const std::uint64_t withFloat = FormsStamp();
+    engine::TypeRegistry::Remove<StampedFloat>();
+    EXPECT_NE(withInt, before);
+    EXPECT_NE(withFloat, withInt) << "the same type and field names, with a field of another type";
+    EXPECT_EQ(FormsStamp(), before);
 }
 
 TEST_F(BakerTest, RemovesTheOutputsOfSourcesThatAreGone) {

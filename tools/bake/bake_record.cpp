@@ -51,7 +51,7 @@ void ParseLine(BakeRecord& record, JobRecord*& job, std::string_view line) {
         if (fields.size() != 4)
             throw std::runtime_error("a job needs a source, a step and a version");
         job = &record.jobs[std::string(fields[1])];
-        *job = {std::string(fields[2]), ParseNumber<int>(fields[3]), {}, {}, {}};
+        *job = {std::string(fields[2]), ParseNumber<int>(fields[3]), {}, {}, {}, 0};
         return;
     }
     if (!job)
@@ -60,6 +60,8 @@ void ParseLine(BakeRecord& record, JobRecord*& job, std::string_view line) {
         job->inputs.push_back(ParseFile(fields));
     else if (kind == "out")
         job->outputs.push_back(ParseFile(fields));
+    else if (kind == "forms" && fields.size() == 2)
+        job->forms = ParseNumber<std::uint64_t>(fields[1]);
     else if (kind == "list" && fields.size() == 4)
         job->listings.push_back(
             {std::string(fields[1]), std::string(fields[2]), ParseNumber<std::uint64_t>(fields[3])});
@@ -108,6 +110,8 @@ void BakeRecord::Save(const std::filesystem::path& file) const {
     };
     for (const auto& [source, job] : jobs) {
         text += fmt::format("job\t{}\t{}\t{}\n", source, job.step, job.version);
+        if (job.forms)
+            text += fmt::format("forms\t{}\n", job.forms);
         for (const auto& input : job.inputs)
             appendFile("in", input);
         for (const auto& listing : job.listings)

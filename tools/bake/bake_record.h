@@ -27,6 +27,8 @@ struct JobRecord {
     std::vector<File> inputs; ///< Relative to the content folder, unless absolute.
     std::vector<Listing> listings;
     std::vector<File> outputs; ///< Relative to the output folder.
+    /// The stored forms of the types that its outputs hold, for a step that writes stored values; else 0.
+    std::uint64_t forms = 0;
 };
 
 /// The baker's memory, kept as a text file in the output folder: one line per job and per file, fields split by tabs.

@@ -60,6 +60,8 @@ struct BakeStep {
     std::function<void(BakeJob&)> bake;
     /// Raise it when the same source should give another result.
     int version = 1;
+    /// Its outputs hold values in their stored form, so they are made again whenever a type's stored form changes.
+    bool storedForms = false;
 };
 
 /// A step that copies its sources, giving them that extension. JSON sources lose their comments and white space.

@@ -56,8 +56,9 @@ std::string StepName(const BakeStep& step) {
     return step.folder + "/*" + step.suffix;
 }
 
-Baker::Baker(fs::path sourceRoot, fs::path outputRoot, std::vector<BakeStep> steps)
-    : sourceRoot(Absolute(sourceRoot)), outputRoot(Absolute(outputRoot)), steps(std::move(steps)) {}
+Baker::Baker(fs::path sourceRoot, fs::path outputRoot, std::vector<BakeStep> steps, std::uint64_t formsStamp)
+    : sourceRoot(Absolute(sourceRoot)), outputRoot(Absolute(outputRoot)), steps(std::move(steps)),
+      formsStamp(formsStamp) {}
 
 BakeResult Baker::Run() {
     if (Inside(outputRoot, sourceRoot) || Inside(sourceRoot, outputRoot))
@@ -127,6 +128,8 @@ std::vector<Baker::Source> Baker::FindSources(BakeResult& result) const {
 bool Baker::UpToDate(const Source& source, JobRecord& job) const {
     if (job.step != StepName(*source.step) || job.version != source.step->version)
         return false;
+    if (job.forms != FormsOf(*source.step))
+        return false;
     for (auto& input : job.inputs) {
         const fs::path whole = fs::path(input.path).is_absolute() ? fs::path(input.path) : sourceRoot / input.path;
         if (!Unchanged(whole, input.state))
@@ -161,8 +164,8 @@ void Baker::Bake(const Source& source, BakeResult& result, std::set<std::string>
     for (const std::string& input : job.Inputs())
         if (input != source.path)
             inputs.push_back(input);
-    JobRecord entry{
-        StepName(step), step.version, StatesOf(sourceRoot, inputs), {}, StatesOf(outputRoot, job.Outputs())};
+    JobRecord entry{StepName(step), step.version, StatesOf(sourceRoot, inputs), {}, StatesOf(outputRoot, job.Outputs()),
+                    FormsOf(step)};
     for (const auto& listing : job.Listings())
         entry.listings.push_back({listing.folder, listing.suffix, HashNames(listing.files)});
     claimed.insert(job.Outputs().begin(), job.Outputs().end());

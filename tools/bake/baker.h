@@ -24,7 +24,10 @@ struct BakeResult {
 /// record in the output folder was written. Files whose names start with "." are no content and are passed over.
 class Baker {
 public:
-    Baker(std::filesystem::path sourceRoot, std::filesystem::path outputRoot, std::vector<BakeStep> steps);
+    /// `formsStamp` stands for the stored forms of every type (see `FormsStamp`); the outputs of steps that hold
+    /// stored values are made again when it differs from the one they were made with.
+    Baker(std::filesystem::path sourceRoot, std::filesystem::path outputRoot, std::vector<BakeStep> steps,
+          std::uint64_t formsStamp = 0);
 
     /// Bakes what changed, removes what is stale and saves the record. A failed job leaves no output behind and runs
     /// again next time; the others go on. Throws only when the output folder cannot be used at all.
@@ -51,10 +54,12 @@ private:
     void Bake(const Source& source, BakeResult& result, std::set<std::string>& claimed);
     void RemoveStale(BakeResult& result) const;
     std::filesystem::path RecordFile() const { return outputRoot / BakeRecord::fileName; }
+    std::uint64_t FormsOf(const BakeStep& step) const { return step.storedForms ? formsStamp : 0; }
 
     std::filesystem::path sourceRoot;
     std::filesystem::path outputRoot;
     std::vector<BakeStep> steps;
+    std::uint64_t formsStamp;
     BakeRecord record;
 };
 

@@ -2,6 +2,7 @@
 
 #include "bake/baker.h"
 #include "bake/checks.h"
+#include "bake/forms_stamp.h"
 #include "bake/names_check.h"
 #include "engine/core/log.h"
 #include "engine/engine.h"
@@ -55,7 +56,7 @@ std::unique_ptr<engine::Engine> StartEngine(const Options& options) {
 
 int Bake(const Options& options) {
     const auto running = StartEngine(options);
-    bake::Baker baker(options.source, options.output, bake::AllSteps());
+    bake::Baker baker(options.source, options.output, bake::AllSteps(), bake::FormsStamp());
     const bake::BakeResult result = baker.Run();
     if (options.verbose || result.Changed())
         fmt::print("Baked: {}, kept: {}, removed: {}\n", result.baked, result.kept, result.removed);

@@ -134,7 +134,7 @@ BakeStep MatchStep() {
                 job.Write(fmt::format("{}{}", path, holdvane::BinaryDataObject::DataExtension),
                           std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
             },
-            3};
+            3, true};
 }
 
 } // namespace bake

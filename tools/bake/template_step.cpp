@@ -36,11 +36,13 @@ engine::JsonValue InlineBlobs(engine::ContentReader& reader, const engine::JsonV
 /// Templates are copied without comments and white space. A field that holds bytes, such as the lists that a
 /// scripted object's template keeps, is written as {"$blob": value} and baked into the bytes of that value.
 BakeStep TemplateStep() {
-    return {"templates", ".json", [](BakeJob& job) {
+    return {"templates", ".json",
+            [](BakeJob& job) {
                 engine::ContentReader reader(job.Source().string());
                 const engine::JsonValue json = engine::JsonValue::Parse(job.ReadSource());
                 job.Write(job.ResourcePath() + ".template", InlineBlobs(reader, json).ToText());
-            }};
+            },
+            1, true};
 }
 
 } // namespace bake
