@@ -55,6 +55,14 @@ void StoreItem::Describe(engine::TypeBuilder<StoreItem>& type) {
     type.Field("realMoneyPrice", &StoreItem::realMoneyPrice);
 }
 
+void IStoreService::AddCurrency(std::int64_t amount) {
+    if (DefaultCurrency().empty()) {
+        Log::Error("Default Currency is undefined");
+        return;
+    }
+    AddCurrency(DefaultCurrency(), amount);
+}
+
 } // namespace Velmoran
 
 namespace holdvane {

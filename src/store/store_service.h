@@ -47,6 +47,7 @@ public:
     std::int64_t GetCurrencyCount(const std::string& currencyID) const override;
     using IStoreService::GetCurrencyCount;
     void SetCurrencyCount(const std::string& currencyID, std::int64_t count) override;
+    using IStoreService::AddCurrency;
     void AddCurrency(const std::string& currencyID, std::int64_t amount) override;
     bool TryReduceCurrency(const std::string& currencyID, std::int64_t amount) override;
     using IStoreService::TryReduceCurrency;

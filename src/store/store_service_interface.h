@@ -107,6 +107,8 @@ public:
     virtual void SetCurrencyCount(const std::string& currencyID, std::int64_t count) = 0;
     /// A negative amount subtracts; one that would take the balance below zero is refused.
     virtual void AddCurrency(const std::string& currencyID, std::int64_t amount) = 0;
+    /// Into the default currency; without one the amount is dropped with an error line.
+    void AddCurrency(std::int64_t amount);
     /// Lowers the balance when it holds the amount; otherwise changes nothing and answers false.
     virtual bool TryReduceCurrency(const std::string& currencyID, std::int64_t amount) = 0;
     bool TryReduceCurrency(std::int64_t amount) { return TryReduceCurrency(DefaultCurrency(), amount); }

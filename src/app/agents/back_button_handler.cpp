@@ -16,7 +16,7 @@ void BackButtonHandler::OnFrame() {
     // A tool overlay that has the keys keeps its Escape to itself.
     if (engine::Input::ActionsBlocked())
         return;
-    bool pressed = engine::Input::GetKeyDown(engine::Key::Escape);
+    bool pressed = engine::Input::GetKeyDown(engine::Key::Escape) || engine::Input::GetKeyDown(engine::Key::Menu);
     if (!pressed)
         if (const auto device = Velmoran::InputManager::ActiveDevice())
             pressed = device->Action2WasPressed() || device->CommandWasPressed();

@@ -213,7 +213,7 @@ void SocialAgent::Reward(std::string_view preference, std::string_view amountKey
     if (amount < 1)
         return;
     if (Core::Store)
-        Core::Store->AddCurrency(Core::Store->DefaultCurrency(), amount);
+        Core::Store->AddCurrency(amount);
     RemotePrefsAgent::SetInt(preference, 1);
     if (raised)
         raised->Raise();

@@ -3,6 +3,7 @@
 #include "engine/canvas/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "framework/logging/log.h"
 #include "presentation/performance/device_info.h"
@@ -79,8 +80,11 @@ float Util::ScreenWorldWidth(const engine::Camera* camera) {
     return size.y > 0 ? 2 * camera->orthographicSize * size.x / size.y : -1;
 }
 
-engine::Bounds Util::CalculateObjectBounds(const engine::SceneObject& object) {
-    const auto renderers = object.GetComponentsInChildren<engine::MeshRenderer>();
+namespace {
+
+template <class Renderer>
+engine::Bounds MergedBounds(const engine::SceneObject& object) {
+    const auto renderers = object.GetComponentsInChildren<Renderer>();
     auto start = std::find_if(renderers.begin(), renderers.end(),
                               [](const auto& renderer) { return renderer && !IsEmpty(renderer->WorldBounds()); });
     if (start == renderers.end())
@@ -90,6 +94,16 @@ engine::Bounds Util::CalculateObjectBounds(const engine::SceneObject& object) {
         if (*next)
             bounds.Encapsulate((*next)->WorldBounds());
     return bounds;
+}
+
+} // namespace
+
+engine::Bounds Util::CalculateObjectBounds(const engine::SceneObject& object) {
+    return MergedBounds<engine::MeshRenderer>(object);
+}
+
+engine::Bounds Util::CalculateObjectBoundsSR(const engine::SceneObject& object) {
+    return MergedBounds<engine::SkinnedMeshRenderer>(object);
 }
 
 } // namespace holdvane

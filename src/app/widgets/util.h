@@ -41,6 +41,8 @@ public:
     /// The merged world box of the mesh renderers of the object and its active descendants. The first one whose box
     /// is not empty starts it, and every later one is merged in; none gives the empty box at the origin.
     static engine::Bounds CalculateObjectBounds(const engine::SceneObject& object);
+    /// The same over the skinned mesh renderers.
+    static engine::Bounds CalculateObjectBoundsSR(const engine::SceneObject& object);
 };
 
 } // namespace holdvane

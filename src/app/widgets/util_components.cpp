@@ -4,8 +4,10 @@
 #include "app/widgets/performance_module.h"
 #include "app/widgets/util.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "framework/logging/log.h"
 #include "voxel/storage/volume.h"
 
 namespace holdvane {
@@ -60,12 +62,46 @@ void UtilRebuilder::Describe(engine::TypeBuilder<UtilRebuilder>& type) {
         .Field("framesDelay", &UtilRebuilder::framesDelay);
 }
 
+engine::Ref<EditorRefresher> EditorRefresher::Instance() {
+    if (!instance) {
+        Velmoran::Log::Error("FOOOOOT");
+        instance = engine::Scenes::FindComponent<EditorRefresher>();
+    }
+    return instance;
+}
+
+void EditorRefresher::UpdateTransform() {
+    engine::Ref<engine::Transform> transform = cachedTransform;
+    if (!transform)
+        if (const engine::Ref<EditorRefresher> found = Instance())
+            transform = &found->GetTransform();
+    if (transform)
+        transform->Rotate(engine::Vector3(1, 1, 1), engine::Space::Local);
+}
+
+void EditorRefresher::OnStart() {
+    cachedTransform = &GetTransform();
+}
+
+void EditorRefresher::Describe(engine::TypeBuilder<EditorRefresher>& type) {
+    type.Base<engine::Component>();
+}
+
+void CreateChildWithCollider::Describe(engine::TypeBuilder<CreateChildWithCollider>& type) {
+    type.Base<engine::Component>()
+        .Field("child", &CreateChildWithCollider::child)
+        .Field("colliderType", &CreateChildWithCollider::colliderType)
+        .Field("changeY", &CreateChildWithCollider::changeY)
+        .Field("colliderSize", &CreateChildWithCollider::colliderSize);
+}
+
 } // namespace holdvane
 
 namespace holdvane {
 
 void RegisterAppUtilityTypes() {
-    engine::TypeRegistry::Add<ResetTransformAtStart, UtilRebuilder, PerformanceModule, AnimatorBehaviour>();
+    engine::TypeRegistry::Add<ResetTransformAtStart, UtilRebuilder, PerformanceModule, AnimatorBehaviour,
+                              EditorRefresher, CreateChildWithCollider>();
 }
 
 } // namespace holdvane

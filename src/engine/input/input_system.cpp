@@ -364,6 +364,8 @@ Key KeyFromScancode(SDL_Scancode code) {
         {SDL_SCANCODE_RALT, Key::RightAlt},
         {SDL_SCANCODE_RGUI, Key::RightMeta},
         {SDL_SCANCODE_AC_BACK, Key::Back},
+        {SDL_SCANCODE_MENU, Key::Menu},
+        {SDL_SCANCODE_APPLICATION, Key::Menu},
     };
     for (const auto& [scancode, key] : table)
         if (scancode == code)

@@ -116,6 +116,8 @@ enum class Key : std::uint8_t {
     RightMeta,
     /// The back button of a phone arrives as this key.
     Back,
+    /// A phone's menu button, and the context-menu key of a PC keyboard.
+    Menu,
     Count
 };
 

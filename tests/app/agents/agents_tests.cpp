@@ -5,6 +5,7 @@
 #include "data/service/data_service_interface.h"
 #include "engine/core/time.h"
 #include "engine/engine.h"
+#include "engine/input/injected_input.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "framework/util/smart_property.h"
@@ -282,6 +283,31 @@ TEST_F(AgentsTest, TheDirectLaunchIsTriedOncePerInstallation) {
     EXPECT_TRUE(CustomPluginAgent::WasDirectLaunchExecuted());
     RunFrames(2);
     EXPECT_EQ(ActiveKey(), "menu");
+}
+
+TEST_F(AgentsTest, TheMenuKeyAndEscapeReachTheBackHandlerOncePerFrameThatPressesThem) {
+    ReachMenu();
+    log.Take(engine::LogLevel::Error);
+    const auto backCalls = [&] {
+        const auto lines = log.Take(engine::LogLevel::Error);
+        return std::count(lines.begin(), lines.end(), "Reimplement Back button handler");
+    };
+    engine::InjectedInput::Key(engine::Key::Menu, true);
+    RunFrames(1);
+    EXPECT_EQ(backCalls(), 1);
+    // Held down, it is no new press.
+    RunFrames(1);
+    EXPECT_EQ(backCalls(), 0);
+    engine::InjectedInput::Key(engine::Key::Menu, false);
+    RunFrames(1);
+    // Both keys in one frame still make one call.
+    engine::InjectedInput::Key(engine::Key::Escape, true);
+    engine::InjectedInput::Key(engine::Key::Menu, true);
+    RunFrames(1);
+    EXPECT_EQ(backCalls(), 1);
+    engine::InjectedInput::Key(engine::Key::Escape, false);
+    engine::InjectedInput::Key(engine::Key::Menu, false);
+    RunFrames(1);
 }
 
 } // namespace

@@ -1,11 +1,16 @@
 #include "app/agents/remote_prefs_agent.h"
 #include "app/widgets/animator_behaviour.h"
+#include "app/widgets/debug_utility.h"
 #include "app/widgets/device_fit.h"
 #include "app/widgets/interval_action.h"
 #include "app/widgets/util.h"
+#include "app/widgets/util_components.h"
 #include "engine/core/time.h"
 #include "engine/engine.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/window.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -140,6 +145,63 @@ TEST_F(UtilityTest, ABehaviourBindsToTheStateAnimatorAboveItsAnimatorOnce) {
     AnimatorBehaviour silent;
     silent.OnStateEnter(animator, {}, 0);
     EXPECT_EQ(above.current, &silent);
+}
+
+TEST_F(UtilityTest, SkinnedBoundsMergeOnlyTheSkinnedRenderersFromTheFirstThatIsNotEmpty) {
+    // A box from (0, -1, -1) to (2, 1, 1): centre (1, 0, 0), half size 1.
+    auto box = std::make_shared<engine::Mesh>();
+    const engine::Vector3 corners[]{{0, -1, -1}, {2, 1, 1}, {0, 1, 1}};
+    const int triangle[]{0, 1, 2};
+    box->SetVertices(corners);
+    box->SetTriangles(triangle);
+    engine::SceneObject& root = engine::SceneObject::Create("Root");
+    root.AddComponent<engine::MeshRenderer>().SetMesh(box);
+    root.GetTransform().SetPosition({0, 10, 0});
+    // Without a mesh and at the world's origin its box is empty, so it cannot start the merge.
+    engine::SceneObject& first = engine::SceneObject::Create("Empty", &root.GetTransform());
+    first.AddComponent<engine::SkinnedMeshRenderer>();
+    first.GetTransform().SetPosition({0, 0, 0});
+    engine::SceneObject& second = engine::SceneObject::Create("Skinned", &root.GetTransform());
+    second.AddComponent<engine::SkinnedMeshRenderer>().SetSharedMesh(box);
+    second.GetTransform().SetPosition({0, 0, 0});
+
+    const engine::Bounds skinned = Util::CalculateObjectBoundsSR(root);
+    EXPECT_NEAR(glm::distance(skinned.center, engine::Vector3(1, 0, 0)), 0, 1e-4f);
+    EXPECT_NEAR(glm::distance(skinned.extents, engine::Vector3(1, 1, 1)), 0, 1e-4f);
+    // The plain form sees the root's mesh renderer alone.
+    EXPECT_NEAR(Util::CalculateObjectBounds(root).center.y, 10, 1e-4f);
+    const engine::Bounds none = Util::CalculateObjectBoundsSR(first);
+    EXPECT_EQ(none.center, engine::Vector3(0, 0, 0));
+    EXPECT_EQ(none.extents, engine::Vector3(0, 0, 0));
+}
+
+TEST_F(UtilityTest, DebugLinesOutlineTheBoxAtItsCentresDepthAndTheRectangleTopFirst) {
+    using engine::Vector3;
+    const auto box = DebugUtility::BoundsLines(engine::Bounds(Vector3(1, 2, 3), Vector3(2, 4, 6)));
+    const std::array<DebugUtility::Segment, 5> expected{{{{2, 4, 3}, {0, 4, 3}},
+                                                         {{2, 4, 3}, {2, 0, 3}},
+                                                         {{0, 4, 3}, {0, 0, 3}},
+                                                         {{0, 0, 3}, {2, 0, 3}},
+                                                         {{0, 0, 0}, {2, 4, 6}}}};
+    EXPECT_EQ(box, expected);
+    const auto rect = DebugUtility::RectLines(engine::Rect{1, 2, 3, 4}, 5);
+    const std::array<DebugUtility::Segment, 4> edges{
+        {{{1, 6, 5}, {4, 6, 5}}, {{4, 6, 5}, {4, 2, 5}}, {{1, 6, 5}, {1, 2, 5}}, {{1, 2, 5}, {4, 2, 5}}}};
+    EXPECT_EQ(rect, edges);
+}
+
+TEST_F(UtilityTest, TheRefresherTurnsItsOwnTransformOnceStartedAndComplainsWhenItMustSearch) {
+    EditorRefresher::UpdateTransform();
+    EXPECT_EQ(log.Take(engine::LogLevel::Error), std::vector<std::string>{"FOOOOOT"}) << "nothing to turn yet";
+    engine::SceneObject& object = engine::SceneObject::Create("Refresher");
+    object.AddComponent<EditorRefresher>();
+    RunFrames(1);
+    EditorRefresher::UpdateTransform();
+    EditorRefresher::UpdateTransform();
+    const engine::Quaternion expected =
+        engine::FromEuler(engine::Vector3(1, 1, 1)) * engine::FromEuler(engine::Vector3(1, 1, 1));
+    EXPECT_NEAR(std::abs(glm::dot(object.GetTransform().LocalRotation(), expected)), 1, 1e-5f);
+    EXPECT_TRUE(log.Take(engine::LogLevel::Error).empty()) << "its own transform is kept from its start";
 }
 
 } // namespace

@@ -139,5 +139,27 @@ TEST_F(StoreServiceTest, SkipOffersReadTheirEntryAndAlwaysCallBack) {
     EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 1u);
 }
 
+TEST_F(StoreServiceTest, AnAmountWithoutACurrencyGoesToTheDefaultOne) {
+    Store().AddCurrency(50);
+    EXPECT_EQ(Store().GetCurrencyCount("Coins"), 550);
+    EXPECT_EQ(Store().GetCurrencyCount("Stars"), 10);
+}
+
+class StoreWithoutCurrenciesTest : public StoreTest {
+protected:
+    StoreWithoutCurrenciesTest() { nodes = FeatureSet() + R"("store": {"currencies": [], "items": []})"; }
+};
+
+TEST_F(StoreWithoutCurrenciesTest, AnAmountForTheDefaultCurrencyIsDroppedWithTheReason) {
+    engine::LogRecorder log;
+    int changes = 0;
+    Store().CurrencyCountChanged.Add(&listener, [&](const std::string&, std::int64_t) { ++changes; });
+    Store().AddCurrency(50);
+    EXPECT_EQ(log.Take(engine::LogLevel::Error), std::vector<std::string>{"Default Currency is undefined"});
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(Store().GetCurrencyCount(""), -1);
+    Store().CurrencyCountChanged.RemoveAll(&listener);
+}
+
 } // namespace
 } // namespace holdvane
