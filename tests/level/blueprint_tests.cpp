@@ -10,6 +10,7 @@
 #include "voxel/objects/palette/color_palette.h"
 #include "voxel/objects/states/state_cache.h"
 #include "voxel/objects/zone/modification_zone_manager.h"
+#include "voxel/scheduling/volume_cache.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/volume.h"
 
@@ -130,6 +131,32 @@ TEST_F(BlueprintTest, TheChosenStateIsTakenOnceSizesTheEditZoneAndIsPreviewedUpT
     states.selectedMesh.reset();
     states.BakeMeshForSelection();
     EXPECT_FALSE(states.selectedMesh) << "16 x 16 x 17 voxels is too big";
+}
+
+TEST_F(BlueprintTest, ADelayedResetGivesTheVolumeItsPrebuiltContentBackAFrameLater) {
+    engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>([](VoxelCollector& collector) {
+        collector.colorsConfig = engine::Resources::Load<ColorPalette>("ColorPalettes/Default");
+    });
+    const std::vector<std::uint8_t> bricks(16 * 16 * 16, 1), colors(bricks.size(), 1);
+    const std::vector<std::uint8_t> stored =
+        VolumeCacheData::Build(VolumeConfig{}, 16, 16, 16, bricks, colors)->Serialize();
+    WriteContent("Props/Block.voxcache", std::string(stored.begin(), stored.end()));
+    VolumeCache& cache = engine::SceneObject::Create("Block").AddComponent<VolumeCache>(
+        [](VolumeCache& c) { c.cachedDataPath = "Props/Block"; });
+    VolumeBlueprint& blueprint = Volume({0, 0, 0}, {16, 16, 16});
+    blueprint.cache = cache;
+    blueprint.InitBlueprint();
+    RunFrames(1);
+    ASSERT_TRUE(blueprint.volume);
+    ASSERT_EQ(blueprint.volume->GetValue(3, 4, 5), 1);
+    blueprint.volume->SetValue(3, 4, 5, 0);
+    ASSERT_TRUE(RunUntil([] { return VoxelCollector::GetQueuedActionsCount() == 0; }, 5));
+    ASSERT_EQ(blueprint.volume->GetValue(3, 4, 5), 0);
+
+    blueprint.StartRoutine(blueprint.DelayedResetVolume());
+    EXPECT_EQ(blueprint.volume->GetValue(3, 4, 5), 0) << "not in the frame it was started";
+    RunFrames(2);
+    EXPECT_EQ(blueprint.volume->GetValue(3, 4, 5), 1);
 }
 
 } // namespace
