@@ -147,7 +147,8 @@ void VoxelLevelElementContainer::ElementParametersSaving() {
 
     std::vector<CustomSpawnSerialized> records;
     for (const engine::Ref<CustomObject>& custom : engine::Scenes::FindComponents<CustomObject>()) {
-        if (custom->SceneryTier != SceneryTier)
+        // An obstacle keeps its scripted object in its own level element's record.
+        if (custom->SceneryTier != SceneryTier || custom->GetComponent<Obstacle>())
             continue;
         custom->position = Velmoran::Float3(custom->GetTransform().Position());
         custom->rotation = Velmoran::Float4(custom->GetTransform().Rotation());

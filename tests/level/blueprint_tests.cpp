@@ -1,3 +1,5 @@
+#include "engine/render/mesh.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -5,6 +7,11 @@
 #include "level/blueprints/states_blueprint.h"
 #include "level/blueprints/volume_blueprint.h"
 #include "support/engine_test.h"
+#include "voxel/objects/palette/color_palette.h"
+#include "voxel/objects/states/state_cache.h"
+#include "voxel/objects/zone/modification_zone_manager.h"
+#include "voxel/scheduling/volume_cache.h"
+#include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/volume.h"
 
 namespace holdvane {
@@ -91,6 +98,65 @@ TEST_F(BlueprintTest, RemovingTheLastStateOrPositionLeavesNoListAtAll) {
     ASSERT_TRUE(states.statesToPaste);
     states.RemoveStateToPaste(0);
     EXPECT_FALSE(states.statesToPaste);
+}
+
+TEST_F(BlueprintTest, TheChosenStateIsTakenOnceSizesTheEditZoneAndIsPreviewedUpTo4096Voxels) {
+    engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>([](VoxelCollector& collector) {
+        collector.colorsConfig = engine::Resources::Load<ColorPalette>("ColorPalettes/Default");
+    });
+    auto& object = engine::SceneObject::Create("States");
+    StatesBlueprint& states = object.AddComponent<StatesBlueprint>();
+    StateCache& cache = engine::SceneObject::Create("Cache").AddComponent<StateCache>();
+    for (const int zSize : {16, 17}) {
+        VoxelState state;
+        state.xSize = state.ySize = 16;
+        state.zSize = zSize;
+        state.copiedStates.assign(static_cast<std::size_t>(16 * 16 * zSize), 1);
+        state.containsStates = true;
+        cache.AddState(&state);
+    }
+    states.AddCache(engine::Ref<StateCache>(&cache));
+    states.selectedState = 0;
+    states.AddState();
+    states.AddState();
+    ASSERT_TRUE(states.statesToPaste);
+    EXPECT_EQ(states.statesToPaste->size(), 1u) << "the same state of the cache once";
+    EXPECT_EQ(ModificationZoneManager::Instance().GetTransform().LocalScale(), engine::Vector3(16, 16, 16));
+
+    states.BakeMeshForSelection();
+    ASSERT_TRUE(states.selectedMesh);
+    EXPECT_GT(states.selectedMesh->VertexCount(), 0);
+    EXPECT_EQ(object.GetTransform().ChildCount(), 0) << "the volume it was built in is gone";
+    states.selectedState = 1;
+    states.selectedMesh.reset();
+    states.BakeMeshForSelection();
+    EXPECT_FALSE(states.selectedMesh) << "16 x 16 x 17 voxels is too big";
+}
+
+TEST_F(BlueprintTest, ADelayedResetGivesTheVolumeItsPrebuiltContentBackAFrameLater) {
+    engine::SceneObject::Create("VoxelCollector").AddComponent<VoxelCollector>([](VoxelCollector& collector) {
+        collector.colorsConfig = engine::Resources::Load<ColorPalette>("ColorPalettes/Default");
+    });
+    const std::vector<std::uint8_t> bricks(16 * 16 * 16, 1), colors(bricks.size(), 1);
+    const std::vector<std::uint8_t> stored =
+        VolumeCacheData::Build(VolumeConfig{}, 16, 16, 16, bricks, colors)->Serialize();
+    WriteContent("Props/Block.voxcache", std::string(stored.begin(), stored.end()));
+    VolumeCache& cache = engine::SceneObject::Create("Block").AddComponent<VolumeCache>(
+        [](VolumeCache& c) { c.cachedDataPath = "Props/Block"; });
+    VolumeBlueprint& blueprint = Volume({0, 0, 0}, {16, 16, 16});
+    blueprint.cache = cache;
+    blueprint.InitBlueprint();
+    RunFrames(1);
+    ASSERT_TRUE(blueprint.volume);
+    ASSERT_EQ(blueprint.volume->GetValue(3, 4, 5), 1);
+    blueprint.volume->SetValue(3, 4, 5, 0);
+    ASSERT_TRUE(RunUntil([] { return VoxelCollector::GetQueuedActionsCount() == 0; }, 5));
+    ASSERT_EQ(blueprint.volume->GetValue(3, 4, 5), 0);
+
+    blueprint.StartRoutine(blueprint.DelayedResetVolume());
+    EXPECT_EQ(blueprint.volume->GetValue(3, 4, 5), 0) << "not in the frame it was started";
+    RunFrames(2);
+    EXPECT_EQ(blueprint.volume->GetValue(3, 4, 5), 1);
 }
 
 } // namespace

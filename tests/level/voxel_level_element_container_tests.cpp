@@ -259,5 +259,24 @@ TEST_F(ContainerParametersTest, SavingStoresTheTiersOwnPropsAndDropsWhatTheTierD
     }
 }
 
+TEST_F(ContainerParametersTest, SavingLeavesAnObstaclesScriptedObjectToItsOwnElement) {
+    const auto scripted = [](const char* id, bool obstacle) {
+        engine::SceneObject& object = engine::SceneObject::Create(id);
+        if (obstacle)
+            object.AddComponent<Obstacle>();
+        object.AddComponent<CustomObject>().SetIdKey(id);
+    };
+    scripted("Door", false);
+    scripted("Wind", true);
+    VoxelLevelElementContainer& container = Place(std::make_shared<LevelElementSerializable>(), false);
+    const LevelElementSerializable saved = container.ElementSerializable();
+    const auto found = saved.ElementParameters->find(Key("cs_2"));
+    ASSERT_NE(found, saved.ElementParameters->end());
+    const auto records =
+        Velmoran::BinarySerializer::Deserialize<std::vector<CustomSpawnSerialized>>(*found->second.As<engine::Bytes>());
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].idKey, "Door");
+}
+
 } // namespace
 } // namespace holdvane

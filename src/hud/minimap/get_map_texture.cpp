@@ -7,6 +7,7 @@
 #include "engine/scene/scene_object.h"
 #include "hud/minimap/map_picture.h"
 #include "hud/minimap/minimap.h"
+#include "level/voxel_level_element.h"
 #include "level/voxel_level_element_container.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 
@@ -32,7 +33,8 @@ void GetMapTexture::OnDestroy() {
 }
 
 void GetMapTexture::RenderMinimap() {
-    const bool known = VoxelLevelElementContainer::MapMaxPosition != engine::Vector3(0);
+    // The box of a level that has no container of its own is not known, whatever an earlier level left behind.
+    const bool known = VoxelLevelElement::container && VoxelLevelElementContainer::MapMaxPosition != engine::Vector3(0);
     mapMinPosition = known ? VoxelLevelElementContainer::MapMinPosition : engine::Vector3(0);
     mapMaxPosition = known ? VoxelLevelElementContainer::MapMaxPosition : engine::Vector3(512, 32, 512);
     const engine::Vector3 centre = (mapMinPosition + mapMaxPosition) * 0.5f;

@@ -8,6 +8,9 @@
 #include "engine/scene/scene_object.h"
 #include "level/blueprints/volume_blueprint.h"
 #include "match/game_manager.h"
+#include "voxel/editing/voxel_editor_helper_manager.h"
+#include "voxel/meshing/chunk_mesher.h"
+#include "voxel/objects/zone/modification_zone_manager.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/scheduling/voxel_debug.h"
 #include "voxel/storage/volume.h"
@@ -144,13 +147,13 @@ void StatesBlueprint::RemoveCache(int index) {
 void StatesBlueprint::AddStateToPaste(const VoxelState& state) {
     if (statesToPaste)
         for (std::size_t index = 0; index < statesToPaste->size(); ++index)
-            if (&(*statesToPaste)[index].state == &state) {
+            if (&(*statesToPaste)[index].state == &state || (*statesToPaste)[index].source == &state) {
                 engine::LogInfo("State was already attached, index: {}", index);
                 return;
             }
     if (!statesToPaste)
         statesToPaste.emplace();
-    statesToPaste->push_back({state, selectedMesh, std::nullopt});
+    statesToPaste->push_back({state, selectedMesh, std::nullopt, &state});
     engine::LogInfo("added state to paste");
 }
 
@@ -179,6 +182,53 @@ void StatesBlueprint::AddPositionToPaste(const PositionWithOrientation& position
         positions.emplace();
     positions->push_back(position);
     engine::LogInfo("added position to paste");
+}
+
+void StatesBlueprint::AddPositionToPaste(const Int3& position, const Int3& rotations, const Int3& pasteRange) {
+    AddPositionToPaste(PositionWithOrientation{position, rotations, pasteRange});
+}
+
+VoxelState* StatesBlueprint::SelectedState() const {
+    if (!attachedCaches || selectedCache < 0 || selectedCache >= static_cast<int>(attachedCaches->size()))
+        return nullptr;
+    const engine::Ref<StateCache>& cache = (*attachedCaches)[selectedCache];
+    return cache ? cache->GetState(selectedState) : nullptr;
+}
+
+void StatesBlueprint::AddState() {
+    VoxelState* state = SelectedState();
+    if (!state)
+        return;
+    AddStateToPaste(*state);
+    ModificationZoneManager::Instance().SetSize(state->xSize, state->ySize, state->zSize);
+    selectedMesh.reset();
+    manageCaches = false;
+}
+
+void StatesBlueprint::StartPasting() {
+    isPasting = true;
+    VoxelEditorHelperManager& helper = VoxelEditorHelperManager::Instance();
+    helper.currStatesBlueprint = engine::Ref<engine::Component>(this);
+    helper.SelectModZone();
+}
+
+void StatesBlueprint::BakeMeshForSelection() {
+    const VoxelState* state = SelectedState();
+    if (!state)
+        return;
+    if (state->VoxelCount() > 4096) {
+        engine::LogInfo("State too big for preview");
+        return;
+    }
+    // One chunk the size of the state, filled voxel by voxel, meshed, and gone again.
+    Volume& volume = General::InstantiateState(*state);
+    volume.GetTransform().SetParent(&GetTransform());
+    volume.GetTransform().SetLocalPosition(engine::Vector3(0));
+    selectedMesh = std::make_shared<engine::Mesh>();
+    if (!volume.Chunks().empty() && volume.Chunks().front())
+        BuildChunkMeshNow(*volume.Chunks().front(), *selectedMesh);
+    engine::LogInfo("verts: {}", selectedMesh->VertexCount());
+    engine::DestroyImmediately(engine::Ref<engine::SceneObject>(volume.Object()));
 }
 
 void StatesBlueprint::RemovePositionToPaste(int index) {

@@ -35,6 +35,8 @@ struct StatesToPaste {
     VoxelState state;
     std::shared_ptr<engine::Mesh> meshPrev;
     std::optional<std::vector<PositionWithOrientation>> pastePositions;
+    /// The cache's state that `state` was copied from, while that cache lives; not stored.
+    const VoxelState* source = nullptr;
 
     static void Describe(engine::TypeBuilder<StatesToPaste>& type);
 };
@@ -65,7 +67,14 @@ public:
     void RemoveStateToPaste(int index);
     /// To the selected state; a position with the same place and turns is logged and left.
     void AddPositionToPaste(const PositionWithOrientation& position);
+    void AddPositionToPaste(const Int3& position, const Int3& rotations, const Int3& pasteRange);
     void RemovePositionToPaste(int index);
+    /// Takes the chosen state of the chosen cache as a state to paste and sizes the edit zone to it.
+    void AddState();
+    /// Hands this blueprint to the editing helper, whose edit zone then places the positions.
+    void StartPasting();
+    /// The preview mesh of the chosen state; a state of more than 4096 voxels gets none.
+    void BakeMeshForSelection();
 
     std::vector<engine::Ref<VolumeBlueprint>> volumesToPasteTo;
     std::optional<std::vector<int>> volumesPositions;
@@ -92,6 +101,8 @@ protected:
     void ElementParametersSaving() override;
 
 private:
+    /// The chosen state of the chosen cache; none when either choice is out of range.
+    VoxelState* SelectedState() const;
     static engine::Ref<VolumeBlueprint> FindTarget(const Int3& position, const Int3& rotation);
 };
 

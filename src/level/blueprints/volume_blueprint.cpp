@@ -1,5 +1,6 @@
 #include "level/blueprints/volume_blueprint.h"
 
+#include "app/widgets/util.h"
 #include "engine/core/log.h"
 #include "engine/math/scalar.h"
 #include "engine/reflect/type_builder.h"
@@ -75,6 +76,12 @@ void VolumeBlueprint::ResetVolume() {
         return;
     if (const auto cached = cache->GetData(false))
         volume->ResetModifications(cached);
+}
+
+engine::Routine VolumeBlueprint::DelayedResetVolume() {
+    engine::Routine wait = Util::WaitForFrames(1);
+    co_await wait;
+    ResetVolume();
 }
 
 void VolumeBlueprint::RemoveBlueprint() {

@@ -2,6 +2,7 @@
 
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
+#include "engine/core/routine.h"
 #include "match/level_element.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/storage/volume_config.h"
@@ -33,6 +34,8 @@ public:
     void InitBlueprint();
     /// Gives the volume the pre-built voxels of `cache` back; nothing without a cache.
     void ResetVolume();
+    /// `ResetVolume` a frame later; a routine for this blueprint to run.
+    engine::Routine DelayedResetVolume();
     /// Destroys the volume at once.
     void RemoveBlueprint();
     void ClearBlueprint() {}

@@ -153,6 +153,7 @@ void SimpleTurret::MainBody() {
 void SimpleTurret::Describe(engine::TypeBuilder<SimpleTurret>& type) {
     type.Base<engine::Component>();
     type.Field("turretAttacks", &SimpleTurret::turretAttacks);
+    type.Command("CallbackCount", &SimpleTurret::CallbackCount);
 }
 
 // The rising turret.

@@ -10,6 +10,8 @@
 #include "hud/minimap/minimap.h"
 #include "hud/minimap/minimap_ecs.h"
 #include "hud/minimap/minimap_side_texture.h"
+#include "level/voxel_level_element.h"
+#include "level/voxel_level_element_container.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "match/game_mode_type.h"
@@ -285,6 +287,31 @@ TEST_F(SideMapTest, TheAreasSettingsGoIntoTheLevelFileAndComeBack) {
     EXPECT_FALSE(second->revertValuesOnTriggerExtit);
     EXPECT_EQ(second->backgroundColor, engine::Color(0.1f, 0.2f, 0.3f, 1));
     EXPECT_EQ(second->cullingLayer, engine::LayerMask::Only(11));
+}
+
+class MapBoxTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterGameTypes();
+    }
+};
+
+TEST_F(MapBoxTest, TheMapBoxIsTheLevelsOnlyWhileTheLevelHasAContainer) {
+    VoxelLevelElementContainer::MapMinPosition = engine::Vector3(8, 0, 8);
+    VoxelLevelElementContainer::MapMaxPosition = engine::Vector3(72, 20, 40);
+    GetMapTexture& map = engine::SceneObject::Create("Map").AddComponent<GetMapTexture>();
+    map.RenderMinimap();
+    EXPECT_EQ(map.MapMinPosition(), engine::Vector3(0)) << "no container: the default box";
+    EXPECT_EQ(map.MapSize(), engine::Vector2(512, 512));
+
+    engine::SceneObject::Create("Container").AddComponent<VoxelLevelElementContainer>();
+    RunFrames(1);
+    ASSERT_TRUE(VoxelLevelElement::container);
+    map.RenderMinimap();
+    EXPECT_EQ(map.MapMinPosition(), engine::Vector3(8, 0, 8));
+    EXPECT_EQ(map.MapSize(), engine::Vector2(64, 32));
+    VoxelLevelElementContainer::MapMinPosition = VoxelLevelElementContainer::MapMaxPosition = engine::Vector3(0);
 }
 
 } // namespace
