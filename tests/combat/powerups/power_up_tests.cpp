@@ -101,7 +101,7 @@ constexpr std::string_view configText = R"({
              "useSeparator": true, "maxCharges": 2,
              "useAmount": 1, "distance": 30, "force": 50},
             {"core_InstanceType": "DrivetrainPowerUpData", "id": "Tank", "baseType": "Nitro", "maxCharges": 10,
-             "replenishInterval": 0.5, "fumesReference": ""},
+             "replenishInterval": 0.5, "fumesReference": "", "carTrail": "Sparks"},
             {"core_InstanceType": "NitroBoostPowerUpData", "id": "Boost", "baseType": "NitroBoost", "duration": 2,
              "_replenishAmount": 0.5},
             {"core_InstanceType": "BouncingPowerUpData", "id": "Bounce", "baseType": "Bouncing", "bounceInterval": 2},
@@ -189,6 +189,14 @@ TEST_F(PowerUpTest, RecordsAreTypedAndLookupsFollowTheirTieRules) {
     EXPECT_FLOAT_EQ(copy.duration, 1);
     EXPECT_FALSE(copy.useButton);
     EXPECT_FALSE(copy.removeOnDepleted);
+}
+
+TEST_F(PowerUpTest, ANitroRecordReadsItsOwnFumesAndTrail) {
+    // Both have defaults that name the shipped fume and trail, so a record that is not read looks right.
+    const auto* tank = dynamic_cast<const DrivetrainPowerUpData*>(PowerUpDataHandler::GetItem("Tank").get());
+    ASSERT_NE(tank, nullptr);
+    EXPECT_EQ(tank->fumesReference, "");
+    EXPECT_EQ(tank->carTrail, "Sparks");
 }
 
 TEST_F(PowerUpTest, APowerUpsTextGoesToTheFirstPlaceAgainOnceNoTextShows) {
