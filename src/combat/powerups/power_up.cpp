@@ -34,6 +34,7 @@
 #include "presentation/effects/image_effect_transition.h"
 #include "presentation/effects/power_up_image_effect_manager.h"
 #include "progression/items/player_gameplay_properties.h"
+#include "progression/live/features.h"
 #include "ui/controls/label.h"
 #include "ui/input/player_input.h"
 #include "vehicle/damage/car_voxel_collision.h"
@@ -430,6 +431,11 @@ const DrivetrainPowerUpData* NitroRecord(const PowerUp& powerUp) {
     return dynamic_cast<const DrivetrainPowerUpData*>(powerUp.data.get());
 }
 
+bool MinimalLook() {
+    const auto minimal = Features::MinimalUI();
+    return minimal && minimal->Enabled();
+}
+
 float Modified(const MultiplayerCarControllerVoxel* car, ModifiableProperty PlayerGameplayProperties::*property,
                float value) {
     return car ? (car->GetPlayerProperties().*property).GetModifiedValue(value) : value;
@@ -663,7 +669,9 @@ void DrivetrainPowerUp::PlayNitroSound() {
         if (!lensBend)
             lensBend = std::make_shared<FixedTransitionUser>(ImageEffectTransitionType::LensBend);
         effects->StartTransition(*speedLines, true);
-        effects->StartTransition(*lensBend, true);
+        // The minimal look keeps the speed lines but not the bent lens.
+        if (!MinimalLook())
+            effects->StartTransition(*lensBend, true);
     }
 }
 
@@ -675,10 +683,12 @@ void DrivetrainPowerUp::StopNitroSound() {
             sound->SetVolume(0);
         }
     soundIsPlaying = false;
-    if (const auto effects = PowerUpImageEffectManager::Existing())
-        for (const auto& user : {speedLines, lensBend})
-            if (user)
-                effects->StartTransition(*user, false);
+    if (const auto effects = PowerUpImageEffectManager::Existing()) {
+        if (speedLines)
+            effects->StartTransition(*speedLines, false);
+        if (lensBend && !MinimalLook())
+            effects->StartTransition(*lensBend, false);
+    }
 }
 
 void DrivetrainPowerUp::StopPlayersNitro() {
@@ -790,6 +800,8 @@ void DrivetrainPowerUpData::Describe(engine::TypeBuilder<DrivetrainPowerUpData>&
     type.Field("nitroAmount", &DrivetrainPowerUpData::nitroAmount);
     type.Field("nitroStrength", &DrivetrainPowerUpData::nitroStrength);
     type.Field("baseUpgradeValue", &DrivetrainPowerUpData::baseUpgradeValue);
+    type.Field("fumesReference", &DrivetrainPowerUpData::fumesReference);
+    type.Field("carTrail", &DrivetrainPowerUpData::carTrail);
 }
 
 } // namespace holdvane

@@ -101,7 +101,7 @@ constexpr std::string_view configText = R"({
              "useSeparator": true, "maxCharges": 2,
              "useAmount": 1, "distance": 30, "force": 50},
             {"core_InstanceType": "DrivetrainPowerUpData", "id": "Tank", "baseType": "Nitro", "maxCharges": 10,
-             "replenishInterval": 0.5, "fumesReference": ""},
+             "replenishInterval": 0.5, "fumesReference": "", "carTrail": "Sparks"},
             {"core_InstanceType": "NitroBoostPowerUpData", "id": "Boost", "baseType": "NitroBoost", "duration": 2,
              "_replenishAmount": 0.5},
             {"core_InstanceType": "BouncingPowerUpData", "id": "Bounce", "baseType": "Bouncing", "bounceInterval": 2},
@@ -189,6 +189,14 @@ TEST_F(PowerUpTest, RecordsAreTypedAndLookupsFollowTheirTieRules) {
     EXPECT_FLOAT_EQ(copy.duration, 1);
     EXPECT_FALSE(copy.useButton);
     EXPECT_FALSE(copy.removeOnDepleted);
+}
+
+TEST_F(PowerUpTest, ANitroRecordReadsItsOwnFumesAndTrail) {
+    // Both have defaults that name the shipped fume and trail, so a record that is not read looks right.
+    const auto* tank = dynamic_cast<const DrivetrainPowerUpData*>(PowerUpDataHandler::GetItem("Tank").get());
+    ASSERT_NE(tank, nullptr);
+    EXPECT_EQ(tank->fumesReference, "");
+    EXPECT_EQ(tank->carTrail, "Sparks");
 }
 
 TEST_F(PowerUpTest, APowerUpsTextGoesToTheFirstPlaceAgainOnceNoTextShows) {
@@ -345,6 +353,58 @@ TEST_F(PowerUpTest, TheDrawerTakesOverAPickupsMeshesPartsIncludedUnlessItsPowerU
     const auto [unknown, unknownPart] = pickup("Missing");
     EXPECT_TRUE(unknown->Enabled());
     EXPECT_TRUE(unknownPart->Enabled());
+}
+
+/// The game's own configuration, as the content ships it.
+class ShippedPowerUpsTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterGameTypes();
+        Velmoran::Core::Config = Velmoran::Config::ConfigTools::LoadConfig(true);
+    }
+    void TearDown() override {
+        Velmoran::Core::Config = nullptr;
+        Velmoran::Config::ConfigTools::ResetConfigCache();
+        EngineTest::TearDown();
+    }
+};
+
+TEST_F(ShippedPowerUpsTest, EveryAnchorIsReadAsItIsWritten) {
+    // The configuration reader takes a vector only as an object of x, y and z; any other form is skipped without a
+    // word and leaves the field at its default, which put the nitro's flames, the guns and the coin drops elsewhere.
+    const auto config = PowerUpDataHandler::Config();
+    ASSERT_FALSE(config->powerUps.empty());
+    int checked = 0;
+    for (std::size_t i = 0; i < config->powerUps.size(); ++i) {
+        const auto& record = config->powerUps[i];
+        ASSERT_NE(record, nullptr);
+        for (std::size_t j = 0; j < record->anchors.size(); ++j) {
+            const PowerUpAnchor& anchor = record->anchors[j];
+            const std::string at =
+                "holdvane_powerUpDataConfig/powerUps/" + std::to_string(i) + "/anchors/" + std::to_string(j) + "/";
+            const std::pair<std::string_view, const engine::Vector3*> fields[] = {
+                {"position", &anchor.position},
+                {"rotationEuler", &anchor.rotationEuler},
+                {"scale", &anchor.scale},
+                {"bounds", &anchor.bounds}};
+            for (const auto& [name, value] : fields) {
+                SCOPED_TRACE(record->id + " " + anchor.id + " " + std::string(name));
+                EXPECT_EQ(Velmoran::Core::Config->GetProperty(at + std::string(name)), nullptr) << "a plain number";
+                const auto written = Velmoran::Core::Config->GetPropertyTree(at + std::string(name));
+                if (!written)
+                    continue;
+                const float axes[] = {value->x, value->y, value->z};
+                for (int axis = 0; axis < 3; ++axis) {
+                    const auto text = written->GetProperty(std::string(1, "xyz"[axis]));
+                    ASSERT_NE(text, nullptr) << "not written as x, y and z";
+                    EXPECT_FLOAT_EQ(axes[axis], std::stof(text->Value()));
+                }
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 20) << "the nitro, the trail, the ball, the guns and the mines are placed by their anchors";
 }
 
 TEST(GameplayCollectiblesConfigTest, KindsAreFoundByFirstIdAndTheGameListsOnlyTheMenuCounters) {

@@ -17,6 +17,7 @@
 #include "presentation/effects/camera_image_effects.h"
 #include "presentation/effects/image_effect_power_up.h"
 #include "presentation/effects/power_up_image_effect_manager.h"
+#include "progression/live/features.h"
 #include "support/engine_test.h"
 #include "vehicle/damage/car_voxel_collision.h"
 
@@ -29,14 +30,17 @@ namespace {
 
 constexpr std::string_view configText = R"({
     "holdvane_powerUpDataConfig": {
-        "BaseTypes": [{"type": "ImageEffect", "group": "Screen"}],
+        "BaseTypes": [{"type": "ImageEffect", "group": "Screen"}, {"type": "Nitro", "group": "Nitro"}],
         "powerUps": [
+            {"core_InstanceType": "DrivetrainPowerUpData", "id": "Boost", "baseType": "Nitro", "maxCharges": 10,
+             "useAmount": 0.01, "fumesReference": ""},
             {"core_InstanceType": "ImageEffectPowerUpData", "id": "Swirl", "baseType": "ImageEffect", "duration": 5,
              "transitionType": "Vortex"},
             {"core_InstanceType": "ImageEffectPowerUpData", "id": "Grey", "baseType": "ImageEffect", "duration": 5,
              "stackingAllowed": true, "transitionType": "Grayscale"}
         ]
-    }
+    },
+    "battleGame_FeatureSet": {"Predefined": [{"ID": "MinimalUI"}]}
 })";
 
 /// A match camera with the switchable effects, a post-processing profile and the transitions of every kind but
@@ -57,7 +61,8 @@ protected:
         camera.AddComponent<engine::Camera>();
         profile = std::make_shared<engine::PostProcessProfile>();
         grading = &profile->GetOrAdd<ColorGradingSettings>();
-        profile->GetOrAdd<SpeedLinesSettings>();
+        speedLines = &profile->GetOrAdd<SpeedLinesSettings>();
+        lens = &profile->GetOrAdd<LensDistortionSettings>();
         volume = camera.AddComponent<engine::PostProcessVolume>(
             [&](engine::PostProcessVolume& made) { made.profile = profile; });
         vortex = camera.AddComponent<VortexEffect>();
@@ -67,6 +72,7 @@ protected:
             made.transitions = {{ImageEffectTransitionType::Vortex, engine::Ref<engine::Component>(vortex), 1},
                                 {ImageEffectTransitionType::Grayscale, {}, 1},
                                 {ImageEffectTransitionType::SpeedLines, {}, 1},
+                                {ImageEffectTransitionType::LensBend, {}, 1},
                                 {ImageEffectTransitionType::Blackout, {}, 1}};
         });
         auto& object = engine::SceneObject::Create("Car");
@@ -89,6 +95,8 @@ protected:
 
     std::shared_ptr<engine::PostProcessProfile> profile;
     ColorGradingSettings* grading = nullptr;
+    SpeedLinesSettings* speedLines = nullptr;
+    LensDistortionSettings* lens = nullptr;
     engine::Ref<engine::PostProcessVolume> volume;
     engine::Ref<VortexEffect> vortex;
     engine::Ref<CameraEffectController> controller;
@@ -127,6 +135,24 @@ TEST_F(ScreenEffectTest, ANewImageEffectClearsTheOneBeforeAndGreyRestsAboveZero)
     RunSeconds(1.1f);
     EXPECT_TRUE(grading->saturation.overridden);
     EXPECT_FLOAT_EQ(grading->saturation.value, 8.8f) << "a greyed view comes back slightly vivid, not at 0";
+}
+
+TEST_F(ScreenEffectTest, ANitroBoostBendsTheLensUnlessTheLookIsMinimal) {
+    car->IsLocalPlayersCar = true;
+    for (const bool minimal : {false, true}) {
+        SCOPED_TRACE(minimal);
+        Features::MinimalUI()->SetForceOn(minimal);
+        const auto nitro = Give("Boost");
+        ASSERT_TRUE(nitro->IsApplied());
+        ASSERT_TRUE(nitro->UsePowerUp());
+        RunSeconds(0.5f);
+        EXPECT_GT(speedLines->strength.value, 0.1f) << "the speed lines run in both looks";
+        EXPECT_EQ(lens->intensity.value < -10, !minimal);
+        nitro->UsePowerUpStopped();
+        nitro->ClearPowerUp();
+        RunSeconds(1.5f);
+        EXPECT_FLOAT_EQ(lens->intensity.value, 0);
+    }
 }
 
 TEST_F(ScreenEffectTest, WithoutPostProcessingOnlyTheCameraEffectsCanBePicked) {
