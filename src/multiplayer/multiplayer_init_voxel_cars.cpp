@@ -25,6 +25,7 @@
 #include "services/analytics/exponea_in_game_tracker.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/vehicle.h"
+#include "voxel/meshing/marching_cubes.h"
 
 #include <algorithm>
 
@@ -241,6 +242,7 @@ void MultiplayerInitVoxel::ClearData() {
     if (Networking::OfflineOrSingle())
         ClearEntities();
     PowerUpSync::ClearData();
+    MarchingCubes::ClearStatics();
     localCarViewID = -1;
 }
 

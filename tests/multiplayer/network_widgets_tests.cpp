@@ -1,9 +1,14 @@
 #include "engine/core/log.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/scene/scene_object.h"
+#include "match/game_manager.h"
+#include "multiplayer/bots_enabler.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/networking.h"
 #include "multiplayer/widgets/show_element_in_multiplayer.h"
+#include "presentation/visuals/environment_components.h"
 #include "support/engine_test.h"
+#include "vehicle/vehicle.h"
 
 namespace holdvane {
 namespace {
@@ -61,6 +66,35 @@ TEST_F(NetworkWidgetsTest, CancellingASearchEndsItAndSaysWhetherOneRan) {
     MultiplayerInitVoxel::CancelConnecting();
     EXPECT_EQ(log.Take(engine::LogLevel::Error), (std::vector<std::string>{"CancelConnecting, was searching True",
                                                                            "CancelConnecting, was searching False"}));
+}
+
+TEST_F(NetworkWidgetsTest, FollowersWaitForThePlayersCarAndOnlyTheFirstOnesUpToTheLimitChaseIt) {
+    auto& match = engine::SceneObject::Create("Match").AddComponent<GameManager>();
+    auto& host = engine::SceneObject::Create("Chasers");
+    std::vector<FollowVehicle*> followers;
+    for (int i = 0; i < 3; ++i) {
+        auto& chaser = engine::SceneObject::Create("Chaser" + std::to_string(i), host.GetTransform());
+        chaser.AddComponent<engine::Rigidbody>([](engine::Rigidbody& body) { body.SetKinematic(true); });
+        followers.push_back(&chaser.AddComponent<FollowVehicle>());
+        chaser.SetActive(false);
+    }
+    auto& enabler = host.AddComponent<BotsEnabler>([](BotsEnabler& e) { e.limit = 2; });
+    RunFrames(1);
+    ASSERT_EQ(enabler.followers.size(), 3u) << "inactive followers are collected too";
+    enabler.EnableBots();
+    EXPECT_FALSE(enabler.enabled) << "no car to chase yet";
+    EXPECT_FALSE(followers[0]->Object().ActiveSelf());
+
+    auto& car = engine::SceneObject::Create("Car").AddComponent<Vehicle>();
+    match.SetVehicle(car);
+    enabler.EnableBots();
+    EXPECT_TRUE(enabler.enabled);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const bool released = i < 2;
+        EXPECT_EQ(followers[i]->Object().ActiveSelf(), released) << i;
+        EXPECT_EQ(followers[i]->target.Get() == &car.GetTransform(), released) << i;
+        EXPECT_EQ(followers[i]->GetComponent<engine::Rigidbody>()->IsKinematic(), !released) << i;
+    }
 }
 
 } // namespace

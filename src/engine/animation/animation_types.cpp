@@ -45,6 +45,7 @@ void CameraTargetGroup::Member::Describe(TypeBuilder<Member>& type) {
 void CameraTargetGroup::Describe(TypeBuilder<CameraTargetGroup>& type) {
     type.Base<Component>();
     type.Field("targets", &CameraTargetGroup::targets);
+    type.Command("IsEmpty", &CameraTargetGroup::IsEmpty);
 }
 
 void CameraBlend::Describe(TypeBuilder<CameraBlend>& type) {

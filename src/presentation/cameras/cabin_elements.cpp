@@ -351,6 +351,7 @@ void ActionFocus::OnFrame() {
 void ActionFocus::Describe(engine::TypeBuilder<ActionFocus>& type) {
     type.Base<engine::Component>();
     type.Field("TargetGroup", &ActionFocus::TargetGroup);
+    type.Command("QueueSize", &ActionFocus::QueueSize);
 }
 
 } // namespace holdvane

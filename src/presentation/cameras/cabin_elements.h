@@ -211,7 +211,7 @@ public:
                                                    float duration = 0, std::function<float(float)> weightCalc = {},
                                                    std::function<float(float)> radiusCalc = {});
     void AddFocusTarget(std::shared_ptr<TargetInstance> entry);
-    std::size_t QueueSize() const { return Targets.size(); }
+    int QueueSize() const { return static_cast<int>(Targets.size()); }
 
     engine::Ref<engine::CameraTargetGroup> TargetGroup;
 

@@ -103,9 +103,9 @@ void CustomPositionAnimation::Describe(engine::TypeBuilder<CustomPositionAnimati
 void CustomParticleAnimation::InitAnimation() {
     const auto& config = GameplayVisualSettings::ConfigNode();
     SceneObjectReference* reference = config ? config->particleReferences.GetReferenceObject(particleID) : nullptr;
-    if (reference)
-        if (const auto source = reference->GetInstance(true))
-            particle = engine::Instantiate(*source, {.active = false});
+    // A copy from the effect's own pool, which takes it back after the effect's time: a prop or projectile that plays
+    // the animation again and again holds no more than the copies still playing.
+    particle = reference ? reference->GetInstanceCopy() : engine::Ref<engine::SceneObject>();
 }
 
 engine::Routine CustomParticleAnimation::Anim() {
@@ -114,8 +114,11 @@ engine::Routine CustomParticleAnimation::Anim() {
         particle->SetActive(true);
         particle->GetTransform().SetPose(GetTransform().Position(), GetTransform().Rotation());
         particle->GetTransform().SetParent(GetTransform());
-        if (const auto system = particle->GetComponent<engine::ParticleSystem>())
+        // A stop first: a copy that started as it woke, or that played before, begins again with its first bursts.
+        if (const auto system = particle->GetComponent<engine::ParticleSystem>()) {
+            system->Stop(true);
             system->Play();
+        }
     }
     AnimInstance = {};
 }

@@ -31,6 +31,9 @@ public:
 
     /// Configurations in which a cube's triangles are merged along x (0), y (1) or z (2); -1 for none.
     static int SweepAxisOf(int configuration);
+    /// Called when a match's data is cleared. The mesher keeps nothing from one match to the next, so there is
+    /// nothing to clear.
+    static void ClearStatics() {}
 
 private:
     void MarchCube(const engine::Vector3& position, const float cube[8], const std::uint8_t colors[8]);

@@ -1,6 +1,7 @@
 #include "app/states/menu_state.h"
 #include "app/widgets/voxel_loading_window.h"
 #include "data/service/data_service_interface.h"
+#include "engine/canvas/canvas.h"
 #include "engine/canvas/controls.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/scene/scene_object.h"
@@ -13,6 +14,7 @@
 #include "garage/screens/car_upgrade_ui.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
+#include "menus/carousel/scroll_rect_snap.h"
 #include "menus/carousel/scroll_rect_window.h"
 #include "menus/carousel/vehicle_scroll_rect_snap.h"
 #include "menus/commands/common_commands.h"
@@ -295,6 +297,14 @@ TEST_F(MenuTest, TheCarRowHasACellForEveryOfferedCarInTheGarageOrder) {
         EXPECT_EQ(cell->GetTransform().SiblingIndex(), static_cast<int>(i)) << (*sorted)[i];
     }
     EXPECT_TRUE(cars.GetVehicleSprite(sorted->front()));
+
+    // A cell's own snap brings the row round to its car, wherever that car stands in the garage order.
+    ASSERT_GE(sorted->size(), 3u);
+    const std::string& wanted = (*sorted)[2];
+    engine::SceneObject& cell = cars.GetRect(wanted)->Object();
+    cell.AddComponent<ScrollRectSnapSetCurrent>([&](ScrollRectSnapSetCurrent& s) { s.rectSnap = cars; }).Snap();
+    RunSeconds(1);
+    EXPECT_EQ(cars.SnapIndex(), 2);
 }
 
 TEST_F(MenuTest, SettingsApplyAtOnceAndSurviveARestart) {
@@ -341,6 +351,58 @@ TEST_F(MenuTest, SettingsApplyAtOnceAndSurviveARestart) {
     EXPECT_TRUE(settings->kmh->IsOn());
     EXPECT_TRUE(Core::Audio->IsMuted(SoundType::Music));
     EXPECT_FALSE(settings->musicToggle->ActiveSelf());
+}
+
+TEST_F(MenuTest, TheSmallSettingsModalShowsTheStoredChoicesAndItsFirstPlayStartsTheDrivingLicence) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    Core::Data->GetProperty<bool>("carSteeringHand", false)->SetValue(true);
+    Core::Audio->SetMute(true, SoundType::Sfx);
+    engine::SceneObject& object = engine::SceneObject::Create("SettingsModal");
+    object.SetActive(false);
+    object.AddComponent<engine::RectTransform>();
+    object.AddComponent<engine::CanvasGroup>();
+    const auto toggle = [&](const std::string& name) {
+        engine::Toggle& made = engine::SceneObject::Create(name, object.GetTransform()).AddComponent<engine::Toggle>();
+        return engine::Ref<engine::Toggle>(made);
+    };
+    auto& modal = object.AddComponent<SettingsModal>([&](SettingsModal& m) {
+        m.key = "SettingsModal";
+        m.musicToggle = engine::SceneObject::Create("MusicOn", object.GetTransform());
+        m.sfxToggle = engine::SceneObject::Create("SfxOn", object.GetTransform());
+        m.rightHand = toggle("Right");
+        m.leftHand = toggle("Left");
+        m.mhp = toggle("Mph");
+        m.kmh = toggle("Kmh");
+    });
+    ui->RegisterWindow(&modal);
+    ShowAndSettle("SettingsModal");
+    EXPECT_TRUE(modal.musicToggle->ActiveSelf());
+    EXPECT_FALSE(modal.sfxToggle->ActiveSelf()) << "the sound effects are muted";
+    EXPECT_TRUE(modal.leftHand->IsOn()) << "the stored left hand";
+    EXPECT_FALSE(modal.rightHand->IsOn());
+    EXPECT_TRUE(modal.mhp->IsOn()) << "miles by default";
+    modal.ToggleSounds();
+    EXPECT_FALSE(Core::Audio->IsMuted(SoundType::Sfx));
+    EXPECT_TRUE(modal.sfxToggle->ActiveSelf());
+    modal.ToggleMusic();
+    EXPECT_TRUE(Core::Audio->IsMuted(SoundType::Music));
+    EXPECT_FALSE(modal.musicToggle->ActiveSelf());
+    Core::Audio->SetMute(false, SoundType::Music);
+
+    const auto cloud = Velmoran::Data::ContainerKey(Core::Data->DefaultCloudContainerKey());
+    // The main menu marks the first play as made when it opens; a game that has never been played shows it so.
+    Core::Data->GetProperty<bool>("isFirstPlay", true, cloud)->SetValue(true);
+    ASSERT_TRUE(modal.IsFirstPlay());
+    modal.FirstPlay();
+    EXPECT_FALSE(modal.IsFirstPlay());
+    EXPECT_EQ(GameplaySettings::LevelGroup.Value(), "DrivingLicense");
+    EXPECT_EQ(GameplaySettings::Difficulty.Value(), "Normal");
+    EXPECT_EQ(Core::Data->GetProperty<std::string>("levelName", "", cloud)->Value(), "level01");
+    EXPECT_TRUE(RunUntil([&] { return ActiveKey() == "gameplay" && GameManager::Instance(); }, 20))
+        << "still in " << ActiveKey();
+    GameplaySettings::LevelGroup.SetValue("");
+    GameplaySettings::Difficulty.SetValue("");
+    log.Take(engine::LogLevel::Error);
 }
 
 TEST_F(MenuTest, TheControlsWindowKeepsTheChosenLayoutWhereTheMatchesReadIt) {

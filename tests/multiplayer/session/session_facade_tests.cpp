@@ -118,6 +118,20 @@ TEST_F(SessionFacadeTest, DisconnectionTellsItsListenersInOrderThenEmptiesThePla
     EXPECT_THAT(heard, ElementsAre("status InLobby", "status InRoom"));
 }
 
+TEST_F(SessionFacadeTest, LeavingTheLobbyEndsARoomAndIsNothingWithoutOne) {
+    StartFacade();
+    MultiplayerInitVoxel::LeaveLobby();
+    EXPECT_FALSE(log.Contains("TryDisconnect")) << "nothing to leave";
+    Networking::InitSingle();
+    ASSERT_TRUE(RunUntilSession(true));
+    RunFrames(2);
+    ASSERT_EQ(Networking::connectionState(), ConnectionStatus::InRoom);
+    MultiplayerInitVoxel::LeaveLobby();
+    EXPECT_TRUE(RunUntilSession(false));
+    EXPECT_EQ(Networking::connectionState(), ConnectionStatus::NotConnected);
+    log.Take(LogLevel::Error);
+}
+
 TEST_F(SessionFacadeTest, TheModeChosenBeforeASessionIsCopiedIntoItsObjectAndReadFromThere) {
     StartFacade();
     SessionManager::SetGameMode(GameModeType::DeathMatch);

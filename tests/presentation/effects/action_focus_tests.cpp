@@ -35,7 +35,7 @@ TEST_F(ActionFocusTest, ActiveEntriesJoinTheGroupWeightedAndTheOldestExpiresOneA
     EXPECT_LT(group.FindMember(c), 0);
     const float start = VoxelCollector::Time();
     ASSERT_TRUE(RunUntil([&] { return VoxelCollector::Time() > start + 0.5f; }, 2));
-    const std::size_t before = focus.QueueSize();
+    const int before = focus.QueueSize();
     RunFrames(1);
     EXPECT_EQ(focus.QueueSize(), before - 1);
     RunFrames(1);

@@ -1,10 +1,13 @@
 #include "app/launch.h"
 #include "app/states/init_state.h"
+#include "app/states/menu_state.h"
 #include "data/service/data_service_interface.h"
 #include "engine/engine.h"
+#include "engine/io/crypto.h"
 #include "engine/io/preferences.h"
 #include "engine/render/image_effect.h"
 #include "engine/render/quality.h"
+#include "engine/render/window.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "framework/config/config_tools.h"
@@ -17,6 +20,7 @@
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/performance/frame_rate_meters.h"
 #include "presentation/performance/performance_switches.h"
+#include "progression/live/features.h"
 #include "progression/live/special_event_module.h"
 #include "support/engine_test.h"
 #include "voxel/scheduling/debris_queue_pool.h"
@@ -126,6 +130,60 @@ TEST_F(PerformanceSwitchTest, ASpecialEventSwitchFollowsTheRunningEventEitherWay
     RunFrames(1);
     SpecialEventModule::EventChanged.Raise("Xmas");
     EXPECT_FALSE(shown.ActiveSelf()) << "a destroyed switch no longer listens";
+}
+
+/// A 4:3 screen, where the menu lays its buttons out narrow, and the three flags of purchases and videos.
+class NarrowSwitchTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        RegisterGameTypes();
+        const std::string config = R"({"servicesFacade": {"initializeCoreAutomatically": false},
+            "battleGame_FeatureSet": {"Predefined": [{"ID": "IAPS/Consumable"}, {"ID": "IAPS/NonConsumable"},
+                                                     {"ID": "ADS/Video"}]}})";
+        WriteContent("Core/config.json", config);
+        WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
+        EngineTest::SetUp();
+        Velmoran::Core::Setup();
+        engine::Engine::System<engine::Window>().SetSize({1024, 768});
+    }
+    void TearDown() override {
+        MenuState::ShowButtonSide = true;
+        Features::Reset();
+        Velmoran::Core::Reset();
+        Velmoran::Config::ConfigTools::ResetConfigCache();
+        EngineTest::TearDown();
+    }
+};
+
+TEST_F(NarrowSwitchTest, OnANarrowMenuWithPurchasesAndVideosOnlyTheElementOfTheShownSideStays) {
+    if (!MenuState::IsNarrow())
+        GTEST_SKIP() << "the menu's layout was measured on a wide screen earlier in this process";
+    struct Case {
+        bool consumable, nonConsumable, video, side, active;
+    };
+    // The shown side is the right one (true) throughout.
+    for (const Case c : {Case{true, true, true, true, true}, Case{true, true, true, false, false},
+                         Case{true, false, true, false, false}, Case{false, true, true, false, false},
+                         Case{false, false, true, false, true}, Case{true, true, false, false, true}}) {
+        Features::IAPS_Consumable()->SetForceOff(!c.consumable);
+        Features::IAPS_NonConsumable()->SetForceOff(!c.nonConsumable);
+        Features::ADS_Video()->SetForceOff(!c.video);
+        Features::IAPS_Consumable()->SetForceOn(c.consumable);
+        Features::IAPS_NonConsumable()->SetForceOn(c.nonConsumable);
+        Features::ADS_Video()->SetForceOn(c.video);
+        MenuState::ShowButtonSide = true;
+        auto& target = engine::SceneObject::Create("VideoButton");
+        auto& host = engine::SceneObject::Create("Switch");
+        host.SetActive(false);
+        host.AddComponent<SetActiveBasedOnNarrow>([&](SetActiveBasedOnNarrow& s) {
+            s.side = c.side;
+            s.target = target;
+        });
+        host.SetActive(true);
+        EXPECT_EQ(target.ActiveSelf(), c.active) << c.consumable << c.nonConsumable << c.video << " side " << c.side;
+        engine::DestroyImmediately(host);
+        engine::DestroyImmediately(target);
+    }
 }
 
 TEST(BenchmarkMarks, LastMatchingThresholdWins) {
