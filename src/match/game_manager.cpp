@@ -4,7 +4,6 @@
 #include "app/states/load_failure.h"
 #include "combat/bots/ai_spawner.h"
 #include "data/service/data_service_interface.h"
-#include "engine/core/kinds_told.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/math/number_text.h"
@@ -32,6 +31,7 @@
 #include "match/rules/gameplay_monitor.h"
 #include "match/scenery_data_manager.h"
 #include "match/vehicle_settings_manager.h"
+#include "match/waiting_cars_report.h"
 #include "menus/settings/settings_window.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
@@ -74,7 +74,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <set>
 
 namespace holdvane {
 
@@ -314,10 +313,7 @@ engine::Routine GameManager::WaitForAwakesAndSignalLevelLoaded() {
     };
     bool setupsRequested = false;
     float nextReport = 0;
-    // Each state that cars wait in is told once, whole for the first car, then briefly: a peer that sends car after
-    // car that never sets up fills no log.
-    engine::KindsTold reported;
-    std::set<std::pair<std::string, int>> seen;
+    WaitingCarsReport reported;
     while (!ready()) {
         // The cars of a session that is gone are never set up; the lost session's window takes the player back.
         if (!ValidateConnectionState())
@@ -329,13 +325,7 @@ engine::Routine GameManager::WaitForAwakesAndSignalLevelLoaded() {
                 const std::string name = car->networkCar && car->networkCar->NetworkObject()
                                              ? std::to_string(car->networkCar->NetworkObject()->Id())
                                              : car->Object().Name();
-                if (!seen.emplace(name, car->InitState()).second)
-                    continue;
-                const std::string state = fmt::format("{}", car->InitState());
-                reported.Tell(
-                    engine::LogLevel::Error, state,
-                    [&] { return fmt::format("#### CAR FAILED {} // {}", name, state); },
-                    [&] { return fmt::format("#### CAR FAILED, more cars // {}", state); });
+                reported.Tell(name, car->InitState());
             }
             nextReport = static_cast<float>(engine::Time::Realtime()) + 2;
         }

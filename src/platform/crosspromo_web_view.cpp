@@ -451,8 +451,11 @@ void DesktopCrossPromoWebView::OpenWindow(const Page& page) {
             try {
                 picture = engine::Texture2D::LoadFromMemory(
                     engine::ByteSpan(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()),
-                    page.contentFile, 4096);
-            } catch (const std::exception&) {
+                    page.contentFile, MaxPictureSide);
+            } catch (const std::exception& error) {
+                // A video or a page is no picture, as expected; a picture too large to show is said.
+                if (std::string_view(error.what()).find("larger than") != std::string_view::npos)
+                    engine::LogWarning("[CrossPromoWebView] the page's content is not shown: {}", error.what());
                 picture = nullptr;
             }
         }

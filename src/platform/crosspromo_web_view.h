@@ -57,6 +57,9 @@ public:
     /// Bytes of a host page read for its ids.
     static constexpr std::size_t ScanLimit = std::size_t{64} * 1024;
     static constexpr std::size_t MaxPlatformIds = 16;
+    /// The widest and highest content picture, px: a page fills at most the screen, which this covers at full
+    /// resolution; a larger one is refused by the size its header names, before any pixel is decoded.
+    static constexpr int MaxPictureSide = 2048;
 
     enum class Button { Click, Close, WatchedToTheEnd, Failed };
 

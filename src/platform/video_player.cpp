@@ -100,16 +100,26 @@ std::shared_ptr<engine::Texture2D> DesktopVideoPlayer::FirstFrame(const std::str
     }
     try {
         if (bytes.size() >= 4 && bytes[0] == 'G' && bytes[1] == 'I' && bytes[2] == 'F' && bytes[3] == '8') {
-            engine::GifDecoder decoder(std::move(bytes));
-            if (const engine::GifImage* first = decoder.NextImage())
-                return first->CreateTexture();
+            engine::GifDecoder decoder(std::move(bytes), MaxPictureSide);
+            try {
+                if (const engine::GifImage* first = decoder.NextImage())
+                    return first->CreateTexture();
+            } catch (const engine::GifError& error) {
+                if (!decoder.TooLarge())
+                    throw;
+                engine::LogWarning("[VideoPlayer] {} is a picture of {} x {} px, larger than {} x {}; a placeholder "
+                                   "stands in",
+                                   path, decoder.Width(), decoder.Height(), MaxPictureSide, MaxPictureSide);
+            }
             return Placeholder();
         }
-        return engine::Texture2D::LoadFromMemory(bytes, path, 4096);
+        return engine::Texture2D::LoadFromMemory(bytes, path, MaxPictureSide);
     } catch (const engine::GifError& error) {
         engine::LogInfo("[VideoPlayer] {}: {} at byte {}; a placeholder stands in", path, error.what(), error.Offset());
-    } catch (const std::exception&) {
-        // Any real video: the stand-in decodes none.
+    } catch (const std::exception& error) {
+        // Any real video: the stand-in decodes none. A picture too large to show is said.
+        if (std::string_view(error.what()).find("larger than") != std::string_view::npos)
+            engine::LogWarning("[VideoPlayer] {}; a placeholder stands in", error.what());
     }
     return Placeholder();
 }

@@ -50,6 +50,9 @@ class DesktopVideoPlayer : public StandIn {
 public:
     /// Bytes of a file read for its first frame.
     static constexpr std::size_t ReadLimit = 8 << 20;
+    /// The widest and highest first frame, px, as large as a screen that it fills; a larger one is refused by the
+    /// size its header names, before any pixel is decoded.
+    static constexpr int MaxPictureSide = 2048;
 
     DesktopVideoPlayer();
 

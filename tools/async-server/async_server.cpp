@@ -82,10 +82,12 @@ bool AsyncServer::Form::Read(std::string_view body) {
 }
 
 struct AsyncServer::Http {
+    explicit Http(const ServerOptions& options) : log(options.log, options.logLinesPerSecond) {}
     std::unique_ptr<webserver::Server> server;
+    webserver::PacedLog log;
 };
 
-AsyncServer::AsyncServer(ServerOptions opened) : options(std::move(opened)), http(std::make_unique<Http>()) {}
+AsyncServer::AsyncServer(ServerOptions opened) : options(std::move(opened)), http(std::make_unique<Http>(options)) {}
 
 AsyncServer::~AsyncServer() {
     Stop();
@@ -111,7 +113,8 @@ bool AsyncServer::Open(std::string* whyNot) {
     // Uploads may be larger than a call's form, which the calls refuse themselves.
     served.largestBody = largestUpload + largestForm;
     served.stopSignals = options.stopSignals;
-    served.log = [this](std::string_view line) { Log(line); };
+    served.requestSeconds = options.requestSeconds;
+    served.log = [this](std::string_view line) { Limit(line); };
     http->server = std::make_unique<webserver::Server>(
         served, [this](const webserver::Request& request, webserver::Response& response) { Route(request, response); });
     if (!http->server->Open(whyNot))
@@ -249,7 +252,13 @@ std::int64_t AsyncServer::PlayerCount() {
 }
 
 void AsyncServer::Log(std::string_view line) {
-    if (options.log)
+    http->log(line);
+}
+
+void AsyncServer::Limit(std::string_view line) {
+    if (options.limits)
+        options.limits(line);
+    else if (options.log)
         options.log(line);
 }
 
@@ -295,7 +304,7 @@ std::string AsyncServer::Answer(std::string_view call, std::string_view body) {
             if (storeFull && Now() - lastRefusedWrite > 30 &&
                 std::ranges::find(readingCalls, call) == readingCalls.end()) {
                 storeFull = false;
-                Log("the database takes writes again");
+                Limit("the database takes writes again");
             }
             return answer;
         } catch (const StoreFull& error) {
@@ -307,8 +316,8 @@ std::string AsyncServer::Answer(std::string_view call, std::string_view body) {
             // Said once for the whole stretch that the disk stays full, not for every call that it refuses.
             if (!storeFull) {
                 storeFull = true;
-                Log(fmt::format("the database cannot grow ({}): calls that change something get 998 until it can",
-                                error.what()));
+                Limit(fmt::format("the database cannot grow ({}): calls that change something get 998 until it can",
+                                  error.what()));
             }
         } catch (const std::exception& error) {
             store->Rollback();

@@ -96,8 +96,15 @@ struct ServerOptions {
     std::int64_t allUploads = std::int64_t{256} << 20;
     /// Signals that stop `Serve`, for the program that runs the server.
     std::vector<int> stopSignals;
-    /// Where lines about the calls go; they never hold a secret, a signature or a session.
+    /// Where lines about the calls go, at most `logLinesPerSecond` of them a second; they never hold a secret, a
+    /// signature or a session.
     std::function<void(std::string_view)> log;
+    int logLinesPerSecond = 200;
+    /// Where the lines about the server's own bounds go (reached, once a stretch): the descriptor limit, what all
+    /// connections may hold, a full database. Unset, they go to `log`.
+    std::function<void(std::string_view)> limits;
+    /// Seconds that a whole request may take to come, however steadily it trickles.
+    int requestSeconds = 30;
 };
 
 class Store;
@@ -196,6 +203,8 @@ private:
     void EndWeek(std::int64_t week);
     void EndDay(std::int64_t day);
     void Log(std::string_view line);
+    /// Says that one of the server's bounds was reached; kept when the lines about calls are not.
+    void Limit(std::string_view line);
     /// Adds what a database of an earlier server lacks.
     void UpgradeDatabase();
 

@@ -53,7 +53,12 @@ int Run(int argc, char** argv) {
     app.add_option("--db-limit", largestDatabase,
                    "The database file's size in MB, at most; past it only reading calls are answered")
         ->check(CLI::Range(1, 1 << 20));
-    app.add_flag("--quiet", quiet, "No line for each week, day, new player and refused call");
+    app.add_option("--request-seconds", options.requestSeconds,
+                   "Seconds that a whole request may take to come, however steadily it trickles")
+        ->check(CLI::Range(1, 600))
+        ->capture_default_str();
+    app.add_flag("--quiet", quiet,
+                 "No line for each week, day, new player and refused call; the lines about bounds reached stay");
     app.add_option("--fill", fill, "Fills this week's first league and the score tables with this many made-up players")
         ->check(CLI::Range(1, 1000));
     app.add_option("--fill-seed", fillSeed, "The seed of the made-up players: the same seed gives the same players")
@@ -71,11 +76,14 @@ int Run(int argc, char** argv) {
 
     options.settings = asyncserver::ServerSettings::Load(settings);
     options.largestDatabase = largestDatabase * 1024 * 1024;
+    const auto print = [](std::string_view line) {
+        fmt::print("holdvane-async-server: {}\n", line);
+        std::fflush(stdout);
+    };
     if (!quiet)
-        options.log = [](std::string_view line) {
-            fmt::print("holdvane-async-server: {}\n", line);
-            std::fflush(stdout);
-        };
+        options.log = print;
+    // That a bound was reached is said even without the lines of the calls: once a stretch, never once a call.
+    options.limits = print;
     // The server's own loop takes these signals and stops, which a handler of the signal could not do safely.
     options.stopSignals = {SIGTERM, SIGINT};
     asyncserver::AsyncServer server(std::move(options));

@@ -32,7 +32,11 @@ int Run(int argc, char** argv) {
     app.add_option("--slow", delay, "Seconds that a slow answer takes")
         ->check(CLI::Range(0.0, 10.0))
         ->capture_default_str();
-    app.add_flag("--quiet", quiet, "No line for each call");
+    app.add_option("--request-seconds", options.requestSeconds,
+                   "Seconds that a whole request may take to come, however steadily it trickles")
+        ->check(CLI::Range(1, 600))
+        ->capture_default_str();
+    app.add_flag("--quiet", quiet, "No line for each call; the lines about bounds reached stay");
     CLI11_PARSE(app, argc, argv);
 
     promoserver::Mode start;
@@ -40,11 +44,14 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "holdvane-promo-server: unknown mode \"%s\"\n", mode.c_str());
         return 2;
     }
+    const auto print = [](std::string_view line) {
+        std::fputs(fmt::format("{}\n", line).c_str(), stdout);
+        std::fflush(stdout);
+    };
     if (!quiet)
-        options.log = [](std::string_view line) {
-            std::fputs(fmt::format("{}\n", line).c_str(), stdout);
-            std::fflush(stdout);
-        };
+        options.log = print;
+    // That a bound was reached is said even without the lines of the calls: once a stretch, never once a call.
+    options.limits = print;
     // The server's own loop takes these signals and stops, which a handler of the signal could not do safely.
     options.stopSignals = {SIGINT, SIGTERM};
     promoserver::PromoServer server(options);

@@ -108,10 +108,12 @@ std::string_view ContentTypeOf(std::string_view name) {
 } // namespace
 
 struct PromoServer::Http {
+    explicit Http(const ServerOptions& options) : log(options.log, options.logLinesPerSecond) {}
     std::unique_ptr<webserver::Server> server;
+    webserver::PacedLog log;
 };
 
-PromoServer::PromoServer(ServerOptions opened) : options(std::move(opened)), http(std::make_unique<Http>()) {}
+PromoServer::PromoServer(ServerOptions opened) : options(std::move(opened)), http(std::make_unique<Http>(options)) {}
 
 PromoServer::~PromoServer() {
     Stop();
@@ -199,7 +201,13 @@ void PromoServer::Count(const std::string& address) {
 }
 
 void PromoServer::Log(std::string_view line) const {
-    if (options.log)
+    http->log(line);
+}
+
+void PromoServer::Limit(std::string_view line) const {
+    if (options.limits)
+        options.limits(line);
+    else if (options.log)
         options.log(line);
 }
 
@@ -276,7 +284,8 @@ bool PromoServer::Open(std::string* whyNot) {
     served.largestBody = largestBody;
     served.workers = 16;
     served.stopSignals = options.stopSignals;
-    served.log = [this](std::string_view line) { Log(line); };
+    served.requestSeconds = options.requestSeconds;
+    served.log = [this](std::string_view line) { Limit(line); };
     http->server = std::make_unique<webserver::Server>(
         served, [this](const webserver::Request& request, webserver::Response& response) { Route(request, response); });
     if (!http->server->Open(whyNot))

@@ -27,8 +27,14 @@ struct ServerOptions {
     std::string key;
     /// Signals that stop `Serve`, for the program that runs the server.
     std::vector<int> stopSignals;
-    /// Where a line about each call goes.
+    /// Where a line about each call goes, at most `logLinesPerSecond` of them a second.
     std::function<void(std::string_view)> log;
+    int logLinesPerSecond = 200;
+    /// Where the lines about the server's own bounds go (reached, once a stretch): the descriptor limit, what all
+    /// connections may hold. Unset, they go to `log`.
+    std::function<void(std::string_view)> limits;
+    /// Seconds that a whole request may take to come, however steadily it trickles.
+    int requestSeconds = 30;
 };
 
 /// How the queue calls are answered. `Normal` serves the folder's answer; the others are the failures a game
@@ -94,6 +100,7 @@ private:
     void Count(const std::string& address);
     std::string Expand(std::string text) const;
     void Log(std::string_view line) const;
+    void Limit(std::string_view line) const;
 
     ServerOptions options;
     std::unique_ptr<Http> http;

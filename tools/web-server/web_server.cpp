@@ -105,6 +105,35 @@ std::string DecodeFormText(std::string_view text) {
     return out;
 }
 
+PacedLog::PacedLog(std::function<void(std::string_view)> out, int perSecond)
+    : out(std::move(out)), perSecond(std::max(1, perSecond)) {}
+
+PacedLog::~PacedLog() {
+    if (out && leftOut > 0)
+        out(fmt::format("{} more lines were left out", leftOut));
+}
+
+void PacedLog::operator()(std::string_view line) {
+    if (!out)
+        return;
+    std::lock_guard guard(mutex);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - window >= std::chrono::seconds(1)) {
+        window = now;
+        passed = 0;
+        if (leftOut > 0) {
+            out(fmt::format("{} more lines were left out in the second before", leftOut));
+            leftOut = 0;
+        }
+    }
+    if (passed >= perSecond) {
+        ++leftOut;
+        return;
+    }
+    ++passed;
+    out(line);
+}
+
 std::string Request::Header(std::string_view name) const {
     for (const auto& [key, value] : headers)
         if (SameName(key, name))
@@ -246,9 +275,28 @@ struct Server::Loop {
         /// the connection came.
         std::size_t handshake = 0;
         std::chrono::steady_clock::time_point opened;
+        /// The peer's address, once the HTTP layer has given the connection its socket; empty before.
+        std::string address;
+        bool placed = false;
+        /// Bytes of its answers written and not yet taken by the peer.
+        std::size_t sending = 0;
+        /// Ended by the loop: what it still holds no longer counts, as the HTTP layer is about to let go of it.
+        bool ended = false;
         /// All that it holds of what is being received.
         std::size_t Held() const { return receiving + handshake; }
     };
+    /// The TLS handshakes under way of each address, oldest first.
+    std::unordered_map<std::string, std::deque<Connection*>> handshakesOf;
+    /// Connections whose address is not known yet: the HTTP layer gives a connection its socket only after it made it.
+    std::vector<Connection*> unplaced;
+    bool handshakesCrowded = false;
+    std::chrono::steady_clock::time_point lastHandshakesCrowded;
+    /// What all connections hold of answers that their peers have not taken yet.
+    std::size_t sending = 0;
+    bool answersOverBudget = false;
+    std::chrono::steady_clock::time_point lastAnswersOverBudget;
+    /// Bytes of the whole requests that wait for a worker.
+    std::size_t queuedBytes = 0;
     std::vector<std::unique_ptr<Connection>> connections;
     std::unordered_map<bufferevent*, Connection*> byBuffers;
     std::size_t closedSinceTrim = 0;
@@ -276,8 +324,98 @@ struct Server::Loop {
     }
 
     static void OnSent(evbuffer*, const evbuffer_cb_info* info, void* self) {
+        auto* connection = static_cast<Connection*>(self);
         if (info->n_added || info->n_deleted)
-            static_cast<Connection*>(self)->active = std::chrono::steady_clock::now();
+            connection->active = std::chrono::steady_clock::now();
+        if (connection->ended)
+            return;
+        Loop& loop = *connection->loop;
+        const std::size_t taken = std::min(connection->sending + info->n_added, info->n_deleted);
+        connection->sending += info->n_added;
+        connection->sending -= taken;
+        loop.sending += info->n_added;
+        loop.sending -= std::min(loop.sending, taken);
+        if (info->n_added && loop.sending > loop.options.sendingBudget)
+            loop.ShedAnswers();
+    }
+
+    /// Ends the connections that hold the most of the answers that wait unread, until all are well within their
+    /// budget: a crowd of peers that ask and never read must not hold without end what a single one may.
+    void ShedAnswers() {
+        if (!answersOverBudget && options.log)
+            options.log(fmt::format("answers that wait to be read hold more than {} MB: the largest are ended",
+                                    options.sendingBudget >> 20));
+        answersOverBudget = true;
+        lastAnswersOverBudget = std::chrono::steady_clock::now();
+        std::vector<Connection*> largest;
+        for (const auto& connection : connections)
+            if (connection->sending > 0 && !connection->ended)
+                largest.push_back(connection.get());
+        std::ranges::sort(largest, [](const Connection* a, const Connection* b) {
+            return a->sending != b->sending ? a->sending > b->sending : a->opened < b->opened;
+        });
+        for (Connection* connection : largest) {
+            if (sending <= options.sendingBudget * 3 / 4)
+                break;
+            End(*connection);
+        }
+    }
+
+    /// Learns the addresses of the connections that have their sockets by now, and holds each address to its share
+    /// of the handshakes under way: past it, that address's oldest handshake is ended.
+    void Place() {
+        for (Connection* connection : unplaced) {
+            const int fd = bufferevent_getfd(connection->buffers);
+            if (fd < 0 || connection->placed)
+                continue;
+            connection->placed = true;
+            sockaddr_storage peer{};
+            socklen_t length = sizeof peer;
+            char text[INET6_ADDRSTRLEN] = {};
+            if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0) {
+                const void* bytes = peer.ss_family == AF_INET6
+                                        ? static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(&peer)->sin6_addr)
+                                        : static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(&peer)->sin_addr);
+                inet_ntop(peer.ss_family, bytes, text, sizeof text);
+            }
+            connection->address = text;
+            if (connection->handshake == 0 || connection->ended)
+                continue;
+            std::deque<Connection*>& begun = handshakesOf[connection->address];
+            begun.push_back(connection);
+            if (begun.size() > std::max<std::size_t>(1, options.handshakesPerAddress)) {
+                if (!handshakesCrowded && options.log)
+                    options.log(fmt::format("an address has more than {} TLS handshakes under way: its oldest are "
+                                            "ended",
+                                            options.handshakesPerAddress));
+                handshakesCrowded = true;
+                lastHandshakesCrowded = std::chrono::steady_clock::now();
+                End(*begun.front());
+            }
+        }
+        std::erase_if(unplaced, [](const Connection* connection) { return connection->placed; });
+    }
+
+    /// The handshakes under way of the connection's address, when it has one under way and a known address.
+    std::size_t HandshakesOfAddress(const Connection& connection) const {
+        if (connection.handshake == 0 || connection.address.empty())
+            return 0;
+        const auto found = handshakesOf.find(connection.address);
+        return found == handshakesOf.end() ? 0 : found->second.size();
+    }
+
+    /// The connection's handshake no longer counts: done, ended or gone.
+    void DropHandshake(Connection& connection) {
+        receiving -= std::min(receiving, connection.handshake);
+        connection.handshake = 0;
+        if (connection.address.empty())
+            return;
+        const auto found = handshakesOf.find(connection.address);
+        if (found == handshakesOf.end())
+            return;
+        std::erase(found->second, &connection);
+        if (found->second.empty())
+            handshakesOf.erase(found);
     }
 
     /// A request of the connection came whole: what it received no longer counts as being received.
@@ -290,14 +428,12 @@ struct Server::Loop {
     }
 
     /// A connection's TLS handshake is done: it no longer counts as one under way.
-    void Handshaken(Connection& connection) {
-        receiving -= std::min(receiving, connection.handshake);
-        connection.handshake = 0;
-    }
+    void Handshaken(Connection& connection) { DropHandshake(connection); }
 
     /// Ends the requests and the handshakes that take longer than a whole one may, and, while all that is being
     /// received passes its budget, those that hold the most of it, oldest first.
     void Bound() {
+        Place();
         const auto now = std::chrono::steady_clock::now();
         for (const auto& connection : connections) {
             if (connection->handshake > 0) {
@@ -315,6 +451,12 @@ struct Server::Loop {
             Shed();
         else if (overBudget && now - lastOverBudget > std::chrono::seconds(10))
             overBudget = false;
+        if (sending > options.sendingBudget)
+            ShedAnswers();
+        else if (answersOverBudget && now - lastAnswersOverBudget > std::chrono::seconds(10))
+            answersOverBudget = false;
+        if (handshakesCrowded && now - lastHandshakesCrowded > std::chrono::seconds(10))
+            handshakesCrowded = false;
     }
 
     /// Ends the connections that hold the most of what is being received, oldest first, until it is well within
@@ -330,8 +472,13 @@ struct Server::Loop {
         for (const auto& connection : connections)
             if (connection->Held() > 0 && bufferevent_getfd(connection->buffers) >= 0)
                 largest.push_back(connection.get());
-        std::ranges::sort(largest, [](const Connection* a, const Connection* b) {
-            return a->Held() != b->Held() ? a->Held() > b->Held() : a->opened < b->opened;
+        // Of equals, those of the addresses with the most handshakes under way go first, so that a crowd from a
+        // few addresses ends its own handshakes and not those of everyone else.
+        std::ranges::sort(largest, [this](const Connection* a, const Connection* b) {
+            if (a->Held() != b->Held())
+                return a->Held() > b->Held();
+            const std::size_t ofA = HandshakesOfAddress(*a), ofB = HandshakesOfAddress(*b);
+            return ofA != ofB ? ofA > ofB : a->opened < b->opened;
         });
         std::size_t left = receiving;
         for (Connection* connection : largest) {
@@ -360,9 +507,12 @@ struct Server::Loop {
 
     /// The peer and the HTTP layer both see the end, and the layer closes the connection as any other.
     void End(Connection& connection) {
-        receiving -= std::min(receiving, connection.Held());
+        receiving -= std::min(receiving, connection.receiving);
         connection.receiving = 0;
-        connection.handshake = 0;
+        DropHandshake(connection);
+        sending -= std::min(sending, connection.sending);
+        connection.sending = 0;
+        connection.ended = true;
         if (const int fd = bufferevent_getfd(connection.buffers); fd >= 0)
             shutdown(fd, SHUT_RDWR);
     }
@@ -376,7 +526,11 @@ struct Server::Loop {
             bufferevent_getcb(connection->buffers, &read, &write, &events, &argument);
             if (read || write || events)
                 return false;
-            receiving -= std::min(receiving, connection->Held());
+            receiving -= std::min(receiving, connection->receiving);
+            DropHandshake(*connection);
+            if (!connection->ended)
+                sending -= std::min(sending, connection->sending);
+            std::erase(unplaced, connection.get());
             byBuffers.erase(connection->buffers);
             bufferevent_decref(connection->buffers);
             ++closedSinceTrim;
@@ -440,6 +594,14 @@ struct Server::Loop {
                 close(job->answer.file);
     }
 
+    /// What a request read whole holds, about.
+    static std::size_t Bytes(const Request& read) {
+        std::size_t bytes = read.body.size() + read.target.size();
+        for (const auto& [name, value] : read.headers)
+            bytes += name.size() + value.size();
+        return bytes;
+    }
+
     static void OnRequest(evhttp_request* request, void* self) { static_cast<Loop*>(self)->Take(request); }
 
     void Take(evhttp_request* request) {
@@ -485,8 +647,12 @@ struct Server::Loop {
         read.body.resize(evbuffer_get_length(input));
         evbuffer_remove(input, read.body.data(), read.body.size());
         {
+            // Whole requests that wait for a worker are bounded in their sum too, not only in their number.
             std::lock_guard guard(mutex);
-            if (waiting.size() < options.queuedRequests) {
+            const std::size_t bytes = Bytes(job->read);
+            if (waiting.size() < options.queuedRequests &&
+                (waiting.empty() || queuedBytes + bytes <= options.queuedBudget)) {
+                queuedBytes += bytes;
                 waiting.push_back(std::move(job));
                 work.notify_one();
                 return;
@@ -505,6 +671,7 @@ struct Server::Loop {
                     return;
                 job = std::move(waiting.front());
                 waiting.pop_front();
+                queuedBytes -= std::min(queuedBytes, Bytes(job->read));
             }
             try {
                 handler(job->read, job->answer);
@@ -651,12 +818,15 @@ struct Server::Loop {
             if (connection)
                 bufferevent_openssl_set_allow_dirty_shutdown(connection, 1);
         }
+        // The connection made before this one has its socket by now.
+        loop->Place();
         if (connection) {
             auto& kept = loop->connections.emplace_back(std::make_unique<Connection>());
             kept->loop = loop;
             kept->buffers = connection;
             kept->active = std::chrono::steady_clock::now();
             kept->opened = kept->active;
+            loop->unplaced.push_back(kept.get());
             if (loop->tls) {
                 kept->handshake = handshakeBytes;
                 loop->receiving += handshakeBytes;

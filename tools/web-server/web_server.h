@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -74,6 +76,14 @@ struct Options {
     /// way (each counted as what its state holds, some tens of kB); past it the connections that hold the most, and
     /// of those the oldest, are ended. Each request's bound is `largestBody`.
     std::size_t receivingBudget = std::size_t{64} << 20;
+    /// TLS handshakes under way from one address, at most; past it, that address's oldest is ended, so that one
+    /// address's handshakes do not crowd out those of other addresses.
+    std::size_t handshakesPerAddress = 64;
+    /// What all connections together may hold of answers that their peers have not read yet; past it the
+    /// connections that hold the most are ended.
+    std::size_t sendingBudget = std::size_t{128} << 20;
+    /// What the whole requests that wait for a free worker may hold together; past it, they are answered 503 at once.
+    std::size_t queuedBudget = std::size_t{64} << 20;
     /// Seconds that a whole request may take to come, however steadily it trickles.
     int requestSeconds = 30;
     /// Seconds that a whole TLS handshake may take, however steadily it trickles.
@@ -105,6 +115,27 @@ private:
     struct Loop;
     std::unique_ptr<Loop> loop;
     int port = -1;
+};
+
+/// A log that passes on at most `perSecond` lines a second, so that a crowd of callers, each within what one may
+/// do, cannot write without end: the rest are counted, and how many were left out is said with the next line that
+/// passes, and as it goes. Callable from any thread.
+class PacedLog {
+public:
+    PacedLog(std::function<void(std::string_view)> out, int perSecond);
+    ~PacedLog();
+    PacedLog(const PacedLog&) = delete;
+    PacedLog& operator=(const PacedLog&) = delete;
+    void operator()(std::string_view line);
+    explicit operator bool() const { return static_cast<bool>(out); }
+
+private:
+    std::function<void(std::string_view)> out;
+    int perSecond;
+    std::mutex mutex;
+    std::chrono::steady_clock::time_point window;
+    int passed = 0;
+    std::size_t leftOut = 0;
 };
 
 /// A part of a multipart form: its field name, its file name and type when it is a file, and its bytes.

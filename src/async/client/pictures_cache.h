@@ -22,8 +22,10 @@ namespace QORVX {
 /// that is no picture, or one larger than the bound, gives the plain black texture.
 class PicturesCache : public Cache<std::shared_ptr<engine::Texture2D>> {
 public:
-    /// The largest width and height of a downloaded picture, px.
-    static constexpr int MaxPictureSize = 4096;
+    /// The largest width and height of a downloaded picture, px: a player's picture is shown as an avatar of a row
+    /// or a profile, a few hundred pixels at most on the densest screens. A larger one is refused by the size its
+    /// header names, before any pixel is decoded.
+    static constexpr int MaxPictureSize = 512;
 
     struct Result {
         /// The whole picture, centred, at 20 px per unit; a new sprite on every delivery.

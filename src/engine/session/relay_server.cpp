@@ -213,7 +213,7 @@ struct RelayServer::Impl {
             return;
         peer.dropping = true;
         toDrop.push_back(peer.peer);
-        LogWarning("relay: peer {} in '{}' is dropped: {}", peer.id, peer.room ? peer.room->name : "", why);
+        Tell("relay: peer {} in '{}' is dropped: {}", peer.id, peer.room ? peer.room->name : "", why);
     }
 
     void SendTo(Peer& to, std::span<const std::uint8_t> bytes, bool reliable) {
@@ -345,8 +345,34 @@ struct RelayServer::Impl {
         }
         if (++from.complaints > 10)
             return;
-        LogWarning("relay: dropped a message from peer {} in '{}': {}", from.id, from.room ? from.room->name : "", why);
+        Tell("relay: dropped a message from peer {} in '{}': {}", from.id, from.room ? from.room->name : "", why);
     }
+
+    /// A line about a peer, within what all peers together may write in a second.
+    template <class... Values>
+    void Tell(fmt::format_string<Values...> text, Values&&... values) {
+        TellLeftOut();
+        if (toldThisSecond >= options.logLinesPerSecond) {
+            ++leftOut;
+            return;
+        }
+        ++toldThisSecond;
+        LogWarning(text, std::forward<Values>(values)...);
+    }
+    /// Once a second: how many lines were left out in the second before.
+    void TellLeftOut() {
+        const double now = Now();
+        if (now - toldSince < 1)
+            return;
+        toldSince = now;
+        toldThisSecond = 0;
+        if (leftOut > 0)
+            LogWarning("relay: {} more lines about peers were left out in the second before", leftOut);
+        leftOut = 0;
+    }
+    double toldSince = 0;
+    int toldThisSecond = 0;
+    std::size_t leftOut = 0;
 
     bool TakeToken(Peer& from) {
         const double now = Now();
@@ -609,6 +635,7 @@ struct RelayServer::Impl {
     /// A player pings every second, so one that has been silent for the drop limit is gone: its machine died or its
     /// line went down.
     void DropSilentPeers() {
+        TellLeftOut();
         const double now = Now();
         if (now < nextSilenceCheck)
             return;
@@ -620,8 +647,8 @@ struct RelayServer::Impl {
                 ++it;
                 continue;
             }
-            LogWarning("relay: peer {} has not been heard for {:.0f} s and is given up", it->second.id,
-                       now - it->second.heard);
+            Tell("relay: peer {} has not been heard for {:.0f} s and is given up", it->second.id,
+                 now - it->second.heard);
             Leave(it->second);
             DiscardHeld(it->second);
             Forget(it->second);

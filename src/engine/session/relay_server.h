@@ -44,6 +44,10 @@ struct RelayOptions {
     /// longest queues are dropped; a message that would add to a record past it drops them first, and its sender only
     /// when no other queue is left.
     std::size_t maxMemory = std::size_t{512} << 20;
+    /// Lines of the log about peers (refused messages, drops, peers given up) a second, for all peers together: each
+    /// peer has its own share too, but a crowd of peers each within it must not write without end. How many more
+    /// came is told once a second.
+    int logLinesPerSecond = 50;
 };
 
 /// The room server of shared sessions. It passes each message on to the members of the sender's room with the

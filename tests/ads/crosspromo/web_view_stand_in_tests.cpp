@@ -1,12 +1,18 @@
 #include "ads/crosspromo/web_view_ads.h"
 #include "engine/canvas/canvas_driver.h"
 #include "engine/canvas/controls.h"
+#include "engine/canvas/image.h"
 #include "engine/canvas/text.h"
+#include "engine/render/texture.h"
 #include "game_types.h"
 #include "platform/crosspromo_web_view.h"
+#include "platform/video_player.h"
 #include "support/engine_test.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace Velmoran::CrossPromo {
 namespace {
@@ -76,6 +82,55 @@ TEST_F(WebViewStandInTest, TheMoreGamesPageHasOneButtonPerGameAndTheInstalledOne
               (std::vector<std::string>{
                   "shown true", R"(impression {"type":"impression","platformIds":["com.a.racer","com.a.builder"]})",
                   R"(click {"type":"click","platformId":"com.a.racer"})"}));
+}
+
+/// A PNG of `width` x `height` grey pixels, written where `file` says.
+std::string Png(const std::filesystem::path& file, int width, int height) {
+    engine::Texture2D picture(width, height);
+    picture.SavePng(file);
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+/// A GIF of 28 bytes whose one image, without pixel data, names a canvas of 4000 x 4000: 64 MB once decoded.
+const std::string namedHuge("GIF89a\xa0\x0f\xa0\x0f\0\0\0\x2c\0\0\0\0\xa0\x0f\xa0\x0f\0\x02\x01\x2c\0;", 28);
+
+TEST_F(WebViewStandInTest, AContentPictureLargerThanAScreenIsRefusedByItsHeaderBeforeAnyPixelIsMade) {
+    // The still decoder cannot read the 28-byte GIF at all; a real picture one pixel wider than a screen it could.
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool shown;
+        bool said;
+    } cases[] = {
+        {"screen.png", Png(dataFolder.Path() / "made.png", 2048, 1), true, false},
+        {"wider.png", Png(dataFolder.Path() / "made.png", 2049, 1), false, true},
+        {"named.gif", namedHuge, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto content = dataFolder.Write(c.name, c.bytes);
+        const auto page = dataFolder.Write("page.html", "<div></div>");
+        view().Show(WebViewKind::Interstitial, "ad1", page.string(), FullscreenContentMap(content.string(), "Racer"));
+        ASSERT_TRUE(RunUntil([&] { return view().WindowOpen(WebViewKind::Interstitial); }, 2));
+        // The window's content shows the picture, or a placeholder where it is refused.
+        const auto close = engine::CanvasDriver::Find("Page/Close");
+        ASSERT_TRUE(close);
+        bool picture = false;
+        for (const auto& child : close->GetTransform().Parent()->Children())
+            if (child->Object().Name() == "Content")
+                picture = child->Object().GetComponent<engine::RawImage>() != nullptr;
+        EXPECT_EQ(picture, c.shown);
+        EXPECT_EQ(log.Contains(std::string(c.name) + " is a picture of"), c.said);
+        ASSERT_TRUE(engine::CanvasDriver::Click("Page/Close"));
+    }
+    EXPECT_TRUE(log.Contains("wider.png is a picture of 2049 x 1 px, larger than 2048 x 2048"));
+    // A video whose file is such a picture shows its placeholder, not a still of 4000 x 4000.
+    const auto video = dataFolder.Write("video.gif", namedHuge);
+    const auto still = holdvane::platform::DesktopVideoPlayer::Shared().FirstFrame(video.string());
+    ASSERT_TRUE(still);
+    EXPECT_LE(still->Width(), 2048);
+    EXPECT_TRUE(log.Contains("video.gif is a picture of 4000 x 4000 px, larger than 2048 x 2048"));
 }
 
 } // namespace

@@ -211,9 +211,9 @@ TEST_F(PicturesCacheTest, ADownloadSlowerThanTheLimitTimesOutAndIsNotKept) {
 
 TEST_F(PicturesCacheTest, BodiesThatAreNoPictureOrTooLargeGiveTheBlackTexture) {
     Serve("text", "<html>not a picture</html>");
-    Serve("bound", Picture(4096, 1));
-    Serve("wide", Picture(4097, 1));
-    Serve("high", Picture(1, 4097));
+    Serve("bound", Picture(512, 1));
+    Serve("wide", Picture(513, 1));
+    Serve("high", Picture(1, 2048));
     // A header that claims a huge picture over a few bytes: it is refused before any pixel is decoded.
     std::string huge = Picture(1, 1);
     for (const int at : {16, 20}) { // 5000 x 5000 px
@@ -234,7 +234,7 @@ TEST_F(PicturesCacheTest, BodiesThatAreNoPictureOrTooLargeGiveTheBlackTexture) {
             // The warning names the link.
             ASSERT_EQ(warnings.size(), 1u) << c.name;
             EXPECT_THAT(warnings[0], ::testing::HasSubstr(Link(c.name)));
-            EXPECT_EQ(warnings[0].find("larger than 4096 x 4096") != std::string::npos, c.name != std::string("text"))
+            EXPECT_EQ(warnings[0].find("larger than 512 x 512") != std::string::npos, c.name != std::string("text"))
                 << warnings[0];
         }
     }

@@ -394,6 +394,38 @@ TEST_F(HostileRelay, ACrowdOfAddressesLeavesRoomForANewPlayer) {
         << fmt::format("{}", fmt::join(lines, "\n"));
 }
 
+TEST_F(HostileRelay, ACrowdOfPeersEachWithinItsShareOfTheLogWritesItAtAPace) {
+    // Sixteen peers outside any room each send what only a member may: each stays within the ten lines a second
+    // that one peer may cost the log, and all together within what the relay writes in a second.
+    RelayThread relay(RelayOptions{.logLinesPerSecond = 20});
+    std::vector<std::unique_ptr<RawPeer>> crowd;
+    for (int i = 0; i < 16; ++i) {
+        crowd.push_back(std::make_unique<RawPeer>(relay.port));
+        ASSERT_TRUE(crowd.back()->Connect());
+    }
+    const auto started = std::chrono::steady_clock::now();
+    for (int round = 0; round < 3; ++round)
+        for (auto& peer : crowd)
+            for (int i = 0; i < 12; ++i)
+                peer->Send(wire::State{.object = 1});
+    std::vector<std::string> lines;
+    const auto told = [&](std::string_view part) {
+        return std::count_if(lines.begin(), lines.end(),
+                             [part](const std::string& line) { return line.find(part) != std::string::npos; });
+    };
+    // How many more there were is told in the next second.
+    EXPECT_TRUE(RunUntilReally(
+        [&] {
+            for (std::string& line : log.Take(LogLevel::Warning))
+                lines.push_back(std::move(line));
+            return told("left out") > 0;
+        },
+        5));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LE(told("dropped a message"), static_cast<long>(20 * (std::ceil(seconds) + 1)));
+    EXPECT_GE(told("dropped a message"), 10);
+}
+
 TEST_F(HostileRelay, ChurnCannotUseUpARoomsPlayers) {
     RelayThread relay;
     RawPeer stayer(relay.port);

@@ -12,8 +12,12 @@
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,10 +26,20 @@
 namespace asyncserver::testing {
 namespace {
 
-int Socket(int port, bool connected = true) {
+/// A connection to the port, from the loopback address `from` when one is named (127.0.0.1 otherwise).
+int Socket(int port, bool connected = true, const char* from = nullptr) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0 || !connected)
         return fd;
+    if (from) {
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &source.sin_addr);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0) {
+            close(fd);
+            return -1;
+        }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -251,6 +265,391 @@ TEST(HandshakeBoundsTest, TrickledHandshakesCountInTheBudgetAndEndAtTheirDeadlin
     EXPECT_EQ(Logged("hold more than"), 1);
     for (const int fd : peers)
         close(fd);
+}
+
+/// A TLS server of the test authority's certificate, whose every answer is "served", and the lines it logs.
+class TlsServerTest : public ::testing::Test {
+protected:
+    void Open(webserver::Options options) {
+        ASSERT_EQ(std::system(("bash '" HOLDVANE_TEST_AUTHORITY "' '" + folder.Path().string() + "'").c_str()), 0);
+        options.certificate = (folder.Path() / "server.pem").string();
+        options.key = (folder.Path() / "server-key.pem").string();
+        options.log = [this](std::string_view line) {
+            std::lock_guard guard(logged);
+            log.emplace_back(line);
+        };
+        server = std::make_unique<webserver::Server>(
+            options, [](const webserver::Request&, webserver::Response& answer) { answer.body = "served"; });
+        std::string whyNot;
+        ASSERT_TRUE(server->Open(&whyNot)) << whyNot;
+        server->Start();
+    }
+
+    long Logged(std::string_view part) {
+        std::lock_guard guard(logged);
+        return std::ranges::count_if(log, [part](const std::string& line) { return line.find(part) != line.npos; });
+    }
+
+    /// A real client's whole call over TLS.
+    httplib::Result Call() {
+        httplib::SSLClient client("127.0.0.1", server->Port());
+        client.set_ca_cert_path((folder.Path() / "authority.pem").c_str());
+        client.enable_server_certificate_verification(true);
+        return client.Get("/");
+    }
+
+    engine::TemporaryFolder folder;
+    std::mutex logged;
+    std::vector<std::string> log;
+    std::unique_ptr<webserver::Server> server;
+};
+
+using HandshakesOfAnAddressTest = TlsServerTest;
+
+TEST_F(HandshakesOfAnAddressTest, OneAddressesHandshakesCrowdOutNoOtherAddresses) {
+    webserver::Options options;
+    // A budget of about 146 handshakes, which the crowd below passes twice over; nothing ends by time.
+    options.receivingBudget = std::size_t{8} << 20;
+    options.handshakeSeconds = 120;
+    options.idleSeconds = 120;
+    Open(options);
+    const std::string begun("\x16\x03\x01\x02\x00", 5);
+    const auto Begin = [&](const char* from) {
+        const int fd = Socket(server->Port(), true, from);
+        if (fd >= 0)
+            send(fd, begun.data(), begun.size(), MSG_NOSIGNAL);
+        return fd;
+    };
+    // A player on a slow line is in the middle of his handshake, from an address of his own.
+    const int player = Begin("127.0.0.1");
+    ASSERT_GE(player, 0);
+    // One address begins 300 handshakes; four more begin 64 each.
+    std::vector<int> flood, crowd;
+    for (int i = 0; i < 300; ++i)
+        flood.push_back(Begin("127.0.0.2"));
+    for (const char* from : {"127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6"})
+        for (int i = 0; i < 64; ++i)
+            crowd.push_back(Begin(from));
+    ASSERT_TRUE(std::ranges::none_of(flood, [](int fd) { return fd < 0; }));
+    for (int waited = 0; waited < 500 && (Logged("hold more than") == 0 || !Closed(flood.front())); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // The flooding address keeps its newest, the crowd passes the budget, and the player's handshake goes on.
+    EXPECT_TRUE(Closed(flood.front()));
+    EXPECT_FALSE(Closed(flood.back()));
+    EXPECT_EQ(Logged("TLS handshakes under way"), 1);
+    EXPECT_EQ(Logged("hold more than"), 1);
+    EXPECT_FALSE(Closed(player));
+    const httplib::Result answer = Call();
+    ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+    EXPECT_EQ(answer->body, "served");
+    close(player);
+    for (const int fd : flood)
+        close(fd);
+    for (const int fd : crowd)
+        close(fd);
+}
+
+TEST_F(ConnectionBoundsTest, ARequestTrickledPastItsDeadlineIsCutOffAndItsMemoryGoesBack) {
+    ServerOptions options;
+    options.port = 0;
+    options.settings = TestSettings();
+    options.requestSeconds = 2;
+    options.limits = [this](std::string_view line) {
+        std::lock_guard guard(logged);
+        log.emplace_back(line);
+    };
+    AsyncServer short_(std::move(options));
+    ASSERT_TRUE(short_.Open());
+    short_.Start();
+    const std::int64_t before = ResidentBytes();
+    // Forty uploads send a megabyte at once, then a byte every 100 ms: never idle, and within what all may hold.
+    const std::string head = "POST /FileUpload.php HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; "
+                             "boundary=b\r\nContent-Length: 4194304\r\n\r\n";
+    const std::string piece(1 << 20, 'b');
+    std::vector<int> peers;
+    for (int i = 0; i < 40; ++i) {
+        const int fd = Socket(short_.Port());
+        ASSERT_GE(fd, 0);
+        send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+        send(fd, piece.data(), piece.size(), MSG_NOSIGNAL);
+        peers.push_back(fd);
+    }
+    GameClient player(short_.Port(), TestSettings());
+    player.SignUp("Real");
+    EXPECT_FALSE(player.player.empty());
+    const auto allClosed = [&] { return std::ranges::all_of(peers, Closed); };
+    for (int waited = 0; waited < 80 && !allClosed(); ++waited) {
+        for (const int fd : peers)
+            send(fd, "b", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    // Cut off at the deadline, well before the idle time (which their trickle would reset anyway).
+    EXPECT_TRUE(allClosed());
+    EXPECT_EQ(Logged("hold more than"), 0);
+#ifndef HOLDVANE_UNDER_SANITIZER
+    for (int waited = 0; waited < 150 && ResidentBytes() - before > std::int64_t{24} << 20; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_LT(ResidentBytes() - before, std::int64_t{24} << 20);
+#else
+    (void)before;
+#endif
+    for (const int fd : peers)
+        close(fd);
+}
+
+/// A plain server whose "/big" answers 8 MB and whose "/hold" keeps its worker until `released`; the rest answer
+/// "served".
+class PlainServerTest : public ::testing::Test {
+protected:
+    void Open(webserver::Options options) {
+        options.log = [this](std::string_view line) {
+            std::lock_guard guard(logged);
+            log.emplace_back(line);
+        };
+        server = std::make_unique<webserver::Server>(
+            options, [this](const webserver::Request& request, webserver::Response& answer) {
+                if (request.path == "/big") {
+                    answer.body.assign(std::size_t{8} << 20, 'a');
+                } else if (request.path == "/hold") {
+                    held = true;
+                    while (!released)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                } else {
+                    answer.body = "served";
+                }
+            });
+        std::string whyNot;
+        ASSERT_TRUE(server->Open(&whyNot)) << whyNot;
+        server->Start();
+    }
+    void TearDown() override {
+        released = true;
+        server.reset();
+    }
+
+    long Logged(std::string_view part) {
+        std::lock_guard guard(logged);
+        return std::ranges::count_if(log, [part](const std::string& line) { return line.find(part) != line.npos; });
+    }
+
+    std::string Served() {
+        httplib::Client client("127.0.0.1", server->Port());
+        const httplib::Result answer = client.Get("/");
+        return answer ? answer->body : httplib::to_string(answer.error());
+    }
+
+    std::mutex logged;
+    std::vector<std::string> log;
+    std::atomic<bool> held{false}, released{false};
+    std::unique_ptr<webserver::Server> server;
+};
+
+using AnswersInSumTest = PlainServerTest;
+
+TEST_F(AnswersInSumTest, PeersThatAskAndNeverReadHoldNoMoreThanTheBudgetOfAllAnswers) {
+    webserver::Options options;
+    options.sendingBudget = std::size_t{16} << 20;
+    Open(options);
+    // Twenty peers each ask for 8 MB through a tiny window and read nothing: most of it waits in the server.
+    std::vector<int> peers;
+    const std::string request = "GET /big HTTP/1.1\r\nHost: x\r\n\r\n";
+    for (int i = 0; i < 20; ++i) {
+        const int fd = Socket(server->Port(), false);
+        const int window = 4096;
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof window);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(server->Port()));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        peers.push_back(fd);
+    }
+    for (int waited = 0; waited < 500 && Logged("answers that wait") == 0; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(Logged("answers that wait"), 1);
+    EXPECT_EQ(Served(), "served");
+    // The largest were ended: their answers end short. Those left are whole.
+    int cut = 0, whole = 0;
+    for (const int fd : peers) {
+        timeval patience{10, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        std::size_t got = 0;
+        std::vector<char> buffer(1 << 16);
+        for (ssize_t read; got < (std::size_t{8} << 20) && (read = recv(fd, buffer.data(), buffer.size(), 0)) > 0;)
+            got += static_cast<std::size_t>(read);
+        (got >= (std::size_t{8} << 20) ? whole : cut) += 1;
+        close(fd);
+    }
+    EXPECT_GE(cut, 10);
+    EXPECT_GE(whole, 1);
+}
+
+TEST_F(AnswersInSumTest, WholeRequestsThatWaitForAWorkerAreBoundedInTheirSum) {
+    webserver::Options options;
+    options.workers = 1;
+    options.largestBody = std::size_t{2} << 20;
+    options.queuedBudget = std::size_t{4} << 20;
+    Open(options);
+    // The only worker is kept busy; meanwhile twenty bodies of a megabyte come whole, one after another.
+    const int holder = Socket(server->Port());
+    const std::string hold = "GET /hold HTTP/1.1\r\nHost: x\r\n\r\n";
+    send(holder, hold.data(), hold.size(), MSG_NOSIGNAL);
+    for (int waited = 0; waited < 500 && !held; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(held);
+    const std::string head = "POST /body HTTP/1.1\r\nHost: x\r\nContent-Length: 1048576\r\n\r\n";
+    const std::string body(1 << 20, 'q');
+    std::vector<int> peers;
+    for (int i = 0; i < 20; ++i) {
+        const int fd = Socket(server->Port());
+        send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+        send(fd, body.data(), body.size(), MSG_NOSIGNAL);
+        peers.push_back(fd);
+    }
+    // Those past the budget are told at once that the server is busy; the rest wait for the worker.
+    int busy = 0;
+    for (const int fd : peers) {
+        timeval patience{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        char answer[16] = {};
+        if (recv(fd, answer, sizeof answer - 1, MSG_WAITALL) > 0 && std::string(answer).starts_with("HTTP/1.1 503"))
+            ++busy;
+    }
+    EXPECT_GE(busy, 14);
+    released = true;
+    EXPECT_EQ(Served(), "served");
+    for (const int fd : peers)
+        close(fd);
+    close(holder);
+}
+
+TEST_F(ConnectionBoundsTest, ACrowdOfCallsEachWithinItsOwnRightWritesTheLogAtAPace) {
+    ServerOptions options;
+    options.port = 0;
+    options.settings = TestSettings();
+    options.logLinesPerSecond = 20;
+    options.log = [this](std::string_view line) {
+        std::lock_guard guard(logged);
+        log.emplace_back(line);
+    };
+    auto paced = std::make_unique<AsyncServer>(std::move(options));
+    ASSERT_TRUE(paced->Open());
+    paced->Start();
+    std::vector<std::thread> callers;
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 4; ++i)
+        callers.emplace_back([port = paced->Port()] {
+            httplib::Client client("127.0.0.1", port);
+            for (int call = 0; call < 750; ++call)
+                client.Post("/api/GetHighscores", "a=1&a=1", "application/x-www-form-urlencoded");
+        });
+    for (std::thread& caller : callers)
+        caller.join();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    paced.reset();
+    // Each refused call has its line, 20 a second at most in all; how many more came is said.
+    const long lines = Logged("a field came twice");
+    EXPECT_GE(lines, 1);
+    EXPECT_LE(lines, static_cast<long>(20 * (std::ceil(seconds) + 1)));
+    EXPECT_GE(Logged("more lines were left out"), 1);
+}
+
+/// A server program started as an operator starts it, with few descriptors, and what it writes.
+class ServerProgram {
+public:
+    ServerProgram(std::vector<std::string> arguments, int descriptors) {
+        int out[2];
+        if (pipe2(out, O_CLOEXEC) != 0)
+            return;
+        child = fork();
+        if (child == 0) {
+            dup2(out[1], 1);
+            rlimit limit{static_cast<rlim_t>(descriptors), static_cast<rlim_t>(descriptors)};
+            setrlimit(RLIMIT_NOFILE, &limit);
+            std::vector<char*> argv;
+            for (std::string& argument : arguments)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(out[1]);
+        output = out[0];
+        reader = std::thread([this] {
+            char buffer[4096];
+            for (ssize_t got; (got = read(output, buffer, sizeof buffer)) > 0;) {
+                std::lock_guard guard(mutex);
+                written.append(buffer, static_cast<std::size_t>(got));
+            }
+        });
+    }
+    ~ServerProgram() {
+        if (child > 0) {
+            kill(child, SIGTERM);
+            waitpid(child, nullptr, 0);
+        }
+        if (reader.joinable())
+            reader.join();
+        if (output >= 0)
+            close(output);
+    }
+    /// Waits up to a minute for a line that holds `part`.
+    bool Wait(std::string_view part) {
+        for (int waited = 0; waited < 3000; ++waited) {
+            if (Written().find(part) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    std::string Written() {
+        std::lock_guard guard(mutex);
+        return written;
+    }
+    /// The port of its "listening on" line.
+    int Port() {
+        const std::string text = Written();
+        const std::size_t at = text.find("127.0.0.1:");
+        return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 10);
+    }
+
+private:
+    pid_t child = -1;
+    int output = -1;
+    std::thread reader;
+    std::mutex mutex;
+    std::string written;
+};
+
+TEST(QuietServersTest, AQuietServerStillSaysOnceThatItReachedTheDescriptorLimit) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string callLine;
+    };
+    const std::vector<Case> cases{
+        {{HOLDVANE_PROMO_SERVER, "--folder", HOLDVANE_PROMO_ANSWERS, "--port", "0", "--quiet"}, "GET /track"},
+        {{HOLDVANE_ASYNC_SERVER, "--port", "0", "--quiet"}, "a field came twice"},
+    };
+    for (const Case& run : cases) {
+        SCOPED_TRACE(run.arguments.front());
+        ServerProgram program(run.arguments, 48);
+        ASSERT_TRUE(program.Wait("listening on")) << program.Written();
+        const int port = program.Port();
+        ASSERT_GT(port, 0);
+        // A call that a server without --quiet would write a line of.
+        httplib::Client client("127.0.0.1", port);
+        client.Get("/track/impression/x");
+        client.Post("/api/GetHighscores", "a=1&a=1", "application/x-www-form-urlencoded");
+        std::vector<int> idle;
+        for (int i = 0; i < 80; ++i)
+            if (const int fd = Socket(port); fd >= 0)
+                idle.push_back(fd);
+        EXPECT_TRUE(program.Wait("cannot accept connections")) << program.Written();
+        for (const int fd : idle)
+            close(fd);
+        EXPECT_EQ(program.Written().find(run.callLine), std::string::npos) << program.Written();
+    }
 }
 
 } // namespace
