@@ -140,6 +140,10 @@ check() {
     [ "$shown" = "$coins" ] || fail "$name: the player had $coins coins, and the start shows ${shown:-none}"
     [ "$owned" = "$cars" ] || fail "$name: the player had $cars cars, and the start shows ${owned:-none}"
     [[ $told == *"copy of your last save"* ]] || fail "$name: the notice does not say where the data came from"
+    # A file that was damaged is told as damaged and kept, whichever step of its recovery a kill cut short.
+    if [ "$expected" = damaged ]; then
+        [[ $told == *"could not be read"* && $told == *"kept"* ]] || fail "$name: the notice does not say that the data was damaged and kept"
+    fi
     # Nothing of the player's went to the new player's defaults in the copy either.
     [ "$(sqlite3 "file:$data/preferences.last.db?immutable=1" 'PRAGMA integrity_check')" = ok ] ||
         fail "$name: the copy of the last save is damaged"
@@ -153,7 +157,7 @@ for kind in deleted local-record-deleted emptied a-folder header-garbled rows-ou
 done
 
 # A kill inside each step of the recovery from a damaged file: the next start still starts from the copy, and still
-# says so.
+# says that the data was damaged and is kept.
 for stop in "preferences moved aside" "preferences restoring" "preferences restored" "preferences copy made" \
     "damage notice due"; do
     name=killed-${stop// /-}
@@ -161,7 +165,7 @@ for stop in "preferences moved aside" "preferences restoring" "preferences resto
     cp -r "$output/saved" "$data"
     damage header-garbled "$data"
     run "$name" "$data" "$stop" || { fail "$name: no kill"; continue; }
-    check "$name" "$data" restored
+    check "$name" "$data" damaged
 done
 
 data=$output/records-damaged-in-both

@@ -293,6 +293,8 @@ std::optional<std::pair<SavingNotice, std::vector<std::string>>> DamageNotice(co
     const auto damaged = [&](LocalizedText message) {
         return std::optional(std::pair(SavingNotice{LocalizedText("save_damaged_title"), std::move(message)}, told));
     };
+    if (has(Preferences::NoticeCopyUnopened))
+        return damaged(LocalizedText("save_copy_unopened"));
     if (has(Preferences::NoticeAfresh))
         return damaged(
             LocalizedText(has(Preferences::NoticeCopyDamaged) ? "save_damaged_both" : "save_damaged_afresh"));

@@ -144,7 +144,7 @@ void DataContainerController::LoadData(const DataOperationResult& initialization
             SetProperties(records);
             container->SaveAll(GetContainerProperties(), true, {});
         } else {
-            holdsUnreadableData = true;
+            HoldUnreadableData("the data container '" + Key() + "' holds texts that could not be read nor kept aside");
             loaded = DataOperationResult::Failure(DataErrorCodes::InitializationFailed, message);
         }
     }
@@ -310,7 +310,7 @@ void DataContainerController::OnDataUpdated() {
         return;
     }
     isDataCorrupted = true;
-    holdsUnreadableData = true;
+    HoldUnreadableData("the data container '" + Key() + "' could not read its updated data");
     Log::ErrorFormat("Unable to load data from container '{0}' on data update. Marking container as corrupted.", Key());
     DataFormatError.Raise(Key());
 }
@@ -323,7 +323,7 @@ void DataContainerController::OnPropertyDataUpdated(const std::string& key) {
         return;
     }
     isDataCorrupted = true;
-    holdsUnreadableData = true;
+    HoldUnreadableData("the data container '" + Key() + "' could not read the updated property '" + key + "'");
     Log::ErrorFormat("Unable to load data of property '{0}' from container '{1}'. Marking container as corrupted.", key,
                      Key());
     DataFormatError.Raise(Key());
@@ -392,6 +392,13 @@ void DataContainerController::DeleteAllProperties(ResultCallback callback) {
             removeRecords();
         Report(callback, result);
     });
+}
+
+void DataContainerController::HoldUnreadableData(const std::string& reason) {
+    holdsUnreadableData = true;
+    // What the store holds of this container stays as it is, and with it the store is no good generation to copy.
+    if (const auto provider = DataProvider())
+        provider->HoldsUnreadableEntries(reason);
 }
 
 std::optional<std::string> DataContainerController::SaveRefusal() const {

@@ -89,6 +89,8 @@ private:
     std::string DescribeUnreadable(const UnreadableData& data, bool keptAside) const;
     void KeepNotices(const std::vector<UnreadableDataPtr>& damaged, bool keptAside);
     std::optional<std::string> SaveRefusal() const;
+    /// Marks the container as holding what it could not read, which its saves then leave as it is.
+    void HoldUnreadableData(const std::string& reason);
     void OnDataUpdated();
     void OnPropertyDataUpdated(const std::string& key);
 

@@ -100,6 +100,9 @@ public:
     virtual void DeleteAll(ResultCallback callback) = 0;
     /// Where the entries are kept, for messages: a file or a service; empty when the provider does not say.
     virtual std::string Location() const { return {}; }
+    /// A reader holds entries of this provider that it could neither read nor keep aside, and so leaves them as they
+    /// are: a store that keeps a copy of its last good save keeps that copy as it is for the session.
+    virtual void HoldsUnreadableEntries(const std::string& /*reason*/) {}
 
     static void Describe(engine::TypeBuilder<IDataProvider>& type);
 };

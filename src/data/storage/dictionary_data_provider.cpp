@@ -302,6 +302,10 @@ void PreferencesDataProvider::SetString(const std::string& key, const std::strin
     engine::Preferences::Shared().SetString(key, value);
 }
 
+void PreferencesDataProvider::HoldsUnreadableEntries(const std::string& reason) {
+    engine::Preferences::Shared().KeepCopyAsItIs(reason);
+}
+
 void PreferencesDataProvider::DeleteKey(const std::string& key) {
     engine::Preferences::Shared().Delete(key);
 }

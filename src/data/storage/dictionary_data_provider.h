@@ -141,6 +141,7 @@ public:
     void KeepNotice(const std::string& notice) override;
     void DeleteKey(const std::string& key) override;
     void PersistAll(ResultCallback callback) override;
+    void HoldsUnreadableEntries(const std::string& reason) override;
     void PersistSelectedKeys(const std::vector<std::string>&, ResultCallback callback) override {
         PersistAll(std::move(callback));
     }

@@ -10,9 +10,11 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -205,12 +207,29 @@ void Preferences::Open() {
             // deleted, made anew after a damaged one was moved aside by a start that was killed before it wrote the
             // copy back, or emptied by something else. A new player has no copy.
             bool lost = startedAfresh;
+            bool afreshBesideCopy = false;
             {
                 const std::scoped_lock lock(mutex);
                 lost = lost || (values.empty() && !lastGood.empty());
+                afreshBesideCopy = values.contains(AfreshBesideCopyKey);
             }
-            if (lost)
+            // A session that began afresh beside a copy it could not open played as a new player: what the player
+            // had is the copy's, now that it can be read.
+            if (afreshBesideCopy && !lastGood.empty()) {
+                RestoreFromLastGood(true, true);
+                Delete(AfreshBesideCopyKey);
+            } else if (lost) {
                 RestoreFromLastGood(true);
+            }
+            bool empty = false;
+            {
+                const std::scoped_lock lock(mutex);
+                empty = values.empty() || (values.size() == 1 && values.contains(NoticesKey));
+            }
+            if (lastGoodUnopened && (startedAfresh || empty)) {
+                KeepNotice(NoticeCopyUnopened);
+                SetInt(AfreshBesideCopyKey, 1);
+            }
             // A file may read whole and still be damaged: a save into its damaged pages can then leave it unreadable,
             // which loses all of it at the next start. Saved anew at once, it loses nothing that could be read, and
             // what its damaged pages lost comes from the copy.
@@ -272,7 +291,7 @@ bool Preferences::GoOnFromLastGood() {
     restoredFromLastGood = true;
     startedAfresh = false;
     KeepNotice(NoticeRestored);
-    if (!movedAside.empty())
+    if (!movedAside.empty() || DamagedFileSetAsideSinceCopy())
         KeepNotice(NoticeKeptAside);
     if (lastGoodDamaged)
         KeepNotice(NoticeCopyDamaged);
@@ -524,10 +543,15 @@ void Preferences::OpenLastGood() {
     if (read && !lastGood.empty())
         return;
     lastGood.clear();
-    if (read || !IsUnreadable(failure)) {
-        if (!read)
-            LogWarning("The copy of the last saved preferences in {} cannot be read now ({})", copy.string(),
-                       sqlite3_errstr(failure));
+    if (read)
+        return;
+    if (!IsUnreadable(failure)) {
+        // Not damage: the copy may well be whole, and a later start may read it. It is no copy that is missing, so
+        // nothing replaces it meanwhile.
+        lastGoodUnopened = true;
+        copyKept = true;
+        LogError("The copy of the last saved preferences in {} cannot be opened now ({}); it stays as it is",
+                 copy.string(), sqlite3_errstr(failure));
         return;
     }
     // A copy that cannot be read holds nothing to go back to now; it is kept aside as a damaged file is, for
@@ -538,14 +562,20 @@ void Preferences::OpenLastGood() {
              sqlite3_errstr(failure), aside ? aside->filename().string() : std::string("it is"));
 }
 
-void Preferences::RestoreFromLastGood(bool fileWasLost) {
+void Preferences::RestoreFromLastGood(bool fileWasLost, bool overAll) {
     Changes restored;
     {
         const std::scoped_lock lock(mutex);
+        if (overAll)
+            for (const auto& [key, value] : values)
+                if (key != NoticesKey && !lastGood.contains(key))
+                    restored.entries.emplace(key, std::nullopt);
+        for (const auto& [key, value] : restored.entries)
+            values.erase(key);
         for (const auto& [key, value] : lastGood)
-            if (!values.contains(key)) {
-                values.emplace(key, value);
-                restored.entries.emplace(key, value);
+            if (overAll ? key != NoticesKey : !values.contains(key)) {
+                values.insert_or_assign(key, value);
+                restored.entries.insert_or_assign(key, value);
             }
     }
     if (restored.entries.empty())
@@ -553,7 +583,9 @@ void Preferences::RestoreFromLastGood(bool fileWasLost) {
     restoredFromLastGood = true;
     startedAfresh = false;
     KeepNotice(NoticeRestored);
-    if (!MovedAside().empty())
+    // A damaged file set aside by a start that was stopped before it could take the copy back leaves this one
+    // finding no file: it was damaged, not missing.
+    if (!MovedAside().empty() || DamagedFileSetAsideSinceCopy())
         KeepNotice(NoticeKeptAside);
     if (lastGoodDamaged)
         KeepNotice(NoticeCopyDamaged);
@@ -584,6 +616,33 @@ void Preferences::RestoreFromLastGood(bool fileWasLost) {
         changedKeys.erase(std::string(NoticesKey));
     }
     StopPoint("preferences restored");
+}
+
+bool Preferences::DamagedFileSetAsideSinceCopy() const {
+    // Setting a file aside renames it, which marks its status as changed at that moment; the copy's contents
+    // changed when it was last written.
+    struct stat copy {};
+    if (::stat(LastGoodFile().c_str(), &copy) != 0)
+        return false;
+    const auto nanoseconds = [](const timespec& at) {
+        return static_cast<std::int64_t>(at.tv_sec) * 1'000'000'000 + at.tv_nsec;
+    };
+    const std::string prefix = file.filename().string() + ".broken-";
+    std::error_code error;
+    for (auto entry = std::filesystem::directory_iterator(file.parent_path(), error);
+         !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+        struct stat aside {};
+        if (entry->path().filename().string().starts_with(prefix) && ::stat(entry->path().c_str(), &aside) == 0 &&
+            nanoseconds(aside.st_ctim) > nanoseconds(copy.st_mtim))
+            return true;
+    }
+    return false;
+}
+
+void Preferences::KeepCopyAsItIs(std::string_view reason) {
+    if (copyKept.exchange(true))
+        return;
+    LogError("The copy of the last save, {}, is kept as it is for this session: {}", LastGoodFile().string(), reason);
 }
 
 void Preferences::KeepNotice(std::string_view notice) {
@@ -627,7 +686,7 @@ void Preferences::NoticesShown(const std::vector<std::string>& shown) {
 }
 
 void Preferences::KeepLastGood() {
-    if (!database)
+    if (!database || copyKept)
         return;
     // A file whose pages are not sound is no generation to go back to, however well it reads: saved anew from what
     // the game holds, and checked again, it may be one.

@@ -144,6 +144,13 @@ public:
     bool RestoredFromLastGood() const { return restoredFromLastGood; }
     /// Whether the copy could not be read at the start; it is then kept aside as "...broken-DATE".
     bool LastGoodDamaged() const { return lastGoodDamaged; }
+    /// Whether the copy was there at the start but could not be opened for a reason other than damage (its access
+    /// rights, say, or the disk): it is no copy that is missing, so it stays as it is for the session, and a file
+    /// found lost beside it is taken from it at the first start that can read it.
+    bool LastGoodUnopened() const { return lastGoodUnopened; }
+    /// For a reader that holds what it could neither read nor keep aside, and so leaves it in the file: until the
+    /// session ends the copy stays the generation before, since the file is no longer one to go back to.
+    void KeepCopyAsItIs(std::string_view reason);
 
     /// What the player is to be told of his saved data, kept in the file with the change that it tells of, so that
     /// a start killed before it could tell leaves it for the next one. One line each, kept once; the store keeps
@@ -166,6 +173,12 @@ public:
     static constexpr std::string_view NoticeKeptAside = "kept aside";
     /// No copy of the last save can be written in the folder; said once, until a copy can be written again.
     static constexpr std::string_view NoticeNoCopy = "no copy";
+    /// The file was lost and the copy could not be opened now: the game starts afresh for this session, and the
+    /// copy stays for a start that can read it.
+    static constexpr std::string_view NoticeCopyUnopened = "copy unopened";
+    /// Set in a file begun afresh beside a copy that could not be opened: the first start that can read the copy
+    /// takes the player's data from it in place of the file's.
+    static constexpr std::string_view AfreshBesideCopyKey = "preferences.afreshBesideCopy";
 
     /// Bytes that a copy must leave free on the disk, for the file's own saves: its write-ahead log before it is
     /// folded in, and as much again for the pages that the folding adds to the file.
@@ -194,8 +207,12 @@ private:
     bool MakeFile(std::string& whyNot);
     /// Reads the copy of the last good generation into `lastGood`; a copy that cannot be read is kept aside.
     void OpenLastGood();
-    /// After a file that was lost or damaged: takes from the copy what the file no longer holds and writes it.
-    void RestoreFromLastGood(bool fileWasLost);
+    /// After a file that was lost or damaged: takes from the copy what the file no longer holds and writes it; with
+    /// `overAll`, every entry of the copy, over what the file holds.
+    void RestoreFromLastGood(bool fileWasLost, bool overAll = false);
+    /// Whether a damaged file was set aside here after the copy was last written, as by a start that was stopped
+    /// before it could take the copy back.
+    bool DamagedFileSetAsideSinceCopy() const;
     /// Where no file can be opened or made: the session goes on from the copy, which the first flush that can write
     /// puts in the file. False when there is no copy to go on from.
     bool GoOnFromLastGood();
@@ -268,8 +285,10 @@ private:
     std::map<std::string, Value, std::less<>> lastGood;
     bool restoredFromLastGood = false;
     bool lastGoodDamaged = false;
-    bool lastGoodFailing = false; ///< The last copy failed, and said so.
-    bool lastGoodSkipped = false; ///< The last copy was left out for want of room, and said so.
+    bool lastGoodUnopened = false;
+    std::atomic<bool> copyKept = false; ///< The copy stays as it is until the session ends.
+    bool lastGoodFailing = false;       ///< The last copy failed, and said so.
+    bool lastGoodSkipped = false;       ///< The last copy was left out for want of room, and said so.
 };
 
 } // namespace engine

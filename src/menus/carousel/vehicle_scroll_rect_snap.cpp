@@ -3,6 +3,7 @@
 #include "app/persistence/sprite_handler.h"
 #include "engine/canvas/controls.h"
 #include "engine/canvas/image.h"
+#include "engine/canvas/layout.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
@@ -21,6 +22,9 @@
 #include "garage/widgets/garage_item_identifiers.h"
 #include "progression/items/randomized_item_data.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace holdvane {
 
 using engine::Ref;
@@ -30,6 +34,56 @@ void VehicleScrollRectSnap::OnStart() {
     GarageConfigDataManager::Instance().Config().CurrentGarageVehicleTypeChanged.Add(
         this, &VehicleScrollRectSnap::FollowShownCar);
     CarSequenceUI::CurrentChanged.Add(this, &VehicleScrollRectSnap::CurrentSequenceSlotChanged);
+}
+
+void VehicleScrollRectSnap::OnFrame() {
+    ScrollRectSnap::OnFrame();
+    if (wholeCells)
+        EndAfterWholeCells();
+}
+
+void VehicleScrollRectSnap::EndAfterWholeCells() {
+    const engine::Ref<engine::RectTransform> row = GetComponent<engine::RectTransform>();
+    if (!row || !content || content->ChildCount() == 0)
+        return;
+    const engine::Ref<engine::RectTransform> cell = content->Child(0).Object().GetComponent<engine::RectTransform>();
+    const engine::Ref<engine::HorizontalLayoutGroup> layout =
+        content->Object().GetComponent<engine::HorizontalLayoutGroup>();
+    if (!cell || cell->Size().x <= 0)
+        return;
+    const float spacing = layout ? layout->spacing : 0.f;
+    // What this trim took off the row before counts back in, unless something else has set the edge since (the
+    // screen's shape, at the start).
+    const float offsetMax = row->OffsetMax().x;
+    if (!trimmedOffsetMax || std::abs(offsetMax - *trimmedOffsetMax) > 0.01f)
+        taken = 0;
+    const float laidOut = row->Size().x + taken;
+    const float step = cell->Size().x + spacing;
+    const float width = std::max(1.f, std::floor((laidOut + spacing) / step)) * step - spacing;
+    const float wanted = offsetMax + taken - (laidOut - width);
+    taken = laidOut - width;
+    trimmedOffsetMax = wanted;
+    if (std::abs(offsetMax - wanted) > 0.01f)
+        row->SetOffsetMax({wanted, row->OffsetMax().y});
+}
+
+int VehicleScrollRectSnap::CutCells() const {
+    const engine::Ref<engine::RectTransform> row = GetComponent<engine::RectTransform>();
+    if (!row || !content)
+        return 0;
+    const engine::Rect shown = row->WorldRect();
+    int cut = 0;
+    for (engine::Transform* child : content->ChildView()) {
+        const engine::Ref<engine::RectTransform> cell = child->Object().GetComponent<engine::RectTransform>();
+        if (!cell || !child->Object().ActiveInHierarchy())
+            continue;
+        const engine::Rect rect = cell->WorldRect();
+        const float inside = std::min(rect.Max().x, shown.Max().x) - std::max(rect.x, shown.x);
+        // Half a pixel either way is the rounding of a snapped row.
+        if (inside > 0.5f && inside < rect.width - 0.5f)
+            ++cut;
+    }
+    return cut;
 }
 
 void VehicleScrollRectSnap::CheckAnyNew() {
@@ -158,7 +212,9 @@ void VehicleScrollRectSnap::Describe(engine::TypeBuilder<VehicleScrollRectSnap>&
     type.Base<ScrollRectSnap>();
     type.Field("content", &VehicleScrollRectSnap::content);
     type.Field("carPrefab", &VehicleScrollRectSnap::carPrefab);
+    type.Field("wholeCells", &VehicleScrollRectSnap::wholeCells);
     type.Command("CurrentCar", &VehicleScrollRectSnap::CurrentCar);
+    type.Command("CutCells", &VehicleScrollRectSnap::CutCells);
 }
 
 } // namespace holdvane

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
     void FollowShownCar(const std::string& id);
     /// The car of the cell in the middle of the row, or empty.
     std::string CurrentCar() const;
+    /// How many cells the row's ends cut: shown in part, neither whole nor out of sight.
+    int CutCells() const;
     /// Puts out the upgrade screen's car badge once no car of its carousel is new any more.
     static void CheckAnyNew();
 
@@ -43,14 +46,22 @@ public:
 
     engine::Ref<engine::Transform> content;
     engine::Ref<engine::SceneObject> carPrefab;
+    /// The row ends after its last whole cell: its right edge moves left, never right, so that a snapped row shows
+    /// no cell cut in half at its end.
+    bool wholeCells = false;
 
     static void Describe(engine::TypeBuilder<VehicleScrollRectSnap>& type);
 
 protected:
     void OnStart() override;
     void OnDestroy() override;
+    void OnFrame() override;
 
 private:
+    void EndAfterWholeCells();
+    /// The right edge's offset that the trim set last, and the width that it took off the row.
+    std::optional<float> trimmedOffsetMax;
+    float taken = 0;
     std::vector<engine::Ref<GarageVehicleTypeID>> vehicles;
     std::map<std::string, engine::Ref<engine::RectTransform>> carTransforms;
     std::map<std::string, std::shared_ptr<engine::Sprite>> sprites;

@@ -273,6 +273,34 @@ TEST_F(DataTest, HostileADamagedEntryThatCannotBeKeptAsideIsNeverOverwritten) {
                 Contains("Trying to save properties of data container 'Local'. Saving is not possible after data has "
                          "been corrupted."));
     EXPECT_EQ(Store().GetString("chunk_0_0"), damaged);
+
+    // The file keeps what could not be read, so it is no generation to go back to: another container's saves reach
+    // the file and leave the copy of the last save as it was.
+    const auto inCopy = [&](const char* key) {
+        std::string found;
+        sqlite3* database = nullptr;
+        const std::string uri = "file:" + Store().LastGoodFile().string() + "?immutable=1";
+        if (sqlite3_open_v2(uri.c_str(), &database, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+            const std::string select = fmt::format("SELECT value FROM preferences WHERE key = '{}'", key);
+            sqlite3_exec(
+                database, select.c_str(),
+                [](void* into, int, char** columns, char**) {
+                    *static_cast<std::string*>(into) = columns[0] ? columns[0] : "";
+                    return 0;
+                },
+                &found, nullptr);
+        }
+        sqlite3_close(database);
+        return found;
+    };
+    const std::string copied = inCopy("chunk_0_0");
+    Core::Data->GetProperty<std::string>("token", std::string(), Key("Internal"))->SetValue("new");
+    EXPECT_TRUE(Saved("Internal").IsSuccess);
+    const auto storedToken = Store().GetString("token");
+    EXPECT_FALSE(storedToken.empty());
+    EXPECT_NE(inCopy("token"), storedToken);
+    EXPECT_EQ(inCopy("chunk_0_0"), copied);
+    log.Take(engine::LogLevel::Error);
 }
 
 TEST_F(DataTest, TheControllersRaiseTheDataFormatErrorOfADamagedContainer) {

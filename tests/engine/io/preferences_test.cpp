@@ -878,6 +878,80 @@ TEST_F(PreferencesHostileTest, ACopyThatCannotBeReadIsKeptAsideAndSaidSo) {
     log.Take(LogLevel::Warning);
 }
 
+// A copy that is there but cannot be opened now (not damaged: the disk or the folder refuses it) is no missing copy:
+// the session that finds the file lost beside it starts afresh and says why, the copy stays as it is, and the first
+// start that can read it takes the player's data back from it, over what the new player's session saved.
+TEST_F(PreferencesHostileTest, ACopyThatCannotBeOpenedNowIsNeitherAbsentNorReplaced) {
+    const std::filesystem::path copy = File().parent_path() / "preferences.last.db";
+    {
+        Preferences preferences(File());
+        preferences.SetInt("coins", 17500);
+        ASSERT_TRUE(preferences.Flush());
+    }
+    std::filesystem::remove(File());
+    // Its log's name taken by a folder: the copy cannot be opened with it, though nothing in it is damaged.
+    std::filesystem::create_directory(copy.string() + "-wal");
+    const auto copied = [&] { return engine::ReadFile(copy).value_or(""); };
+    const std::string before = copied();
+    LogRecorder log;
+    {
+        Preferences preferences(File());
+        EXPECT_TRUE(preferences.LastGoodUnopened());
+        EXPECT_FALSE(preferences.LastGoodDamaged());
+        EXPECT_EQ(preferences.GetInt("coins"), 0);
+        EXPECT_THAT(preferences.Notices(), ::testing::Contains(std::string(Preferences::NoticeCopyUnopened)));
+        preferences.SetInt("coins", 1500);
+        EXPECT_TRUE(preferences.Flush());
+    }
+    EXPECT_EQ(copied(), before) << "the copy was replaced";
+    std::filesystem::remove(copy.string() + "-wal");
+    {
+        Preferences preferences(File());
+        EXPECT_EQ(preferences.GetInt("coins"), 17500);
+        EXPECT_TRUE(preferences.RestoredFromLastGood());
+        EXPECT_THAT(preferences.Notices(), ::testing::Contains(std::string(Preferences::NoticeRestored)));
+        preferences.NoticesShown(preferences.Notices());
+        ASSERT_TRUE(preferences.Flush());
+    }
+    EXPECT_EQ(Preferences(File()).GetInt("coins"), 17500);
+    log.Take(LogLevel::Error);
+    log.Take(LogLevel::Warning);
+}
+
+// A start stopped once it had set a damaged file aside leaves the next one finding no file: that one says the data
+// was damaged and kept, not that it was missing.
+TEST_F(PreferencesHostileTest, AFileSetAsideByAStoppedStartIsToldAsDamagedNotMissing) {
+    {
+        Preferences preferences(File());
+        preferences.SetInt("coins", 17500);
+        ASSERT_TRUE(preferences.Flush());
+    }
+    struct Case {
+        const char* name;
+        bool setAside;
+        bool toldKept;
+    };
+    for (const Case& c : {Case{"set aside", true, true}, Case{"deleted", false, false}}) {
+        SCOPED_TRACE(c.name);
+        if (c.setAside)
+            ASSERT_TRUE(engine::MoveBrokenFileAside(File()));
+        else
+            std::filesystem::remove(File());
+        LogRecorder log;
+        Preferences preferences(File());
+        EXPECT_EQ(preferences.GetInt("coins"), 17500);
+        EXPECT_EQ(preferences.Notices().size(), c.toldKept ? 2u : 1u);
+        EXPECT_THAT(preferences.Notices(), ::testing::Contains(std::string(Preferences::NoticeRestored)));
+        EXPECT_EQ(
+            ::testing::Matches(::testing::Contains(std::string(Preferences::NoticeKeptAside)))(preferences.Notices()),
+            c.toldKept);
+        preferences.NoticesShown(preferences.Notices());
+        ASSERT_TRUE(preferences.Flush());
+        log.Take(LogLevel::Error);
+        log.Take(LogLevel::Warning);
+    }
+}
+
 // Rows whose keys were garbled out of order pass the quick check: the full one finds them, the file is saved anew,
 // and the copy is only ever made of a file that passes it.
 TEST_F(PreferencesHostileTest, RowsOutOfOrderNeverReachTheCopy) {

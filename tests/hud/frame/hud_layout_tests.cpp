@@ -257,6 +257,65 @@ TEST_F(MatchHudTest, EachResetOfThePlayersCarPaysItsPriceAndTheButtonShowsTheNex
     log.Take(engine::LogLevel::Error);
 }
 
+/// A game mode of the menu's matches, the price of its first reset that the player sees under the button, and the
+/// score that the mode's rows show: no price where they show none that a reset could come off.
+struct ResetPriceCase {
+    GameModeType mode;
+    const char* shown;
+    const char* rowsShow = "";
+};
+
+class ResetPriceTest : public MatchHudTest, public ::testing::WithParamInterface<ResetPriceCase> {};
+
+// Whatever the mode, a reset takes what the chip under the button shows, and takes it from the score that the
+// player's own row shows: nothing is taken out of sight, and nothing shown goes untaken.
+TEST_P(ResetPriceTest, AResetTakesWhatItsButtonShowsFromTheScoreThePlayersRowShows) {
+    ReachMatch();
+    ASSERT_TRUE(RunUntil([] { return static_cast<bool>(MultiplayerInitVoxel::GetCurrentLocalCar()); }, 20));
+    const auto car = MultiplayerInitVoxel::GetCurrentLocalCar();
+    ASSERT_TRUE(RunUntil([&] { return car->IsCarInitialized() && car->IsAlive(); }, 20));
+    // The empty level is the deathmatch's; its match takes the mode as the mode's own levels give it.
+    GameRules::SetGameModeType(GetParam().mode);
+    GameManager::Instance()->NotifyLevelLoaded();
+    GameManager::Instance()->SetState(GameState::Playing);
+    RunFrames(2);
+    const auto button = engine::Scenes::FindComponent<ResetButton>();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->ValueText(), GetParam().shown);
+    const auto collections = CollectionsManager::Instance();
+    const auto held = [&] {
+        return collections->GetCarCollectionCount(car->myID, "Score") +
+               collections->GetCarCollectionCount(car->myID, "DMScore");
+    };
+    const int before = held();
+    const int rowBefore = *GetParam().rowsShow ? collections->GetCarCollectionCount(car->myID, GetParam().rowsShow) : 0;
+    MultiplayerInitVoxel::ResetLocalCarToSpawnPoint();
+    ASSERT_TRUE(car->ResetRunning());
+    RunFrames(2);
+    const int price = *GetParam().shown ? -std::stoi(GetParam().shown) : 0;
+    EXPECT_EQ(before - held(), price);
+    if (*GetParam().rowsShow) {
+        EXPECT_EQ(rowBefore - collections->GetCarCollectionCount(car->myID, GetParam().rowsShow), price);
+    }
+    log.Take(engine::LogLevel::Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ResetPriceTest,
+                         ::testing::Values(ResetPriceCase{GameModeType::DeathMatch, "-10", "DMScore"},
+                                           ResetPriceCase{GameModeType::Score, "-20", "Score"},
+                                           ResetPriceCase{GameModeType::Race, ""},
+                                           ResetPriceCase{GameModeType::LastManStanding, ""},
+                                           ResetPriceCase{GameModeType::FreeDrive, ""}),
+                         [](const auto& info) {
+                             switch (info.param.mode) {
+                             case GameModeType::DeathMatch: return std::string("DeathMatch");
+                             case GameModeType::Score: return std::string("Score");
+                             case GameModeType::Race: return std::string("Race");
+                             case GameModeType::LastManStanding: return std::string("LastManStanding");
+                             default: return std::string("FreeDrive");
+                             }
+                         });
+
 TEST_F(MatchHudTest, AGameModeWithoutOneConfiguredPriceCostsNothing) {
     ReachMatch();
     GameRules::SetGameModeType(GameModeType::DailyChallenge);
