@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace holdvane {
 
@@ -46,6 +47,16 @@ float MagicFormula(float bcd, float cShape, float dPeak, float eCurve, float sli
     const float bStiff = cShape * dPeak != 0 ? bcd / (cShape * dPeak) : 0.f;
     const float bs = bStiff * slip;
     return dPeak * std::sin(cShape * Wheel::PseudoAtan(bs - eCurve * (bs - Wheel::PseudoAtan(bs))));
+}
+
+std::string_view PositionName(WheelPos position) {
+    switch (position) {
+    case WheelPos::FRONT_LEFT: return "FRONT_LEFT";
+    case WheelPos::FRONT_RIGHT: return "FRONT_RIGHT";
+    case WheelPos::REAR_LEFT: return "REAR_LEFT";
+    case WheelPos::REAR_RIGHT: return "REAR_RIGHT";
+    }
+    return "FRONT_LEFT";
 }
 
 float At(const std::vector<float>& values, std::size_t index) {
@@ -78,8 +89,8 @@ void Wheel::OnStart() {
     }
     if (!model) {
         model = &engine::SceneObject::Create("temp_model", &GetTransform());
-        engine::LogWarning("Kestrava: wheel model in {} is missing. Using empty object ({})",
-                           static_cast<int>(wheelPos), cardynamics ? cardynamics->Object().Name() : Object().Name());
+        engine::LogWarning("Kestrava: wheel model in {} is missing. Using empty object ({})", PositionName(wheelPos),
+                           cardynamics ? cardynamics->Object().Name() : Object().Name());
     }
     radiusLoaded = radius;
     TakeProbe();
