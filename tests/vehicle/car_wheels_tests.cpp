@@ -203,6 +203,15 @@ TEST_F(CarWheelsTest, AWheelBoundToTheBodysVoxelsPopsOffWhenTheyGoAndStopsDrivin
     EXPECT_FALSE(loose->ActiveSelf());
 }
 
+TEST_F(CarWheelsTest, AWheelWithoutAModelGetsAnEmptyOneAndNamesItsPlace) {
+    engine::SceneObject& lone = engine::SceneObject::Create("LoneWheel");
+    Wheel& wheel = lone.AddComponent<Wheel>([](Wheel& added) { added.wheelPos = WheelPos::REAR_RIGHT; });
+    RunFrames(1);
+    ASSERT_TRUE(wheel.model);
+    EXPECT_EQ(wheel.model->Name(), "temp_model");
+    EXPECT_TRUE(log.Contains("Kestrava: wheel model in REAR_RIGHT is missing. Using empty object (LoneWheel)"));
+}
+
 TEST_F(CarWheelsTest, AWheelBondWithoutACarDoesNothing) {
     engine::SceneObject& lone = engine::SceneObject::Create("Lone");
     auto& bond = lone.AddComponent<WheelAttachment>();

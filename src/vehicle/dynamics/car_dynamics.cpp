@@ -463,6 +463,16 @@ float CarDynamics::RoundTo(float value, int precision) {
     return std::nearbyint(value * scale) / scale;
 }
 
+engine::Vector3 CarDynamics::GetRigidPlatformVelocity() const {
+    if (!axles || axles->allWheels.empty())
+        return engine::Vector3(0);
+    engine::Vector3 sum(0);
+    for (const Wheel* wheel : axles->allWheels)
+        if (wheel && wheel->onAffector)
+            sum += wheel->affectorVelocity;
+    return sum / static_cast<float>(axles->allWheels.size());
+}
+
 float CarDynamics::SlipVelo() const {
     if (!axles || axles->allWheels.empty())
         return 0;

@@ -122,8 +122,9 @@ public:
     void SetWheelsParams();
     void SetTiresType();
     void LoadTiresData(Wheel& wheel, std::string_view tires);
-    /// The mean platform velocity under the wheels.
-    engine::Vector3 GetRigidPlatformVelocity() const { return engine::Vector3(0); }
+    /// The velocity of the moving surfaces under the wheels, summed over the wheels standing on one and shared out
+    /// over all the car's wheels; zero on still ground.
+    engine::Vector3 GetRigidPlatformVelocity() const;
     float SlipVelo() const;
     float GetCentrifugalAccel() const;
     /// At least one wheel touches the ground.

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace holdvane {
 
@@ -46,6 +47,16 @@ float MagicFormula(float bcd, float cShape, float dPeak, float eCurve, float sli
     const float bStiff = cShape * dPeak != 0 ? bcd / (cShape * dPeak) : 0.f;
     const float bs = bStiff * slip;
     return dPeak * std::sin(cShape * Wheel::PseudoAtan(bs - eCurve * (bs - Wheel::PseudoAtan(bs))));
+}
+
+std::string_view PositionName(WheelPos position) {
+    switch (position) {
+    case WheelPos::FRONT_LEFT: return "FRONT_LEFT";
+    case WheelPos::FRONT_RIGHT: return "FRONT_RIGHT";
+    case WheelPos::REAR_LEFT: return "REAR_LEFT";
+    case WheelPos::REAR_RIGHT: return "REAR_RIGHT";
+    }
+    return "FRONT_LEFT";
 }
 
 float At(const std::vector<float>& values, std::size_t index) {
@@ -78,8 +89,8 @@ void Wheel::OnStart() {
     }
     if (!model) {
         model = &engine::SceneObject::Create("temp_model", &GetTransform());
-        engine::LogWarning("Kestrava: wheel model in {} is missing. Using empty object ({})",
-                           static_cast<int>(wheelPos), cardynamics ? cardynamics->Object().Name() : Object().Name());
+        engine::LogWarning("Kestrava: wheel model in {} is missing. Using empty object ({})", PositionName(wheelPos),
+                           cardynamics ? cardynamics->Object().Name() : Object().Name());
     }
     radiusLoaded = radius;
     TakeProbe();
@@ -254,9 +265,14 @@ void Wheel::InitValues() {
         hitDown.reset();
     sideNormal = std::cos(Dot(transformForward + transformRight, up));
     // On a moving or pushing surface the wheel's speed over the ground is its speed less the surface's.
+    affectorVelocity = Vector3(0);
+    onAffector = false;
     if (hitDown && hitDown->collider)
-        if (const auto surface = hitDown->collider->GetComponentInParent<WheelAffector>())
-            wheelVelo -= surface->GetVelocityAtPosition(hitDown->point);
+        if (const auto surface = hitDown->collider->GetComponentInParent<WheelAffector>()) {
+            affectorVelocity = surface->GetVelocityAtPosition(hitDown->point);
+            onAffector = true;
+            wheelVelo -= affectorVelocity;
+        }
 }
 
 void Wheel::PerformCalculations() {
@@ -360,7 +376,9 @@ void Wheel::Grounded() {
 
     Force2 = roadForce + groundNormal * suspensionForce;
     _f2 = true;
-    _f3 = false;
+    // The surface also carries the car along with it a little at each step.
+    _f3 = onAffector && bodyMass > 0;
+    Force3 = _f3 ? affectorVelocity / bodyMass : Vector3(0);
     StandstillHold();
 
     longitunalSlipVelo = std::fabs(wheelTireVelo - wheelRoadVelo);
@@ -428,6 +446,8 @@ void Wheel::ApplyForces() {
         body->AddForceAtPosition(Force1 - 2 * dt * (Force1 - Force1_last), contactPoint);
     if (_f2)
         body->AddForceAtPosition(Force2 - 6 * dt * (Force2 - Force2_last), modelPosition);
+    if (_f3)
+        body->AddForceAtPosition(Force3, modelPosition, engine::ForceMode::VelocityChange);
     if (_f4)
         body->AddForceAtPosition(Force4, modelPosition);
     if (_f5)
@@ -542,6 +562,9 @@ Vector3 Wheel::CalcForces(float load) {
     const float k = std::max(0.02f * velo, 1.f);
     const float v = std::max(absRoadVelo, dampAbsRoadVelo);
     const float q = cardynamics ? cardynamics->invFixedTimeStepScalar : 1.f;
+    // The tyre's own relaxation lengths stay 0, so the floors set the lengths: lengths taken from the carcass
+    // stiffness (metres rather than decimetres) let the driven wheels' slip lag behind the road until the power came
+    // in surges from step to step.
     const float longLength = k * std::max(100 * relaxLong, 0.35f * q);
     const float latLength = k * std::max(100 * relaxLat, 0.5f * q);
     differentialSlipRatio += fixedDelta * (wheelTireVelo - wheelRoadVelo - v * differentialSlipRatio) / longLength;

@@ -202,6 +202,9 @@ public:
     engine::Vector3 Force1{0}, Force2{0}, Force3{0}, Force4{0}, Force5{0}, Force6{0};
     engine::Vector3 Force1_last{0}, Force2_last{0};
     bool _f1 = false, _f2 = false, _f3 = false, _f4 = false, _f5 = false, _f6 = false;
+    /// The velocity of the moving surface under the wheel this step; zero off any.
+    engine::Vector3 affectorVelocity{0};
+    bool onAffector = false;
     float fixedDelta = 0.02f;
     /// The contact reference point and the model's position, copied for the step.
     engine::Vector3 contactPoint{0}, modelPosition{0};

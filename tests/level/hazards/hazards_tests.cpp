@@ -298,6 +298,8 @@ TEST_F(HazardTest, AMovingPlatformCarriesAParkedCar) {
     EXPECT_NEAR(platform.Velocity.x, 2, 0.3f);
     EXPECT_NEAR(platform.GetVelocityAtPosition({0, 0, 0}).x, 2, 0.3f);
     EXPECT_GT(car.GetTransform().Position().x - start, 2.5f) << "the car rode along";
+    // The car takes the deck's motion for its ground's, which its speed over the ground leaves out.
+    EXPECT_NEAR(car.GetComponent<CarDynamics>()->GetRigidPlatformVelocity().x, 2, 0.3f);
 }
 
 TEST_F(HazardTest, PlatformsReportTheirSurfaceMotion) {

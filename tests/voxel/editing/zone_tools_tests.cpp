@@ -309,6 +309,23 @@ TEST_F(ZoneToolsTest, TheDrawingToolStampsShapesAndEachDrawIsOneUndo) {
     EXPECT_EQ(1, volume->GetValue(0, 1, 1));
 }
 
+TEST_F(ZoneToolsTest, AZoneWorksOnItsCapturersScannerVolumeAndHandsANewOneToBoth) {
+    VolumeConfig config;
+    config.xSize = config.ySize = config.zSize = 8;
+    Volume& scanned = Volume::Setup(config, {}, {}, false, false);
+    engine::SceneObject& object = engine::SceneObject::Create("ZoneWithCapturer");
+    auto& capturer = object.AddComponent<ModelCapturer>([&](ModelCapturer& added) { added.volume = &scanned; });
+    auto& zone = object.AddComponent<ModificationZoneManager>();
+    RunFrames(1);
+    ASSERT_TRUE(capturer.scanScript);
+    ASSERT_EQ(capturer.scanScript->_volume.Get(), &scanned);
+    EXPECT_EQ(zone.GetVolume(), &scanned) << "the scanner's volume, not the scene's first";
+
+    zone.SetVolume(volume);
+    EXPECT_EQ(capturer.volume.Get(), volume);
+    EXPECT_EQ(capturer.scanScript->volume(), volume);
+}
+
 TEST_F(ZoneToolsTest, AnObjectScanPaintsTheCellsItsTrianglesCover) {
     // One triangle inside the cell (3, 2, 5), on a material of the palette's colour 30.
     auto mesh = std::make_shared<engine::Mesh>();

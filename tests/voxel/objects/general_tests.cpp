@@ -14,6 +14,9 @@
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/volume.h"
 
+#include <stdexcept>
+#include <vector>
+
 namespace holdvane {
 namespace {
 
@@ -45,6 +48,18 @@ TEST(General, FlattensAndTurnsOffsetsByTheOneRule) {
     for (const engine::Color32& pixel : there)
         reds.push_back(pixel.r);
     EXPECT_EQ(General::Rotate2DArray(reds, 3), (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+}
+
+using GeneralArrayTest = engine::EngineTest;
+
+TEST_F(GeneralArrayTest, ArraysGrowAndShrinkAsCopies) {
+    const std::vector<int> three{1, 2, 3};
+    EXPECT_EQ(General::AddToArray<int>(three, 4), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_TRUE(log.Contains("added to array 4"));
+    EXPECT_EQ(General::RemoveFromArray<int>(three, 1), (std::vector<int>{1, 3}));
+    EXPECT_EQ(three.size(), 3u) << "the source stays as it was";
+    EXPECT_TRUE(General::RemoveFromArray<int>(std::vector<int>{7}, 0).empty());
+    EXPECT_THROW(General::RemoveFromArray<int>(three, 3), std::out_of_range);
 }
 
 TEST(General, HashesBytesTheSameEverywhere) {

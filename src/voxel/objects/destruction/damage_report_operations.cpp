@@ -134,6 +134,8 @@ void HealCarOperation::Perform() {
 
 void CarHealingReportOperation::Perform() {
     Operation::Perform();
+    // Every peer heals its own copy of the car and reports it, so the counts stay with this peer: sent on, each
+    // peer's count would come again from every other.
     if (awardHealingReceived)
         if (const auto ledger = CollectionsManager::Instance()) {
             const auto car = MultiplayerInitVoxel::GetCar(viewID);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 namespace engine {
@@ -127,6 +128,30 @@ public:
     static void RebuildMeshesInChildren(engine::SceneObject& object, int delay);
     /// Brick bytes that are not 0 in every chunk whose content box is not empty, also those of empty voxels.
     static int CountBricks(const Volume& volume);
+
+    // Arrays.
+
+    /// A copy of the array with the object appended; the new length is logged.
+    template <class T>
+    static std::vector<T> AddToArray(std::span<const T> array, const T& object) {
+        std::vector<T> grown(array.begin(), array.end());
+        grown.push_back(object);
+        LogGrownArray(grown.size());
+        return grown;
+    }
+    /// A copy without the element at `index`, in order; empty when the array holds fewer than two elements. Throws
+    /// `std::out_of_range` for an index outside a longer array.
+    template <class T>
+    static std::vector<T> RemoveFromArray(std::span<const T> array, int index) {
+        if (array.size() < 2)
+            return {};
+        if (index < 0 || static_cast<std::size_t>(index) >= array.size())
+            throw std::out_of_range("No element at that index");
+        std::vector<T> shrunk(array.begin(), array.begin() + index);
+        shrunk.insert(shrunk.end(), array.begin() + index + 1, array.end());
+        return shrunk;
+    }
+    static void LogGrownArray(std::size_t length);
     /// The twelve edges of the box between two corners, this frame.
     static void DrawZone(const Int3& start, const Int3& end, engine::Color color);
     static void DrawZone(const engine::Vector3& start, const engine::Vector3& end, engine::Color color);

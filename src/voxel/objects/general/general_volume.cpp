@@ -159,6 +159,10 @@ int General::CountBricks(const Volume& volume) {
     return count;
 }
 
+void General::LogGrownArray(std::size_t length) {
+    engine::LogInfo("added to array {}", length);
+}
+
 void General::DrawZone(const Int3& start, const Int3& end, engine::Color color) {
     if (color.a < 0.25f)
         color.a = 0.75f;

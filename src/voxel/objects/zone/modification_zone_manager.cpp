@@ -11,7 +11,9 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "voxel/editing/voxel_mods.h"
 #include "voxel/objects/states/state_cache.h"
+#include "voxel/objects/zone/model_capturer.h"
 #include "voxel/storage/volume.h"
 
 #include <climits>
@@ -76,10 +78,30 @@ void ModificationZoneManager::OnDestroy() {
         instance = {};
 }
 
+ModelCapturer* ModificationZoneManager::modelCapturer() {
+    if (!capturerLookedUp) {
+        capturer = GetComponent<ModelCapturer>();
+        capturerLookedUp = true;
+    }
+    return capturer.Get();
+}
+
 Volume* ModificationZoneManager::GetVolume() {
+    if (!volume)
+        if (const ModelCapturer* scanner = modelCapturer(); scanner && scanner->scanScript)
+            volume = scanner->scanScript->_volume;
     if (!volume)
         volume = engine::Scenes::FindComponent<Volume>();
     return volume.Get();
+}
+
+void ModificationZoneManager::SetVolume(engine::Ref<Volume> target) {
+    volume = target;
+    if (ModelCapturer* scanner = modelCapturer()) {
+        scanner->volume = target;
+        if (scanner->scanScript)
+            scanner->scanScript->SetVolume(target);
+    }
 }
 
 void ModificationZoneManager::SetPreviewEnabled(bool enabled) {

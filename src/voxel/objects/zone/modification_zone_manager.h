@@ -25,6 +25,7 @@ struct RaycastHit;
 namespace holdvane {
 
 class ColorPalette;
+class ModelCapturer;
 class Volume;
 class VoxelMods;
 struct VoxelState;
@@ -51,9 +52,12 @@ public:
     static ModificationZoneManager& Instance();
     static bool Exists();
 
-    /// The volume the zone works on: the one set, else the first in the scene.
+    /// The volume the zone works on: the one set, else the one the capturer's scanner tool holds, else the first in
+    /// the scene. Setting it hands it to the capturer and its scanner tool too.
     Volume* GetVolume();
-    void SetVolume(engine::Ref<Volume> target) { volume = target; }
+    void SetVolume(engine::Ref<Volume> target);
+    /// The model capturer on the zone's own object, looked up once.
+    ModelCapturer* modelCapturer();
 
     bool PreviewEnabled() const { return meshPreviewEnabled; }
     void SetPreviewEnabled(bool enabled);
@@ -131,6 +135,8 @@ public:
     std::shared_ptr<engine::Material> tempMaterial;
 
     engine::Ref<Volume> volume;
+    engine::Ref<ModelCapturer> capturer;
+    bool capturerLookedUp = false;
     Int3 zoneStart{};
     Int3 zoneStartRotated{};
     Int3 zoneEnd{};
