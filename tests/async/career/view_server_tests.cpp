@@ -148,8 +148,7 @@ TEST_F(CareerServerTest, TheLeagueTabShowsTheWeeksGroupAndTheTimeLeft) {
     ASSERT_EQ(shown.size(), 1u);
     const int now = MultiplayerState::remainingLeagueTime();
     bool matches = false;
-    for (int left = std::min(now, *league.secondsToEnd) - 1; left <= std::max(now, *league.secondsToEnd) && !matches;
-         ++left)
+    for (int left = std::min(now, *league.secondsToEnd) - 1; left <= std::max(now, *league.secondsToEnd) && !matches; ++left)
         matches = shown[0].find(CareerWindowView::GetFormattedTime(left)) != std::string::npos;
     EXPECT_TRUE(matches) << shown[0] << " against " << *league.secondsToEnd << " s in the answer, " << now << " s now";
 }
