@@ -35,7 +35,7 @@ std::optional<T> ReadBlob(const engine::Bytes& bytes) {
     }
 }
 
-/// Reads a stored list that must be a byte array; any other value is a broken level, reported with `warning`.
+/// Reads a stored list that must be a readable byte array; anything else is a broken level, reported with `warning`.
 template <class T>
 void ReadList(ParameterMap& parameters, std::string_view key, std::optional<T>& list, std::string_view warning) {
     const auto found = parameters.find(Key(key));
@@ -47,7 +47,14 @@ void ReadList(ParameterMap& parameters, std::string_view key, std::optional<T>& 
                          found->second ? found->second.Type()->name : "empty");
         return;
     }
-    list = ReadBlob<T>(*bytes);
+    if (bytes->empty())
+        return;
+    try {
+        list = Velmoran::BinarySerializer::Deserialize<T>(*bytes);
+    } catch (const Velmoran::SerializationError& error) {
+        // The level then plays without them, as a level without the key would.
+        engine::LogError("LEVEL LOADING WARNING: {} Loading failed, reason: \n{}", warning, error.what());
+    }
 }
 
 template <class T>

@@ -104,6 +104,10 @@ void CollectionsManager::OnCreate() {
 void CollectionsManager::OnStart() {
     MultiplayerInitVoxel::OnNewCarRegistered.Add(this, &CollectionsManager::OnCarRegistered);
     LevelDataManager::Instance().LevelLoadingStarted.Add(this, &CollectionsManager::OnLevelLoadingStarted);
+    if (const auto match = GameManager::Instance())
+        WatchMatch(*match);
+    else
+        GameManager::InstanceInit.Add(this, &CollectionsManager::WatchMatch);
     // Cars that registered before the ledger started still get their monitors.
     for (const auto& car : MultiplayerInitVoxel::cars)
         if (car)
@@ -113,11 +117,23 @@ void CollectionsManager::OnStart() {
 void CollectionsManager::OnDestroy() {
     MultiplayerInitVoxel::OnNewCarRegistered.Remove(this, &CollectionsManager::OnCarRegistered);
     LevelDataManager::Instance().LevelLoadingStarted.Remove(this, &CollectionsManager::OnLevelLoadingStarted);
+    GameManager::InstanceInit.Remove(this, &CollectionsManager::WatchMatch);
+    if (gameManager)
+        gameManager->GameFinished.Remove(this, &CollectionsManager::KillSignificantTimeOut);
     CarCollected.Clear();
     EntityCollected.Clear();
     TeamCollected.Clear();
     if (instance.Get() == this)
         instance = {};
+}
+
+void CollectionsManager::WatchMatch(GameManager& match) {
+    if (gameManager.Get() == &match)
+        return;
+    if (gameManager)
+        gameManager->GameFinished.Remove(this, &CollectionsManager::KillSignificantTimeOut);
+    gameManager = &match;
+    match.GameFinished.Add(this, &CollectionsManager::KillSignificantTimeOut);
 }
 
 void CollectionsManager::OnCarRegistered(MultiplayerCarControllerVoxel& car) {
@@ -437,10 +453,10 @@ void CollectionsManager::SignificantCollected(CollectionObject& collectible) {
         return;
     KillSignificantTimeOut();
     // It ends with the level when the level has a host.
-    if (const auto container = VoxelLevelElement::container)
-        significantTimeOut = container->GetUpdateHost().RunCoroutineOnInstance(SignificantTimeOut());
-    else
-        significantTimeOut = Velmoran::TimingUpdate::RunCoroutine(SignificantTimeOut());
+    const auto container = VoxelLevelElement::container;
+    Velmoran::TimingUpdate& host = container ? container->GetUpdateHost() : Velmoran::TimingUpdate::Instance();
+    significantHost = &host;
+    significantTimeOut = host.RunCoroutineOnInstance(SignificantTimeOut());
 }
 
 engine::Routine CollectionsManager::SignificantTimeOut() {
@@ -452,9 +468,13 @@ engine::Routine CollectionsManager::SignificantTimeOut() {
 }
 
 void CollectionsManager::KillSignificantTimeOut() {
+    // A scheduler steps what it holds until it is taken out of it; stopping the handle alone would not do.
+    if (significantTimeOut && significantHost)
+        significantHost->KillCoroutineOnInstance(significantTimeOut);
     if (significantTimeOut)
         significantTimeOut.Stop();
     significantTimeOut = {};
+    significantHost = {};
 }
 
 bool CollectionsManager::AICollectionContaines(const CollectionObject& collectible) const {

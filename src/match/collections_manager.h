@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+namespace Velmoran {
+class TimingUpdate;
+}
+
 namespace holdvane {
 
 /// The standard keys of the ledger, for authors to pick from; each enumerator's name is its key's text. The ledger
@@ -63,6 +67,7 @@ enum class CollectionsType : std::int32_t {
 };
 void Describe(engine::TypeBuilder<CollectionsType>& type);
 
+class GameManager;
 class CollectionObject;
 struct ScoreAICollection;
 class PlayerEntity;
@@ -192,6 +197,8 @@ private:
     void UpdateMonitors();
     void OnCarRegistered(MultiplayerCarControllerVoxel& car);
     void OnLevelLoadingStarted();
+    /// Follows the match manager's end, so that a match decided meanwhile raises no late `SignificantComplete`.
+    void WatchMatch(GameManager& match);
     float MatchClock() const;
     engine::Routine SignificantTimeOut();
 
@@ -202,6 +209,8 @@ private:
     int collectedSignificantCollectibles = 0;
     std::shared_ptr<std::vector<ScoreAICollection>> aiCollection;
     engine::Routine significantTimeOut;
+    engine::Ref<Velmoran::TimingUpdate> significantHost;
+    engine::Ref<GameManager> gameManager;
     static inline engine::Ref<CollectionsManager> instance;
 };
 

@@ -372,6 +372,15 @@ std::string MultiplayerInitVoxel::EntityToQORVXName(int entityID) {
     return QORVX::PlayerProfile::IsNameManualySet() ? QORVX::PlayerProfile::myNickname() : std::string("You");
 }
 
+bool MultiplayerInitVoxel::DoBotsExist() {
+    return Networking::BotPlayerCount() > 0;
+}
+
+std::string MultiplayerInitVoxel::GetPlayerName(int id) {
+    engine::LogError("DISABLED GetPlayerName");
+    return "Player" + std::to_string(id);
+}
+
 void MultiplayerInitVoxel::GetLocalCarNowOrWhenRegisters(std::function<void(MultiplayerCarControllerVoxel&)> action) {
     if (!action)
         return;
@@ -605,6 +614,8 @@ void MultiplayerInitVoxel::Describe(engine::TypeBuilder<MultiplayerInitVoxel>& t
     type.Base<Velmoran::DelayedCoreModule>();
     type.Command("KillYourself", &MultiplayerInitVoxel::KillYourself);
     type.Command("ResetLocalCarToSpawnPoint", &MultiplayerInitVoxel::ResetLocalCarToSpawnPoint);
+    type.Command("StartCustomGame", &MultiplayerInitVoxel::StartCustomGame);
+    type.Command("DoBotsExist", &MultiplayerInitVoxel::DoBotsExist);
     type.Command("EnableAllPlayersControls", &MultiplayerInitVoxel::EnableAllPlayersControls);
     type.Command("EntityCount", &MultiplayerInitVoxel::EntityCount);
     type.Command("LiveCarCount", &MultiplayerInitVoxel::LiveCarCount);
@@ -805,6 +816,11 @@ void MultiplayerInitVoxel::LaunchGameSceneForEveryone() {
     const int tier = battles ? battles->GetCurrentLeague() : 0;
     session->RpcLaunchGameForEveryone(GameplaySettings::LevelName.Value(), GameplaySettings::LevelGroup.Value(), seed,
                                       tier);
+}
+
+void MultiplayerInitVoxel::StartCustomGame() {
+    engine::LogError("### StartCustomGame");
+    LaunchGameSceneForEveryone();
 }
 
 void MultiplayerInitVoxel::LoadScene(int tier, int seed) {

@@ -129,6 +129,11 @@ public:
     static std::string EntityToQORVXid(int entityID);
     static std::string EntityToQORVXName(int entityID);
 
+    /// The session counts at least one bot among its players.
+    static bool DoBotsExist();
+    /// Players' names are no longer looked up by view id: "Player" and the id, with an error.
+    static std::string GetPlayerName(int id);
+
     /// Runs `action` now with the local car, or once at the next registration of the local player's car.
     static void GetLocalCarNowOrWhenRegisters(std::function<void(MultiplayerCarControllerVoxel&)> action);
 
@@ -233,6 +238,8 @@ public:
     void Deinitialize() override;
     /// On the master only: writes the rules into the session, gives every player its spawn index, sets the bot
     /// count and launches the level of the gameplay settings on every peer with one seed and tier.
+    /// A developer's launch of the level for everyone; nothing in the game calls it.
+    static void StartCustomGame();
     static void LaunchGameSceneForEveryone();
     /// Loading starts on this device: re-arms the start for a new launch, seeds the match and loads its level.
     static void LoadScene(int tier, int seed);

@@ -13,6 +13,7 @@
 
 namespace holdvane {
 
+class CarCollection;
 class CarSequence;
 class MultiplayerCarControllerVoxel;
 class NetworkPlayer;
@@ -63,6 +64,9 @@ public:
     const std::vector<std::pair<int, CarRef>>& GetAllCars() const { return Cars; }
     const std::vector<int>& GetAllCarIDs() const { return allIDs; }
     bool DoesCarWithIDBelongToThisEntity(int id) const;
+    /// Tables of counts that a caller keeps with the participant; the collections ledger keeps its own.
+    const std::vector<std::shared_ptr<CarCollection>>& GetCarCollections() const { return collections; }
+    void SetCarCollections(std::vector<std::shared_ptr<CarCollection>> tables) { collections = std::move(tables); }
 
     bool IsLocalPlayer() const { return entityType == EntityType::LocalPlayer; }
     bool IsLocal() const { return entityType == EntityType::LocalPlayer || entityType == EntityType::LocalBot; }
@@ -106,6 +110,7 @@ public:
 private:
     std::vector<std::pair<int, CarRef>> Cars;
     std::vector<int> allIDs;
+    std::vector<std::shared_ptr<CarCollection>> collections;
 
     /// The networked player, when it is spawned.
     NetworkPlayer* Networked() const;

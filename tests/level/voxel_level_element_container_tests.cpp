@@ -231,6 +231,19 @@ TEST_F(ContainerParametersTest, OldKeysAreDroppedAndAListThatIsNoBlobIsReportedA
     EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 1u);
 }
 
+TEST_F(ContainerParametersTest, ABlobThatCannotBeReadIsReportedAndTheLevelPlaysWithoutIt) {
+    engine::LogRecorder log;
+    auto record = Holding(crates);
+    (*record->ElementParameters)[Key("cs_2")] = engine::Boxed::Of(engine::Bytes{1, 2, 3});
+    (*record->ElementParameters)[Key("gObj_2")] = engine::Boxed::Of(engine::Bytes{7});
+    VoxelLevelElementContainer& container = Place(record, false);
+
+    EXPECT_FALSE(container.customSpawns);
+    EXPECT_FALSE(container.gameplayObjectives);
+    EXPECT_TRUE(log.Contains("LEVEL LOADING WARNING: Custom Spawn Loading failed, reason: \n"));
+    EXPECT_TRUE(log.Contains("LEVEL LOADING WARNING: Gameplay Objective Loading failed, reason: \n"));
+}
+
 TEST_F(ContainerParametersTest, SavingStoresTheTiersOwnPropsAndDropsWhatTheTierDoesNotKeep) {
     const auto prop = [](const char* name, engine::Vector3 at, bool scenery) {
         engine::SceneObject& object = engine::SceneObject::Create(name);

@@ -237,6 +237,13 @@ TEST_F(RegistryTest, ClearingForgetsParticipantsTeamsAndTheLocalPlayer) {
     EXPECT_FALSE(MultiplayerInitVoxel::GetLocalEntity());
 }
 
+TEST_F(RegistryTest, APlayersNameIsNoLongerLookedUpButOnlyNumbered) {
+    engine::LogRecorder log;
+    EXPECT_EQ(MultiplayerInitVoxel::GetPlayerName(12), "Player12");
+    EXPECT_TRUE(log.Contains("DISABLED GetPlayerName"));
+    log.Take(engine::LogLevel::Error);
+}
+
 TEST(CarSequenceIndex, APeersIndexOutsideTheFourSetupsCountsAsTheFirst) {
     for (const auto& [given, used] : std::vector<std::pair<int, int>>{{0, 0}, {3, 3}, {4, 0}, {-1, 0}, {1 << 30, 0}})
         EXPECT_EQ(MultiplayerCarControllerVoxel::ClampCarSequenceIndex(given), used) << given;
@@ -415,6 +422,14 @@ TEST_F(RegistryTest, TheOlderPropertiesTakeEveryKeyButKeepNothing) {
             EXPECT_TRUE(log.Contains(operation + name)) << operation << name;
         log.Take(engine::LogLevel::Error);
     }
+}
+
+TEST_F(RegistryTest, ACustomGameIsSaidToStartButLaunchesNothingWithoutTheMastersRole) {
+    engine::LogRecorder log;
+    MultiplayerInitVoxel::StartCustomGame();
+    EXPECT_TRUE(log.Contains("### StartCustomGame"));
+    EXPECT_EQ(MultiplayerInitVoxel::LoadingState, MultiplayerLoadingState::Lobby);
+    log.Take(engine::LogLevel::Error);
 }
 
 TEST_F(RegistryTest, AMatchStartsOnceOnTheMastersWordAndOnlyOnceLoaded) {

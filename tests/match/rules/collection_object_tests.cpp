@@ -165,6 +165,25 @@ TEST_F(CollectibleTest, WhenTheLastSignificantCollectibleGoesTheEndComesTenSecon
     EXPECT_EQ(complete, 1);
 }
 
+TEST_F(CollectibleTest, TheEndOfTheCollectiblesIsCalledOffByAMatchDecidedOrANewCollectibleWithinTheTenSeconds) {
+    for (const bool finished : {true, false}) {
+        SCOPED_TRACE(finished ? "the match was decided" : "another collectible came");
+        CollectionObject& only = Coin();
+        int complete = 0;
+        ledger->SignificantComplete.RemoveAll(&listener);
+        ledger->SignificantComplete.Add(&listener, [&] { ++complete; });
+        only.OnContact(*zones[0]);
+        RunSeconds(5);
+        if (finished)
+            match->GameFinished.Raise();
+        else
+            Coin();
+        RunSeconds(6);
+        EXPECT_EQ(complete, 0);
+        ledger->ResetCollections();
+    }
+}
+
 TEST_F(CollectibleTest, TheMasterGivesAPooledCollectibleToTheFirstAskerAndTheAnswerCreditsIt) {
     WriteContent("Test/Coin.template", R"({"name": "Coin", "components": {"CollectionObject": {
         "CollectLimit": 2, "rewards": [{"collectionID": "Coins", "collectionAmount": 10}]}}})");
