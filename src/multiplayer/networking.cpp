@@ -36,8 +36,12 @@ std::string_view TargetName(NetworkTargets targets) {
 Networking::Networking() = default;
 
 Networking::~Networking() {
-    if (instance.Get() == this)
-        instance = {};
+    if (instance.Get() != this)
+        return;
+    instance = {};
+    // With the facade gone there is no connection, whatever the last status said.
+    launcherState = SessionLauncher::ConnectionStatus::Disconnected;
+    legacyState = ConnectionStatus::NotConnected;
 }
 
 void Networking::Initialize() {
