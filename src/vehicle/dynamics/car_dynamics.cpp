@@ -384,19 +384,20 @@ std::string_view TiresName(Tires tires) {
 void CarDynamics::SetTiresType() {
     if (!axles)
         return;
-    auto load = [&](Axle& axle, const std::string& where) {
+    // The other axles' warning keeps its text as it stands, with two blanks after "Tires".
+    auto load = [&](Axle& axle, std::string_view lead, const std::string& where) {
         const std::string_view name = TiresName(axle.tires);
         for (Wheel* wheel : axle.wheels)
             LoadTiresData(*wheel, name);
         if (!tiresFound)
-            engine::LogWarning("Kestrava: Tires \"{}\" not found. Using standard tires data on {} ({})", name, where,
-                               Object().Name());
+            engine::LogWarning("Kestrava: Tires{}\"{}\" not found. Using standard tires data on {} ({})", lead, name,
+                               where, Object().Name());
     };
-    load(axles->frontAxle, "front axle");
-    load(axles->rearAxle, "rear axle");
+    load(axles->frontAxle, " ", "front axle");
+    load(axles->rearAxle, " ", "rear axle");
     int n = 1;
     for (Axle& axle : axles->otherAxles)
-        load(axle, "other axle" + std::to_string(n++));
+        load(axle, "  ", "other axle" + std::to_string(n++));
 }
 
 void CarDynamics::LoadTiresData(Wheel& wheel, std::string_view tires) {
