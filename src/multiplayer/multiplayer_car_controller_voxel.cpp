@@ -324,6 +324,9 @@ void MultiplayerCarControllerVoxel::ActivateCar() {
         body->SetUseGravity(true);
         body->SetDetectCollisions(true);
     }
+    if (Velmoran::Core::EngineHost)
+        Velmoran::Core::EngineHost->StartRoutine(
+            MultiplayerInitVoxel::DelayedRebuild(engine::Ref<MultiplayerCarControllerVoxel>(this)));
     if (const auto collision = GetComponent<CarVoxelCollision>()) {
         collision->ResetAllWheels();
         collision->SetActive(true);

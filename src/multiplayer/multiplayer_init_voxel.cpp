@@ -615,6 +615,7 @@ void MultiplayerInitVoxel::Describe(engine::TypeBuilder<MultiplayerInitVoxel>& t
     type.Command("KillYourself", &MultiplayerInitVoxel::KillYourself);
     type.Command("ResetLocalCarToSpawnPoint", &MultiplayerInitVoxel::ResetLocalCarToSpawnPoint);
     type.Command("StartCustomGame", &MultiplayerInitVoxel::StartCustomGame);
+    type.Command("LeaveEarly", &MultiplayerInitVoxel::LeaveEarly);
     type.Command("DoBotsExist", &MultiplayerInitVoxel::DoBotsExist);
     type.Command("EnableAllPlayersControls", &MultiplayerInitVoxel::EnableAllPlayersControls);
     type.Command("EntityCount", &MultiplayerInitVoxel::EntityCount);

@@ -2,6 +2,7 @@
 
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
+#include "engine/core/routine.h"
 #include "engine/math/vector.h"
 #include "foundation/modules/delayed_core_module.h"
 
@@ -297,6 +298,11 @@ public:
     static void KillYourself();
     /// Puts the local car back on a spawn point, while playing with the car alive.
     static void ResetLocalCarToSpawnPoint();
+    /// Online, once the local player's result is decided: the match ends for this device, behind the fade and the
+    /// background window when there are those. Nothing in the game calls it.
+    static void LeaveEarly();
+    /// Remeshes the car's body once it is there and switched on; the car controller runs it when it activates a car.
+    static engine::Routine DelayedRebuild(engine::Ref<MultiplayerCarControllerVoxel> car);
 
     // --- Connection watch -----------------------------------------------------------------------------------------
 

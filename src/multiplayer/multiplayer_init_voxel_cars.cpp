@@ -15,6 +15,8 @@
 #include "match/game_manager.h"
 #include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
+#include "match/rules/game_mode_result.h"
+#include "match/rules/gameplay_monitor.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_car.h"
@@ -22,12 +24,17 @@
 #include "multiplayer/networking.h"
 #include "multiplayer/player_entity.h"
 #include "multiplayer/single_view.h"
+#include "presentation/cameras/spectator_camera.h"
 #include "services/analytics/exponea_in_game_tracker.h"
+#include "ui/core/window.h"
+#include "ui/service/ui_service.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/vehicle.h"
 #include "voxel/meshing/marching_cubes.h"
+#include "voxel/storage/volume.h"
 
 #include <algorithm>
+#include <exception>
 
 // The cars this device simulates: their activation once a level has loaded, their controls, and what becomes of them
 // when the match ends.
@@ -276,6 +283,84 @@ void MultiplayerInitVoxel::ResetLocalCarToSpawnPoint() {
         if (const auto collections = CollectionsManager::Instance())
             collections->NewCollect(car->myID, engine::Vector3(0), collection, static_cast<float>(-cost), true, false);
     ResetButton::IncreaseMultiplierIndex(car->EntityID());
+}
+
+namespace {
+
+/// The match ends for this device as one that left it: its result is marked so, the session is let go without the
+/// disconnection window, and the offer to leave goes.
+void FinishLeavingEarly() {
+    if (const auto referee = GameplayMonitor::Instance())
+        if (GameModeResult* result = referee->GetResult(MultiplayerInitVoxel::GetLocalPlayersEntityID()))
+            result->SetLeftEarly(true);
+    MultiplayerInitVoxel::manuallyDisconnected = true;
+    if (const auto match = GameManager::Instance())
+        match->FinishMultiplayerGame();
+    if (auto* ui = Velmoran::UI::UIService::Current())
+        if (Velmoran::UI::Window* offer = ui->GetWindow("LeaveEarly"))
+            offer->HideWithoutTransition();
+}
+
+/// Waits for the fade to end, once.
+class LeaveWhenFaded : public engine::Tracked {
+public:
+    static LeaveWhenFaded& Shared() {
+        static LeaveWhenFaded shared;
+        return shared;
+    }
+    void Follow(Velmoran::UI::Window& fade) {
+        fade.Hidden.RemoveAll(this);
+        fade.Hidden.Add(this, [this, window = engine::Ref<Velmoran::UI::Window>(&fade)] { Next(window); });
+    }
+
+    /// Behind the background window when there is one, else at once.
+    void Next(const engine::Ref<Velmoran::UI::Window>& fade) {
+        if (fade) {
+            fade->Hidden.RemoveAll(this);
+            SpectatorCamera::StopSpectatorView();
+        }
+        auto* ui = Velmoran::UI::UIService::Current();
+        if (Velmoran::UI::Window* background = ui ? ui->GetWindow("Background") : nullptr)
+            background->Show(FinishLeavingEarly, FinishLeavingEarly);
+        else
+            FinishLeavingEarly();
+    }
+};
+
+} // namespace
+
+void MultiplayerInitVoxel::LeaveEarly() {
+    if (!UseMultiplayer() || !Playing())
+        return;
+    const auto referee = GameplayMonitor::Instance();
+    const GameModeResult* result = referee ? referee->GetResult(GetLocalPlayersEntityID()) : nullptr;
+    if (!result || !result->IsFinished())
+        return;
+    LeaveWhenFaded& leave = LeaveWhenFaded::Shared();
+    auto* ui = Velmoran::UI::UIService::Current();
+    Velmoran::UI::Window* fade = ui ? ui->GetWindow("GameplayFade") : nullptr;
+    if (!fade || fade->IsHidden()) {
+        leave.Next(engine::Ref<Velmoran::UI::Window>(fade));
+        return;
+    }
+    leave.Follow(*fade);
+}
+
+engine::Routine MultiplayerInitVoxel::DelayedRebuild(engine::Ref<MultiplayerCarControllerVoxel> car) {
+    // The body of a car switched on as it is made may not be there yet.
+    while (car) {
+        const auto collision = car->GetComponent<CarVoxelCollision>();
+        const engine::Ref<Volume> body = collision ? collision->carBody : engine::Ref<Volume>();
+        if (body && body->IsActiveAndEnabled()) {
+            try {
+                body->Rebuild(0);
+            } catch (const std::exception&) {
+                // A car taken away meanwhile has nothing left to show.
+            }
+            co_return;
+        }
+        co_await engine::NextFrame();
+    }
 }
 
 } // namespace holdvane

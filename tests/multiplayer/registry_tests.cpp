@@ -25,7 +25,12 @@
 #include "progression/records/experience_module.h"
 #include "support/engine_test.h"
 #include "vehicle/damage/car_damage.h"
+#include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/reset/reset_platform_manager.h"
+#include "voxel/storage/chunk_data.h"
+#include "voxel/storage/volume.h"
+#include "voxel/storage/volume_config.h"
+#include "voxel/storage/volume_data.h"
 
 #include <gmock/gmock.h>
 
@@ -429,6 +434,29 @@ TEST_F(RegistryTest, ACustomGameIsSaidToStartButLaunchesNothingWithoutTheMasters
     MultiplayerInitVoxel::StartCustomGame();
     EXPECT_TRUE(log.Contains("### StartCustomGame"));
     EXPECT_EQ(MultiplayerInitVoxel::LoadingState, MultiplayerLoadingState::Lobby);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(RegistryTest, AnActivatedCarsBodyIsRemeshedOnlyOnceItIsThereAndSwitchedOn) {
+    engine::LogRecorder log;
+    VolumeConfig config;
+    config.xSize = config.ySize = config.zSize = 16;
+    Volume& body = Volume::Setup(config, {}, {}, false, false);
+    body.Object().SetActive(false);
+    MultiplayerCarControllerVoxel& car = Car(1, 0);
+    const auto chunk = body.Data()->AllChunks().front();
+    const engine::Routine rebuild =
+        match->StartRoutine(MultiplayerInitVoxel::DelayedRebuild(engine::Ref<MultiplayerCarControllerVoxel>(&car)));
+    RunFrames(2);
+    EXPECT_FALSE(rebuild.IsFinished()) << "no collision part yet";
+    car.Object().AddComponent<CarVoxelCollision>().carBody = &body;
+    RunFrames(2);
+    EXPECT_FALSE(rebuild.IsFinished()) << "the body is switched off";
+    EXPECT_EQ(chunk->Status(), RebuildStatus::Idle);
+    body.Object().SetActive(true);
+    RunFrames(1);
+    EXPECT_TRUE(rebuild.IsFinished());
+    EXPECT_NE(chunk->Status(), RebuildStatus::Idle);
     log.Take(engine::LogLevel::Error);
 }
 

@@ -3,6 +3,7 @@
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "match/game_rules_manager.h"
+#include "match/gameplay_settings.h"
 #include "match/rules/game_mode_result.h"
 #include "match/rules/gameplay_monitor.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
@@ -140,6 +141,31 @@ TEST_F(GameplayMonitorTest, TheRoomScoreReportNeedsEveryServerIdAndCarriesPlaces
     EXPECT_EQ(report[2].id.value_or(""), "rival");
     EXPECT_EQ(report[2].position, 1);
     EXPECT_FLOAT_EQ(report[2].score, 60); // a bot's score counts three quarters offline
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(GameplayMonitorTest, LeavingEarlyEndsTheMatchAsLeftOnlyOnlineAndOnceThePlayersResultIsDecided) {
+    AddParticipants(3);
+    StartMatch(GameModeType::DeathMatch);
+    GameModeResult* mine = referee->GetResult(GameplayMonitor::LocalEntity);
+    ASSERT_TRUE(mine);
+    mine->HasFinished();
+    MultiplayerInitVoxel::LeaveEarly();
+    EXPECT_FALSE(mine->LeftEarly()) << "offline there is nothing to leave";
+
+    const GameplayType type = GameplaySettings::GameplayType.Value();
+    GameplaySettings::GameplayType.SetValue(GameplayType::Multiplayer);
+    mine->Summary = ResultSummary::InProgress;
+    MultiplayerInitVoxel::LeaveEarly();
+    EXPECT_FALSE(mine->LeftEarly()) << "the player is still in the match";
+    mine->HasFinished();
+    MultiplayerInitVoxel::LeaveEarly();
+    const bool leftOnPurpose = MultiplayerInitVoxel::manuallyDisconnected;
+    MultiplayerInitVoxel::manuallyDisconnected = false;
+    GameplaySettings::GameplayType.SetValue(type);
+    EXPECT_TRUE(mine->LeftEarly());
+    EXPECT_TRUE(leftOnPurpose) << "no disconnection window for a player who left";
+    EXPECT_EQ(finishes, 1);
     log.Take(engine::LogLevel::Error);
 }
 
