@@ -1,3 +1,4 @@
+#include "combat/bots/ai_config.h"
 #include "combat/collectibles/gameplay_collectibles_config.h"
 #include "combat/powerups/boost_power_ups.h"
 #include "combat/powerups/coin_power_ups.h"
@@ -8,6 +9,7 @@
 #include "combat/powerups/power_up_sync.h"
 #include "combat/powerups/power_ups_container.h"
 #include "combat/powerups/simple_power_ups.h"
+#include "combat/weapons/weapons_config_node.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_material.h"
@@ -19,6 +21,7 @@
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/offline_config.h"
+#include "framework/util/reflection_utility.h"
 #include "game_types.h"
 #include "hud/powerups/button_broadcast.h"
 #include "hud/powerups/power_up_button.h"
@@ -40,6 +43,7 @@
 
 #include <gmock/gmock.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -405,6 +409,58 @@ TEST_F(ShippedPowerUpsTest, EveryAnchorIsReadAsItIsWritten) {
         }
     }
     EXPECT_GT(checked, 20) << "the nitro, the trail, the ball, the guns and the mines are placed by their anchors";
+}
+
+TEST_F(ShippedPowerUpsTest, EveryKeyOfTheCombatNodesAndPowerUpRecordsNamesOneOfTheirFields) {
+    // A key that names no field is skipped as silently: the nitro's fume and trail settings were once dropped so.
+    const auto fieldsOf = [](const engine::TypeInfo& type) {
+        std::set<std::string> names;
+        void* object = type.construct();
+        type.ForEachField(object, [&](const engine::FieldInfo& field, void*) { names.insert(field.name); });
+        type.destroy(object);
+        return names;
+    };
+    const auto keysOf = [](const Velmoran::PropertyTree& tree) {
+        std::vector<std::string> keys;
+        for (const auto& entry : tree.GetProperties())
+            keys.push_back(entry.first);
+        for (const auto& entry : tree.GetPropertyTrees())
+            keys.push_back(entry.first);
+        return keys;
+    };
+    const std::pair<std::string_view, const engine::TypeInfo*> nodes[] = {
+        {PowerUpDataConfig::ConfigKey, &engine::TypeOf<PowerUpDataConfig>()},
+        {WeaponsConfigNode::ConfigKey, &engine::TypeOf<WeaponsConfigNode>()},
+        {AIConfig::ConfigKey, &engine::TypeOf<AIConfig>()},
+        {AIVehiclesSetConfig::ConfigKey, &engine::TypeOf<AIVehiclesSetConfig>()},
+        {GameplayCollectiblesConfig::ConfigKey, &engine::TypeOf<GameplayCollectiblesConfig>()}};
+    for (const auto& [key, type] : nodes) {
+        const auto node = Velmoran::Core::Config->GetPropertyTree(key);
+        ASSERT_NE(node, nullptr) << key;
+        const std::set<std::string> fields = fieldsOf(*type);
+        for (const std::string& name : keysOf(*node))
+            EXPECT_TRUE(fields.contains(name)) << key << " has no " << name;
+    }
+    const std::set<std::string> anchorFields = fieldsOf(engine::TypeOf<PowerUpAnchor>());
+    const auto records = Velmoran::Core::Config->GetPropertyTree("holdvane_powerUpDataConfig/powerUps");
+    ASSERT_NE(records, nullptr);
+    ASSERT_GT(records->GetPropertyTrees().size(), 29u);
+    for (const auto& [index, record] : records->GetPropertyTrees()) {
+        const auto named = record->GetProperty("core_InstanceType");
+        ASSERT_NE(named, nullptr) << index;
+        const engine::TypeInfo* type = Velmoran::ReflectionUtility::GetTypeIncludingFormerNames(named->Value());
+        ASSERT_NE(type, nullptr) << named->Value();
+        const std::set<std::string> fields = fieldsOf(*type);
+        for (const std::string& key : keysOf(*record))
+            EXPECT_TRUE(key == "core_InstanceType" || fields.contains(key)) << named->Value() << " has no " << key;
+        const auto anchors = record->GetPropertyTree("anchors");
+        if (!anchors)
+            continue;
+        for (const auto& [at, anchor] : anchors->GetPropertyTrees()) {
+            for (const std::string& key : keysOf(*anchor))
+                EXPECT_TRUE(anchorFields.contains(key)) << "an anchor has no " << key;
+        }
+    }
 }
 
 TEST(GameplayCollectiblesConfigTest, KindsAreFoundByFirstIdAndTheGameListsOnlyTheMenuCounters) {
