@@ -21,6 +21,7 @@
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/offline_config.h"
+#include "framework/serialization/json.h"
 #include "framework/util/reflection_utility.h"
 #include "game_types.h"
 #include "hud/powerups/button_broadcast.h"
@@ -43,6 +44,7 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -411,23 +413,54 @@ TEST_F(ShippedPowerUpsTest, EveryAnchorIsReadAsItIsWritten) {
     EXPECT_GT(checked, 20) << "the nitro, the trail, the ball, the guns and the mines are placed by their anchors";
 }
 
-TEST_F(ShippedPowerUpsTest, EveryKeyOfTheCombatNodesAndPowerUpRecordsNamesOneOfTheirFields) {
-    // A key that names no field is skipped as silently: the nitro's fume and trail settings were once dropped so.
-    const auto fieldsOf = [](const engine::TypeInfo& type) {
-        std::set<std::string> names;
-        void* object = type.construct();
-        type.ForEachField(object, [&](const engine::FieldInfo& field, void*) { names.insert(field.name); });
-        type.destroy(object);
-        return names;
+/// Fails for every key of `tree`, at any depth, that names no field of the type that reads it. Types that read
+/// themselves are taken on trust.
+void ExpectEveryKeyRead(const Velmoran::PropertyTree& tree, const engine::TypeInfo& type, const std::string& path) {
+    if (type.Is(engine::TypeOf<Velmoran::ICustomJsonSerialization>()))
+        return;
+    switch (type.kind) {
+    case engine::TypeKind::Optional:
+    case engine::TypeKind::Reference: ExpectEveryKeyRead(tree, type.element(), path); return;
+    case engine::TypeKind::Shared: {
+        const auto named = tree.GetProperty(Velmoran::Json::EncodedTypeKey);
+        const engine::TypeInfo* actual =
+            named ? Velmoran::ReflectionUtility::GetTypeIncludingFormerNames(named->Value()) : nullptr;
+        ExpectEveryKeyRead(tree, actual ? *actual : type.element(), path);
+        return;
+    }
+    case engine::TypeKind::List:
+    case engine::TypeKind::Map:
+        for (const auto& [key, item] : tree.GetPropertyTrees())
+            ExpectEveryKeyRead(*item, type.element(), path + "/" + key);
+        return;
+    case engine::TypeKind::Record: break;
+    default: return;
+    }
+    std::map<std::string, const engine::FieldInfo*> fields;
+    std::vector<const engine::TypeInfo*> pending = {&type};
+    while (!pending.empty()) {
+        const engine::TypeInfo* next = pending.back();
+        pending.pop_back();
+        for (const engine::FieldInfo& field : next->fields)
+            fields.emplace(field.name, &field);
+        for (const auto& base : next->bases)
+            pending.push_back(base.type);
+    }
+    const auto known = [&](const std::string& key) {
+        const bool found = key == Velmoran::Json::EncodedTypeKey || fields.contains(key);
+        EXPECT_TRUE(found) << path << ": " << type.name << " has no " << key;
+        return found;
     };
-    const auto keysOf = [](const Velmoran::PropertyTree& tree) {
-        std::vector<std::string> keys;
-        for (const auto& entry : tree.GetProperties())
-            keys.push_back(entry.first);
-        for (const auto& entry : tree.GetPropertyTrees())
-            keys.push_back(entry.first);
-        return keys;
-    };
+    for (const auto& [key, leaf] : tree.GetProperties())
+        known(key);
+    for (const auto& [key, sub] : tree.GetPropertyTrees())
+        if (known(key))
+            ExpectEveryKeyRead(*sub, fields.at(key)->type(), path + "/" + key);
+}
+
+TEST_F(ShippedPowerUpsTest, EveryKeyOfTheCombatNodesNamesAFieldThatReadsIt) {
+    // A key that names no field is skipped without a word, and so is a vector written as a list: the nitro's fume
+    // and trail settings and every anchor of the power-ups were once dropped so.
     const std::pair<std::string_view, const engine::TypeInfo*> nodes[] = {
         {PowerUpDataConfig::ConfigKey, &engine::TypeOf<PowerUpDataConfig>()},
         {WeaponsConfigNode::ConfigKey, &engine::TypeOf<WeaponsConfigNode>()},
@@ -437,29 +470,7 @@ TEST_F(ShippedPowerUpsTest, EveryKeyOfTheCombatNodesAndPowerUpRecordsNamesOneOfT
     for (const auto& [key, type] : nodes) {
         const auto node = Velmoran::Core::Config->GetPropertyTree(key);
         ASSERT_NE(node, nullptr) << key;
-        const std::set<std::string> fields = fieldsOf(*type);
-        for (const std::string& name : keysOf(*node))
-            EXPECT_TRUE(fields.contains(name)) << key << " has no " << name;
-    }
-    const std::set<std::string> anchorFields = fieldsOf(engine::TypeOf<PowerUpAnchor>());
-    const auto records = Velmoran::Core::Config->GetPropertyTree("holdvane_powerUpDataConfig/powerUps");
-    ASSERT_NE(records, nullptr);
-    ASSERT_GT(records->GetPropertyTrees().size(), 29u);
-    for (const auto& [index, record] : records->GetPropertyTrees()) {
-        const auto named = record->GetProperty("core_InstanceType");
-        ASSERT_NE(named, nullptr) << index;
-        const engine::TypeInfo* type = Velmoran::ReflectionUtility::GetTypeIncludingFormerNames(named->Value());
-        ASSERT_NE(type, nullptr) << named->Value();
-        const std::set<std::string> fields = fieldsOf(*type);
-        for (const std::string& key : keysOf(*record))
-            EXPECT_TRUE(key == "core_InstanceType" || fields.contains(key)) << named->Value() << " has no " << key;
-        const auto anchors = record->GetPropertyTree("anchors");
-        if (!anchors)
-            continue;
-        for (const auto& [at, anchor] : anchors->GetPropertyTrees()) {
-            for (const std::string& key : keysOf(*anchor))
-                EXPECT_TRUE(anchorFields.contains(key)) << "an anchor has no " << key;
-        }
+        ExpectEveryKeyRead(*node, *type, std::string(key));
     }
 }
 
