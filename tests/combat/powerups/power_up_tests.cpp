@@ -34,6 +34,7 @@
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/effects/power_up_processor.h"
+#include "presentation/visuals/gameplay_visual_settings.h"
 #include "progression/items/player_gameplay_properties.h"
 #include "support/engine_test.h"
 #include "vehicle/abilities/base_car_abilities.h"
@@ -466,7 +467,9 @@ TEST_F(ShippedPowerUpsTest, EveryKeyOfTheCombatNodesNamesAFieldThatReadsIt) {
         {WeaponsConfigNode::ConfigKey, &engine::TypeOf<WeaponsConfigNode>()},
         {AIConfig::ConfigKey, &engine::TypeOf<AIConfig>()},
         {AIVehiclesSetConfig::ConfigKey, &engine::TypeOf<AIVehiclesSetConfig>()},
-        {GameplayCollectiblesConfig::ConfigKey, &engine::TypeOf<GameplayCollectiblesConfig>()}};
+        {GameplayCollectiblesConfig::ConfigKey, &engine::TypeOf<GameplayCollectiblesConfig>()},
+        {GameplayGlobalSettingsConfigNode::ConfigKey, &engine::TypeOf<GameplayGlobalSettingsConfigNode>()},
+        {GameplayVisualsConfigNode::ConfigKey, &engine::TypeOf<GameplayVisualsConfigNode>()}};
     for (const auto& [key, type] : nodes) {
         const auto node = Velmoran::Core::Config->GetPropertyTree(key);
         ASSERT_NE(node, nullptr) << key;
