@@ -116,7 +116,7 @@ constexpr std::string_view configText = R"({
              "reference": "Materials/Physics/Slippery"},
             {"core_InstanceType": "CoinMagnetPowerUpData", "id": "Magnet", "baseType": "CoinMagnet"},
             {"core_InstanceType": "CoinTrailPowerUpData", "id": "Trail", "baseType": "CoinTrail", "coins": 20,
-             "anchors": [{"id": "Drop", "position": [0, 0, -3]}]}
+             "anchors": [{"id": "Drop", "position": {"x": 0, "y": 0, "z": -3}}]}
         ]
     }
 })";
@@ -738,11 +738,9 @@ TEST_F(PowerUpTest, ACoinTrailDropsACoinEveryTenMetresAndTheMagnetComesAndGoes) 
         RunFrames(1);
     }
     ASSERT_EQ(trail->Coins().size(), 2u) << "past 10 m and past 21 m";
-    // Coins fall behind the car, at its drop point, more than 10 m apart.
-    const float first = trail->Coins()[0]->GetTransform().Position().z;
-    const float second = trail->Coins()[1]->GetTransform().Position().z;
-    EXPECT_GT(second - first, 10);
-    EXPECT_LT(second, car.GetTransform().Position().z - 2.9f);
+    // Coins fall at the drop point, 3 m behind where the car stood when they were dropped (at 10 m and 21 m).
+    EXPECT_NEAR(trail->Coins()[0]->GetTransform().Position().z, 7, 1e-3f);
+    EXPECT_NEAR(trail->Coins()[1]->GetTransform().Position().z, 18, 1e-3f);
     trail->ClearPowerUp();
     transform.SetPosition({0, 0, 60});
     RunFrames(2);
