@@ -1,3 +1,4 @@
+#include "combat/bots/ai_config.h"
 #include "combat/collectibles/gameplay_collectibles_config.h"
 #include "combat/powerups/boost_power_ups.h"
 #include "combat/powerups/coin_power_ups.h"
@@ -8,6 +9,7 @@
 #include "combat/powerups/power_up_sync.h"
 #include "combat/powerups/power_ups_container.h"
 #include "combat/powerups/simple_power_ups.h"
+#include "combat/weapons/weapons_config_node.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_material.h"
@@ -19,6 +21,8 @@
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/offline_config.h"
+#include "framework/serialization/json.h"
+#include "framework/util/reflection_utility.h"
 #include "game_types.h"
 #include "hud/powerups/button_broadcast.h"
 #include "hud/powerups/power_up_button.h"
@@ -30,6 +34,7 @@
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/effects/power_up_processor.h"
+#include "presentation/visuals/gameplay_visual_settings.h"
 #include "progression/items/player_gameplay_properties.h"
 #include "support/engine_test.h"
 #include "vehicle/abilities/base_car_abilities.h"
@@ -40,6 +45,8 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,7 +116,7 @@ constexpr std::string_view configText = R"({
              "reference": "Materials/Physics/Slippery"},
             {"core_InstanceType": "CoinMagnetPowerUpData", "id": "Magnet", "baseType": "CoinMagnet"},
             {"core_InstanceType": "CoinTrailPowerUpData", "id": "Trail", "baseType": "CoinTrail", "coins": 20,
-             "anchors": [{"id": "Drop", "position": [0, 0, -3]}]}
+             "anchors": [{"id": "Drop", "position": {"x": 0, "y": 0, "z": -3}}]}
         ]
     }
 })";
@@ -407,6 +414,69 @@ TEST_F(ShippedPowerUpsTest, EveryAnchorIsReadAsItIsWritten) {
     EXPECT_GT(checked, 20) << "the nitro, the trail, the ball, the guns and the mines are placed by their anchors";
 }
 
+/// Fails for every key of `tree`, at any depth, that names no field of the type that reads it. Types that read
+/// themselves are taken on trust.
+void ExpectEveryKeyRead(const Velmoran::PropertyTree& tree, const engine::TypeInfo& type, const std::string& path) {
+    if (type.Is(engine::TypeOf<Velmoran::ICustomJsonSerialization>()))
+        return;
+    switch (type.kind) {
+    case engine::TypeKind::Optional:
+    case engine::TypeKind::Reference: ExpectEveryKeyRead(tree, type.element(), path); return;
+    case engine::TypeKind::Shared: {
+        const auto named = tree.GetProperty(Velmoran::Json::EncodedTypeKey);
+        const engine::TypeInfo* actual =
+            named ? Velmoran::ReflectionUtility::GetTypeIncludingFormerNames(named->Value()) : nullptr;
+        ExpectEveryKeyRead(tree, actual ? *actual : type.element(), path);
+        return;
+    }
+    case engine::TypeKind::List:
+    case engine::TypeKind::Map:
+        for (const auto& [key, item] : tree.GetPropertyTrees())
+            ExpectEveryKeyRead(*item, type.element(), path + "/" + key);
+        return;
+    case engine::TypeKind::Record: break;
+    default: return;
+    }
+    std::map<std::string, const engine::FieldInfo*> fields;
+    std::vector<const engine::TypeInfo*> pending = {&type};
+    while (!pending.empty()) {
+        const engine::TypeInfo* next = pending.back();
+        pending.pop_back();
+        for (const engine::FieldInfo& field : next->fields)
+            fields.emplace(field.name, &field);
+        for (const auto& base : next->bases)
+            pending.push_back(base.type);
+    }
+    const auto known = [&](const std::string& key) {
+        const bool found = key == Velmoran::Json::EncodedTypeKey || fields.contains(key);
+        EXPECT_TRUE(found) << path << ": " << type.name << " has no " << key;
+        return found;
+    };
+    for (const auto& [key, leaf] : tree.GetProperties())
+        known(key);
+    for (const auto& [key, sub] : tree.GetPropertyTrees())
+        if (known(key))
+            ExpectEveryKeyRead(*sub, fields.at(key)->type(), path + "/" + key);
+}
+
+TEST_F(ShippedPowerUpsTest, EveryKeyOfTheCombatNodesNamesAFieldThatReadsIt) {
+    // A key that names no field is skipped without a word, and so is a vector written as a list: the nitro's fume
+    // and trail settings and every anchor of the power-ups were once dropped so.
+    const std::pair<std::string_view, const engine::TypeInfo*> nodes[] = {
+        {PowerUpDataConfig::ConfigKey, &engine::TypeOf<PowerUpDataConfig>()},
+        {WeaponsConfigNode::ConfigKey, &engine::TypeOf<WeaponsConfigNode>()},
+        {AIConfig::ConfigKey, &engine::TypeOf<AIConfig>()},
+        {AIVehiclesSetConfig::ConfigKey, &engine::TypeOf<AIVehiclesSetConfig>()},
+        {GameplayCollectiblesConfig::ConfigKey, &engine::TypeOf<GameplayCollectiblesConfig>()},
+        {GameplayGlobalSettingsConfigNode::ConfigKey, &engine::TypeOf<GameplayGlobalSettingsConfigNode>()},
+        {GameplayVisualsConfigNode::ConfigKey, &engine::TypeOf<GameplayVisualsConfigNode>()}};
+    for (const auto& [key, type] : nodes) {
+        const auto node = Velmoran::Core::Config->GetPropertyTree(key);
+        ASSERT_NE(node, nullptr) << key;
+        ExpectEveryKeyRead(*node, *type, std::string(key));
+    }
+}
+
 TEST(GameplayCollectiblesConfigTest, KindsAreFoundByFirstIdAndTheGameListsOnlyTheMenuCounters) {
     GameplayCollectiblesConfig config;
     for (const char* id : {"Coins", "Lives", "Coins"}) {
@@ -668,11 +738,9 @@ TEST_F(PowerUpTest, ACoinTrailDropsACoinEveryTenMetresAndTheMagnetComesAndGoes) 
         RunFrames(1);
     }
     ASSERT_EQ(trail->Coins().size(), 2u) << "past 10 m and past 21 m";
-    // Coins fall behind the car, at its drop point, more than 10 m apart.
-    const float first = trail->Coins()[0]->GetTransform().Position().z;
-    const float second = trail->Coins()[1]->GetTransform().Position().z;
-    EXPECT_GT(second - first, 10);
-    EXPECT_LT(second, car.GetTransform().Position().z - 2.9f);
+    // Coins fall at the drop point, 3 m behind where the car stood when they were dropped (at 10 m and 21 m).
+    EXPECT_NEAR(trail->Coins()[0]->GetTransform().Position().z, 7, 1e-3f);
+    EXPECT_NEAR(trail->Coins()[1]->GetTransform().Position().z, 18, 1e-3f);
     trail->ClearPowerUp();
     transform.SetPosition({0, 0, 60});
     RunFrames(2);

@@ -59,17 +59,19 @@ inline constexpr std::string_view weaponsConfigText = R"({
              "useAmount": 1, "removeOnDepleted": true,
              "references": {"objects": [{"ID": "Cannon", "path": "Weapons/Cannon"}]},
              "anchors": [
-                {"id": "Left", "userID": "Cannon", "bounds": [0, 0.45, 0.6], "boundsSide": 5, "position": [-1, 0, 0.5], "scale": 0.5},
-                {"id": "Right", "userID": "Cannon", "bounds": [1, 0.45, 0.6], "boundsSide": 4, "position": [2, 0, 0.5], "scale": 0.5}]},
+                {"id": "Left", "userID": "Cannon", "bounds": {"x": 0, "y": 0.45, "z": 0.6}, "boundsSide": 5,
+                 "position": {"x": -2, "y": 0, "z": 0}, "scale": {"x": 0.8, "y": 0.8, "z": 0.8}},
+                {"id": "Right", "userID": "Cannon", "bounds": {"x": 1, "y": 0.45, "z": 0.6}, "boundsSide": 4,
+                 "position": {"x": 3, "y": 0, "z": 0}, "scale": {"x": 0.8, "y": 0.8, "z": 0.8}}]},
             {"core_InstanceType": "MinePowerUpData", "id": "Mines", "baseType": "Mines", "maxCharges": 3,
-             "useAmount": 1, "reference": {"path": "Weapons/Mine"}, "anchors": [{"id": "Rear", "position": [0, 0, -6]}]},
+             "useAmount": 1, "reference": {"path": "Weapons/Mine"}, "anchors": [{"id": "Rear", "position": {"x": 0, "y": 0, "z": -6}}]},
             {"core_InstanceType": "EMPPowerUpData", "id": "EMP", "baseType": "EMP", "maxCharges": 1, "useAmount": 1,
              "removeOnDepleted": true},
             {"core_InstanceType": "MeteorShowerPowerUpData", "id": "MeteorShower", "baseType": "MeteorShower",
              "reference": {"path": "Weapons/MeteorShower"}},
             {"core_InstanceType": "WreckingBallPowerUpData", "id": "WreckingBall", "baseType": "WreckingBall",
              "duration": 20, "reference": "Prefabs/PowerUps/WreckingBall",
-             "anchors": [{"id": "Hook", "position": [0.5, 0.5, 0]}]}
+             "anchors": [{"id": "Hook", "position": {"x": 0.5, "y": 0.5, "z": 0}, "rotationEuler": {"x": 40, "y": 0, "z": 0}}]}
         ]
     }
 })";
