@@ -119,6 +119,13 @@ void Routine::Stop() const {
     ++state->run;
 }
 
+void Routine::RunOn(const Tracked& host) const {
+    if (!state || state->host == host.Life())
+        return;
+    state->host = host.Life();
+    ++state->run;
+}
+
 bool Routine::IsRunning() const {
     return !IsFinished() && state->host.IsAlive();
 }

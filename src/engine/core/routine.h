@@ -58,6 +58,10 @@ public:
 
     /// Takes it off its host. Starting it again resumes it where it was.
     void Stop() const;
+    /// For a scheduler other than the engine's that steps the routine itself: from now on it counts as running on
+    /// `host`, so that `IsRunning` holds until `Stop` is called on any handle of it, or the host goes, and the host
+    /// can see that. Taking a routine that already runs on that host again changes nothing.
+    void RunOn(const Tracked& host) const;
     bool IsRunning() const;
     bool IsFinished() const;
 

@@ -87,6 +87,7 @@ Routine TimingHost::RunCoroutineOnInstance(Routine routine) {
         updateProcesses.resize(updateProcesses.size() + ProcessArrayChunkSize);
     }
     const int slot = nextUpdateProcessSlot++;
+    routine.RunOn(*this);
     updateProcesses[slot] = routine;
     // A pass reads the slot bound anew before each slot, so it reaches this one later in the same pass.
     if (!runningUpdate)
@@ -97,7 +98,7 @@ Routine TimingHost::RunCoroutineOnInstance(Routine routine) {
 bool TimingHost::KillCoroutineOnInstance(std::string_view routineName) {
     for (int slot = 0; slot < nextUpdateProcessSlot; ++slot)
         if (updateProcesses[slot] && updateProcesses[slot].Name() == routineName) {
-            updateProcesses[slot] = {};
+            std::exchange(updateProcesses[slot], {}).Stop();
             return true;
         }
     return false;
@@ -108,7 +109,7 @@ bool TimingHost::KillCoroutineOnInstance(const Routine& routine) {
         return false;
     for (int slot = 0; slot < nextUpdateProcessSlot; ++slot)
         if (updateProcesses[slot] == routine) {
-            updateProcesses[slot] = {};
+            std::exchange(updateProcesses[slot], {}).Stop();
             return true;
         }
     return false;
@@ -133,12 +134,20 @@ void TimingHost::RunPass(std::int64_t trigger) {
 }
 
 void TimingHost::StepMainSlot(int slot) {
+    // A routine stopped through any of its handles leaves its slot rather than being stepped on.
+    if (updateProcesses[slot] && !updateProcesses[slot].IsRunning()) {
+        updateProcesses[slot] = {};
+        return;
+    }
     StepSlot(
         Replacement(), [&] { return updateProcesses[slot]; },
         [&](Routine routine) {
             // Dropping every routine mid-step leaves nothing to write back into.
-            if (slot < nextUpdateProcessSlot)
-                updateProcesses[slot] = std::move(routine);
+            if (slot >= nextUpdateProcessSlot)
+                return;
+            // What a routine hands its slot on to runs here as well.
+            routine.RunOn(*this);
+            updateProcesses[slot] = std::move(routine);
         });
 }
 

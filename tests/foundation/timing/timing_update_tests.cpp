@@ -146,6 +146,30 @@ TEST_F(TimingUpdateTest, KillingByNameTakesOnlyTheLowerSlot) {
     EXPECT_EQ(*second, 3);
 }
 
+TEST_F(TimingUpdateTest, AStoppedHandleTakesItsRoutineOffTheHostThatStepsIt) {
+    auto stopped = std::make_shared<int>(0);
+    auto killed = std::make_shared<int>(0);
+    auto other = std::make_shared<int>(0);
+    const Routine first = TimingUpdate::RunCoroutine(YieldsForever(stopped, 0));
+    const Routine second = TimingUpdate::RunCoroutine(YieldsForever(killed, 0));
+    TimingUpdate::RunCoroutine(YieldsForever(other, 0));
+    EXPECT_TRUE(first.IsRunning());
+    RunFrames(2);
+    first.Stop();
+    EXPECT_TRUE(TimingUpdate::KillCoroutine(second));
+    EXPECT_FALSE(first.IsRunning());
+    EXPECT_FALSE(second.IsRunning());
+    RunFrames(3);
+    EXPECT_EQ(*stopped, 3);
+    EXPECT_EQ(*killed, 3);
+    EXPECT_EQ(*other, 6);
+
+    // Run again, it goes on where it stopped.
+    TimingUpdate::RunCoroutine(first);
+    RunFrames(1);
+    EXPECT_EQ(*stopped, 5);
+}
+
 TEST_F(TimingUpdateTest, PausingTheSharedHostHoldsOnlyItsRoutines) {
     auto shared = std::make_shared<int>(0);
     auto own = std::make_shared<int>(0);
