@@ -12,14 +12,14 @@
 namespace holdvane {
 namespace {
 
-/// The shipped free-drive level with street lamps, loaded from the menu.
-class LampTest : public LaunchedMatchTest {
+/// A shipped level with its props, loaded from the menu.
+class PropTest : public LaunchedMatchTest {
 protected:
-    void StartLampLevel() {
+    void StartLevel(GameModeType mode, const std::string& level) {
         LaunchGame();
         ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
-        GameRules::SetGameModeType(GameModeType::FreeDrive);
-        GameplayCommands::UseLevel("Freedrive/level02");
+        GameRules::SetGameModeType(mode);
+        GameplayCommands::UseLevel(level);
         Velmoran::Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
         ASSERT_TRUE(RunUntil([&] { return GameManager::Instance() && GameManager::Instance()->IsLevelLoaded(); }, 40));
     }
@@ -34,8 +34,11 @@ protected:
     }
 };
 
+/// The free-drive yard's street lamps.
+using LampTest = PropTest;
+
 TEST_F(LampTest, AKnockedOffHeadGoesDarkAndThrowsSparksWhoseCopiesGoBackToTheirPool) {
-    ASSERT_NO_FATAL_FAILURE(StartLampLevel());
+    ASSERT_NO_FATAL_FAILURE(StartLevel(GameModeType::FreeDrive, "Freedrive/level02"));
     engine::Ref<ShapeModelVolume> lamp;
     ASSERT_TRUE(RunUntil(
         [&] {
