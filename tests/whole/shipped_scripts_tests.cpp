@@ -7,6 +7,7 @@
 #include "level/scripting/custom_object.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
+#include "match/rules/gameplay_monitor.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_car.h"
@@ -82,6 +83,31 @@ TEST_F(ShippedScriptsTest,
     EXPECT_EQ(stunts(), 5);
     EXPECT_TRUE(RunUntil([&] { return collision->invulnerability.Value() == held; }, 4));
     EXPECT_EQ(stunts(), 0) << "the points go back with the clear";
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(ShippedScriptsTest, TheFinishPadOnlySaysSoInAFreeDriveAndTheMatchsEndDisarmsTheShieldPad) {
+    ASSERT_NO_FATAL_FAILURE(StartFreeDriveLevel());
+    const auto pad = CustomObject::FindCustomSpawn("ShieldPad");
+    ASSERT_TRUE(pad);
+    const std::shared_ptr<CustomTrigger> shield =
+        pad->customTriggers[static_cast<std::size_t>(pad->FindTriggerByKey("Shield"))];
+    ASSERT_TRUE(RunUntil([&] { return shield->Initialized; }, 5)) << "armed as the match starts";
+    GameManager::Instance()->SetState(GameState::Playing);
+    RunSeconds(1);
+    const auto car = MultiplayerInitVoxel::GetLocalCar();
+    ASSERT_TRUE(car);
+
+    // The pad's end-game action asks the referee to end the match, which a free drive never does.
+    Place(*car, {36, 5, 76});
+    EXPECT_TRUE(RunUntil([] { return Header() == "Finish"; }, 8)) << Header();
+    ASSERT_TRUE(GameplayMonitor::Exists());
+    RunSeconds(1);
+    EXPECT_EQ(GameManager::Instance()->State(), GameState::Playing);
+
+    // The director's start trigger clears its actions when the match finishes, the arming among them.
+    GameManager::Instance()->FinishMultiplayerGame();
+    EXPECT_TRUE(RunUntil([&] { return !shield->Initialized; }, 2));
     log.Take(engine::LogLevel::Error);
 }
 
