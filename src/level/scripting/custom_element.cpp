@@ -3,13 +3,16 @@
 #include "engine/core/log.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/timing/timing_host.h"
+#include "foundation/util/object_serializer.h"
 #include "framework/serialization/binary_serializer.h"
 #include "level/scripting/custom_object.h"
 #include "level/scripting/preset_custom_object_config_node.h"
+#include "match/objectives/gameplay_objectives_container.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace holdvane {
 
@@ -309,6 +312,65 @@ std::vector<int> MultiselectHelper::GetIndexes(const std::vector<std::string>& s
     return indexes;
 }
 
+namespace {
+
+template <class Element>
+std::vector<std::shared_ptr<CustomElement>> AsElements(const std::vector<std::shared_ptr<Element>>& list) {
+    return {list.begin(), list.end()};
+}
+
+} // namespace
+
+std::vector<std::shared_ptr<CustomElement>>
+MultiselectHelper::ConvertType(const std::vector<std::shared_ptr<CustomTrigger>>& list) {
+    return AsElements(list);
+}
+
+std::vector<std::shared_ptr<CustomElement>>
+MultiselectHelper::ConvertType(const std::vector<std::shared_ptr<CustomCondition>>& list) {
+    return AsElements(list);
+}
+
+std::vector<std::shared_ptr<CustomElement>>
+MultiselectHelper::ConvertType(const std::vector<std::shared_ptr<CustomAction>>& list) {
+    return AsElements(list);
+}
+
+std::vector<std::shared_ptr<CustomElement>>
+MultiselectHelper::ConvertType(const std::vector<std::shared_ptr<GameplayObjective>>& objectives,
+                               const std::string& skippedId) {
+    std::vector<std::shared_ptr<CustomElement>> others;
+    for (const auto& objective : objectives)
+        if (objective && objective->idKey != skippedId)
+            others.push_back(objective);
+    return others;
+}
+
+void PresetCustomObjectConfigNode::Serialize() {
+    if (actions.empty())
+        return;
+    for (const auto& action : actions)
+        if (action)
+            action->Serialize();
+    actionsSerialized = Velmoran::ObjectSerializer::Serialize(actions);
+}
+
+void PresetCustomObjectConfigNode::Deserialize() {
+    if (actionsSerialized.empty())
+        return;
+    try {
+        actions =
+            Velmoran::ObjectSerializer::Deserialize<std::vector<std::shared_ptr<CustomAction>>>(actionsSerialized);
+    } catch (const std::exception& error) {
+        // The presets read as plain entries, if any, stay.
+        engine::LogError("The stored preset actions cannot be read ({}); the listed ones are kept", error.what());
+        return;
+    }
+    for (const auto& action : actions)
+        if (action)
+            action->Deserialize();
+}
+
 void PresetCustomObjectConfigNode::KeepScriptingActionsOnly() {
     std::erase_if(actions, [](const std::shared_ptr<CustomAction>& action) {
         if (!action) {
@@ -449,7 +511,9 @@ void PresetModification::Describe(engine::TypeBuilder<PresetModification>& type)
 
 void PresetCustomObjectConfigNode::Describe(engine::TypeBuilder<PresetCustomObjectConfigNode>& type) {
     type.Base<Velmoran::Config::ConfigNode>();
+    type.Field("actionsSerialized", &PresetCustomObjectConfigNode::actionsSerialized);
     type.Field("actions", &PresetCustomObjectConfigNode::actions);
+    type.AfterRead(&PresetCustomObjectConfigNode::Deserialize);
 }
 
 } // namespace holdvane

@@ -259,6 +259,17 @@ public:
     template <class T>
     static std::vector<std::shared_ptr<CustomElement>>
     ConvertType(const std::vector<std::shared_ptr<CustomAction>>& customs);
+    /// A list of one kind seen as plain elements, in order, empty slots kept: the lists in which free ids are
+    /// looked for.
+    static std::vector<std::shared_ptr<CustomElement>>
+    ConvertType(const std::vector<std::shared_ptr<CustomTrigger>>& list);
+    static std::vector<std::shared_ptr<CustomElement>>
+    ConvertType(const std::vector<std::shared_ptr<CustomCondition>>& list);
+    static std::vector<std::shared_ptr<CustomElement>>
+    ConvertType(const std::vector<std::shared_ptr<CustomAction>>& list);
+    /// The objectives whose id is not `skippedId`, in order: the others an objective's id must differ from.
+    static std::vector<std::shared_ptr<CustomElement>>
+    ConvertType(const std::vector<std::shared_ptr<GameplayObjective>>& objectives, const std::string& skippedId);
 };
 
 /// An action of the shared preset configuration, standing in for it: each scripted object works on its own copy of

@@ -216,16 +216,16 @@ bool CustomObject::HasId(const List& list, const std::string& id) {
 
 template <class T>
 std::string CustomObject::GetUnusedID(const std::string& prefix) const {
+    std::vector<std::shared_ptr<CustomElement>> kind;
+    if constexpr (std::is_same_v<T, CustomTrigger>)
+        kind = MultiselectHelper::ConvertType(customTriggers);
+    else if constexpr (std::is_same_v<T, CustomCondition>)
+        kind = MultiselectHelper::ConvertType(customConditions);
+    else
+        kind = MultiselectHelper::ConvertType(customActions);
     for (int number = 0;; ++number) {
         std::string candidate = prefix + std::to_string(number);
-        bool used = false;
-        if constexpr (std::is_same_v<T, CustomTrigger>)
-            used = HasId(customTriggers, candidate);
-        else if constexpr (std::is_same_v<T, CustomCondition>)
-            used = HasId(customConditions, candidate);
-        else
-            used = HasId(customActions, candidate);
-        if (!used)
+        if (!HasId(kind, candidate))
             return candidate;
     }
 }

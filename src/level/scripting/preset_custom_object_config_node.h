@@ -17,7 +17,14 @@ class CustomAction;
 class PresetCustomObjectConfigNode : public Velmoran::Config::ConfigNode {
 public:
     static constexpr std::string_view configKey = "holdvane_PresetCustomObjects";
+    static constexpr std::string_view defaultNodeFileName = "PresetCustomObjectsConfig";
     std::string Key() const override { return std::string(configKey); }
+
+    /// Fills the stored text from the presets, each made ready for storing first; no presets leave it as it was.
+    void Serialize();
+    /// Rebuilds the presets from the stored text when there is one; a text that does not read is reported and the
+    /// presets listed as plain entries stay.
+    void Deserialize();
 
     /// The first preset with that id; null for none.
     std::shared_ptr<CustomAction> FindAction(const std::string& id) const;
@@ -27,6 +34,8 @@ public:
     /// preset actions themselves: the configuration can be patched remotely, so it may name only those classes.
     void KeepScriptingActionsOnly();
 
+    /// The presets in the stored binary object format, as Base64 text; empty when they are listed as entries.
+    std::string actionsSerialized;
     std::vector<std::shared_ptr<CustomAction>> actions;
 
     static void Describe(engine::TypeBuilder<PresetCustomObjectConfigNode>& type);

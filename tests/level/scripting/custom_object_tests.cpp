@@ -4,6 +4,7 @@
 #include "level/scripting/actions/gameplay_actions.h"
 #include "level/scripting/actions/object_actions.h"
 #include "level/scripting/actions/other_actions.h"
+#include "level/scripting/actions/spawn_modification.h"
 #include "level/scripting/conditions/custom_conditions.h"
 #include "level/scripting/custom_point.h"
 #include "level/scripting/custom_remote_trigger.h"
@@ -11,6 +12,8 @@
 #include "level/scripting/triggers/collection_callback_trigger.h"
 #include "level/scripting/triggers/event_trigger.h"
 #include "level/scripting/triggers/local_callback_trigger.h"
+#include "match/objectives/collection_objective.h"
+#include "match/objectives/composite_objectives.h"
 #include "match/objectives/gameplay_objectives_container.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "progression/loot/custom_random.h"
@@ -495,6 +498,62 @@ TEST_F(CustomObjectTest, PatchedPresetsKeepOnlyScriptingActionsAndTheFirstOfAnId
     EXPECT_EQ(MultiselectHelper::GetMaskMaxValue(3), 7);
     EXPECT_EQ(MultiselectHelper::GetMaskMaxValue(0), 0);
     EXPECT_THAT(MultiselectHelper::GetIndexes({"c", "a"}, {"a", "b", "c"}), ElementsAre(2, 0));
+}
+
+TEST_F(CustomObjectTest, PresetsStoredAsTextReadBackReadyToRunAndAnUnreadableTextKeepsTheListedOnes) {
+    // A spawn action readies itself when read: its chances come out scaled to one.
+    auto spawn = std::make_shared<SpawnModification>();
+    spawn->idKey = "Rain";
+    SpawnSequenceEntry entry;
+    entry.subentries = std::vector<SpawnSequenceSubEntry>{{.name = "Coin", .chance = 1}, {.name = "Gem", .chance = 3}};
+    spawn->defaultSequence->sequenceEntries = std::vector<SpawnSequenceEntry>{entry};
+    auto message = std::make_shared<HUDMessageModification>();
+    message->idKey = "Hello";
+    message->header = "Welcome";
+
+    PresetCustomObjectConfigNode written;
+    written.Serialize();
+    EXPECT_TRUE(written.actionsSerialized.empty()) << "no presets leave the text as it was";
+    written.actions = {spawn, message};
+    written.Serialize();
+    ASSERT_FALSE(written.actionsSerialized.empty());
+
+    const auto read = Velmoran::Json::DeserializeFromString<PresetCustomObjectConfigNode>(
+        R"({"actionsSerialized": ")" + written.actionsSerialized + R"("})");
+    ASSERT_TRUE(read);
+    EXPECT_THAT(read->GetActionIDs(), ElementsAre("Rain", "Hello"));
+    EXPECT_EQ(std::static_pointer_cast<HUDMessageModification>(read->FindAction("Hello"))->header, "Welcome");
+    const auto& chances =
+        *(*std::static_pointer_cast<SpawnModification>(read->FindAction("Rain"))->defaultSequence->sequenceEntries)[0]
+             .subentries;
+    EXPECT_FLOAT_EQ(chances[0].chance, 0.25f);
+    EXPECT_FLOAT_EQ(chances[1].chance, 0.75f);
+
+    engine::LogRecorder log;
+    const auto broken =
+        Velmoran::Json::DeserializeFromString<PresetCustomObjectConfigNode>(R"({"actionsSerialized": "@@@",
+        "actions": [{"core_InstanceType": "Holdvane.HUDMessageModification", "idKey": "Kept"}]})");
+    ASSERT_TRUE(broken);
+    EXPECT_THAT(broken->GetActionIDs(), ElementsAre("Kept"));
+    EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 1u);
+}
+
+TEST_F(CustomObjectTest, ElementListsSeenAsPlainElementsAndObjectivesOtherThanOne) {
+    const auto first = std::make_shared<TimeLimitObjective>();
+    first->idKey = "TimeLimit0";
+    const auto second = std::make_shared<CollectionObjective>();
+    second->idKey = "Collections0";
+    const auto third = std::make_shared<TimeLimitObjective>();
+    third->idKey = "TimeLimit1";
+    EXPECT_THAT(MultiselectHelper::ConvertType({first, second, third, nullptr}, "Collections0"),
+                ElementsAre(std::shared_ptr<CustomElement>(first), std::shared_ptr<CustomElement>(third)));
+
+    auto& object = engine::SceneObject::Create("Lists").AddComponent<CustomObject>();
+    object.customConditions = {std::make_shared<CallLimitCondition>(), nullptr};
+    object.customConditions[0]->idKey = "CallLimit_0";
+    EXPECT_THAT(MultiselectHelper::ConvertType(object.customConditions),
+                ElementsAre(std::shared_ptr<CustomElement>(object.customConditions[0]), nullptr));
+    EXPECT_EQ(object.GetUnusedID<CustomCondition>("CallLimit_"), "CallLimit_1");
 }
 
 TEST_F(CustomObjectTest, AnObjectivesStateTriggerFiresTheActionsOfTheObjectItNames) {
