@@ -245,9 +245,10 @@ void CarController::Stuck() {
     }
     angle = engine::Angle(Vector3(0, 1, 0), values->FixedUp);
     stuck = false;
-    // A car held still, or one that all but stands on a slope with a pedal down (against the face of a pit, say,
-    // where its wheels alone cannot climb), is pushed the way the pedal asks.
-    if (!((held || angle > 1) && s < 3 && pedal && (FreedOffTheGround() || feedback.wheelsOnGround > 2)))
+    // A car held still with a pedal down, as against the face of a pit where its wheels alone cannot climb, is pushed
+    // the way the pedal asks. One that only moves slowly on a slope is not: pushed along its nose as it noses down
+    // into a pit, it would be driven into the pit's floor and held there.
+    if (!(held && s < 3 && pedal && (FreedOffTheGround() || feedback.wheelsOnGround > 2)))
         return;
     const bool inReverse = feedback.gear == 0;
     // While the gearbox has yet to take the way the driver asks (reverse for a brake held at a stand, say), or stands
