@@ -1,5 +1,6 @@
 #include "car_test.h"
 #include "engine/math/random.h"
+#include "engine/scene/scene.h"
 
 #include <algorithm>
 
@@ -173,7 +174,52 @@ TEST_F(DrivingTest, NoValueTurnsNaNInTenMinutesOfRandomInput) {
     EXPECT_GT(travelled, 1000);
 }
 
+// A car held still with a pedal down, against a wall on a slope as against the face of a pit that weapons dug, is
+// pushed the way the pedal asks: with the throttle up to 45 degrees of tilt, backwards in reverse up to 10. The tilt
+// is the car's own, in degrees.
+TEST_F(DrivingTest, ACarHeldAgainstAWallOnASlopeIsPushedTheWayThePedalAsks) {
+    struct Case {
+        const char* what;
+        float degrees;
+        bool reverse;
+        bool pushed;
+    };
+    for (const Case& c : {Case{"throttle on the flat", 0, false, true}, Case{"throttle, 8 degrees", 8, false, true},
+                          Case{"reverse, 5 degrees", 5, true, true}, Case{"throttle, 50 degrees", 50, false, false},
+                          Case{"reverse, 25 degrees", 25, true, false}}) {
+        SCOPED_TRACE(c.what);
+        engine::SceneObject& floor = *engine::Scenes::FindObject("Floor");
+        // The floor rises towards +z, where the wall stands; the car faces it, or backs towards it facing -z.
+        floor.GetTransform().SetEulerAngles({-c.degrees, 0, 0});
+        engine::SceneObject& wall = engine::SceneObject::Create("Wall");
+        wall.GetTransform().SetPosition({0, 0, 4.5f});
+        wall.AddComponent<engine::BoxCollider>([](engine::BoxCollider& box) { box.SetSize({10, 40, 1}); });
+        engine::SceneObject& car = SpawnCar({0, 1.5f, 0});
+        car.GetTransform().SetEulerAngles({-c.degrees, c.reverse ? 180.f : 0.f, 0});
+        Body(car).SetVelocity({0, 0, 0});
+        const CarController& controller = *car.GetComponent<CarController>();
+        // The pedal held from a stand: in reverse the brake pedal drives backwards.
+        Drive(c.reverse ? 0.f : 1.f, c.reverse ? 1.f : 0.f, 0);
+        bool pushed = false;
+        float tilt = -1;
+        for (int frame = 0; frame < 360; ++frame) {
+            RunFrames(1);
+            pushed = pushed || controller.stuck;
+            if (frame == 2)
+                tilt = controller.angle;
+        }
+        Drive(0, 0, 0);
+        EXPECT_NEAR(tilt, c.degrees, 3);
+        EXPECT_EQ(pushed, c.pushed);
+        engine::Destroy(&car);
+        engine::Destroy(&wall);
+        RunFrames(2);
+        floor.GetTransform().SetEulerAngles({0, 0, 0});
+    }
+}
+
 } // namespace
+
 TEST_F(DrivingTest, PoweredWheelsThatTurnApartInTheAirComeTogetherInsteadOfSpinningUp) {
     engine::SceneObject& car = SpawnCar({0, 60, 0});
     Axles& axles = *car.GetComponent<Axles>();

@@ -3,6 +3,7 @@
 #include "ads/policy/interstitial_behaviour.h"
 #include "app/states/gameplay_state.h"
 #include "app/states/load_failure.h"
+#include "async/modes/betting_manager.h"
 #include "data/service/data_service_interface.h"
 #include "engine/audio/audio_source.h"
 #include "engine/canvas/screen.h"
@@ -414,6 +415,8 @@ void MenuState::ShowMainWindow2() {
     TellOfSavingTrouble();
     // Back from a load that failed: the player learns why there was no match.
     LoadFailure::ShowPendingNotice();
+    // Back from a battle for a stake that he left: he learns that he lost the stake.
+    QORVX::BettingManager::TellOfStakeLeftBehind();
     if (!TutorialHandler::TutorialCompleted()) {
         // No popup may cut into the first-run tutorial.
         Log::Info("Loop Rewards disabled, Tutorial not completed");

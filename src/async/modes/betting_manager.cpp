@@ -17,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/math/number_text.h"
 #include "engine/resources/resources.h"
+#include "foundation/util/text_utils.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "framework/core/service_interfaces.h"
@@ -30,6 +31,7 @@
 #include <charconv>
 #include <cstddef>
 #include <ranges>
+#include <utility>
 #include <vector>
 
 namespace QORVX {
@@ -306,6 +308,8 @@ bool BettingManager::SettleStakeBattle(EloWinner eloWinner, RageQuit rageQuit) {
 
 void BettingManager::ReportEloResult(EloWinner eloWinner, RageQuit rageQuit, const std::any& gameResults) {
     AddExperience(eloWinner);
+    // The pot holds both stakes; the player's own is half of it.
+    const std::int32_t stake = BettingCoinsManager::stakedMoney / 2;
     std::string winner;
     switch (eloWinner) {
     case EloWinner::Opponent:
@@ -329,6 +333,10 @@ void BettingManager::ReportEloResult(EloWinner eloWinner, RageQuit rageQuit, con
     MatchmakingManager::ReportResult();
     if (rageQuit == RageQuit::Player) {
         MatchmakingManager::CancelBattle();
+        // Who leaves a battle for a stake loses it, by whatever button he left; no end screen tells him so, and the
+        // menu that he goes back to does, once it is up.
+        if (eloWinner == EloWinner::Opponent && stake > 0)
+            stakeLeftBehind = stake;
         return;
     }
     if (IDrawingOpponentWindow* window = DrawingWindow())
@@ -390,7 +398,15 @@ void BettingManager::LoginFailed() {
     ShowMessage("oopsieMessage", "Login failed", {});
 }
 
+void BettingManager::TellOfStakeLeftBehind() {
+    if (!stakeLeftBehind)
+        return;
+    const std::int32_t stake = *std::exchange(stakeLeftBehind, std::nullopt);
+    ShowNotice("coinsLostTitle", "coinsLostText", {Velmoran::TextUtils::IntFormater(static_cast<float>(stake))});
+}
+
 void BettingManager::Reset() {
+    stakeLeftBehind.reset();
     forceBot = false;
     isFirstMatch = false;
     gameMode.reset();

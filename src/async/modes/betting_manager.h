@@ -115,12 +115,18 @@ public:
     static void LoginSuccessful();
     static void LoginFailed();
 
+    /// Tells a player who left a battle for a stake that he lost it, once the menu is up to tell it over; nothing when
+    /// no such battle was left since it last told.
+    static void TellOfStakeLeftBehind();
+
     /// Forgets the game being arranged and the deferred window: for a test's next start.
     static void Reset();
 
 private:
     static inline std::optional<std::string> storedOpponentSettings;
     static inline std::function<void()> showSetDrawingOpponentWindowAction;
+    /// The stake that the player's own leave lost, until he has been told of it.
+    static inline std::optional<std::int32_t> stakeLeftBehind;
 };
 
 } // namespace QORVX

@@ -31,6 +31,7 @@ public:
 protected:
     void GetInput() override;
     bool MayFreeStuckCar() const override;
+    bool FreedOffTheGround() const override { return true; }
     void OnStart() override;
     void OnDestroy() override;
 

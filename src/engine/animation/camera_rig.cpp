@@ -106,7 +106,7 @@ Ref<VirtualCamera> AnimationSystem::Highest() const {
 
 // Virtual cameras.
 
-float VirtualCamera::DistanceToBody(const Vector3& point, const Transform& body) {
+std::optional<Bounds> VirtualCamera::DrawnBounds(const Transform& body) {
     std::optional<Bounds> drawn;
     const Matrix4 toBody = body.WorldToLocal();
     for (const Ref<MeshRenderer>& part : body.Object().GetComponentsInChildren<MeshRenderer>())
@@ -117,6 +117,11 @@ float VirtualCamera::DistanceToBody(const Vector3& point, const Transform& body)
             else
                 drawn = box;
         }
+    return drawn;
+}
+
+float VirtualCamera::DistanceToBody(const Vector3& point, const Transform& body) {
+    const std::optional<Bounds> drawn = DrawnBounds(body);
     return drawn ? std::sqrt(drawn->SquaredDistance(body.InverseTransformPoint(point))) : infiniteDistance;
 }
 
@@ -227,19 +232,31 @@ Vector3 VirtualCamera::AvoidObstacles(const Vector3& position) const {
         const float elevation = std::asin(std::clamp(aim.y, -1.f, 1.f)) * radiansToDegrees;
         std::optional<Vector3> best;
         float bestReach = 0;
-        for (float pitch = 15; elevation + pitch < 90; pitch += 15) {
-            const float raised = (elevation + pitch) * degreesToRadians;
+        // As steep as it must be, up to all but straight down, to keep the whole distance: a camera that swings up
+        // only part of the way looks down on the body from close by, and the body fills the picture.
+        for (float pitch = 15;; pitch += 15) {
+            const float raised = std::min(elevation + pitch, 85.f) * degreesToRadians;
             const Vector3 over = pulledIn(back * std::cos(raised) + Axis::up * std::sin(raised), wanted);
             const float reach = Distance(over, from);
-            if (!ClearOfBody(over, clearance, own) || reach <= bestReach)
-                continue;
-            best = over;
-            bestReach = reach;
-            if (reach >= 0.75f * wanted)
+            if (ClearOfBody(over, clearance, own) && reach > bestReach) {
+                best = over;
+                bestReach = reach;
+                if (reach >= 0.95f * wanted)
+                    break;
+            }
+            if (elevation + pitch >= 85)
                 break;
         }
-        if (best)
+        if (best) {
+            // Still short of it (a roof or an overhang above), it rises from there for what it lacks, where it can.
+            if (bestReach < wanted) {
+                const float lacking = wanted - bestReach;
+                const auto hit =
+                    NearestObstacle({*best, radius, Axis::up, lacking, collideAgainst, QueryTriggers::Ignore}, own);
+                best = *best + Axis::up * (hit ? std::max(hit->distance - radius, 0.f) : lacking);
+            }
             return *best;
+        }
     }
     // Boxed in all round: it rises straight above the body's roof.
     Vector3 above = stop;

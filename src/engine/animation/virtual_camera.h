@@ -1,9 +1,11 @@
 #pragma once
 
+#include "engine/math/bounds.h"
 #include "engine/math/quaternion.h"
 #include "engine/scene/component.h"
 #include "engine/scene/layers.h"
 
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -75,6 +77,8 @@ public:
     /// m from the point to the box, in the body's own axes, that the meshes drawn under it fill: how near a camera
     /// stands to the body that it films. Infinite where nothing is drawn.
     static float DistanceToBody(const Vector3& point, const Transform& body);
+    /// The box around what the body and its children draw, in the body's own axes; none when they draw nothing.
+    static std::optional<Bounds> DrawnBounds(const Transform& body);
 
     static void Describe(TypeBuilder<VirtualCamera>& type);
 

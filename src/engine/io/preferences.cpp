@@ -546,6 +546,14 @@ void Preferences::OpenLastGood() {
     if (read)
         return;
     if (!IsUnreadable(failure)) {
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(copy, error)) {
+            // Something else under its name (a folder) is no copy at all; the copies that cannot be written there
+            // are told of.
+            LogWarning("The copy of the last saved preferences in {} cannot be read now ({})", copy.string(),
+                       sqlite3_errstr(failure));
+            return;
+        }
         // Not damage: the copy may well be whole, and a later start may read it. It is no copy that is missing, so
         // nothing replaces it meanwhile.
         lastGoodUnopened = true;

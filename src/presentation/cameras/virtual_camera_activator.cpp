@@ -8,7 +8,9 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/render/camera.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "framework/core/core.h"
 #include "garage/cars/car_settings_handler.h"
 #include "hud/start_lights.h"
@@ -516,6 +518,30 @@ float VirtualCameraActivator::CameraClearanceFromCar() const {
     return std::min(most, drawn);
 }
 
+float VirtualCameraActivator::CarShareOfPicture() const {
+    const engine::Ref<engine::Camera> camera = engine::Camera::Main();
+    if (!camera || !localCarRb)
+        return 0;
+    const engine::Transform& body = localCarRb->GetTransform();
+    const std::optional<engine::Bounds> drawn = engine::VirtualCamera::DrawnBounds(body);
+    if (!drawn)
+        return 0;
+    engine::Vector2 low{1e9f, 1e9f}, high{-1e9f, -1e9f};
+    for (int corner = 0; corner < 8; ++corner) {
+        const engine::Vector3 local(corner & 1 ? drawn->Max().x : drawn->Min().x,
+                                    corner & 2 ? drawn->Max().y : drawn->Min().y,
+                                    corner & 4 ? drawn->Max().z : drawn->Min().z);
+        const engine::Vector3 seen = camera->WorldToViewportPoint(body.TransformPoint(local));
+        if (seen.z <= 0)
+            return 1;
+        low = {std::min(low.x, seen.x), std::min(low.y, seen.y)};
+        high = {std::max(high.x, seen.x), std::max(high.y, seen.y)};
+    }
+    const float width = std::clamp(high.x, 0.f, 1.f) - std::clamp(low.x, 0.f, 1.f);
+    const float height = std::clamp(high.y, 0.f, 1.f) - std::clamp(low.y, 0.f, 1.f);
+    return std::max(width, 0.f) * std::max(height, 0.f);
+}
+
 void VirtualCameraActivator::Describe(engine::TypeBuilder<VirtualCameraActivator>& type) {
     type.Base<engine::Component>();
     type.Field("carCameras", &VirtualCameraActivator::carCameras);
@@ -532,6 +558,7 @@ void VirtualCameraActivator::Describe(engine::TypeBuilder<VirtualCameraActivator
     type.Command("ToggleLiveView", &VirtualCameraActivator::ToggleLiveView);
     type.Command("ToggleIndex", &VirtualCameraActivator::ToggleIndex);
     type.Command("CameraClearanceFromCar", &VirtualCameraActivator::CameraClearanceFromCar);
+    type.Command("CarShareOfPicture", &VirtualCameraActivator::CarShareOfPicture);
 }
 
 } // namespace holdvane

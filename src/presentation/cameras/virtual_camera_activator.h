@@ -89,6 +89,9 @@ public:
     /// m between the match camera and the nearest part of the car that it follows, in steps of a quarter metre up
     /// to 3 (3 when farther, or without a car).
     float CameraClearanceFromCar() const;
+    /// The share of the picture, 0 to 1, that the box around the local car's drawn body covers as the main camera
+    /// films it: 1 when the camera stands inside it or the box reaches behind the camera.
+    float CarShareOfPicture() const;
     CameraType CurrentCamera() const { return currentCamera; }
 
     static inline engine::Event<> Initialized;

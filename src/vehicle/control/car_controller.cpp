@@ -243,14 +243,21 @@ void CarController::Stuck() {
         pedal = true;
         held = ++lastPosCounter > 100;
     }
-    const float angle = engine::Angle(Vector3(0, 1, 0), values->FixedUp) * 57.29578f;
+    angle = engine::Angle(Vector3(0, 1, 0), values->FixedUp);
     stuck = false;
-    if (!((held || angle > 1) && s < 3 && pedal && feedback.wheelsOnGround > 2))
+    // A car held still with a pedal down, as against the face of a pit where its wheels alone cannot climb, is pushed
+    // the way the pedal asks. One that only moves slowly on a slope is not: pushed along its nose as it noses down
+    // into a pit, it would be driven into the pit's floor and held there.
+    if (!(held && s < 3 && pedal && (FreedOffTheGround() || feedback.wheelsOnGround > 2)))
         return;
     const bool inReverse = feedback.gear == 0;
-    if (angle >= (inReverse ? 10.f : 45.f))
+    // While the gearbox has yet to take the way the driver asks (reverse for a brake held at a stand, say), or stands
+    // between reverse and first, a push would go against the way the car is about to drive.
+    const bool autoReverse = feedback.automatic && feedback.autoReverse;
+    if (feedback.changingGear || (autoReverse && reverse != inReverse) ||
+        (!inReverse && feedback.gear < feedback.first))
         return;
-    if (!held)
+    if (angle >= (inReverse ? 10.f : 45.f))
         return;
     stuck = true;
     const Vector3 push = values->FixedForward * force * body->Mass() * (inReverse ? -1.f : 1.f);
@@ -345,6 +352,8 @@ void CarController::Describe(engine::TypeBuilder<CarController>& type) {
     type.Field("driftHelperFactor", &CarController::driftHelperFactor);
     type.Field("optimalAngle", &CarController::optimalAngle);
     type.Field("force", &CarController::force);
+    type.Field("stuck", &CarController::stuck);
+    type.Field("angle", &CarController::angle);
 }
 
 bool CarController::HasGateGearbox() const {

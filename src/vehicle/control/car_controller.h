@@ -84,6 +84,8 @@ public:
     /// m/s² of the push that frees a stuck car.
     float force = 10;
     bool stuck = false;
+    /// Degrees between the world's up and the car's, as the stuck test last measured them.
+    float angle = 0;
 
     static void Describe(engine::TypeBuilder<CarController>& type);
 
@@ -92,6 +94,8 @@ protected:
     virtual void GetInput() {}
     /// Whether the push that frees a stuck car may act this step.
     virtual bool MayFreeStuckCar() const { return true; }
+    /// Whether that push may act with two wheels or fewer on the ground, as for a bot.
+    virtual bool FreedOffTheGround() const { return false; }
     /// The gear that the named desktop buttons ask for, from the current `targetGear`: one up or down for the shift
     /// buttons, and with `gate` set the gear of the first gate button held (reverse to sixth), else neutral.
     int ShiftedGear(std::string_view shiftUp, std::string_view shiftDown, bool gate) const;

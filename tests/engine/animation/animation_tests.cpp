@@ -152,6 +152,17 @@ TEST_F(CameraRigTest, ObstaclesNeverPutTheCameraInsideTheTargetsOwnBody) {
     EXPECT_FALSE(againstCar()) << Eye().x << " " << Eye().y << " " << Eye().z;
     EXPECT_LT(Eye().z, -2.4f) << "it stays on the car's side of the wall";
     EXPECT_GT(camera->GetTransform().Forward().z, 0.05f) << "it still looks at the car";
+    // From close by above, the car would fill the picture all the same: it keeps its distance, looking down as
+    // steeply as a higher wall asks.
+    for (const float height : {10.f, 14.f, 20.f}) {
+        SCOPED_TRACE(height);
+        wall.GetComponent<BoxCollider>()->SetSize({10, height, 1});
+        RunFrames(2);
+        EXPECT_FALSE(againstCar());
+        for (const Ref<Collider>& touched : Physics::Instance().OverlapSphere(Eye(), chase.cameraRadius))
+            EXPECT_NE(&touched->Object(), &wall) << "it stands in the wall";
+        EXPECT_GE(Distance(Eye(), car->Position()), 0.95f * Length(chase.followOffset));
+    }
 }
 
 TEST_F(CameraRigTest, TargetGroupStandsAtTheWeightedMiddle) {

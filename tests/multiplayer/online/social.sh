@@ -76,6 +76,12 @@ echo "the challenged player's coins: $bStart, $bFirstSettled as the first battle
     fail "the drawn battle did not give both their stakes back"
 [ "$bSecondSettled" = $((bFirst - stake)) ] || fail "the friend who left did not lose his stake"
 [ "$aSecondSettled" = $((aFirst + stake)) ] || fail "the friend who stayed did not win the pot"
+# The friend who left by the pause window's button is told that he lost his stake.
+grouped() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
+toldLeaver=$(grep -o 'MessageDialog1/Window/Body:Text.text gave .*' "$output/b.log" | tail -1 | sed 's/^.* gave //')
+echo "the friend who left was told: ${toldLeaver:-nothing}"
+[ "$toldLeaver" = "You lost your stake of $(grouped $((bFirst - bSecondSettled))) coins." ] ||
+    fail "the friend who left was not told that he lost his stake"
 
 # The friend who left the second battle is ranked last on his friend's end screen, alone, as one who left early,
 # and not level with those who scored as little.
@@ -86,7 +92,6 @@ echo "$summary" | tr ';' '\n' | awk 'NF { rows++; last = $0; if ($3 == "-100000.
     fail "the friend who left is not ranked last alone"
 
 # The challenger's end screens say what became of the stake: back after the draw, the pot after his friend left.
-grouped() { echo "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
 mapfile -t stakes < <(grep -o 'Stake:Velmoran.UI.Label.Shown gave .*' "$output/a.log" | sed 's/^.* gave //')
 echo "the challenger's end screens on the stake: ${stakes[0]:-nothing} / ${stakes[1]:-nothing}"
 [ "${stakes[0]}" = "A draw: your stake of $stake coins comes back" ] &&
