@@ -1,5 +1,6 @@
 #include "match/match_types.h"
 
+#include "data/properties/value_codecs.h"
 #include "engine/reflect/type_builder.h"
 #include "match/camera_settings_collider.h"
 #include "match/collections_manager.h"
@@ -38,6 +39,8 @@
 namespace holdvane {
 
 void RegisterMatchTypes() {
+    // The next match's kind is kept with the player's data.
+    Velmoran::Data::ValueCodecs::Add<GameplayType>();
     engine::TypeRegistry::Add<GameManager, GameState, GameResult, VehicleSteeringSettings, OutsideCameraSetting,
                               CabCameraPlacement, CarCameraSettings, MeshHiding, VehicleSettingsData, GameplayType,
                               GameModeType>();
