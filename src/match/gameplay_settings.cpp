@@ -39,19 +39,19 @@ bool IsSettingKey(const std::string& key) {
 } // namespace
 
 template <class T>
-Velmoran::SmartProperty<T>& GameplaySetting<T>::Source() const {
+Velmoran::SmartProperty<typename GameplaySetting<T>::Stored>& GameplaySetting<T>::Source() const {
     GameplaySettings::BindIfNeeded();
     return source ? *source : memory;
 }
 
 template <class T>
 bool GameplaySetting<T>::Attach() {
-    Velmoran::SmartProperty<T>& previous = source ? *source : memory;
-    const T before = previous.Value();
+    Velmoran::SmartProperty<Stored>& previous = source ? *source : memory;
+    const Stored before = previous.Value();
     previous.ValueChanged.RemoveAll(this);
-    std::shared_ptr<Velmoran::SmartProperty<T>> next;
+    std::shared_ptr<Velmoran::SmartProperty<Stored>> next;
     if (const auto& data = Velmoran::Core::Data) {
-        next = data->GetProperty<T>(key, defaultValue, data->CloudOrDefaultContainer());
+        next = data->GetProperty<Stored>(key, defaultValue, data->CloudOrDefaultContainer());
         if (!next)
             Velmoran::Log::ErrorFormat("The setting '{0}' cannot be kept with the player's data; it holds its value "
                                        "only until the game quits.",
@@ -66,11 +66,12 @@ bool GameplaySetting<T>::Attach() {
 }
 
 template <class T>
-void GameplaySetting<T>::Forward(const T& value) {
+void GameplaySetting<T>::Forward(const Stored& value) {
+    const T changedTo = static_cast<T>(value);
     if (changed)
-        changed(value);
+        changed(changedTo);
     if (ValueChanged.HasHandlers())
-        ValueChanged.Raise(value);
+        ValueChanged.Raise(changedTo);
 }
 
 template class GameplaySetting<std::string>;

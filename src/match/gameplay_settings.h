@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace engine {
 template <class T>
@@ -16,6 +17,20 @@ namespace holdvane {
 
 enum class GameplayType : std::int32_t { Singleplayer = 0, Multiplayer = 1 };
 
+namespace detail {
+/// How a setting's value is stored: an enumeration as its number, which every data container can hold.
+template <class T, bool = std::is_enum_v<T>>
+struct StoredForm {
+    using Type = T;
+    using Read = const T&;
+};
+template <class T>
+struct StoredForm<T, true> {
+    using Type = std::underlying_type_t<T>;
+    using Read = T;
+};
+} // namespace detail
+
 /// One value of the next match, kept among the player's data under its key, so that a start after a quit finds it
 /// again. It reads and writes the data service's property of that key itself, which is created on first use; with
 /// no data service running it keeps the value in memory. The change event holds its subscribers across restarts of
@@ -23,18 +38,25 @@ enum class GameplayType : std::int32_t { Singleplayer = 0, Multiplayer = 1 };
 template <class T>
 class GameplaySetting : public engine::Tracked {
 public:
+    using Stored = typename detail::StoredForm<T>::Type;
     using Hook = void (*)(const T&);
 
     GameplaySetting(std::string_view key, T defaultValue, Hook changed = nullptr)
-        : key(key), defaultValue(defaultValue), memory(std::move(defaultValue)), changed(changed) {}
+        : key(key), defaultValue(static_cast<Stored>(defaultValue)), memory(static_cast<Stored>(defaultValue)),
+          changed(changed) {}
     GameplaySetting(const GameplaySetting&) = delete;
     GameplaySetting& operator=(const GameplaySetting&) = delete;
 
-    const T& Value() const { return Source().Value(); }
-    void SetValue(T value) { Source().SetValue(std::move(value)); }
+    typename detail::StoredForm<T>::Read Value() const {
+        if constexpr (std::is_enum_v<T>)
+            return static_cast<T>(Source().Value());
+        else
+            return Source().Value();
+    }
+    void SetValue(T value) { Source().SetValue(static_cast<Stored>(std::move(value))); }
     std::string ToString() const { return Source().ToString(); }
     /// The observable value that holds it now: the stored property while the data service runs.
-    Velmoran::SmartProperty<T>& Source() const;
+    Velmoran::SmartProperty<Stored>& Source() const;
     const std::string& Key() const { return key; }
 
     /// With the new value, after every real change.
@@ -46,14 +68,14 @@ private:
     /// Takes the data service's property (or the memory) as the holder: true when its value differs from the one
     /// held before.
     bool Attach();
-    void Forward(const T& value);
+    void Forward(const Stored& value);
 
     std::string key;
-    T defaultValue;
-    mutable Velmoran::SmartProperty<T> memory;
+    Stored defaultValue;
+    mutable Velmoran::SmartProperty<Stored> memory;
     Hook changed;
-    std::shared_ptr<Velmoran::SmartProperty<T>> stored;
-    Velmoran::SmartProperty<T>* source = nullptr;
+    std::shared_ptr<Velmoran::SmartProperty<Stored>> stored;
+    Velmoran::SmartProperty<Stored>* source = nullptr;
 };
 
 /// What the next match is: its level group and level, scenery, difficulty, vehicle and whether it is played through

@@ -1,6 +1,5 @@
 #include "match/match_types.h"
 
-#include "data/properties/value_codecs.h"
 #include "engine/reflect/type_builder.h"
 #include "match/camera_settings_collider.h"
 #include "match/collections_manager.h"
@@ -16,6 +15,7 @@
 #include "match/hints/hints.h"
 #include "match/level_data.h"
 #include "match/level_element.h"
+#include "match/level_group_param.h"
 #include "match/level_groups.h"
 #include "match/objectives/collection_objective.h"
 #include "match/objectives/composite_objectives.h"
@@ -39,8 +39,6 @@
 namespace holdvane {
 
 void RegisterMatchTypes() {
-    // The next match's kind is kept with the player's data.
-    Velmoran::Data::ValueCodecs::Add<GameplayType>();
     engine::TypeRegistry::Add<GameManager, GameState, GameResult, VehicleSteeringSettings, OutsideCameraSetting,
                               CabCameraPlacement, CarCameraSettings, MeshHiding, VehicleSettingsData, GameplayType,
                               GameModeType>();
@@ -50,7 +48,8 @@ void RegisterMatchTypes() {
                               Obstacle, NestedLevelElement, CameraSettingsCollider>();
     engine::TypeRegistry::Add<ScoringMode, TimeoutBehaviour, TimeFlow, TimeSettings, CommonConfig, ModeLevelConfig,
                               GameModeConfig, GameConfig>();
-    engine::TypeRegistry::Add<LevelGroupParams, LevelGroup, LevelGroupsConfigNode, LevelGroups, LevelGroupAndName>();
+    engine::TypeRegistry::Add<LevelGroupParams, LevelGroup, LevelGroupsConfigNode, LevelGroups, LevelGroupAndName,
+                              LevelGroupParam>();
     engine::TypeRegistry::Add<DifficultyParams, Difficulty, DifficultiesConfigNode, Difficulties>();
     engine::TypeRegistry::Add<StaticBatchingAfterLevelLoaded, StaticBatchingAfterLevelLoadedObstacles, GameplayCommands,
                               GameRulesCommands, DeathmatchTest>();

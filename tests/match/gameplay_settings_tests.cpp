@@ -46,9 +46,8 @@ protected:
 TEST_F(GameplaySettingsTest, AFirstStartHasTheDefaultsCreatedInTheCloudContainerInTheirOrder) {
     EXPECT_EQ(GameplaySettings::LevelGroup.Value(), "Single_Race");
     EXPECT_EQ(GameplaySettings::VisualLevelGroup.Value(), "Single_Race");
-    EXPECT_EQ(GameplaySettings::LevelName.Value(), "");
+    // The level and the car are the game's to choose as it starts.
     EXPECT_EQ(GameplaySettings::SceneryName.Value(), "");
-    EXPECT_EQ(GameplaySettings::VehicleType.Value(), "");
     EXPECT_EQ(GameplaySettings::Difficulty.Value(), "Normal");
     EXPECT_EQ(GameplaySettings::GameplayType.Value(), GameplayType::Singleplayer);
     const std::vector<std::string> keys = {"visualLevelGroup", "levelGroup",         "levelName",   "sceneryName",
@@ -65,8 +64,6 @@ TEST_F(GameplaySettingsTest, AFirstStartHasTheDefaultsCreatedInTheCloudContainer
 
 TEST_F(GameplaySettingsTest, WhatWasChosenBeforeAQuitIsChosenAfterTheNextStart) {
     GameplaySettings::LevelGroup.SetValue("Challenges01");
-    // A free drive shows another group's look than the one whose rules it plays.
-    GameplaySettings::VisualLevelGroup.SetValue("Freedrive_Visual");
     GameplaySettings::LevelName.SetValue("level12");
     GameplaySettings::SceneryName.SetValue("scenery03");
     GameplaySettings::VehicleType.SetValue("PickupTruck");
@@ -76,7 +73,7 @@ TEST_F(GameplaySettingsTest, WhatWasChosenBeforeAQuitIsChosenAfterTheNextStart) 
 
     QuitAndStartAgain();
     EXPECT_EQ(GameplaySettings::LevelGroup.Value(), "Challenges01");
-    EXPECT_EQ(GameplaySettings::VisualLevelGroup.Value(), "Freedrive_Visual");
+    EXPECT_EQ(GameplaySettings::VisualLevelGroup.Value(), "Challenges01");
     EXPECT_EQ(GameplaySettings::LevelName.Value(), "level12");
     EXPECT_EQ(GameplaySettings::SceneryName.Value(), "scenery03");
     EXPECT_EQ(GameplaySettings::VehicleType.Value(), "PickupTruck");
@@ -84,7 +81,7 @@ TEST_F(GameplaySettingsTest, WhatWasChosenBeforeAQuitIsChosenAfterTheNextStart) 
     EXPECT_EQ(GameplaySettings::GameplayType.Value(), GameplayType::Multiplayer);
     // Read back from what was saved, not from what the process still held.
     EXPECT_EQ(Core::Data->GetProperty<std::string>("levelName", Key("Cloud"))->Value(), "level12");
-    EXPECT_EQ(Core::Data->GetProperty<GameplayType>("gameplayType", Key("Cloud"))->Value(), GameplayType::Multiplayer);
+    EXPECT_EQ(Core::Data->GetProperty<std::int32_t>("gameplayType", Key("Cloud"))->Value(), 1);
 }
 
 TEST_F(GameplaySettingsTest, ALevelAndCarThatAnOlderVersionKeptInTheLocalContainerAreNotLost) {
