@@ -35,6 +35,7 @@ public:
 class LevelGroupsConfigNode : public Velmoran::Items::ItemsConfigNode<LevelGroup> {
 public:
     static constexpr std::string_view ConfigKey = "holdvane_levelGroups";
+    static constexpr std::string_view DefaultNodeFileName = "LevelGroupsConfig";
     std::string Key() const override { return std::string(ConfigKey); }
 
     std::shared_ptr<LevelGroup> GetGroup(const std::string& groupID) const;

@@ -7,6 +7,7 @@
 #include "framework/states/state_service.h"
 #include "match/game_manager.h"
 #include "ui/core/window.h"
+#include "ui/pools/predefined_windows.h"
 
 namespace holdvane {
 
@@ -16,15 +17,39 @@ bool LevelLoader::IsGameplayState() {
     return current && current->Key() == GameplayStateName;
 }
 
+namespace {
+
+void CallGameManager() {
+    if (const auto manager = GameManager::Instance()) {
+        engine::LogInfo("Call game manager load level");
+        manager->LoadLevel();
+    } else {
+        engine::LogInfo("Game Manager Instance is null");
+    }
+}
+
+} // namespace
+
 void LevelLoader::LoadLevel() {
     isLevelLoading = true;
     LevelSelected.Raise();
     if (IsGameplayState()) {
-        ChangeLevelInGame();
+        // Inside a match the level changes behind the loading window.
+        auto* loading =
+            Velmoran::Core::UI
+                ? dynamic_cast<Velmoran::UI::Window*>(Velmoran::Core::UI->PredefinedWindows().LoadingWindow())
+                : nullptr;
+        if (!loading || !loading->IsHidden()) {
+            ChangeLevelInGame();
+            return;
+        }
+        loading->Show([] { ChangeLevelInGame(); }, [] { engine::LogError("Show failed"); });
         return;
     }
     engine::LogError("!= gameplayStateName");
     Velmoran::States::StateCommands::SwitchState(std::string(GameplayStateName));
+    // The match manager of the gameplay scene normally starts the load itself once it is made.
+    CallGameManager();
 }
 
 void LevelLoader::ChangeLevelInGame() {
@@ -35,12 +60,7 @@ void LevelLoader::ChangeLevelInGame() {
             if (Velmoran::UI::Window* endScreen = Velmoran::Core::UI->GetWindow(key))
                 endScreen->HideWithoutTransition();
     }
-    if (const auto manager = GameManager::Instance()) {
-        engine::LogInfo("Call game manager load level");
-        manager->LoadLevel();
-    } else {
-        engine::LogInfo("Game Manager Instance is null");
-    }
+    CallGameManager();
 }
 
 } // namespace holdvane

@@ -15,6 +15,7 @@
 #include "match/hints/hints.h"
 #include "match/level_data.h"
 #include "match/level_element.h"
+#include "match/level_group_param.h"
 #include "match/level_groups.h"
 #include "match/objectives/collection_objective.h"
 #include "match/objectives/composite_objectives.h"
@@ -47,7 +48,8 @@ void RegisterMatchTypes() {
                               Obstacle, NestedLevelElement, CameraSettingsCollider>();
     engine::TypeRegistry::Add<ScoringMode, TimeoutBehaviour, TimeFlow, TimeSettings, CommonConfig, ModeLevelConfig,
                               GameModeConfig, GameConfig>();
-    engine::TypeRegistry::Add<LevelGroupParams, LevelGroup, LevelGroupsConfigNode, LevelGroups, LevelGroupAndName>();
+    engine::TypeRegistry::Add<LevelGroupParams, LevelGroup, LevelGroupsConfigNode, LevelGroups, LevelGroupAndName,
+                              LevelGroupParam>();
     engine::TypeRegistry::Add<DifficultyParams, Difficulty, DifficultiesConfigNode, Difficulties>();
     engine::TypeRegistry::Add<StaticBatchingAfterLevelLoaded, StaticBatchingAfterLevelLoadedObstacles, GameplayCommands,
                               GameRulesCommands, DeathmatchTest>();

@@ -1,6 +1,5 @@
 #include "garage/cars/garage_config.h"
 
-#include "data/service/data_service_interface.h"
 #include "engine/core/log.h"
 #include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
@@ -84,13 +83,7 @@ bool GarageConfigDataManager::SaveGarageConfig() {
 }
 
 void GarageConfigDataManager::UpdateCurrentVehicle() {
-    if (!Velmoran::Core::Data)
-        return;
-    const std::string cloud = Velmoran::Core::Data->DefaultCloudContainerKey();
-    const auto container =
-        Velmoran::IDataService::ContainerKey(cloud.empty() ? Velmoran::Core::Data->DefaultContainerKey() : cloud);
-    if (const auto vehicle = Velmoran::Core::Data->GetProperty<std::string>("vehicleType", container))
-        config->SetCurrentVehicleType(vehicle->Value());
+    config->SetCurrentVehicleType(GameplaySettings::VehicleType.Value());
 }
 
 std::string GarageUpgrades::GetResourcesDirectoryPath(const std::string& vehicleType) {

@@ -200,7 +200,7 @@ void ShowElementWithMoreGamesAvailable::Describe(engine::TypeBuilder<ShowElement
 namespace {
 
 template <class T, class Value>
-void Follow(T* owner, Velmoran::SmartProperty<Value>& property) {
+void Follow(T* owner, GameplaySetting<Value>& property) {
     property.ValueChanged.Add(owner, [owner](const Value&) { owner->SetState(); });
 }
 

@@ -194,7 +194,7 @@ void DisplayRemoteParamInt::Describe(engine::TypeBuilder<DisplayRemoteParamInt>&
 
 namespace {
 
-Velmoran::SmartProperty<std::string>* SettingOf(DisplayPropertyTypes type) {
+GameplaySetting<std::string>* SettingOf(DisplayPropertyTypes type) {
     switch (type) {
     case DisplayPropertyTypes::LevelName: return &GameplaySettings::LevelName;
     case DisplayPropertyTypes::LevelGroup: return &GameplaySettings::LevelGroup;

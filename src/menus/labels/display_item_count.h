@@ -17,6 +17,10 @@ class Text;
 namespace Velmoran::UI {
 class Label;
 }
+namespace holdvane {
+template <class T>
+class GameplaySetting;
+}
 
 namespace holdvane {
 
@@ -111,7 +115,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    Velmoran::SmartProperty<std::string>* instance = nullptr;
+    GameplaySetting<std::string>* instance = nullptr;
 };
 
 /// Writes a fixed number once, with digit grouping.

@@ -344,10 +344,7 @@ bool SettingsModal::IsFirstPlay() const {
 void SettingsModal::FirstPlay() {
     GameplaySettings::Difficulty.SetValue("Normal");
     GameplaySettings::LevelGroup.SetValue("DrivingLicense");
-    if (Core::Data)
-        if (const auto level = Core::Data->GetProperty<std::string>(
-                "levelName", "", Velmoran::Data::ContainerKey(Core::Data->DefaultCloudContainerKey())))
-            level->SetValue("level01");
+    GameplaySettings::LevelName.SetValue("level01");
     if (isFirst)
         isFirst->SetValue(false);
     if (Core::Store)

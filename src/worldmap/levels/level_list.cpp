@@ -143,11 +143,6 @@ void LevelButton::LoadLevel() {
     GameplaySettings::LevelGroup.SetValue(levelGroup);
     GameplaySettings::VisualLevelGroup.SetValue(levelGroup);
     GameplaySettings::LevelName.SetValue(levelName);
-    if (Core::Data)
-        Core::Data
-            ->GetProperty<std::string>("levelName", std::string(),
-                                       Velmoran::Data::ContainerKey(Core::Data->DefaultCloudContainerKey()))
-            ->SetValue(levelName);
     LevelListFlow::LoadLevel();
 }
 
