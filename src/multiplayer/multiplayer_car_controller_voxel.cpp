@@ -620,8 +620,12 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
         lift += collision->initBodyHeight + collision->bodyHeightDiff;
     body.SetPosition(origin + rotation * engine::Vector3(0, lift, 0));
     body.SetRotation(rotation);
-    if (const auto collision = GetComponent<CarVoxelCollision>())
-        GravityHandler::ResetAlignmentOnCar(*collision);
+    // A realignment under way would turn the car away from the pose it has just been given.
+    if (const auto stunts = GetComponent<StuntCheck>()) {
+        stunts->CancelRealignGravity();
+        if (const auto collision = GetComponent<CarVoxelCollision>())
+            GravityHandler::ResetAlignmentOnCar(*collision);
+    }
     if (networkCar)
         networkCar->MoveCar(body.Position(), body.Rotation());
 

@@ -27,6 +27,7 @@
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/reset/reset_platform_manager.h"
+#include "vehicle/stunts/stunt_check.h"
 #include "voxel/storage/chunk_data.h"
 #include "voxel/storage/volume.h"
 #include "voxel/storage/volume_config.h"
@@ -807,6 +808,38 @@ TEST_F(DeathTest, ADeathDuringAResetIsCarriedOutWhenTheResetEnds) {
     EXPECT_FALSE(player.IsAlive());
     EXPECT_FALSE(player.playerControlEnabled);
     EXPECT_TRUE(player.RespawnPending());
+}
+
+TEST_F(DeathTest, AResetDropsARunningGravityRealignmentAndTheCarKeepsItsSpawnPose) {
+    auto& point = Point(0, {5, 0, 7});
+    point.GetTransform().SetRotation(engine::FromEuler(0, 90, 0));
+    MultiplayerInitVoxel::SortSpawnPoints();
+    auto& player = Body(0, 0);
+    auto& stunts = player.Object().AddComponent<StuntCheck>();
+    RunFrames(1);
+    stunts.bumpActive = true;
+    // A realignment that rolls the car onto its roof at every physics step.
+    engine::Transform& body = player.GetTransform();
+    const auto roll = [](engine::Transform& turned) -> engine::Routine {
+        for (;;) {
+            turned.SetRotation(engine::FromEuler(0, 0, 180));
+            co_await engine::NextFrame();
+        }
+    };
+    stunts.StartRealignGravity(roll(body));
+    RunFrames(2);
+    ASSERT_TRUE(stunts.RealigningGravity());
+
+    player.ResetToSpawnPoint(false, false, true, {}, {}, true, true);
+    ASSERT_TRUE(RunUntil([&] { return !player.ResetRunning() && !player.IsResetting; }, 3));
+    RunFrames(5);
+    EXPECT_FALSE(stunts.RealigningGravity());
+    const engine::Vector3 up = body.Rotation() * engine::Vector3(0, 1, 0);
+    const engine::Vector3 forward = body.Rotation() * engine::Vector3(0, 0, 1);
+    EXPECT_NEAR(up.y, 1, 0.01f) << "upright, as the point stands";
+    EXPECT_NEAR(forward.x, 1, 0.01f) << "facing the way the point faces";
+    EXPECT_NEAR(body.Position().x, 5, 0.5f);
+    EXPECT_NEAR(body.Position().z, 7, 0.5f);
 }
 
 TEST_F(DeathTest, AResetWithoutSpawnPointsStaysInPlaceAndAnotherIsRefusedMeanwhile) {

@@ -7,6 +7,7 @@
 #include "engine/scene/component.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -59,7 +60,10 @@ public:
     /// Degrees between the car's up and the world's: 0 on its wheels, 90 on its side, 180 on its roof.
     float Tilt() const;
     void PerformRotationAdjustment2(float power, bool onlyAbove);
+    /// Runs `routine`, one step per physics step, in place of the stabiliser until it ends or is dropped.
+    void StartRealignGravity(engine::Routine routine) { realignGravity = std::move(routine); }
     void CancelRealignGravity() { realignGravity = {}; }
+    bool RealigningGravity() const { return static_cast<bool>(realignGravity); }
     /// One tick of the stunt routine: what `FlipChecking` does between its waits.
     void StuntTick();
 
