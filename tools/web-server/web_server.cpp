@@ -297,6 +297,10 @@ struct Server::Loop {
     std::chrono::steady_clock::time_point lastAnswersOverBudget;
     /// Bytes of the whole requests that wait for a worker.
     std::size_t queuedBytes = 0;
+    /// Connections that the loop ended and the HTTP layer has not let go of yet, and how many of them may wait
+    /// before new connections wait in the listening queue until they are gone.
+    std::size_t endedWaiting = 0;
+    static constexpr std::size_t endedAhead = 256;
     std::vector<std::unique_ptr<Connection>> connections;
     std::unordered_map<bufferevent*, Connection*> byBuffers;
     std::size_t closedSinceTrim = 0;
@@ -391,6 +395,9 @@ struct Server::Loop {
                 handshakesCrowded = true;
                 lastHandshakesCrowded = std::chrono::steady_clock::now();
                 End(*begun.front());
+                // Accepting goes on, but not so far ahead of the ended ones being let go that their state piles up.
+                if (endedWaiting > endedAhead)
+                    PauseUntilSwept();
             }
         }
         std::erase_if(unplaced, [](const Connection* connection) { return connection->placed; });
@@ -487,8 +494,12 @@ struct Server::Loop {
             left -= std::min(left, connection->Held());
             End(*connection);
         }
-        // Their TLS state and buffers go with them, once the HTTP layer has seen them end; meanwhile new connections
-        // wait in the listening queue, so that a flood cannot outrun what is let go.
+        PauseUntilSwept();
+    }
+
+    /// The TLS state and buffers of ended connections go with them once the HTTP layer has seen them end; meanwhile
+    /// new connections wait in the listening queue, so that a flood cannot outrun what is let go.
+    void PauseUntilSwept() {
         if (sweep && !evtimer_pending(sweep, nullptr)) {
             if (listening)
                 evconnlistener_disable(evhttp_bound_socket_get_listener(listening));
@@ -512,6 +523,8 @@ struct Server::Loop {
         DropHandshake(connection);
         sending -= std::min(sending, connection.sending);
         connection.sending = 0;
+        if (!connection.ended)
+            ++endedWaiting;
         connection.ended = true;
         if (const int fd = bufferevent_getfd(connection.buffers); fd >= 0)
             shutdown(fd, SHUT_RDWR);
@@ -530,6 +543,8 @@ struct Server::Loop {
             DropHandshake(*connection);
             if (!connection->ended)
                 sending -= std::min(sending, connection->sending);
+            else
+                endedWaiting -= std::min<std::size_t>(endedWaiting, 1);
             std::erase(unplaced, connection.get());
             byBuffers.erase(connection->buffers);
             bufferevent_decref(connection->buffers);
