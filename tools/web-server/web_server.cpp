@@ -317,7 +317,7 @@ struct Server::Loop {
         const auto now = std::chrono::steady_clock::now();
         if (info->n_added || info->n_deleted)
             connection->active = now;
-        if (info->n_added) {
+        if (info->n_added && !connection->ended) {
             // Bytes that come through TLS come after its handshake.
             connection->loop->Handshaken(*connection);
             if (connection->receiving == 0)
