@@ -394,13 +394,25 @@ struct Server::Loop {
                                             options.handshakesPerAddress));
                 handshakesCrowded = true;
                 lastHandshakesCrowded = std::chrono::steady_clock::now();
-                End(*begun.front());
+                // The oldest that has not yet had a whole first message goes: a player half through his handshake
+                // outlasts hellos that never finish, from his own address too.
+                const auto unbegun = std::ranges::find_if(begun, [](const Connection* held) { return Unbegun(*held); });
+                End(unbegun != begun.end() ? **unbegun : *begun.front());
                 // Accepting goes on, but not so far ahead of the ended ones being let go that their state piles up.
                 if (endedWaiting > endedAhead)
                     PauseUntilSwept();
             }
         }
         std::erase_if(unplaced, [](const Connection* connection) { return connection->placed; });
+    }
+
+    /// Whether the connection's TLS handshake has not yet had a whole first message.
+    static bool Unbegun(const Connection& connection) {
+        if (connection.handshake == 0)
+            return false;
+        const SSL* tls = bufferevent_openssl_get_ssl(connection.buffers);
+        // The handshake has begun as the connection came; its state moves on with the first whole message.
+        return tls && SSL_get_state(tls) == TLS_ST_BEFORE;
     }
 
     /// The handshakes under way of the connection's address, when it has one under way and a known address.
@@ -485,7 +497,10 @@ struct Server::Loop {
             if (a->Held() != b->Held())
                 return a->Held() > b->Held();
             const std::size_t ofA = HandshakesOfAddress(*a), ofB = HandshakesOfAddress(*b);
-            return ofA != ofB ? ofA > ofB : a->opened < b->opened;
+            if (ofA != ofB)
+                return ofA > ofB;
+            const bool unbegunA = Unbegun(*a), unbegunB = Unbegun(*b);
+            return unbegunA != unbegunB ? unbegunA : a->opened < b->opened;
         });
         std::size_t left = receiving;
         for (Connection* connection : largest) {
