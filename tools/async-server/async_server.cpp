@@ -623,11 +623,24 @@ std::int64_t AsyncServer::ScorePeriod(const std::string& category) {
 std::string AsyncServer::StartSession(const Form&) {
     const std::string id = RandomHex(16);
     store->Run("INSERT INTO sessions (id, used) VALUES (?, ?)", {id, Now()});
-    // The stamps that a session has used go with it: a call of a session that is gone gets 105 whatever it carries.
-    store->Run("DELETE FROM proofs WHERE session IN (SELECT id FROM sessions WHERE used < ?)",
-               {Now() - options.settings.sessionLifetime});
-    store->Run("DELETE FROM sessions WHERE used < ?", {Now() - options.settings.sessionLifetime});
-    ForgetEndedSessions();
+    // Ended sessions, and the oldest of those that no player took past their bound, are let go now and then rather
+    // than at every start, whose cost would otherwise grow with all the sessions there are.
+    if (++sessionsStarted >= std::max<std::int64_t>(1, std::min<std::int64_t>(options.unboundSessions / 4, 1000)) ||
+        Now() - sessionsSwept >= 60) {
+        sessionsStarted = 0;
+        sessionsSwept = Now();
+        ForgetEndedSessions();
+        // The stamps that a session has used go with it: a call of a session that is gone gets 105 whatever it
+        // carries.
+        store->Run("DELETE FROM sessions WHERE id IN (SELECT id FROM sessions WHERE id NOT IN (SELECT session FROM "
+                   "sessionPlayers) ORDER BY used DESC, rowid DESC LIMIT -1 OFFSET ?)",
+                   {options.unboundSessions});
+        store->Run("DELETE FROM proofs WHERE session IN (SELECT id FROM sessions WHERE used < ?)",
+                   {Now() - options.settings.sessionLifetime});
+        store->Run("DELETE FROM sessions WHERE used < ?", {Now() - options.settings.sessionLifetime});
+        store->Run("DELETE FROM proofs WHERE session NOT IN (SELECT id FROM sessions)");
+        ForgetEndedSessions();
+    }
     return Succeeded(fmt::format("{{\"sessid\":{}}}", CompactJson::Quote(id)));
 }
 

@@ -94,6 +94,9 @@ struct ServerOptions {
     /// Bytes of uploaded files that one player keeps, and that all keep together; past them the oldest go.
     std::int64_t playerUploads = std::int64_t{8} << 20;
     std::int64_t allUploads = std::int64_t{256} << 20;
+    /// Sessions that no player has taken yet (by his guest id or his first signed call), at most: a session's start
+    /// needs no player, so past this the oldest of them go; a game takes its session within a few calls.
+    std::int64_t unboundSessions = 20000;
     /// Signals that stop `Serve`, for the program that runs the server.
     std::vector<int> stopSignals;
     /// Where lines about the calls go, at most `logLinesPerSecond` of them a second; they never hold a secret, a
@@ -324,6 +327,9 @@ private:
     std::int64_t callsSincePrune = 0;
     /// Set while the database cannot grow, so that the log says so once.
     bool storeFull = false;
+    /// Sessions started since the ended and the untaken ones were last let go, and when that was.
+    std::int64_t sessionsStarted = 0;
+    std::int64_t sessionsSwept = 0;
     std::int64_t lastRefusedWrite = 0;
     /// Set while a call that only reads is answered without writing anything.
     bool readOnly = false;

@@ -297,6 +297,10 @@ struct Server::Loop {
     std::chrono::steady_clock::time_point lastAnswersOverBudget;
     /// Bytes of the whole requests that wait for a worker.
     std::size_t queuedBytes = 0;
+    /// Connections that the loop ended and the HTTP layer has not let go of yet, and how many of them may wait
+    /// before new connections wait in the listening queue until they are gone.
+    std::size_t endedWaiting = 0;
+    static constexpr std::size_t endedAhead = 256;
     std::vector<std::unique_ptr<Connection>> connections;
     std::unordered_map<bufferevent*, Connection*> byBuffers;
     std::size_t closedSinceTrim = 0;
@@ -313,7 +317,7 @@ struct Server::Loop {
         const auto now = std::chrono::steady_clock::now();
         if (info->n_added || info->n_deleted)
             connection->active = now;
-        if (info->n_added) {
+        if (info->n_added && !connection->ended) {
             // Bytes that come through TLS come after its handshake.
             connection->loop->Handshaken(*connection);
             if (connection->receiving == 0)
@@ -390,10 +394,25 @@ struct Server::Loop {
                                             options.handshakesPerAddress));
                 handshakesCrowded = true;
                 lastHandshakesCrowded = std::chrono::steady_clock::now();
-                End(*begun.front());
+                // The oldest that has not yet had a whole first message goes: a player half through his handshake
+                // outlasts hellos that never finish, from his own address too.
+                const auto unbegun = std::ranges::find_if(begun, [](const Connection* held) { return Unbegun(*held); });
+                End(unbegun != begun.end() ? **unbegun : *begun.front());
+                // Accepting goes on, but not so far ahead of the ended ones being let go that their state piles up.
+                if (endedWaiting > endedAhead)
+                    PauseUntilSwept();
             }
         }
         std::erase_if(unplaced, [](const Connection* connection) { return connection->placed; });
+    }
+
+    /// Whether the connection's TLS handshake has not yet had a whole first message.
+    static bool Unbegun(const Connection& connection) {
+        if (connection.handshake == 0)
+            return false;
+        const SSL* tls = bufferevent_openssl_get_ssl(connection.buffers);
+        // The handshake has begun as the connection came; its state moves on with the first whole message.
+        return tls && SSL_get_state(tls) == TLS_ST_BEFORE;
     }
 
     /// The handshakes under way of the connection's address, when it has one under way and a known address.
@@ -478,7 +497,10 @@ struct Server::Loop {
             if (a->Held() != b->Held())
                 return a->Held() > b->Held();
             const std::size_t ofA = HandshakesOfAddress(*a), ofB = HandshakesOfAddress(*b);
-            return ofA != ofB ? ofA > ofB : a->opened < b->opened;
+            if (ofA != ofB)
+                return ofA > ofB;
+            const bool unbegunA = Unbegun(*a), unbegunB = Unbegun(*b);
+            return unbegunA != unbegunB ? unbegunA : a->opened < b->opened;
         });
         std::size_t left = receiving;
         for (Connection* connection : largest) {
@@ -487,8 +509,12 @@ struct Server::Loop {
             left -= std::min(left, connection->Held());
             End(*connection);
         }
-        // Their TLS state and buffers go with them, once the HTTP layer has seen them end; meanwhile new connections
-        // wait in the listening queue, so that a flood cannot outrun what is let go.
+        PauseUntilSwept();
+    }
+
+    /// The TLS state and buffers of ended connections go with them once the HTTP layer has seen them end; meanwhile
+    /// new connections wait in the listening queue, so that a flood cannot outrun what is let go.
+    void PauseUntilSwept() {
         if (sweep && !evtimer_pending(sweep, nullptr)) {
             if (listening)
                 evconnlistener_disable(evhttp_bound_socket_get_listener(listening));
@@ -512,6 +538,8 @@ struct Server::Loop {
         DropHandshake(connection);
         sending -= std::min(sending, connection.sending);
         connection.sending = 0;
+        if (!connection.ended)
+            ++endedWaiting;
         connection.ended = true;
         if (const int fd = bufferevent_getfd(connection.buffers); fd >= 0)
             shutdown(fd, SHUT_RDWR);
@@ -530,6 +558,8 @@ struct Server::Loop {
             DropHandshake(*connection);
             if (!connection->ended)
                 sending -= std::min(sending, connection->sending);
+            else
+                endedWaiting -= std::min<std::size_t>(endedWaiting, 1);
             std::erase(unplaced, connection.get());
             byBuffers.erase(connection->buffers);
             bufferevent_decref(connection->buffers);

@@ -76,8 +76,9 @@ struct Options {
     /// way (each counted as what its state holds, some tens of kB); past it the connections that hold the most, and
     /// of those the oldest, are ended. Each request's bound is `largestBody`.
     std::size_t receivingBudget = std::size_t{64} << 20;
-    /// TLS handshakes under way from one address, at most; past it, that address's oldest is ended, so that one
-    /// address's handshakes do not crowd out those of other addresses.
+    /// TLS handshakes under way from one address, at most; past it, that address's oldest that has not had a whole
+    /// first message yet is ended (else its oldest), so that one address's handshakes do not crowd out those of
+    /// other addresses, nor hellos that never finish a handshake half done from the same address.
     std::size_t handshakesPerAddress = 64;
     /// What all connections together may hold of answers that their peers have not read yet; past it the
     /// connections that hold the most are ended.

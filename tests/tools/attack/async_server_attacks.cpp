@@ -456,6 +456,30 @@ protected:
     }
 };
 
+TEST_F(ServerBoundsTest, SessionsThatNoPlayerTookAreBoundedInTheirSumAndAPlayersOwnStays) {
+    ServerOptions options;
+    options.database = (folder.Path() / "server.db").string();
+    options.port = 0;
+    options.settings = TestSettings();
+    options.unboundSessions = 50;
+    server.reset();
+    server = std::make_unique<AsyncServer>(std::move(options));
+    ASSERT_TRUE(server->Open());
+    server->Start();
+    GameClient player = Player("Real");
+    GameClient early(server->Port(), TestSettings());
+    early.StartSession();
+    EXPECT_EQ(early.Call("GetApplicationInfo")["Ss"], true);
+    // A stranger starts two thousand sessions, which any copy of the game may, and takes none of them.
+    GameClient stranger(server->Port(), TestSettings());
+    for (int i = 0; i < 2000; ++i)
+        stranger.StartSession();
+    // The oldest untaken ones went; a player's session, and the newest, stay.
+    EXPECT_EQ(early.Call("GetApplicationInfo")["Err"], "105");
+    EXPECT_EQ(stranger.Call("GetApplicationInfo")["Ss"], true);
+    EXPECT_EQ(player.Call("GetFriends")["Ss"], true);
+}
+
 TEST_F(ServerBoundsTest, AnUploadTakesASignedPlayerAndUploadsKeepToTheirBudgets) {
     Open(3 << 20, 5 << 20);
     httplib::Client http("127.0.0.1", server->Port());

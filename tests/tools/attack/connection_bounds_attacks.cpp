@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <openssl/ssl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -320,10 +321,28 @@ TEST_F(HandshakesOfAnAddressTest, OneAddressesHandshakesCrowdOutNoOtherAddresses
             send(fd, begun.data(), begun.size(), MSG_NOSIGNAL);
         return fd;
     };
-    // A player on a slow line is in the middle of his handshake, from an address of his own.
+    // A player on a slow line is in the middle of his hello, from an address of his own; a neighbour has sent his
+    // whole hello from the address that is about to flood, and the server has answered it.
     const int player = Begin("127.0.0.1");
     ASSERT_GE(player, 0);
-    // One address begins 300 handshakes; four more begin 64 each.
+    const int neighbour = Socket(server->Port(), true, "127.0.0.2");
+    ASSERT_GE(neighbour, 0);
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL* neighbours = SSL_new(context);
+    BIO* toServer = BIO_new(BIO_s_mem());
+    SSL_set_bio(neighbours, BIO_new(BIO_s_mem()), toServer);
+    ASSERT_EQ(SSL_get_error(neighbours, SSL_connect(neighbours)), SSL_ERROR_WANT_READ);
+    char hello[4096];
+    const int helloLength = BIO_read(toServer, hello, sizeof hello);
+    ASSERT_GT(helloLength, 0);
+    ASSERT_EQ(send(neighbour, hello, static_cast<std::size_t>(helloLength), MSG_NOSIGNAL), helloLength);
+    for (int waited = 0; waited < 500; ++waited) {
+        char byte = 0;
+        if (recv(neighbour, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // That address begins 300 handshakes; four more begin 64 each.
     std::vector<int> flood, crowd;
     for (int i = 0; i < 300; ++i)
         flood.push_back(Begin("127.0.0.2"));
@@ -333,15 +352,24 @@ TEST_F(HandshakesOfAnAddressTest, OneAddressesHandshakesCrowdOutNoOtherAddresses
     ASSERT_TRUE(std::ranges::none_of(flood, [](int fd) { return fd < 0; }));
     for (int waited = 0; waited < 500 && (Logged("hold more than") == 0 || !Closed(flood.front())); ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    // The flooding address keeps its newest, the crowd passes the budget, and the player's handshake goes on.
+    // The flooding address keeps no more than its share, the crowd passes the budget, and the handshakes that are
+    // half done go on: the player's from an address of his own, the neighbour's from the flooding one.
     EXPECT_TRUE(Closed(flood.front()));
-    EXPECT_FALSE(Closed(flood.back()));
+    EXPECT_LE(std::ranges::count_if(flood, [](int fd) { return !Closed(fd); }), 64);
+    // What the server sent it is read first: only its end tells.
+    char flight[16384];
+    while (recv(neighbour, flight, sizeof flight, MSG_DONTWAIT) > 0) {
+    }
+    EXPECT_FALSE(Closed(neighbour));
     EXPECT_EQ(Logged("TLS handshakes under way"), 1);
     EXPECT_EQ(Logged("hold more than"), 1);
     EXPECT_FALSE(Closed(player));
     const httplib::Result answer = Call();
     ASSERT_TRUE(answer) << httplib::to_string(answer.error());
     EXPECT_EQ(answer->body, "served");
+    SSL_free(neighbours);
+    SSL_CTX_free(context);
+    close(neighbour);
     close(player);
     for (const int fd : flood)
         close(fd);
