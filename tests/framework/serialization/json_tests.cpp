@@ -3,6 +3,7 @@
 #include "framework/config/config.h"
 #include "framework/framework_types.h"
 #include "framework/serialization/json.h"
+#include "framework/serialization/json_payload.h"
 #include "support/engine_test.h"
 
 namespace Velmoran {
@@ -300,6 +301,17 @@ TEST_F(JsonTest, HugeArrayIndicesAreRefused) {
     EXPECT_TRUE(read->numbers.empty());
     EXPECT_THAT(log.Take(engine::LogLevel::Error),
                 ::testing::ElementsAre("A JSON array has indices beyond its length"));
+}
+
+TEST_F(JsonTest, AnObjectIsPostedAsItsCompactJson) {
+    Other other;
+    other.x = 4;
+    Web::WebRequest request("https://example.invalid/verify", JsonPayload::CreatePostFromObject(other));
+    EXPECT_EQ(request.FullUrl(), "https://example.invalid/verify");
+    const engine::HttpRequest sent = request.BuildRequest();
+    EXPECT_EQ(sent.method, engine::HttpRequest::Method::Post);
+    EXPECT_EQ(sent.contentType, "application/json");
+    EXPECT_EQ(sent.body, R"({"x":4})");
 }
 
 } // namespace
