@@ -44,9 +44,9 @@ enum Element : std::uint8_t {
 /// One writer or reader at a time, as the background writes share the tables' scheme with the main thread.
 std::mutex serializerLock;
 
+/// Only the growable byte list is a blob: a fixed row of bytes bears the same type name but has none of its insides.
 bool IsByteList(const TypeInfo& type) {
-    return type.kind == TypeKind::List && type.element().kind == TypeKind::Integer && type.element().size == 1 &&
-           !type.element().isSigned && type.name.starts_with("List");
+    return &type == &engine::TypeOf<Bytes>();
 }
 bool IsFixedArray(const TypeInfo& type) {
     return type.kind == TypeKind::List && !type.name.starts_with("List");

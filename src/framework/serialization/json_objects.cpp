@@ -296,6 +296,15 @@ public:
                     *static_cast<engine::Color32*>(value) = engine::Color32(*colour);
             }
             break; // a leaf where any other object belongs leaves it as it is
+        case TypeKind::Any: {
+            // A value of no declared type keeps the leaf's text; a null holds nothing.
+            const auto* json = dynamic_cast<const JsonProperty*>(&leaf);
+            const bool holdsNothing = isNull || (json && (json->ObjectType == JsonObjectType::Null ||
+                                                          json->ObjectType == JsonObjectType::Object ||
+                                                          json->ObjectType == JsonObjectType::Array));
+            *static_cast<engine::Boxed*>(value) = holdsNothing ? engine::Boxed() : engine::Boxed::Of(text);
+            break;
+        }
         default: break;
         }
     }

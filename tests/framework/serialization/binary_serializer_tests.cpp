@@ -85,6 +85,16 @@ struct Chain {
     static void Describe(engine::TypeBuilder<Chain>& type) { type.Field("next", &Chain::next); }
 };
 
+/// A row of bytes of fixed length, which is a list like any other and not a byte blob.
+struct Keyed {
+    std::array<std::uint8_t, 4> key{};
+    engine::Bytes blob;
+    static void Describe(engine::TypeBuilder<Keyed>& type) {
+        type.Field("key", &Keyed::key);
+        type.Field("blob", &Keyed::blob);
+    }
+};
+
 /// The number, text and element-header primitives of a stream, to build bytes by hand.
 struct Stream {
     engine::Bytes bytes;
@@ -115,7 +125,7 @@ class BinarySerializerTest : public ::testing::Test {
 protected:
     BinarySerializerTest() {
         RegisterFrameworkTypes();
-        engine::TypeRegistry::Add<Save, Tiny, Pair, Part, Wheel, Stranger, Chain>();
+        engine::TypeRegistry::Add<Save, Tiny, Pair, Part, Wheel, Stranger, Chain, Keyed>();
     }
     engine::LogRecorder log;
 };
@@ -358,6 +368,26 @@ TEST_F(BinarySerializerTest, LimitsTheDepthAndRefusesRingsBothWays) {
     // Unwind iteratively, or the chain's own destructor recursion is what the test measures.
     while (head)
         head = std::move(head->next);
+}
+
+TEST_F(BinarySerializerTest, AFixedRowOfBytesIsStoredAsAListAndNeverAsABlob) {
+    Keyed keyed;
+    keyed.key = {9, 8, 7, 6};
+    keyed.blob = {1, 2};
+    const engine::Bytes bytes = BinarySerializer::Serialize(keyed);
+    const auto copy = BinarySerializer::Deserialize<Keyed>(bytes);
+    EXPECT_EQ(copy.key, keyed.key);
+    EXPECT_EQ(copy.blob, keyed.blob);
+    // The row is a collection of four simple bytes; the blob alone is one simple value of its length and bytes.
+    const engine::Bytes blob{6, 1, 3, 1, 1, 1, 1, 2, 1, 2};
+    EXPECT_NE(std::search(bytes.begin(), bytes.end(), blob.begin(), blob.end()), bytes.end());
+
+    // Data that holds a blob where the row belongs is refused, and does not write into the row as if it were one.
+    Stream stream;
+    stream.Table({"Root", "key"}).Table({"Velmoran.Keyed", ""});
+    stream.Byte(2).Small(0).Small(0).Small(1);
+    stream.Byte(6).Small(1).Small(1).Byte(1).Small(4).Byte(1).Byte(2).Byte(3).Byte(4);
+    EXPECT_THROW(BinarySerializer::Deserialize<Keyed>(stream.bytes), SerializationError);
 }
 
 TEST_F(BinarySerializerTest, NullAndEmptyInputGoToTheExceptionsSwitch) {

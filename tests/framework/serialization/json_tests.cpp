@@ -3,6 +3,7 @@
 #include "framework/config/config.h"
 #include "framework/framework_types.h"
 #include "framework/serialization/json.h"
+#include "framework/serialization/json_payload.h"
 #include "support/engine_test.h"
 
 namespace Velmoran {
@@ -55,13 +56,22 @@ struct Sample {
     }
 };
 
+struct Untyped {
+    engine::Boxed one;
+    std::vector<engine::Boxed> several;
+    static void Describe(engine::TypeBuilder<Untyped>& type) {
+        type.Field("one", &Untyped::one);
+        type.Field("several", &Untyped::several);
+    }
+};
+
 namespace {
 
 class JsonTest : public ::testing::Test {
 protected:
     JsonTest() {
         RegisterFrameworkTypes();
-        engine::TypeRegistry::Add<Sample, Circle, Other>();
+        engine::TypeRegistry::Add<Sample, Circle, Other, Untyped>();
     }
     engine::LogRecorder log;
 };
@@ -300,6 +310,32 @@ TEST_F(JsonTest, HugeArrayIndicesAreRefused) {
     EXPECT_TRUE(read->numbers.empty());
     EXPECT_THAT(log.Take(engine::LogLevel::Error),
                 ::testing::ElementsAre("A JSON array has indices beyond its length"));
+}
+
+TEST_F(JsonTest, AValueOfNoDeclaredTypeKeepsItsLeafsText) {
+    const auto read = Json::DeserializeFromString<Untyped>(R"({"one":"text","several":[2.5,true,null,"null"]})");
+    ASSERT_TRUE(read->one.As<std::string>());
+    EXPECT_EQ(*read->one.As<std::string>(), "text");
+    ASSERT_EQ(read->several.size(), 4u);
+    const std::optional<std::string> expected[]{"2.5", "true", std::nullopt, std::nullopt};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const auto* text = read->several[i].As<std::string>();
+        EXPECT_EQ(text ? std::optional(*text) : std::nullopt, expected[i]) << i;
+    }
+    const auto kept = Json::DeserializeFromString<Untyped>(R"({"one":"null"})", StringNullTreatment::NullToString);
+    ASSERT_TRUE(kept->one.As<std::string>());
+    EXPECT_EQ(*kept->one.As<std::string>(), "null");
+}
+
+TEST_F(JsonTest, AnObjectIsPostedAsItsCompactJson) {
+    Other other;
+    other.x = 4;
+    Web::WebRequest request("https://example.invalid/verify", JsonPayload::CreatePostFromObject(other));
+    EXPECT_EQ(request.FullUrl(), "https://example.invalid/verify");
+    const engine::HttpRequest sent = request.BuildRequest();
+    EXPECT_EQ(sent.method, engine::HttpRequest::Method::Post);
+    EXPECT_EQ(sent.contentType, "application/json");
+    EXPECT_EQ(sent.body, R"({"x":4})");
 }
 
 } // namespace
