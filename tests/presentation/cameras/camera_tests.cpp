@@ -480,6 +480,30 @@ TEST_F(ChaseViewTest, AnIconForOneViewTypeShowsOnlyInThatViewAndTheObjectTurnsWi
     EXPECT_LT(facing(), 1);
 }
 
+TEST_F(ChaseViewTest, AnObjectTurningToTheCameraTakesTheShortWayRoundOnEitherSide) {
+    engine::SceneObject& sign = engine::SceneObject::Create("Sign");
+    auto& rotate = sign.AddComponent<SmartRotateToCamera>();
+    RunFrames(1);
+    const auto facing = [&] { return engine::Angle(sign.GetTransform().Forward(), chase->GetTransform().Forward()); };
+    // The camera looks along the car's nose, near a heading of 0°: one of the two sides puts the sign's heading
+    // across 0° from the camera's, where easing the angles the long way swings it round through the back.
+    for (const float apart : {40.f, -40.f}) {
+        sign.GetTransform().SetRotation(chase->GetTransform().Rotation() * engine::AngleAxis(apart, engine::Axis::up));
+        RunFrames(2);
+        ASSERT_TRUE(rotate.IsRotating()) << apart;
+        float widest = 0;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                widest = std::max(widest, facing());
+                return !rotate.IsRotating();
+            },
+            5))
+            << apart;
+        EXPECT_LT(widest, 41) << apart;
+        EXPECT_LT(facing(), 3) << apart;
+    }
+}
+
 TEST_F(ChaseViewTest, ABusStopIsFilmedFromItsOwnCameraPointAndTheViewBeforeIsKept) {
     CameraSettingsManager& cameras = CameraSettingsManager::Instance();
     cameras.SetCameraForBusStop();
