@@ -421,7 +421,7 @@ TEST_F(ChaseViewTest, TheLeftAndRightViewsFilmTheCarFromTheSideTheyName) {
     EXPECT_LT(SeenFromCar().z, -5);
 }
 
-TEST_F(ChaseViewTest, ReversingTurnsTheOutsideViewToTheFrontAndDrivingOnTurnsItBack) {
+TEST_F(ChaseViewTest, ReversingTurnsTheOutsideViewToTheFrontAndDrivingOnTurnsItBackButARivalsReversingDoesNot) {
     CameraSettingsManager& cameras = CameraSettingsManager::Instance();
     auto& body = car->Object().AddComponent<engine::Rigidbody>();
     body.SetUseGravity(false);
@@ -439,6 +439,15 @@ TEST_F(ChaseViewTest, ReversingTurnsTheOutsideViewToTheFrontAndDrivingOnTurnsItB
         RunSeconds(0.1f);
         EXPECT_EQ(cameras.CurrentCameraPosition(), step.expected) << step.direction;
     }
+    // A rival backing away turns nothing: the view belongs to the player's car.
+    Vehicle& rival = MakeCar(false);
+    auto& rivalBody = rival.Object().AddComponent<engine::Rigidbody>();
+    rivalBody.SetUseGravity(false);
+    rival.Object().AddComponent<GameplayValueCache>();
+    rival.Object().AddComponent<VehicleAutomaticCamera>();
+    rivalBody.SetVelocity({0, 0, -3});
+    RunSeconds(0.1f);
+    EXPECT_EQ(cameras.CurrentCameraPosition(), RelativeCameraPosition::Back);
     // Another view is the player's choice, which the car leaves alone.
     cameras.SetCameraPosition(RelativeCameraPosition::Left);
     body.SetVelocity({0, 0, -3});
