@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/math/number_text.h"
+#include "engine/physics/physics.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh.h"
@@ -142,6 +143,20 @@ void GameManager::NewGameplaySeed() {
         CustomRandom::GameplaySeed(static_cast<std::int32_t>(CustomRandom::Float() * 10000));
 }
 
+void GameManager::HoldGravity() {
+    auto& physics = engine::Physics::Instance();
+    if (!heldGravity)
+        heldGravity = physics.Gravity();
+    physics.SetGravity(engine::Vector3(0));
+}
+
+void GameManager::ReleaseGravity() {
+    // The environment's gravity follows when the visuals module runs; without it the match keeps what it had.
+    if (heldGravity)
+        engine::Physics::Instance().SetGravity(*heldGravity);
+    heldGravity.reset();
+}
+
 void GameManager::LoadLevel(const std::string& levelName, const std::string& sceneryName, const std::string& levelGroup,
                             const std::string& gameDifficulty, const std::string& vehicleType) {
     engine::LogError("Trying {}, Level Group:{}, Difficulty{}, Vehicle:{}, Scenery: {}", levelName, levelGroup,
@@ -158,6 +173,7 @@ void GameManager::LoadLevel(const std::string& levelName, const std::string& sce
     ExponeaImplementation::ExponeaInGameTracker::WillUnloadLevel();
     SoundController::UnloadClips();
     SoundController::UnmuteCarSounds();
+    HoldGravity();
     NewGameplaySeed();
     std::string configuredVehicle;
     GameConfigDataManager::Instance().Config().TryGetVehicleType(levelGroup, levelName, configuredVehicle);
@@ -362,6 +378,7 @@ void GameManager::SignalLoadingFinished() {
     if (Velmoran::Core::UI)
         if (Velmoran::UI::Window* leaveEarly = Velmoran::Core::UI->GetWindow("LeaveEarly"))
             leaveEarly->HideWithoutTransition();
+    ReleaseGravity();
     GameplayVisualSettings::ApplySettings();
     if (const auto cameras = VirtualCameraActivator::Instance(); cameras && vehicle)
         cameras->ChangeTarget(*vehicle);
@@ -435,6 +452,7 @@ void GameManager::RestartLevel() {
     SoundController::UnloadClips();
     SingleView::Reset();
     SoundController::UnmuteCarSounds();
+    HoldGravity();
     if (GameplayMonitor::Exists())
         GameplayMonitor::Instance()->LevelInterruptedByPlayer();
     NewGameplaySeed();
@@ -448,6 +466,7 @@ void GameManager::RestartLevel() {
         endGameAnimation->Stop();
     if (!LevelDataManager::Instance().LastLoadedLevelData()) {
         engine::LogError("Cannot restart. Level was not loaded");
+        ReleaseGravity();
         return;
     }
     ResetStateParams();
@@ -1008,6 +1027,7 @@ void GameManager::OnDestroy() {
     scores.AllLevelsUnlocked.RemoveAll(this);
     GameVisible = false;
     engine::Time::SetScale(1);
+    ReleaseGravity();
     if (!lastLoadedScenery.empty()) {
         if (const auto scenery = engine::Scenes::Find(std::string(SceneryScenePrefix) + lastLoadedScenery))
             engine::Scenes::UnloadAsync(scenery);

@@ -1,5 +1,6 @@
 #include "app/states/gameplay_state.h"
 #include "engine/core/time.h"
+#include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene.h"
 #include "match/game_manager.h"
@@ -130,14 +131,22 @@ TEST_F(GameManagerTest, PlayStartingHoldsTheBannerLockByTheGameplayRuleAndItsEnd
 }
 
 TEST_F(GameManagerTest, LoadingGoesThroughItsStepsAndArmsTheStartOffline) {
+    const engine::Vector3 gravity = engine::Physics::Instance().Gravity();
+    ASSERT_NE(gravity, engine::Vector3(0));
     GameManager& manager = StartMatch();
     int started = 0;
     manager.GameStarted.Add(&owner, [&] { ++started; });
-    // The level file is read between 20 and 30, within one frame.
-    LevelDataManager::Instance().LevelLoadingStarted.Add(&owner,
-                                                         [&] { progress.push_back(manager.LoadingProgress()); });
+    // The level file is read between 20 and 30, within one frame; gravity is off meanwhile, so that nothing falls
+    // through an arena that is still being built, and back once loading is over.
+    std::optional<engine::Vector3> gravityWhileLoading;
+    LevelDataManager::Instance().LevelLoadingStarted.Add(&owner, [&] {
+        progress.push_back(manager.LoadingProgress());
+        gravityWhileLoading = engine::Physics::Instance().Gravity();
+    });
     LoadFully(manager);
     RunFrames(2);
+    EXPECT_EQ(gravityWhileLoading, engine::Vector3(0));
+    EXPECT_EQ(engine::Physics::Instance().Gravity(), gravity);
 
     // The arena's voxel work, none here, takes the bar on from half way.
     EXPECT_EQ(progress, (std::vector<float>{5, 10, 20, 30, 50, 100}));
@@ -297,11 +306,14 @@ TEST_F(GameManagerTest, ARestartStartsTheClockAgainAndPlacesEachElementOnceWitho
         SingleView::GetID();
     const auto scoreBefore = manager.Score;
 
+    const engine::Vector3 gravity = engine::Physics::Instance().Gravity();
     manager.RestartLevel();
     EXPECT_EQ(manager.ElapsedTime, 0);
     EXPECT_FALSE(manager.IsLevelLoaded());
+    EXPECT_EQ(engine::Physics::Instance().Gravity(), engine::Vector3(0)) << "off while the level is placed again";
     ASSERT_TRUE(RunUntil([&] { return manager.IsLevelLoaded(); }, 30));
     RunFrames(2);
+    EXPECT_EQ(engine::Physics::Instance().Gravity(), gravity);
     EXPECT_EQ(MultiplayerInitVoxel::EntityCount(), 0) << "the level reset takes the participants away";
     EXPECT_EQ(MultiplayerInitVoxel::GetLocalPlayersEntityID(), 0) << "ids are handed out from the start again";
     EXPECT_TRUE(manager.Score);
