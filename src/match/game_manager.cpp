@@ -51,6 +51,7 @@
 #include "presentation/effects/power_up_processor.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
+#include "presentation/visuals/physics_cast_processors.h"
 #include "progression/loot/custom_random.h"
 #include "progression/records/level_score.h"
 #include "progression/records/level_score_data_manager.h"
@@ -67,6 +68,7 @@
 #include "vehicle/vehicle.h"
 #include "voxel/navigation/voxel_map_nav_mesh_builder.h"
 #include "voxel/objects/decorations/voxel_decoration_processor.h"
+#include "voxel/scheduling/volume_cache.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "worldmap/endscreens/end_game_animation.h"
 #include "worldmap/levels/level_list_flow.h"
@@ -240,6 +242,10 @@ engine::Routine GameManager::LoadingSequence(std::string levelName, std::string 
 
     if (!KeepLoading())
         co_return;
+    // The last level's cars are gone by now; online the other peers' cars may already have their probes.
+    if (GameplaySettings::GameplayType.Value() != GameplayType::Multiplayer)
+        if (SpherecastProcessor* casts = SpherecastProcessor::Instance())
+            casts->Reset();
     SetLoadingProgress(10);
     GameConfigDataManager::Instance().Config().TryGetCustomParameter(levelGroup, levelName, "SceneryVariant",
                                                                      sceneryVariant);
@@ -372,6 +378,7 @@ void GameManager::SignalLoadingFinished() {
     // The decorations of the new level get one visibility pass even before the game shows.
     VoxelDecorationProcessor::PostLoadingState = true;
     NotifyLevelLoaded();
+    VolumeCache::UnloadUnusedData();
     if (const engine::Ref<engine::Scene> scenery =
             engine::Scenes::Find(std::string(SceneryScenePrefix) + lastLoadedScenery))
         engine::Scenes::SetActive(*scenery);
@@ -481,6 +488,8 @@ engine::Routine GameManager::WaitAndResetElements() {
     DevicePerformanceSettings::ApplyProcessingSettings(false);
     // Clearing the elements also takes every car of the last attempt and its participants away.
     SceneryDataManager::Instance().ClearElementsOfAllTypes();
+    if (SpherecastProcessor* casts = SpherecastProcessor::Instance())
+        casts->Reset();
     if (const auto pickups = PowerUpProcessor::Instance())
         pickups->Reset();
     if (VoxelMapNavMeshBuilder::Exists())
@@ -642,6 +651,9 @@ bool GameManager::IsPaused() const {
 }
 
 void GameManager::OnFrame() {
+    // The other peers read from the player's object which of them hosts the session.
+    if (const engine::Ref<NetworkPlayer> local = NetworkPlayer::Local; local && local->IsSpawned())
+        local->isMaster.Set(Networking::IsMaster());
     if (!isGameStarted && gameState != GameState::EndGameAnimation)
         return;
     // With start lights in the match, the clock runs from their green on.

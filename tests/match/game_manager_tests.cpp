@@ -17,6 +17,7 @@
 #include "multiplayer/single_view.h"
 #include "presentation/cameras/camera_settings_manager.h"
 #include "presentation/cameras/car_cameras.h"
+#include "presentation/visuals/physics_cast_processors.h"
 #include "progression/records/level_score.h"
 #include "progression/records/level_score_data_manager.h"
 #include "services/remoteconfig/remote_parameters.h"
@@ -160,6 +161,27 @@ TEST_F(GameManagerTest, LoadingGoesThroughItsStepsAndArmsTheStartOffline) {
     EXPECT_EQ(LiveBoxes(), 1u);
     EXPECT_EQ(manager.TimeLimit, 20);
     EXPECT_EQ(manager.LevelIndex, 0);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(GameManagerTest, TheCarsGroundProbesOfTheLastLevelAreForgottenByALoadAndByARestart) {
+    auto& casts = engine::SceneObject::Create("Casts").AddComponent<SpherecastProcessor>();
+    engine::SceneObject& wheel = engine::SceneObject::Create("Wheel");
+    const auto probe = [&] {
+        return casts.GetSpherecastHandler(
+            wheel.GetTransform(), {0, -1, 0}, [] { return 0.3f; }, [] { return 1.f; },
+            [] { return engine::Vector3(0); }, engine::LayerMask::All());
+    };
+    const auto before = probe();
+    ASSERT_GE(before->index, 0);
+    GameManager& manager = StartMatch();
+    LoadFully(manager);
+    EXPECT_EQ(before->index, -1);
+    const auto during = probe();
+    ASSERT_GE(during->index, 0);
+    manager.RestartLevel();
+    EXPECT_EQ(during->index, -1);
+    ASSERT_TRUE(RunUntil([&] { return manager.IsLevelLoaded(); }, 30));
     log.Take(engine::LogLevel::Error);
 }
 
