@@ -601,6 +601,36 @@ TEST_F(CameraZoneTest, TwoCarsInAZoneHoldItsLimitsUntilTheLastLeavesAndTheTopVie
     cameras.SetCameraPosition(RelativeCameraPosition::Back);
 }
 
+TEST_F(CameraZoneTest, ACarOfManyCollidersCountsOnceAndACarWreckedInsideLetsTheZoneGo) {
+    engine::SceneObject& car = Body("Car", "Vehicle", outside);
+    engine::SceneObject& bumper = engine::SceneObject::Create("Bumper", car.GetTransform());
+    bumper.SetLayer(engine::Layers::Index("Vehicle"));
+    bumper.GetTransform().SetLocalPosition({0, 0, 1});
+    bumper.AddComponent<engine::BoxCollider>().SetSize({1, 1, 1});
+    RunFrames(2);
+    car.GetTransform().SetPosition({1, 0, 0});
+    RunFrames(3);
+    ASSERT_TRUE(zone->IsSaved());
+    EXPECT_EQ(zone->CarCounter(), 1);
+
+    // The wreck goes without leaving the zone; the camera gets its own limits back all the same.
+    engine::Destroy(engine::Ref<engine::SceneObject>(car));
+    RunFrames(3);
+    EXPECT_EQ(zone->CarCounter(), 0);
+    EXPECT_FALSE(zone->IsSaved());
+    EXPECT_FLOAT_EQ(chase->distanceMax, 40);
+
+    // The next car in holds it again, and lets it go on leaving.
+    engine::SceneObject& next = Body("Next", "Vehicle", outside);
+    RunFrames(2);
+    next.GetTransform().SetPosition({1, 0, 0});
+    RunFrames(3);
+    EXPECT_TRUE(zone->IsSaved());
+    next.GetTransform().SetPosition(outside);
+    RunFrames(3);
+    EXPECT_FALSE(zone->IsSaved());
+}
+
 TEST_F(CameraZoneTest, TheCameraHoldsAZoneOnlyAfterHalfASecondInsideAndARestartGivesTheLimitsBack) {
     engine::SceneObject& lens = Body("Lens", "Camera", outside);
     RunFrames(2);
