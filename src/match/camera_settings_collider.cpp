@@ -1,6 +1,7 @@
 #include "match/camera_settings_collider.h"
 
 #include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
@@ -8,6 +9,8 @@
 #include "presentation/cameras/camera_settings_manager.h"
 #include "presentation/cameras/car_cameras.h"
 #include "vehicle/car_proximity_sensor.h"
+
+#include <algorithm>
 
 namespace holdvane {
 
@@ -37,7 +40,10 @@ void CameraSettingsCollider::Subscribe(GameManager& match) {
     subscribed = match;
     match.GameFinished.Add(this, &CameraSettingsCollider::Reset);
     match.GameRestart.Add(this, &CameraSettingsCollider::Reset);
-    match.LevelLoaded.Add(this, [this] { carCounter = 0; });
+    match.LevelLoaded.Add(this, [this] {
+        carCounter = 0;
+        carColliders.clear();
+    });
 }
 
 void CameraSettingsCollider::OnDestroy() {
@@ -53,7 +59,9 @@ void CameraSettingsCollider::OnTriggerEnter(engine::Collider& other) {
     const int layer = other.Object().Layer();
     if (layer == vehicleLayer) {
         currentCarTrigger = other;
-        ++carCounter;
+        if (std::ranges::find(carColliders, engine::Ref<engine::Collider>(other)) == carColliders.end())
+            carColliders.push_back(other);
+        CountCars();
         if (!isSaved)
             SaveSettings();
         else
@@ -74,10 +82,11 @@ void CameraSettingsCollider::OnTriggerExit(engine::Collider& other) {
     const int layer = other.Object().Layer();
     const bool car = layer == vehicleLayer;
     if (car) {
-        // A second car in the zone keeps it holding until the last one is out.
-        if (carCounter == 1)
+        // A second car in the zone, or another part of the same car, keeps it holding until the last one is out.
+        std::erase(carColliders, engine::Ref<engine::Collider>(other));
+        CountCars();
+        if (carCounter == 0)
             currentCarTrigger = {};
-        carCounter = std::max(carCounter - 1, 0);
     } else if (layer == cameraLayer) {
         currentCameraTrigger = {};
     } else {
@@ -89,6 +98,33 @@ void CameraSettingsCollider::OnTriggerExit(engine::Collider& other) {
         RestoreToSavedSettings();
     else
         StartRoutine(CheckExit());
+}
+
+void CameraSettingsCollider::CountCars() {
+    std::erase_if(carColliders, [](const engine::Ref<engine::Collider>& collider) {
+        return !collider || !collider->Object().ActiveInHierarchy();
+    });
+    std::vector<const engine::SceneObject*> cars;
+    for (const engine::Ref<engine::Collider>& collider : carColliders) {
+        const engine::Ref<engine::Rigidbody> body = collider->AttachedRigidbody();
+        const engine::SceneObject* car = body ? &body->Object() : &collider->Object();
+        if (std::ranges::find(cars, car) == cars.end())
+            cars.push_back(car);
+    }
+    carCounter = static_cast<int>(cars.size());
+}
+
+void CameraSettingsCollider::OnFrame() {
+    // A car wrecked or taken away inside the zone never leaves it: once none is left, the zone lets go as it does
+    // when the last car drives out.
+    if (!currentCarTrigger && carColliders.empty())
+        return;
+    CountCars();
+    if (carCounter > 0)
+        return;
+    currentCarTrigger = {};
+    if (isSaved && !currentCameraTrigger)
+        RestoreToSavedSettings();
 }
 
 engine::Routine CameraSettingsCollider::CheckExit() {
@@ -170,6 +206,8 @@ void CameraSettingsCollider::Describe(engine::TypeBuilder<CameraSettingsCollider
     type.Field("pitchAngleMin", &CameraSettingsCollider::pitchAngleMin);
     type.Field("pitchAngleMax", &CameraSettingsCollider::pitchAngleMax);
     type.Field("distanceMax", &CameraSettingsCollider::distanceMax);
+    type.Command("IsSaved", &CameraSettingsCollider::IsSaved);
+    type.Command("CarCounter", &CameraSettingsCollider::CarCounter);
 }
 
 } // namespace holdvane

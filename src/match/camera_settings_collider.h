@@ -4,6 +4,8 @@
 #include "engine/core/routine.h"
 #include "match/level_element.h"
 
+#include <vector>
+
 namespace engine {
 class Collider;
 }
@@ -40,8 +42,11 @@ protected:
     void OnDestroy() override;
     void OnTriggerEnter(engine::Collider& other) override;
     void OnTriggerExit(engine::Collider& other) override;
+    void OnFrame() override;
 
 private:
+    /// Forgets the car colliders that went without leaving, and counts the cars that the rest belong to.
+    void CountCars();
     void Subscribe(GameManager& match);
     void Reset();
     /// Saves half a second after an entry, when the camera is still inside and nothing was saved meanwhile.
@@ -55,6 +60,8 @@ private:
     engine::Ref<engine::Collider> currentCarTrigger;
     engine::Ref<engine::Collider> currentCameraTrigger;
     int carCounter = 0;
+    /// The colliders of cars inside the zone; a car of many colliders counts once.
+    std::vector<engine::Ref<engine::Collider>> carColliders;
     RelativeCameraPosition cameraEntrancePosition{1};
     int vehicleLayer = -1;
     int cameraLayer = -1;

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/math/number_text.h"
+#include "engine/physics/physics.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh.h"
@@ -50,6 +51,7 @@
 #include "presentation/effects/power_up_processor.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
+#include "presentation/visuals/physics_cast_processors.h"
 #include "progression/loot/custom_random.h"
 #include "progression/records/level_score.h"
 #include "progression/records/level_score_data_manager.h"
@@ -66,6 +68,7 @@
 #include "vehicle/vehicle.h"
 #include "voxel/navigation/voxel_map_nav_mesh_builder.h"
 #include "voxel/objects/decorations/voxel_decoration_processor.h"
+#include "voxel/scheduling/volume_cache.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "worldmap/endscreens/end_game_animation.h"
 #include "worldmap/levels/level_list_flow.h"
@@ -142,6 +145,20 @@ void GameManager::NewGameplaySeed() {
         CustomRandom::GameplaySeed(static_cast<std::int32_t>(CustomRandom::Float() * 10000));
 }
 
+void GameManager::HoldGravity() {
+    auto& physics = engine::Physics::Instance();
+    if (!heldGravity)
+        heldGravity = physics.Gravity();
+    physics.SetGravity(engine::Vector3(0));
+}
+
+void GameManager::ReleaseGravity() {
+    // The environment's gravity follows when the visuals module runs; without it the match keeps what it had.
+    if (heldGravity)
+        engine::Physics::Instance().SetGravity(*heldGravity);
+    heldGravity.reset();
+}
+
 void GameManager::LoadLevel(const std::string& levelName, const std::string& sceneryName, const std::string& levelGroup,
                             const std::string& gameDifficulty, const std::string& vehicleType) {
     engine::LogError("Trying {}, Level Group:{}, Difficulty{}, Vehicle:{}, Scenery: {}", levelName, levelGroup,
@@ -158,6 +175,7 @@ void GameManager::LoadLevel(const std::string& levelName, const std::string& sce
     ExponeaImplementation::ExponeaInGameTracker::WillUnloadLevel();
     SoundController::UnloadClips();
     SoundController::UnmuteCarSounds();
+    HoldGravity();
     NewGameplaySeed();
     std::string configuredVehicle;
     GameConfigDataManager::Instance().Config().TryGetVehicleType(levelGroup, levelName, configuredVehicle);
@@ -224,6 +242,10 @@ engine::Routine GameManager::LoadingSequence(std::string levelName, std::string 
 
     if (!KeepLoading())
         co_return;
+    // The last level's cars are gone by now; online the other peers' cars may already have their probes.
+    if (GameplaySettings::GameplayType.Value() != GameplayType::Multiplayer)
+        if (SpherecastProcessor* casts = SpherecastProcessor::Instance())
+            casts->Reset();
     SetLoadingProgress(10);
     GameConfigDataManager::Instance().Config().TryGetCustomParameter(levelGroup, levelName, "SceneryVariant",
                                                                      sceneryVariant);
@@ -356,12 +378,14 @@ void GameManager::SignalLoadingFinished() {
     // The decorations of the new level get one visibility pass even before the game shows.
     VoxelDecorationProcessor::PostLoadingState = true;
     NotifyLevelLoaded();
+    VolumeCache::UnloadUnusedData();
     if (const engine::Ref<engine::Scene> scenery =
             engine::Scenes::Find(std::string(SceneryScenePrefix) + lastLoadedScenery))
         engine::Scenes::SetActive(*scenery);
     if (Velmoran::Core::UI)
         if (Velmoran::UI::Window* leaveEarly = Velmoran::Core::UI->GetWindow("LeaveEarly"))
             leaveEarly->HideWithoutTransition();
+    ReleaseGravity();
     GameplayVisualSettings::ApplySettings();
     if (const auto cameras = VirtualCameraActivator::Instance(); cameras && vehicle)
         cameras->ChangeTarget(*vehicle);
@@ -435,6 +459,7 @@ void GameManager::RestartLevel() {
     SoundController::UnloadClips();
     SingleView::Reset();
     SoundController::UnmuteCarSounds();
+    HoldGravity();
     if (GameplayMonitor::Exists())
         GameplayMonitor::Instance()->LevelInterruptedByPlayer();
     NewGameplaySeed();
@@ -448,6 +473,7 @@ void GameManager::RestartLevel() {
         endGameAnimation->Stop();
     if (!LevelDataManager::Instance().LastLoadedLevelData()) {
         engine::LogError("Cannot restart. Level was not loaded");
+        ReleaseGravity();
         return;
     }
     ResetStateParams();
@@ -462,6 +488,8 @@ engine::Routine GameManager::WaitAndResetElements() {
     DevicePerformanceSettings::ApplyProcessingSettings(false);
     // Clearing the elements also takes every car of the last attempt and its participants away.
     SceneryDataManager::Instance().ClearElementsOfAllTypes();
+    if (SpherecastProcessor* casts = SpherecastProcessor::Instance())
+        casts->Reset();
     if (const auto pickups = PowerUpProcessor::Instance())
         pickups->Reset();
     if (VoxelMapNavMeshBuilder::Exists())
@@ -623,6 +651,9 @@ bool GameManager::IsPaused() const {
 }
 
 void GameManager::OnFrame() {
+    // The other peers read from the player's object which of them hosts the session.
+    if (const engine::Ref<NetworkPlayer> local = NetworkPlayer::Local; local && local->IsSpawned())
+        local->isMaster.Set(Networking::IsMaster());
     if (!isGameStarted && gameState != GameState::EndGameAnimation)
         return;
     // With start lights in the match, the clock runs from their green on.
@@ -1008,6 +1039,7 @@ void GameManager::OnDestroy() {
     scores.AllLevelsUnlocked.RemoveAll(this);
     GameVisible = false;
     engine::Time::SetScale(1);
+    ReleaseGravity();
     if (!lastLoadedScenery.empty()) {
         if (const auto scenery = engine::Scenes::Find(std::string(SceneryScenePrefix) + lastLoadedScenery))
             engine::Scenes::UnloadAsync(scenery);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,9 @@ private:
     void SetLoadingProgress(float progress);
     void ShowLoadingProgress(std::int32_t value);
     void NewGameplaySeed();
+    /// Cars placed while the arena is still being built must not fall: gravity is off until loading finishes.
+    void HoldGravity();
+    void ReleaseGravity();
     /// Alone or in single mode: every participant's object is ready for a new match, and the bots' go, as the bot
     /// spawner brings them back.
     static void ResetPlayers();
@@ -264,6 +268,7 @@ private:
     GameState gameState = GameState::LoadingScene;
     bool isLevelLoaded = false;
     bool isLoadingLevel = false;
+    std::optional<engine::Vector3> heldGravity;
     bool isGameStarted = false;
     bool wasFinished = false;
     float loadingProgress = 0;

@@ -161,6 +161,37 @@ engine::Ref<LevelElement> LevelDataManager::LoadLevelElement(const std::shared_p
     return placed;
 }
 
+engine::Ref<LevelElement> LevelDataManager::LoadLevelElement(const std::string& type, const std::string& /*gameMode*/,
+                                                             const std::string& /*vehicleType*/) {
+    auto record = std::make_shared<LevelElementSerializable>();
+    record->ElementParameters.reset();
+    return LoadLevelElement(record, type);
+}
+
+engine::Ref<LevelElement> LevelDataManager::ReloadVehicle() {
+    if (!lastLoadedLevelData)
+        return {};
+    for (const auto& [path, elements] : lastLoadedLevelData->Elements)
+        if (path.ends_with(VehiclePlacementID))
+            return elements.empty() ? engine::Ref<LevelElement>() : LoadLevelElement(elements.front(), path);
+    return {};
+}
+
+void LevelDataManager::DestroyVehicle() {
+    for (const engine::Ref<LevelElement>& element : LevelElementManager::Instance().elements)
+        if (element && element->elementPath.ends_with(VehiclePlacementID)) {
+            DestroyLevelElement(element);
+            return;
+        }
+}
+
+void LevelDataManager::DestroyLevelElement(const engine::Ref<LevelElement>& element) {
+    if (!element)
+        return;
+    std::erase(currentLevelElements, element);
+    engine::Destroy(engine::Ref<engine::SceneObject>(element->Object()));
+}
+
 const std::vector<std::string>& LevelDataManager::GetLevelList(const std::string& levelGroup) {
     if (const auto found = levelListCache.find(levelGroup); found != levelListCache.end())
         return found->second;

@@ -43,6 +43,18 @@ public:
     engine::Ref<LevelElement> LoadLevelElement(const std::shared_ptr<LevelElementSerializable>& element,
                                                const std::string& elementPath);
 
+    /// One element of the template at `type`, put at the default pose (the origin, unturned) without parameters. The
+    /// mode and the vehicle type are not looked at.
+    engine::Ref<LevelElement> LoadLevelElement(const std::string& type, const std::string& gameMode,
+                                               const std::string& vehicleType);
+    /// Places the last level's vehicle again, from the template of the last vehicle type and difficulty; null when
+    /// that level had no vehicle placement.
+    engine::Ref<LevelElement> ReloadVehicle();
+    /// Takes away the first vehicle that the element manager lists.
+    void DestroyVehicle();
+    /// Forgets the element and destroys its object.
+    void DestroyLevelElement(const engine::Ref<LevelElement>& element);
+
     /// The group's level names in text order ("level10" before "level2"), listed once and kept.
     const std::vector<std::string>& GetLevelList(const std::string& levelGroup);
     /// The group's list without the levels that the game configuration keeps from this tier or from low-memory

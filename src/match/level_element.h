@@ -118,6 +118,8 @@ public:
     static std::vector<engine::Ref<LevelElement>> GetAllElements();
     /// Destroys those elements' objects; they go at the end of the frame.
     static void DestroyElements();
+    /// The same as `DestroyElements`.
+    static void ClearElements() { DestroyElements(); }
     /// Before a load or restart: raises `ClearingLevelElements`, recycles the pooled spawns and lets go of the
     /// player's car and the match's participants.
     static void ResetGameplayRelatedData();

@@ -1,5 +1,6 @@
 #include "app/states/gameplay_state.h"
 #include "engine/core/time.h"
+#include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scene.h"
 #include "match/game_manager.h"
@@ -16,6 +17,7 @@
 #include "multiplayer/single_view.h"
 #include "presentation/cameras/camera_settings_manager.h"
 #include "presentation/cameras/car_cameras.h"
+#include "presentation/visuals/physics_cast_processors.h"
 #include "progression/records/level_score.h"
 #include "progression/records/level_score_data_manager.h"
 #include "services/remoteconfig/remote_parameters.h"
@@ -130,14 +132,22 @@ TEST_F(GameManagerTest, PlayStartingHoldsTheBannerLockByTheGameplayRuleAndItsEnd
 }
 
 TEST_F(GameManagerTest, LoadingGoesThroughItsStepsAndArmsTheStartOffline) {
+    const engine::Vector3 gravity = engine::Physics::Instance().Gravity();
+    ASSERT_NE(gravity, engine::Vector3(0));
     GameManager& manager = StartMatch();
     int started = 0;
     manager.GameStarted.Add(&owner, [&] { ++started; });
-    // The level file is read between 20 and 30, within one frame.
-    LevelDataManager::Instance().LevelLoadingStarted.Add(&owner,
-                                                         [&] { progress.push_back(manager.LoadingProgress()); });
+    // The level file is read between 20 and 30, within one frame; gravity is off meanwhile, so that nothing falls
+    // through an arena that is still being built, and back once loading is over.
+    std::optional<engine::Vector3> gravityWhileLoading;
+    LevelDataManager::Instance().LevelLoadingStarted.Add(&owner, [&] {
+        progress.push_back(manager.LoadingProgress());
+        gravityWhileLoading = engine::Physics::Instance().Gravity();
+    });
     LoadFully(manager);
     RunFrames(2);
+    EXPECT_EQ(gravityWhileLoading, engine::Vector3(0));
+    EXPECT_EQ(engine::Physics::Instance().Gravity(), gravity);
 
     // The arena's voxel work, none here, takes the bar on from half way.
     EXPECT_EQ(progress, (std::vector<float>{5, 10, 20, 30, 50, 100}));
@@ -151,6 +161,27 @@ TEST_F(GameManagerTest, LoadingGoesThroughItsStepsAndArmsTheStartOffline) {
     EXPECT_EQ(LiveBoxes(), 1u);
     EXPECT_EQ(manager.TimeLimit, 20);
     EXPECT_EQ(manager.LevelIndex, 0);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(GameManagerTest, TheCarsGroundProbesOfTheLastLevelAreForgottenByALoadAndByARestart) {
+    auto& casts = engine::SceneObject::Create("Casts").AddComponent<SpherecastProcessor>();
+    engine::SceneObject& wheel = engine::SceneObject::Create("Wheel");
+    const auto probe = [&] {
+        return casts.GetSpherecastHandler(
+            wheel.GetTransform(), {0, -1, 0}, [] { return 0.3f; }, [] { return 1.f; },
+            [] { return engine::Vector3(0); }, engine::LayerMask::All());
+    };
+    const auto before = probe();
+    ASSERT_GE(before->index, 0);
+    GameManager& manager = StartMatch();
+    LoadFully(manager);
+    EXPECT_EQ(before->index, -1);
+    const auto during = probe();
+    ASSERT_GE(during->index, 0);
+    manager.RestartLevel();
+    EXPECT_EQ(during->index, -1);
+    ASSERT_TRUE(RunUntil([&] { return manager.IsLevelLoaded(); }, 30));
     log.Take(engine::LogLevel::Error);
 }
 
@@ -297,11 +328,14 @@ TEST_F(GameManagerTest, ARestartStartsTheClockAgainAndPlacesEachElementOnceWitho
         SingleView::GetID();
     const auto scoreBefore = manager.Score;
 
+    const engine::Vector3 gravity = engine::Physics::Instance().Gravity();
     manager.RestartLevel();
     EXPECT_EQ(manager.ElapsedTime, 0);
     EXPECT_FALSE(manager.IsLevelLoaded());
+    EXPECT_EQ(engine::Physics::Instance().Gravity(), engine::Vector3(0)) << "off while the level is placed again";
     ASSERT_TRUE(RunUntil([&] { return manager.IsLevelLoaded(); }, 30));
     RunFrames(2);
+    EXPECT_EQ(engine::Physics::Instance().Gravity(), gravity);
     EXPECT_EQ(MultiplayerInitVoxel::EntityCount(), 0) << "the level reset takes the participants away";
     EXPECT_EQ(MultiplayerInitVoxel::GetLocalPlayersEntityID(), 0) << "ids are handed out from the start again";
     EXPECT_TRUE(manager.Score);

@@ -253,5 +253,40 @@ TEST_F(LevelFilesTest, TheSceneriesAreListedAndOneOfTheirElementsCanBeTakenAway)
     EXPECT_EQ(SceneryDataManager::GetAllElements().size(), 1u);
 }
 
+TEST_F(LevelFilesTest, TheVehiclePlacementIsPlacedAgainFromTheLastCarsTemplateAndOneElementCanBeTakenAway) {
+    WriteElementTemplate("Props/Box");
+    WriteElementTemplate("Vehicles/Truck/Hard/Car");
+    LevelData level;
+    level.Elements["Props/Box"] = {At({1, 2, 3})};
+    level.Elements["Start/Car"] = {At({7, 0, 7}), At({9, 0, 9})};
+    WriteData("Levels/G/L1", level);
+    auto& manager = LevelDataManager::Instance();
+    EXPECT_FALSE(manager.ReloadVehicle()) << "no level loaded yet";
+    ASSERT_TRUE(manager.LoadLevel("L1", "G", "Truck", "Hard"));
+    ASSERT_EQ(Count("Car"), 2u);
+
+    // Only the first placement of the vehicle's list comes again, where its record puts it.
+    const engine::Ref<LevelElement> again = manager.ReloadVehicle();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Object().Name(), "Car");
+    EXPECT_EQ(again->GetTransform().Position(), engine::Vector3(7, 0, 7));
+    EXPECT_EQ(Count("Car"), 3u);
+
+    // An element by its template path alone stands at the origin and reads no parameters.
+    const engine::Ref<LevelElement> box = manager.LoadLevelElement("Props/Box", "Race", "Truck");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->GetTransform().Position(), engine::Vector3(0, 0, 0));
+    EXPECT_EQ(box->Parameters(), nullptr);
+    EXPECT_EQ(box->elementPath, "Props/Box");
+    EXPECT_EQ(Count("Box"), 2u);
+
+    manager.DestroyLevelElement(box);
+    EXPECT_EQ(Count("Box"), 1u);
+    EXPECT_TRUE(std::ranges::none_of(manager.CurrentLevelElements(),
+                                     [&](const auto& element) { return element.Get() == box.Get(); }));
+    RunFrames(1);
+    EXPECT_FALSE(box) << "its object is gone";
+}
+
 } // namespace
 } // namespace holdvane

@@ -32,6 +32,17 @@ engine::Vector3 PositiveEulerAngles(const engine::Quaternion& rotation) {
     return angles;
 }
 
+/// Each angle of `from` moved the fraction t toward `to` along the shorter way round, so that a turn across 0° takes
+/// the few degrees between the two rather than the rest of the circle.
+engine::Vector3 TowardEulerAngles(const engine::Vector3& from, const engine::Vector3& to, float t) {
+    engine::Vector3 angles;
+    for (int i = 0; i < 3; ++i) {
+        const float apart = std::remainder(to[i] - from[i], 360.f);
+        angles[i] = from[i] + apart * t;
+    }
+    return angles;
+}
+
 } // namespace
 
 void SmartRotateToCamera::OnCreate() {
@@ -78,7 +89,7 @@ void SmartRotateToCamera::OnFrame() {
             const engine::Vector3 from = PositiveEulerAngles(GetTransform().Rotation());
             const engine::Vector3 to = PositiveEulerAngles(targetRotation);
             const float t = std::clamp((now - lastTime) * rotationDampening, 0.f, 1.f);
-            GetTransform().SetRotation(engine::FromEuler(from + (to - from) * t));
+            GetTransform().SetRotation(engine::FromEuler(TowardEulerAngles(from, to, t)));
             if (currentAngle < FacingStopAngle && lastAngle - currentAngle < FacingStopAngle)
                 isRotating = false;
         } else if (currentAngle > startRotationAngle) {

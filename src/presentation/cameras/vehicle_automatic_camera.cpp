@@ -2,6 +2,7 @@
 
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "match/game_manager.h"
 #include "presentation/cameras/camera_settings_manager.h"
 #include "vehicle/vehicle.h"
 
@@ -16,6 +17,10 @@ void VehicleAutomaticCamera::OnFrame() {
     using P = RelativeCameraPosition;
     CameraSettingsManager& cameras = CameraSettingsManager::Instance();
     if (!Vehicle || cameras.CurrentCamType() != CameraSettingsManager::CameraType::Outside)
+        return;
+    // Every car wears this; only the one the match films turns the view, not a rival backing off a wall.
+    const auto match = GameManager::Instance();
+    if (!match || match->Vehicle().Get() != Vehicle.Get())
         return;
     const P position = cameras.CurrentCameraPosition();
     if (position != P::Back && position != P::Front)

@@ -8,7 +8,7 @@ namespace holdvane {
 class Vehicle;
 
 /// Films the car from behind while it drives forward and from the front while it reverses, as long as the player
-/// watches it from outside, from behind or in front.
+/// watches it from outside, from behind or in front. Only the car that the match films turns the view.
 class VehicleAutomaticCamera : public engine::Component {
 public:
     engine::Ref<holdvane::Vehicle> Vehicle;

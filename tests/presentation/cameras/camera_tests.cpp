@@ -421,7 +421,7 @@ TEST_F(ChaseViewTest, TheLeftAndRightViewsFilmTheCarFromTheSideTheyName) {
     EXPECT_LT(SeenFromCar().z, -5);
 }
 
-TEST_F(ChaseViewTest, ReversingTurnsTheOutsideViewToTheFrontAndDrivingOnTurnsItBack) {
+TEST_F(ChaseViewTest, ReversingTurnsTheOutsideViewToTheFrontAndDrivingOnTurnsItBackButARivalsReversingDoesNot) {
     CameraSettingsManager& cameras = CameraSettingsManager::Instance();
     auto& body = car->Object().AddComponent<engine::Rigidbody>();
     body.SetUseGravity(false);
@@ -439,6 +439,15 @@ TEST_F(ChaseViewTest, ReversingTurnsTheOutsideViewToTheFrontAndDrivingOnTurnsItB
         RunSeconds(0.1f);
         EXPECT_EQ(cameras.CurrentCameraPosition(), step.expected) << step.direction;
     }
+    // A rival backing away turns nothing: the view belongs to the player's car.
+    Vehicle& rival = MakeCar(false);
+    auto& rivalBody = rival.Object().AddComponent<engine::Rigidbody>();
+    rivalBody.SetUseGravity(false);
+    rival.Object().AddComponent<GameplayValueCache>();
+    rival.Object().AddComponent<VehicleAutomaticCamera>();
+    rivalBody.SetVelocity({0, 0, -3});
+    RunSeconds(0.1f);
+    EXPECT_EQ(cameras.CurrentCameraPosition(), RelativeCameraPosition::Back);
     // Another view is the player's choice, which the car leaves alone.
     cameras.SetCameraPosition(RelativeCameraPosition::Left);
     body.SetVelocity({0, 0, -3});
@@ -478,6 +487,30 @@ TEST_F(ChaseViewTest, AnIconForOneViewTypeShowsOnlyInThatViewAndTheObjectTurnsWi
     sign.GetTransform().SetRotation(chase->GetTransform().Rotation() * engine::AngleAxis(60, engine::Axis::up));
     CameraSettingsManager::Instance().SetCameraPosition(RelativeCameraPosition::Back);
     EXPECT_LT(facing(), 1);
+}
+
+TEST_F(ChaseViewTest, AnObjectTurningToTheCameraTakesTheShortWayRoundOnEitherSide) {
+    engine::SceneObject& sign = engine::SceneObject::Create("Sign");
+    auto& rotate = sign.AddComponent<SmartRotateToCamera>();
+    RunFrames(1);
+    const auto facing = [&] { return engine::Angle(sign.GetTransform().Forward(), chase->GetTransform().Forward()); };
+    // The camera looks along the car's nose, near a heading of 0°: one of the two sides puts the sign's heading
+    // across 0° from the camera's, where easing the angles the long way swings it round through the back.
+    for (const float apart : {40.f, -40.f}) {
+        sign.GetTransform().SetRotation(chase->GetTransform().Rotation() * engine::AngleAxis(apart, engine::Axis::up));
+        RunFrames(2);
+        ASSERT_TRUE(rotate.IsRotating()) << apart;
+        float widest = 0;
+        ASSERT_TRUE(RunUntil(
+            [&] {
+                widest = std::max(widest, facing());
+                return !rotate.IsRotating();
+            },
+            5))
+            << apart;
+        EXPECT_LT(widest, 41) << apart;
+        EXPECT_LT(facing(), 3) << apart;
+    }
 }
 
 TEST_F(ChaseViewTest, ABusStopIsFilmedFromItsOwnCameraPointAndTheViewBeforeIsKept) {
@@ -566,6 +599,36 @@ TEST_F(CameraZoneTest, TwoCarsInAZoneHoldItsLimitsUntilTheLastLeavesAndTheTopVie
     EXPECT_FLOAT_EQ(chase->pitchAngleMax, 90);
     EXPECT_FLOAT_EQ(chase->distanceMax, 40);
     cameras.SetCameraPosition(RelativeCameraPosition::Back);
+}
+
+TEST_F(CameraZoneTest, ACarOfManyCollidersCountsOnceAndACarWreckedInsideLetsTheZoneGo) {
+    engine::SceneObject& car = Body("Car", "Vehicle", outside);
+    engine::SceneObject& bumper = engine::SceneObject::Create("Bumper", car.GetTransform());
+    bumper.SetLayer(engine::Layers::Index("Vehicle"));
+    bumper.GetTransform().SetLocalPosition({0, 0, 1});
+    bumper.AddComponent<engine::BoxCollider>().SetSize({1, 1, 1});
+    RunFrames(2);
+    car.GetTransform().SetPosition({1, 0, 0});
+    RunFrames(3);
+    ASSERT_TRUE(zone->IsSaved());
+    EXPECT_EQ(zone->CarCounter(), 1);
+
+    // The wreck goes without leaving the zone; the camera gets its own limits back all the same.
+    engine::Destroy(engine::Ref<engine::SceneObject>(car));
+    RunFrames(3);
+    EXPECT_EQ(zone->CarCounter(), 0);
+    EXPECT_FALSE(zone->IsSaved());
+    EXPECT_FLOAT_EQ(chase->distanceMax, 40);
+
+    // The next car in holds it again, and lets it go on leaving.
+    engine::SceneObject& next = Body("Next", "Vehicle", outside);
+    RunFrames(2);
+    next.GetTransform().SetPosition({1, 0, 0});
+    RunFrames(3);
+    EXPECT_TRUE(zone->IsSaved());
+    next.GetTransform().SetPosition(outside);
+    RunFrames(3);
+    EXPECT_FALSE(zone->IsSaved());
 }
 
 TEST_F(CameraZoneTest, TheCameraHoldsAZoneOnlyAfterHalfASecondInsideAndARestartGivesTheLimitsBack) {
