@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/io/compression.h"
 #include "engine/io/files.h"
+#include "engine/physics/collider.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
@@ -522,11 +523,21 @@ void Chunk::ApplyMeshFromCache(const std::shared_ptr<ChunkCache>& cache) {
         return;
     }
     ClearMesh();
+    // A copy is hit as it is seen: its collider takes the shared mesh too.
     const auto show = [this](const ChunkCache& shared) {
+        const bool hasVertices = shared.meshInstance && shared.meshInstance->VertexCount() > 0;
+        if (meshCollider) {
+            meshCollider->SetMesh(std::shared_ptr<const engine::CollisionMesh>());
+            if (hasVertices)
+                meshCollider->SetMesh(*shared.meshInstance);
+        }
         SetMesh(shared.meshInstance);
         meshBuilt = true;
+        if (meshRenderer)
+            meshRenderer->SetEnabled(hasVertices);
         if (!shared.materials.empty())
             SetMeshMaterials(shared.materials);
+        MeshApplied.Raise(*this);
     };
     if (cache->meshInstance) {
         show(*cache);

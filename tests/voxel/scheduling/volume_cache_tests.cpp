@@ -1,3 +1,4 @@
+#include "engine/physics/collider.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/resources/resources.h"
@@ -307,6 +308,10 @@ TEST_F(VolumeCacheTest, ShippedCachedPropsGetTheVoxelManagersOfTheirModels) {
                 EXPECT_TRUE(fromCache.present) << name << " chunk " << i;
                 EXPECT_EQ(fromCache, fromModel) << name << " chunk " << i;
                 attachments += fromCache.attachments.size();
+                if (chunks[i]->EnabledCount() > 0) {
+                    ASSERT_TRUE(chunks[i]->Collider()) << name;
+                    EXPECT_TRUE(chunks[i]->Collider()->SharedMesh()) << name << " chunk " << i << " can be hit";
+                }
             }
         }
         EXPECT_EQ(attachments > 0, std::string(name) == "Lamp") << "the lamp's light rides on a voxel of its head";
