@@ -1,6 +1,7 @@
 #include "voxel/scheduling/volume_cache.h"
 
 #include "engine/core/log.h"
+#include "engine/core/main_thread.h"
 #include "engine/io/compression.h"
 #include "engine/io/files.h"
 #include "engine/physics/collider.h"
@@ -474,9 +475,10 @@ void Chunk::ApplyChunkCache(const std::shared_ptr<ChunkCache>& cache, bool meshO
         return;
     if (voxelManager) {
         voxelManager->ResetAttachmentInstances();
-    } else if (!cache->configReference.empty() && !GetComponent<VoxelManager>()) {
+    } else if (!cache->configReference.empty() && engine::MainThread::IsCurrent() && !GetComponent<VoxelManager>()) {
         // A later copy of the prop takes the data of the same chunk of the first copy, which read it from the cache,
-        // rather than reading the stored bytes again.
+        // rather than reading the stored bytes again. Components are added on the main thread only: a repair on a
+        // worker leaves a chunk that had no manager without one.
         const std::shared_ptr<VolumeCacheData> shared = parent ? parent->Data()->cacheData : nullptr;
         const engine::Ref<VolumeManager> volumeManager = shared ? shared->volumeManager : engine::Ref<VolumeManager>{};
         engine::Ref<VoxelManager> source;
