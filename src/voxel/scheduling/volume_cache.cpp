@@ -1,8 +1,10 @@
 #include "voxel/scheduling/volume_cache.h"
 
 #include "engine/core/log.h"
+#include "engine/core/main_thread.h"
 #include "engine/io/compression.h"
 #include "engine/io/files.h"
+#include "engine/physics/collider.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
@@ -174,12 +176,14 @@ void VolumeCacheData::UnloadData(VolumeCacheData& data) {
 }
 
 // The stored form, little-endian: "VOXC", u32 version, u32 length and bytes of the config in the binary object
-// format, i32 xChunks, yChunks,
-// zChunks, then per chunk a u8 presence flag and, when present, 12 i32 bounds, u32 length and bytes of the brick
-// stream, then of the colour stream.
+// format, i32 xChunks, yChunks, zChunks, u32 chunk count, then per chunk a u8 presence flag and, when present, 12 i32
+// bounds, u32 length and bytes of the brick stream, then of the colour stream, then of the voxel manager's
+// configuration path, layers, attachments and collapse settings. Version 1 files end each chunk after its colour
+// stream: their chunks get no voxel manager.
 namespace {
 
-constexpr std::uint32_t storedVersion = 1;
+constexpr std::uint32_t storedVersion = 2;
+constexpr std::uint32_t firstVersion = 1;
 
 void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     for (int i = 0; i < 4; ++i)
@@ -260,6 +264,11 @@ std::vector<std::uint8_t> VolumeCacheData::Serialize() const {
         };
         pack(c.bricks, c.bricksByte);
         pack(c.colors, c.colorsByte);
+        PutBytes(out,
+                 std::span(reinterpret_cast<const std::uint8_t*>(c.configReference.data()), c.configReference.size()));
+        PutBytes(out, c.additionalData);
+        PutBytes(out, c.attachmentData);
+        PutBytes(out, c.collapseData);
     }
     return out;
 }
@@ -268,8 +277,10 @@ std::shared_ptr<VolumeCacheData> VolumeCacheData::Deserialize(std::span<const st
     if (bytes.size() < 8 || std::memcmp(bytes.data(), "VOXC", 4) != 0)
         throw std::runtime_error("not a volume cache");
     Reader reader(bytes.subspan(4));
-    if (const std::uint32_t version = reader.U32(); version != storedVersion)
-        throw std::runtime_error(fmt::format("volume cache version {} is not {}", version, storedVersion));
+    const std::uint32_t version = reader.U32();
+    if (version < firstVersion || version > storedVersion)
+        throw std::runtime_error(
+            fmt::format("volume cache version {} is not one of {} to {}", version, firstVersion, storedVersion));
     auto data = std::make_shared<VolumeCacheData>();
     data->config = Velmoran::BinarySerializer::Deserialize<VolumeConfig>(engine::ByteSpan(reader.Bytes()));
     data->xChunks = reader.I32();
@@ -288,6 +299,13 @@ std::shared_ptr<VolumeCacheData> VolumeCacheData::Deserialize(std::span<const st
             *BoundsFields(*entry, i) = reader.I32();
         entry->bricksByte = reader.Bytes();
         entry->colorsByte = reader.Bytes();
+        if (version < 2)
+            continue;
+        const std::vector<std::uint8_t> reference = reader.Bytes();
+        entry->configReference.assign(reference.begin(), reference.end());
+        entry->additionalData = reader.Bytes();
+        entry->attachmentData = reader.Bytes();
+        entry->collapseData = reader.Bytes();
     }
     if (!reader.AtEnd())
         throw std::runtime_error("volume cache has bytes past its end");
@@ -457,10 +475,25 @@ void Chunk::ApplyChunkCache(const std::shared_ptr<ChunkCache>& cache, bool meshO
         return;
     if (voxelManager) {
         voxelManager->ResetAttachmentInstances();
-    } else if (!cache->configReference.empty() && !GetComponent<VoxelManager>()) {
+    } else if (!cache->configReference.empty() && engine::MainThread::IsCurrent() && !GetComponent<VoxelManager>()) {
+        // A later copy of the prop takes the data of the same chunk of the first copy, which read it from the cache,
+        // rather than reading the stored bytes again. Components are added on the main thread only: a repair on a
+        // worker leaves a chunk that had no manager without one.
+        const std::shared_ptr<VolumeCacheData> shared = parent ? parent->Data()->cacheData : nullptr;
+        const engine::Ref<VolumeManager> volumeManager = shared ? shared->volumeManager : engine::Ref<VolumeManager>{};
+        engine::Ref<VoxelManager> source;
+        if (volumeManager && volumeManager->volume && volumeManager->volume != parent)
+            if (const engine::Ref<Chunk> twin =
+                    volumeManager->volume->GetChunk(data->xOffset, data->yOffset, data->zOffset))
+                source = twin->GetVoxelManager();
         Object().AddComponent<VoxelManager>([&](VoxelManager& manager) {
-            manager.stored = {cache->configReference, cache->additionalData, cache->attachmentData,
-                              cache->collapseData};
+            if (volumeManager)
+                manager.SetVolumeManager(volumeManager);
+            if (source)
+                manager.BorrowDataAndInit(*source);
+            else
+                manager.stored = {cache->configReference, cache->additionalData, cache->attachmentData,
+                                  cache->collapseData};
         });
     }
     if (!cache->meshInstance && !cache->meshIsInstantiating) {
@@ -492,11 +525,21 @@ void Chunk::ApplyMeshFromCache(const std::shared_ptr<ChunkCache>& cache) {
         return;
     }
     ClearMesh();
+    // A copy is hit as it is seen: its collider takes the shared mesh too.
     const auto show = [this](const ChunkCache& shared) {
+        const bool hasVertices = shared.meshInstance && shared.meshInstance->VertexCount() > 0;
+        if (meshCollider) {
+            meshCollider->SetMesh(std::shared_ptr<const engine::CollisionMesh>());
+            if (hasVertices)
+                meshCollider->SetMesh(*shared.meshInstance);
+        }
         SetMesh(shared.meshInstance);
         meshBuilt = true;
+        if (meshRenderer)
+            meshRenderer->SetEnabled(hasVertices);
         if (!shared.materials.empty())
             SetMeshMaterials(shared.materials);
+        MeshApplied.Raise(*this);
     };
     if (cache->meshInstance) {
         show(*cache);

@@ -82,7 +82,8 @@ public:
                                                   std::span<const std::uint8_t> bricks,
                                                   std::span<const std::uint8_t> colors);
 
-    /// The stored form: "VOXC", version, the config, chunk counts, then per chunk its bounds and gzip streams.
+    /// The stored form: "VOXC", version, the config, chunk counts, then per chunk its bounds, gzip streams and
+    /// voxel manager data.
     std::vector<std::uint8_t> Serialize() const;
     /// Throws `std::runtime_error` on a malformed file.
     static std::shared_ptr<VolumeCacheData> Deserialize(std::span<const std::uint8_t> bytes);

@@ -1,10 +1,14 @@
+#include "engine/physics/collider.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "support/engine_test.h"
+#include "voxel/objects/attachments/attachment_data.h"
+#include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/objects/palette/color_palette.h"
+#include "voxel/objects/shapes/shape_model.h"
 #include "voxel/scheduling/volume_cache.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
@@ -54,6 +58,32 @@ TEST(VolumeCacheData, IsStoredAndReadBackAndRefusesBrokenFiles) {
     Bytes longer = stored;
     longer.push_back(0);
     EXPECT_THROW(VolumeCacheData::Deserialize(longer), std::runtime_error);
+}
+
+TEST(VolumeCacheData, KeepsEachChunksVoxelManagerDataAndReadsTheFirstVersion) {
+    const auto data = Block(16, 16, 16);
+    const Bytes plain = data->Serialize();
+    ChunkCache& chunk = *data->chunks[0];
+    chunk.configReference = "VoxelManagerData/Plain";
+    chunk.additionalData = {1, 2};
+    chunk.attachmentData = {3, 4, 5};
+    chunk.collapseData = {6};
+    const auto read = VolumeCacheData::Deserialize(data->Serialize());
+    EXPECT_EQ(read->chunks[0]->configReference, "VoxelManagerData/Plain");
+    EXPECT_EQ(read->chunks[0]->additionalData, (Bytes{1, 2}));
+    EXPECT_EQ(read->chunks[0]->attachmentData, (Bytes{3, 4, 5}));
+    EXPECT_EQ(read->chunks[0]->collapseData, (Bytes{6}));
+
+    // A file of the first version: its one chunk ends after the colour stream, without the four empty fields.
+    Bytes first(plain.begin(), plain.end() - 16);
+    first[4] = 1;
+    const auto old = VolumeCacheData::Deserialize(first);
+    old->Init();
+    EXPECT_EQ(*old->chunks[0]->bricks, *data->chunks[0]->bricks);
+    EXPECT_TRUE(old->chunks[0]->configReference.empty());
+    Bytes later = plain;
+    later[4] = 3;
+    EXPECT_THROW(VolumeCacheData::Deserialize(later), std::runtime_error) << "a version from a later build";
 }
 
 TEST(VolumeCacheData, WrapsChunkCoordinatesByItsChunkCounts) {
@@ -217,6 +247,78 @@ TEST_F(VolumeCacheTest, ShippedPropsBuildTheirVolumesFromTheirBakedCaches) {
     props[1]->GetVolume()->SetValue(0, 0, 0, 0);
     props[1]->Reset();
     EXPECT_EQ(props[1]->GetVolume()->GetValue(0, 0, 0), props[0]->GetVolume()->GetValue(0, 0, 0));
+}
+
+/// What a chunk's voxel manager holds, for comparing a prop made from its cache with one made from its model.
+struct ManagerOf {
+    bool present = false;
+    std::string config;
+    std::vector<int> attachments;
+    bool collapse = false;
+
+    explicit ManagerOf(const Chunk& chunk) {
+        const engine::Ref<VoxelManager> manager = chunk.GetVoxelManager();
+        if (!manager)
+            return;
+        present = true;
+        config = manager->Config() ? manager->Config()->Name() : "";
+        for (const auto& record : manager->Attachments())
+            attachments.push_back(record->index);
+        collapse = manager->GetCollapseData() != nullptr;
+    }
+    bool operator==(const ManagerOf&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const ManagerOf& m) {
+        out << (m.present ? "manager " + m.config : std::string("no manager")) << ", attachments at";
+        for (int index : m.attachments)
+            out << ' ' << index;
+        return out << (m.collapse ? ", collapse settings" : "");
+    }
+};
+
+TEST_F(VolumeCacheTest, ShippedCachedPropsGetTheVoxelManagersOfTheirModels) {
+    VoxelCollector::SetColors(ColorPalette::Default()->colors);
+    // The barrel as a level places it, twice, so that the second borrows from the first; the lamp's cache read alone.
+    const engine::Ref<engine::SceneObject> barrel = engine::Resources::LoadTemplate("Props/Barrel");
+    ASSERT_TRUE(barrel);
+    std::vector<engine::Ref<VolumeCachePoolObject>> barrels;
+    for (int i = 0; i < 2; ++i)
+        barrels.push_back(engine::Instantiate(*barrel).GetComponent<VolumeCachePoolObject>());
+    Volume& lamp = Prop("Lamp", "VolumeCaches/Props/Lamp");
+    std::map<std::string, engine::Ref<ShapeModelVolume>> models;
+    for (const char* name : {"Barrel", "Lamp"})
+        models[name] = engine::SceneObject::Create(std::string(name) + "Model")
+                           .AddComponent<ShapeModelVolume>(
+                               [&](ShapeModelVolume& shape) { shape.model = std::string("Voxels/Props/") + name; });
+    RunFrames(1);
+    ASSERT_TRUE(Settled());
+    RunFrames(2);
+
+    const std::pair<const char*, std::vector<Volume*>> cases[] = {
+        {"Barrel", {barrels[0]->GetVolume().Get(), barrels[1]->GetVolume().Get()}}, {"Lamp", {&lamp}}};
+    for (const auto& [name, cached] : cases) {
+        const engine::Ref<Volume> model = models[name]->GetVolume();
+        ASSERT_TRUE(model) << name;
+        std::size_t attachments = 0;
+        for (Volume* volume : cached) {
+            ASSERT_TRUE(volume) << name;
+            const auto chunks = volume->Chunks(), modelChunks = model->Chunks();
+            ASSERT_EQ(chunks.size(), modelChunks.size()) << name;
+            for (std::size_t i = 0; i < chunks.size(); ++i) {
+                const ManagerOf fromModel(*modelChunks[i]), fromCache(*chunks[i]);
+                EXPECT_TRUE(fromCache.present) << name << " chunk " << i;
+                EXPECT_EQ(fromCache, fromModel) << name << " chunk " << i;
+                attachments += fromCache.attachments.size();
+                if (chunks[i]->EnabledCount() > 0) {
+                    ASSERT_TRUE(chunks[i]->Collider()) << name;
+                    EXPECT_TRUE(chunks[i]->Collider()->SharedMesh()) << name << " chunk " << i << " can be hit";
+                }
+            }
+        }
+        EXPECT_EQ(attachments > 0, std::string(name) == "Lamp") << "the lamp's light rides on a voxel of its head";
+    }
+    EXPECT_EQ(barrels[1]->GetVolume()->ChunkAt(0)->GetVoxelManager()->Config(),
+              barrels[0]->GetVolume()->ChunkAt(0)->GetVoxelManager()->Config())
+        << "the second barrel shares the first one's configuration";
 }
 
 } // namespace

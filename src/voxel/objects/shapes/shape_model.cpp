@@ -73,9 +73,6 @@ void ModelAttachment::Describe(engine::TypeBuilder<ModelAttachment>& type) {
     type.Field("record", &ModelAttachment::record);
 }
 
-namespace {
-
-/// Each chunk's copies of the model's records that lie in it, with the voxel's index in that chunk.
 std::vector<std::shared_ptr<AttachmentData>> RecordsOf(const ShapeModel& model, const ChunkData& chunk) {
     std::vector<std::shared_ptr<AttachmentData>> records;
     for (const ModelAttachment& attachment : model.attachments) {
@@ -92,6 +89,8 @@ std::vector<std::shared_ptr<AttachmentData>> RecordsOf(const ShapeModel& model, 
     }
     return records;
 }
+
+namespace {
 
 /// Whether a notice can be read now: no screen is loading, so the menu or a match is in view.
 bool NoticeCanShow() {

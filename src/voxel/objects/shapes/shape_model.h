@@ -15,6 +15,7 @@
 namespace holdvane {
 
 class AttachmentData;
+class ChunkData;
 class Volume;
 
 /// An attachment record of a model, at a voxel of the model (volume coordinates): when the model is put into the
@@ -45,6 +46,10 @@ public:
 
     static void Describe(engine::TypeBuilder<ShapeModel>& type);
 };
+
+/// Copies of the model's attachment records that lie in `chunk` (its geometry and offsets), each with the index of its
+/// voxel in that chunk: every prop gets records of its own.
+std::vector<std::shared_ptr<AttachmentData>> RecordsOf(const ShapeModel& model, const ChunkData& chunk);
 
 /// Turns a shape program into a model. A program is JSON: the volume's "size" (voxels), "chunkSize" (16),
 /// "voxelSize" (1), "isMap", "isMainMap", "useNavMesh", "config" (a voxel manager configuration's path), "collapse"
