@@ -205,6 +205,24 @@ TEST_F(LevelFilesTest, TheLevelChecksPairElementsThatStandTogetherOrWhoseBoxesOv
     manager.elements.clear();
 }
 
+TEST_F(LevelFilesTest, ClearingTheElementsTakesDownTheActiveLevelElementsAtTheEndOfTheFrame) {
+    const auto element = [](const char* name, bool scenery, bool active) {
+        engine::SceneObject& object = engine::SceneObject::Create(name);
+        object.AddComponent<LevelElement>().SceneryTier = scenery;
+        object.SetActive(active);
+        return engine::Ref<engine::SceneObject>(&object);
+    };
+    const auto first = element("First", false, true), second = element("Second", false, true);
+    const auto scenery = element("Scenery", true, true), stored = element("Stored", false, false);
+    LevelElementManager::ClearElements();
+    EXPECT_TRUE(first && second) << "gone only at the end of the frame";
+    RunFrames(1);
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(scenery);
+    EXPECT_TRUE(stored);
+}
+
 TEST_F(LevelFilesTest, SceneriesFallBackFromAMissingVariantAndTakeTheRequestedName) {
     WriteElementTemplate("Deco/Tree");
     SceneryData scenery;

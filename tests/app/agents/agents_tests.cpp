@@ -1,3 +1,4 @@
+#include "app/agents/application_initialization.h"
 #include "app/agents/custom_plugin_agent.h"
 #include "app/agents/social_agent.h"
 #include "app/launch.h"
@@ -308,6 +309,21 @@ TEST_F(AgentsTest, TheMenuKeyAndEscapeReachTheBackHandlerOncePerFrameThatPresses
     engine::InjectedInput::Key(engine::Key::Escape, false);
     engine::InjectedInput::Key(engine::Key::Menu, false);
     RunFrames(1);
+}
+
+TEST_F(AgentsTest, ThePluginsReadyHandlerStartsTheAgentsAndAnnouncesTheInitialisationAgain) {
+    ReachMenu();
+    ASSERT_TRUE(ApplicationInitialization::IsInitialized());
+    int announced = 0;
+    engine::Tracked listener;
+    ApplicationInitialization::InitializedEvent.Add(&listener, [&] { ++announced; });
+    ApplicationInitialization::Instance()->HandlePluginManagerIsReadyEvent();
+    EXPECT_EQ(announced, 1);
+    EXPECT_TRUE(ApplicationInitialization::IsInitialized());
+    // The agents started a second time leave the menu working.
+    RunFrames(5);
+    EXPECT_EQ(ActiveKey(), "menu");
+    ApplicationInitialization::InitializedEvent.RemoveAll(&listener);
 }
 
 } // namespace

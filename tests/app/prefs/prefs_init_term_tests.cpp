@@ -4,6 +4,7 @@
 #include "app/prefs/save_batching.h"
 #include "data/cloud/android_cloud_save_service.h"
 #include "data/cloud/cloud_save_utility.h"
+#include "data/controllers/data_conflict_controller.h"
 #include "data/service/data_service_interface.h"
 #include "engine/core/time.h"
 #include "engine/scene/scene_object.h"
@@ -63,6 +64,24 @@ TEST_F(PrefsInitTermTest, AConflictMetBeforeItStartedIsStillSettledForTheRemoteO
     EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::Contains("USE REMOTE RESOLVE: True"));
     // This bare boot scene lacks the performance settings, which the start-up warns about.
     log.Take(engine::LogLevel::Warning);
+}
+
+TEST_F(PrefsInitTermTest, ADataServiceConflictKeepsTheDataOnThisDevice) {
+    // Records the one answer it is given.
+    struct Answered : Velmoran::Data::IDataConflict {
+        std::string answer;
+        engine::OrderedMap<std::string, std::shared_ptr<Velmoran::Data::IDataContainerConflict>> none;
+        bool IsResolved() const override { return !answer.empty(); }
+        const engine::OrderedMap<std::string, std::shared_ptr<Velmoran::Data::IDataContainerConflict>>&
+        DataContainersConflicts() const override {
+            return none;
+        }
+        void UseCurrentData() override { answer += "current"; }
+        void UseAlternativeData() override { answer += "alternative"; }
+        void ConflictResolutionFailed() override { answer += "failed"; }
+    } conflict;
+    engine::SceneObject::Create("Prefs").AddComponent<PrefsInitTerm>().Conflict(conflict);
+    EXPECT_EQ(conflict.answer, "current");
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include "ui/input/player_input.h"
 #include "vehicle/vehicle.h"
 
+#include <gmock/gmock.h>
+
 namespace holdvane {
 namespace {
 
@@ -381,6 +383,26 @@ TEST_F(GearStickTest, AShortTouchStepsTowardsItsSideAndASwipeInItsDirection) {
     control.IncreaseState();
     EXPECT_EQ(control.State(), 2);
     EXPECT_EQ(raised, 0);
+}
+
+TEST_F(GearStickTest, EveryPlacementOfTheLeverAndEveryQuietShiftIsLogged) {
+    // A slot 200 high centred at 100 and a lever 50 high: the lever travels from 32.5 to 167.5.
+    auto& slot = Element("Slot", {40, 200});
+    slot.GetComponent<engine::RectTransform>()->SetAnchoredPosition({0, 100});
+    auto& lever = Element("Lever", {40, 50});
+    auto& shifter = Element("Shifter", {90, 190}).AddComponent<GearStick>([&](GearStick& g) {
+        g.maxState = 1;
+        g.minState = 0;
+        g.defaultState = 1;
+        g.stickModel = lever.GetComponent<engine::RectTransform>();
+        g.backgroundModel = slot.GetComponent<engine::RectTransform>();
+    });
+    log.Take(engine::LogLevel::Info);
+    RunFrames(1);
+    EXPECT_THAT(log.Take(engine::LogLevel::Info), ::testing::Contains(">>>>>>>>> (0, 167.5)"));
+    shifter.SetStateWithoutEvent(0);
+    EXPECT_THAT(log.Take(engine::LogLevel::Info), ::testing::ElementsAre("Shifter:True", ">>>>>>>>> (0, 32.5)"));
+    EXPECT_FLOAT_EQ(lever.GetComponent<engine::RectTransform>()->AnchoredPosition().y, 32.5f);
 }
 
 } // namespace

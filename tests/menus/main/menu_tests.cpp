@@ -1,5 +1,6 @@
 #include "app/states/menu_state.h"
 #include "app/widgets/voxel_loading_window.h"
+#include "async/client/multiplayer_state.h"
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/controls.h"
@@ -163,6 +164,28 @@ TEST_F(MenuTest, RecorderAndPlatformConditionsShowTheirElementsInTheMenu) {
     RunFrames(1);
     EXPECT_FALSE(services.ActiveSelf());
     EXPECT_TRUE(rate.ActiveSelf());
+}
+
+TEST_F(MenuTest, TheDailyElementShowsWhileTodaysChallengeRunsWhenItsWindowShows) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    auto* store = ui->GetWindow<CoinStoreWindow>("CoinsStore");
+    ASSERT_TRUE(store);
+    QORVX::MultiplayerState::isInitialized = true;
+    QORVX::MultiplayerState::dayMode.clear();
+    engine::SceneObject& badge = engine::SceneObject::Create("DailyBadge", store->GetTransform());
+    badge.AddComponent<ShowElementWithDailyChallenge>();
+    ShowAndSettle("CoinsStore");
+    EXPECT_FALSE(badge.ActiveSelf()) << "no challenge today";
+    HideAndSettle("CoinsStore");
+    // A day that the server names: the badge follows when its window is next about to show.
+    QORVX::MultiplayerState::dayMode = "DailyChallenges/daily01";
+    ShowAndSettle("CoinsStore");
+    EXPECT_TRUE(badge.ActiveSelf());
+    HideAndSettle("CoinsStore");
+    QORVX::MultiplayerState::dayMode.clear();
+    ShowAndSettle("CoinsStore");
+    EXPECT_FALSE(badge.ActiveSelf());
+    QORVX::MultiplayerState::isInitialized = false;
 }
 
 TEST_F(MenuTest, APurchaseOrALevelGroupChangeFlipsConditionalElementsLiveHiddenOnesIncluded) {

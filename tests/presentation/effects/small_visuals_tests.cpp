@@ -2,6 +2,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_test_support.h"
 #include "engine/render/texture.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
@@ -73,6 +74,38 @@ TEST_F(VoxelUIButtonTest, TheCameraDrawsOntoTheButtonOnlyBetweenEnableAndDisable
     EXPECT_FALSE(camera.targetTexture);
     EXPECT_FALSE(image.MainTexture());
     EXPECT_FALSE(camera.Enabled());
+}
+
+/// The button on an engine that really draws, for what its picture holds.
+class VoxelUIButtonDrawingTest : public engine::DrawingTest {
+protected:
+    void SetUp() override {
+        DrawingTest::SetUp();
+        RegisterGameTypes();
+    }
+};
+
+TEST_F(VoxelUIButtonDrawingTest, ADestroyedButtonLetsGoOfItsPicture) {
+    auto& object = engine::SceneObject::Create("Button");
+    auto& camera = object.AddComponent<engine::Camera>([](engine::Camera& c) {
+        c.clearMode = engine::ClearMode::Color;
+        c.backgroundColor = engine::Color::red;
+    });
+    auto& image = object.AddComponent<engine::RawImage>();
+    auto& button = object.AddComponent<VoxelUIButton>([&](VoxelUIButton& b) {
+        b.camera = camera;
+        b.target = image;
+        b.resolution = {16, 16};
+    });
+    button.EnableCamera();
+    RunFrames(1);
+    const std::shared_ptr<engine::RenderTexture> picture = camera.targetTexture;
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(engine::Color32(picture->ReadPixels()[0]), engine::Color32(255, 0, 0, 255));
+    // Whoever still holds the picture finds it emptied: what was drawn went with the button.
+    engine::Destroy(engine::Ref<engine::SceneObject>(&object));
+    RunFrames(1);
+    EXPECT_EQ(engine::Color32(picture->ReadPixels()[0]), engine::Color32(0, 0, 0, 0));
 }
 
 TEST_F(VoxelUIButtonTest, WavesMoveTheTilesOwnCopyAndColourEachTriangleFlat) {

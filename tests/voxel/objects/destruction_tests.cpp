@@ -1,13 +1,19 @@
+#include "engine/canvas/rect_transform.h"
 #include "engine/render/camera.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
+#include "hud/texts/gameplay_text.h"
+#include "hud/texts/screen_position.h"
+#include "match/collections_manager.h"
+#include "match/game_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "support/engine_test.h"
 #include "voxel/objects/destruction/collapse_enumerators.h"
 #include "voxel/objects/destruction/collapse_operation.h"
+#include "voxel/objects/destruction/damage_report_operations.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/objects/palette/color_palette.h"
@@ -15,6 +21,7 @@
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/volume.h"
 
+#include <cmath>
 #include <set>
 
 namespace holdvane {
@@ -269,6 +276,61 @@ TEST_F(DestructionTest, DebrisIsForWhatThePlayerCanSee) {
         EXPECT_EQ(MultiplayerInitVoxel::IsPositionOutsidePlayersViewport(c.position, c.maxDistance), c.outside)
             << c.position.x << " " << c.position.y << " " << c.position.z << " within " << c.maxDistance;
     EXPECT_FLOAT_EQ(MultiplayerInitVoxel::DistanceFromCamera({0, 0, 10}), 10);
+    MultiplayerInitVoxel::GameplayCamera = {};
+}
+
+TEST_F(DestructionTest, TheDamageTakenNumberRisesFromThePointHitNotFromTheCarsCentre) {
+    auto& host = engine::SceneObject::Create("Match");
+    const engine::Ref<GameManager> match = host.AddComponent<GameManager>();
+    host.AddComponent<CollectionsManager>();
+    ASSERT_TRUE(RunUntil([&] { return match->IsLevelLoaded(); }, 5));
+    auto& texts = engine::SceneObject::Create("Texts");
+    texts.AddComponent<engine::RectTransform>();
+    auto& unused = engine::SceneObject::Create("Unused", texts.GetTransform());
+    unused.AddComponent<engine::RectTransform>();
+    const engine::Ref<GameplayTextManager> manager =
+        texts.AddComponent<GameplayTextManager>([&](GameplayTextManager& m) {
+            m.unusedContainer = &unused.GetTransform();
+            m.templates.assign(GameplayTextManager::TypeCount, engine::Resources::LoadTemplate("Match/HUD/Texts/Text"));
+            m.templates[static_cast<int>(GameplayTextManager::Type::DamageTakenText)] =
+                engine::Resources::LoadTemplate("Match/HUD/Texts/DamageTaken");
+        });
+    engine::Camera& camera = engine::SceneObject::Create("Player Camera").AddComponent<engine::Camera>();
+    MultiplayerInitVoxel::GameplayCamera = camera;
+
+    // The player's car 20 m ahead, its body turned round; each voxel is half a metre.
+    auto& car = engine::SceneObject::Create("Car");
+    car.GetTransform().SetPosition({0, 0, 20});
+    auto& controller = car.AddComponent<MultiplayerCarControllerVoxel>([](MultiplayerCarControllerVoxel& c) {
+        c.myID = 3;
+        c.entityID = 0;
+    });
+    VolumeConfig settings;
+    settings.xSize = settings.ySize = settings.zSize = 8;
+    settings.volumeWorldSize = 0.5f;
+    Volume& body = Volume::Setup(settings, {}, {}, false, false);
+    body.GetTransform().SetParent(&car.GetTransform());
+    body.GetTransform().SetLocalPosition({0, 0, 0});
+    body.GetTransform().SetLocalEulerAngles({0, 180, 0});
+    body.Data()->viewID = 3;
+    RunFrames(2);
+    ASSERT_EQ(MultiplayerInitVoxel::GetCurrentLocalCar().Get(), &controller);
+    controller.SetIsAlive(true);
+
+    auto report = std::make_shared<CarDamageReportOperation>();
+    report->SetVolume(body.Data());
+    report->damageValue = 12;
+    report->position = {6, 2, 2};
+    report->currentHP = 0.5f;
+    report->Perform();
+    ASSERT_TRUE(RunUntil([&] { return !manager->ActiveTexts().empty(); }, 0.5f));
+    const engine::Vector2 shown = manager->ActiveTexts()[0]->startPos;
+    // (3, 1, 1) m into the body, turned round: (-3, 1, -1) from the car.
+    const engine::Vector2 hit = ScreenPosition::WorldPositionToScreen({-3, 1, 19});
+    EXPECT_NEAR(shown.x, hit.x, 0.5f);
+    EXPECT_NEAR(shown.y, hit.y, 0.5f);
+    const engine::Vector2 centre = ScreenPosition::WorldPositionToScreen({0, 0, 20});
+    EXPECT_GT(std::abs(shown.x - centre.x), 10.f);
     MultiplayerInitVoxel::GameplayCamera = {};
 }
 
