@@ -363,6 +363,13 @@ void CarVoxelCollision::TestEMP() {
         network->ApplyEMP(10, "Electricity");
 }
 
+void CarVoxelCollision::SetInvulnerability(bool value) {
+    if (value)
+        invulnerability.Raise();
+    else
+        invulnerability.Release();
+}
+
 void CarVoxelCollision::GrantTestPowerUp() {
     if (!testPowerUp.empty())
         PowerUpSync::PowerUpApply(viewID, testPowerUp, true);

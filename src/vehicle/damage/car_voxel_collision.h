@@ -118,6 +118,9 @@ public:
     /// For developers: an EMP of 10 s on this car, and the power-up named in `testPowerUp` applied to it.
     void TestEMP();
     void GrantTestPowerUp();
+    /// True takes one more hold on the car's invulnerability, false gives one back; the car takes no damage while
+    /// any hold is left.
+    void SetInvulnerability(bool value);
     /// The wheel resting on flat ground test: a contact of a "WheelCollider" whose normal is within 5 degrees of
     /// straight up against the car's gravity does no damage. A zero normal or gravity counts as flat.
     static bool IsWheelOnFlatGround(const engine::Collision& collision, const engine::Vector3& gravity);
