@@ -26,7 +26,7 @@ engine::Ref<PoolContainer> PoolContainer::CreatePool(const std::string& template
     if (templatePath.empty())
         return {};
     if (type && !type->Is(engine::TypeOf<PoolObject>())) {
-        engine::LogError("Pool type {} of {} is not a pooled object", type->name, templatePath);
+        engine::LogError("Invalid IPoolObject-type \"{}\" for prefab \"{}\"", type->name, templatePath);
         return {};
     }
     engine::SceneObject& host = itemsRoot ? itemsRoot->Object() : engine::SceneObject::Create("Pool " + templatePath);

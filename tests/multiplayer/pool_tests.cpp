@@ -108,7 +108,8 @@ TEST_F(PoolTest, ACopyThatIsNotReadyStaysInTheStoreWhileANewOneIsMade) {
 TEST_F(PoolTest, RefusesBadRequests) {
     EXPECT_FALSE(PoolContainer::CreatePool("", {}));
     EXPECT_FALSE(PoolContainer::CreatePool("Prefabs/Thing", {}, &engine::TypeOf<engine::Component>()));
-    EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 1u) << "the wrong type is named";
+    EXPECT_EQ(log.Take(engine::LogLevel::Error),
+              std::vector<std::string>{"Invalid IPoolObject-type \"Component\" for prefab \"Prefabs/Thing\""});
 
     PoolContainer& pool = Pool("Prefabs/Thing", 2);
     EXPECT_FALSE(pool.GetWithIndex(-1));

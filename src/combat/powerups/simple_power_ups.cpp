@@ -124,14 +124,14 @@ void LoseWheelPowerUp::ClearPowerUp() {
 bool InvulnerabilityPowerUp::ApplyPowerUp(engine::SceneObject& on, int id) {
     if (!FindCar(&on, id) || !collision)
         return false;
-    collision->invulnerability.Raise();
+    collision->SetInvulnerability(true);
     held = true;
     return PowerUp::ApplyPowerUp(on, id);
 }
 
 void InvulnerabilityPowerUp::ClearPowerUp() {
     if (held && collision)
-        collision->invulnerability.Release();
+        collision->SetInvulnerability(false);
     held = false;
     PowerUp::ClearPowerUp();
 }

@@ -294,6 +294,10 @@ void WreckingBallVoxelCollision::OnCollisionEnter(const engine::Collision& colli
     });
 }
 
+engine::Vector3 WreckingBallVoxelCollision::GetPosition() const {
+    return GetTransform().Position();
+}
+
 WreckingBallVoxelCollision::HitKind WreckingBallVoxelCollision::HandleHit(Volume& volume, const engine::Vector3& voxel,
                                                                           const engine::Vector3& worldPoint) {
     if (volume.Config().isMainMap) {
@@ -307,10 +311,10 @@ WreckingBallVoxelCollision::HitKind WreckingBallVoxelCollision::HandleHit(Volume
         const engine::Vector3 carVelocity = car->GetComponent<engine::Rigidbody>()
                                                 ? car->GetComponent<engine::Rigidbody>()->Velocity()
                                                 : engine::Vector3(0);
-        const engine::Vector3 relative = velocityCache - carVelocity;
-        car->ParseAndApplyDamageToCar(worldPoint, car->ExplosionSize(engine::Length(relative)), viewID,
-                                      engine::Length(relative) > 1e-5f ? relative / engine::Length(relative)
-                                                                       : engine::Vector3(0));
+        engine::Collision hit;
+        hit.point = worldPoint;
+        hit.relativeVelocity = velocityCache - carVelocity;
+        car->ParseAndApplyDamageToCar(hit, true, *this, engine::Vector3(0));
         return HitKind::Car;
     }
     if (volume.GetComponentInParent<IPoolObject>()) {

@@ -6,6 +6,7 @@
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 #include "engine/session/session_behaviour.h"
+#include "vehicle/damage/physical_car_damage_dealer.h"
 #include "voxel/objects/attachments/attachment_data.h"
 
 #include <memory>
@@ -98,9 +99,9 @@ private:
 };
 
 /// The ball itself: what it hits is smashed. Voxels of the arena's map and of pooled props go in a small sphere,
-/// another car takes damage from the ball's speed. Hits closer than `minimumCollisionInterval` of real time to the
-/// last accepted one are ignored.
-class WreckingBallVoxelCollision : public engine::Component {
+/// another car takes damage from how fast and how squarely the ball came at it. Hits closer than
+/// `minimumCollisionInterval` of real time to the last accepted one are ignored.
+class WreckingBallVoxelCollision : public engine::Component, public IPhysicalCarDamageDealer {
 public:
     /// Where the closest solid voxel to a hit was found, in `volume`'s voxels: smashes it and reports what it hit.
     enum class HitKind { None, Map, Car, Prop };
@@ -114,6 +115,12 @@ public:
     int viewID = -1; ///< the owning car
     /// The ball's velocity as of the last frame, so that a hit uses the speed from before the impact.
     engine::Vector3 velocityCache{0};
+
+    engine::Vector3 GetVelocity() const override { return velocityCache; }
+    engine::Vector3 GetPosition() const override;
+    /// The ball adds nothing to the damage of its speed.
+    int GetDamageSizeModification() const override { return 0; }
+    int CallerID() const override { return viewID; }
 
     static void Describe(engine::TypeBuilder<WreckingBallVoxelCollision>& type);
 

@@ -136,7 +136,7 @@ void TimelineDirectorController::PlayCutscene(Ref<engine::Transform> target) {
         if (const auto banner = MegaSlamInfo::Instance())
             banner->Show();
     if (const auto effects = PowerUpImageEffectManager::Instance())
-        effects->StartTransition(controller->bars, true, false);
+        effects->StartTransition(controller->BarsEffect, true, false);
     if (const auto slow = controller->GetComponent<TimeScaleUpdate>()) {
         slow->affectMusic = true;
         slow->target = slowTimeScale;
@@ -151,7 +151,7 @@ void TimelineDirectorController::OnCutsceneFinished() {
     CutsceneActive = false;
     PlaybackFinished.Clear();
     if (const auto effects = PowerUpImageEffectManager::Existing())
-        effects->StartTransition(bars, false, false);
+        effects->StartTransition(BarsEffect, false, false);
     if (const auto match = GameManager::Instance(); match && match->State() == GameState::Playing)
         engine::Time::SetScale(1);
     if (const auto camera = GetComponent<TimelineCameraController>())

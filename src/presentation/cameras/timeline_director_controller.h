@@ -65,7 +65,7 @@ protected:
 
 private:
     /// The black bars over a slam's replay.
-    FixedTransitionUser bars{ImageEffectTransitionType::CinematicBars};
+    FixedTransitionUser BarsEffect{ImageEffectTransitionType::CinematicBars};
 
     void OnPlayerStopped(engine::TimelineDirector& player, const std::string& id);
     void OnCutsceneFinished();

@@ -111,6 +111,10 @@ int CarVoxelCollision::GetDamageSizeModification() const {
     return static_cast<int>(GetPlayerProperties().Damage.GetModifiedValue());
 }
 
+engine::Vector3 CarVoxelCollision::GetPosition() const {
+    return GetTransform().Position();
+}
+
 void CarVoxelCollision::ApplyUpgradeStages(PlayerGameplayProperties& properties, const VehicleInfo& info,
                                            const CarGameplaySetup& setup) {
     using State = CarSettingsState;
@@ -269,9 +273,9 @@ int CarVoxelCollision::SelfDamageSize(float speed) const {
     return std::max(2, s - static_cast<int>(GetPlayerProperties().Armor.GetModifiedValue() * 0.1f));
 }
 
-int CarVoxelCollision::RelativeDamageSize(const CarVoxelCollision& dealer) const {
-    const engine::Vector3 c = dealer.GetTransform().Position() - GetTransform().Position();
-    const engine::Vector3 f = dealer.OwnVelocity();
+int CarVoxelCollision::RelativeDamageSize(const IPhysicalCarDamageDealer& dealer) const {
+    const engine::Vector3 c = dealer.GetPosition() - GetPosition();
+    const engine::Vector3 f = dealer.GetVelocity();
     float time = 0;
     const float lengths = engine::Length(c) * engine::Length(f);
     if (lengths >= 1e-15f) {
@@ -312,6 +316,18 @@ void CarVoxelCollision::ApplyDamageToCar(int dealer, const engine::Vector3& posi
     if (GetComponentInParent<Vehicle>())
         VehicleCollision.Raise(nullptr);
     onVehicleCollisionCalled = true;
+}
+
+void CarVoxelCollision::ParseAndApplyDamageToCar(const engine::Collision& collision, bool useRelativeForce,
+                                                 IPhysicalCarDamageDealer& dealer, const engine::Vector3& forceDir) {
+    if (invulnerable || !carBody)
+        return;
+    int size = useRelativeForce ? RelativeDamageSize(dealer) : SelfDamageSize(engine::Length(OwnVelocity()));
+    // Only a car can be the local player's: a ram by it may turn into a mega slam.
+    if (auto* car = dynamic_cast<CarVoxelCollision*>(&dealer); car && car != this)
+        size = car->RamFeedback(*this, collision.relativeVelocity, size);
+    const engine::Vector3 at = General::FindClosestEnabledBrickFromWorldPosition(*carBody, collision.point, 4);
+    NetworkDamage::DamageCar(*this, dealer.CallerID(), at, size, forceDir);
 }
 
 void CarVoxelCollision::ParseAndApplyDamageToCar(const engine::Vector3& worldPosition, int size, int dealer,
@@ -361,6 +377,13 @@ void CarVoxelCollision::CountBoxHit(const engine::Vector3& position, const engin
 void CarVoxelCollision::TestEMP() {
     if (const auto network = GetComponent<NetworkCar>())
         network->ApplyEMP(10, "Electricity");
+}
+
+void CarVoxelCollision::SetInvulnerability(bool value) {
+    if (value)
+        invulnerability.Raise();
+    else
+        invulnerability.Release();
 }
 
 void CarVoxelCollision::GrantTestPowerUp() {
@@ -436,24 +459,20 @@ void CarVoxelCollision::ApplyCollision(const engine::Collision& collision) {
     const int size = ExplosionSize(engine::Length(collision.relativeVelocity));
     const bool wheelOnFlat = IsWheelOnFlatGround(collision, Gravity());
     const engine::Vector3 contact = collision.point;
-    const float ownSpeed = engine::Length(OwnVelocity());
-    const engine::Vector3 relative = collision.relativeVelocity;
+    // The contacts are only valid during the notice; the rest of the record is kept for the damage.
+    engine::Collision hit = collision;
+    hit.contacts = {};
     General::ScheduleApproximationAndCallAction(
         *target, contact,
-        [self = engine::Ref<CarVoxelCollision>(this), target, otherCar, size, wheelOnFlat, forceDir, contact, ownSpeed,
-         relative](engine::Vector3 p) {
+        [self = engine::Ref<CarVoxelCollision>(this), target, otherCar, size, wheelOnFlat, forceDir,
+         hit](engine::Vector3 p) {
             if (!self || !target)
                 return;
             HitKind kind = HitKind::MapDamage;
             const VolumeConfig& config = target->Config();
             if (otherCar) {
                 kind = HitKind::CarDamage;
-                if (!otherCar->invulnerable && otherCar->carBody) {
-                    const int ram = self->RamFeedback(*otherCar, relative, otherCar->RelativeDamageSize(*self));
-                    const engine::Vector3 at =
-                        General::FindClosestEnabledBrickFromWorldPosition(*otherCar->carBody, contact, 4);
-                    NetworkDamage::DamageCar(*otherCar, self->viewID, at, ram, forceDir);
-                }
+                otherCar->ParseAndApplyDamageToCar(hit, true, *self, forceDir);
             } else if (config.isMainMap || config.isMap) {
                 // A touch slower than a step of size (under 1 m/s) breaks nothing: the sphere of a map has a radius
                 // of at least 1, and every sphere broken under a car that stands still against the ground or a wall
@@ -476,11 +495,8 @@ void CarVoxelCollision::ApplyCollision(const engine::Collision& collision) {
             }
             if (kind == HitKind::MapDamage || kind == HitKind::PropDamage)
                 NetworkDamage::Send(*target, p, size, kind == HitKind::PropDamage);
-            if (kind != HitKind::CarDamage && !self->invulnerable && self->carBody) {
-                const engine::Vector3 at =
-                    General::FindClosestEnabledBrickFromWorldPosition(*self->carBody, contact, 4);
-                NetworkDamage::DamageCar(*self, self->viewID, at, self->SelfDamageSize(ownSpeed), forceDir);
-            }
+            if (kind != HitKind::CarDamage)
+                self->ParseAndApplyDamageToCar(hit, false, *self, forceDir);
             self->lastCollisionTime = engine::Time::PreciseUnscaledNow();
         });
 }

@@ -8,6 +8,7 @@
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 #include "framework/util/semaphore.h"
+#include "vehicle/damage/physical_car_damage_dealer.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,7 +39,7 @@ class Volume;
 /// Turns a car's collisions into destruction: what it hits loses voxels (the arena, props, falling pieces, or the
 /// other car's body) and the car loses voxels of its own body. Only the local car computes this; other peers
 /// receive the results.
-class CarVoxelCollision : public engine::Component {
+class CarVoxelCollision : public engine::Component, public IPhysicalCarDamageDealer {
 public:
     enum class HitKind : std::int32_t { None = -1, MapDamage = 0, CarDamage = 1, PropDamage = 2 };
 
@@ -52,7 +53,12 @@ public:
     /// The car's modifiable stats: its match controller's, or a set of its own for a car outside a match.
     PlayerGameplayProperties& GetPlayerProperties() const;
     /// The damage bonus this car deals when it rams another: its `Damage`, truncated.
-    int GetDamageSizeModification() const;
+    int GetDamageSizeModification() const override;
+    /// Its velocity of the previous step.
+    engine::Vector3 GetVelocity() const override { return OwnVelocity(); }
+    /// Zero once the car has no transform.
+    engine::Vector3 GetPosition() const override;
+    int CallerID() const override { return viewID; }
 
     /// The stat modifiers of a player's car, each named "UpgradeValue": the bought stages of `setup` against the
     /// car's upgrade lists in `info`. Health and performance are factors that reach 1 with every stage bought,
@@ -83,10 +89,10 @@ public:
     int ExplosionSize(float relativeSpeed) const;
     /// The damage a car does to itself by hitting something at `speed` m/s: 2 to 12, less a tenth of the armour.
     int SelfDamageSize(float speed) const;
-    /// The damage a ramming car `dealer` does to this one: faster and more head-on rams do more, as the damage
+    /// The damage a ramming `dealer` does to this one: faster and more head-on rams do more, as the damage
     /// curve (0: moving straight away, 0.99: heading straight at it) weighs them, scaled by the dealer's damage
     /// against this car's armour.
-    int RelativeDamageSize(const CarVoxelCollision& dealer) const;
+    int RelativeDamageSize(const IPhysicalCarDamageDealer& dealer) const;
     /// What this car's ram of `victim` does for the local player: a head-on hit fast and hard enough is a mega slam
     /// (its cut-scene, a "MegaSlam" for this car, a hit of at least 10); any other ram buzzes the device. Returns
     /// the hit's size, unchanged for every other car.
@@ -99,6 +105,12 @@ public:
     /// nobody); nothing for an invulnerable car.
     void ParseAndApplyDamageToCar(const engine::Vector3& worldPosition, int size, int dealer,
                                   const engine::Vector3& forceDir);
+    /// The damage a collision does to this car, sent to every peer at the body's solid voxel nearest the first
+    /// contact and credited to `dealer`: with `useRelativeForce` from how the dealer came at this car, else from
+    /// this car's own speed. A ram by the local player's car gets its feedback first. Nothing for an invulnerable
+    /// car.
+    void ParseAndApplyDamageToCar(const engine::Collision& collision, bool useRelativeForce,
+                                  IPhysicalCarDamageDealer& dealer, const engine::Vector3& forceDir);
     /// Cuts a box of `size` voxels, turned by `rotation` against the car, out of the body at the world `position`,
     /// credited to `dealer`, here and on the other peers; nothing for an invulnerable car.
     void ParseAndApplyBoxDamageToCar(const engine::Vector3& position, const engine::Vector3& size,
@@ -118,6 +130,9 @@ public:
     /// For developers: an EMP of 10 s on this car, and the power-up named in `testPowerUp` applied to it.
     void TestEMP();
     void GrantTestPowerUp();
+    /// True takes one more hold on the car's invulnerability, false gives one back; the car takes no damage while
+    /// any hold is left.
+    void SetInvulnerability(bool value);
     /// The wheel resting on flat ground test: a contact of a "WheelCollider" whose normal is within 5 degrees of
     /// straight up against the car's gravity does no damage. A zero normal or gravity counts as flat.
     static bool IsWheelOnFlatGround(const engine::Collision& collision, const engine::Vector3& gravity);

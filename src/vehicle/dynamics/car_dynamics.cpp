@@ -2,16 +2,21 @@
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/math/bounds.h"
 #include "engine/math/scalar.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision_mesh.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
+#include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "vehicle/control/car_controller.h"
 #include "vehicle/control/mouse_car_controller.h"
 #include "vehicle/control/touch_screen_car_controller.h"
 #include "vehicle/drivetrain/drivetrain.h"
+#include "vehicle/fuel/fuel_tank.h"
 #include "vehicle/modifications/drivetrain_modificator.h"
 #include "vehicle/visuals/steering_wheel.h"
 #include "vehicle/wheels/wheel.h"
@@ -462,6 +467,65 @@ void CarDynamics::PerformCalculations() {
 float CarDynamics::RoundTo(float value, int precision) {
     const float scale = std::pow(10.f, static_cast<float>(precision));
     return std::nearbyint(value * scale) / scale;
+}
+
+namespace {
+
+/// The collider's box in its object's own space, before the object's transform; none for a mesh collider without a
+/// mesh or a shape of another kind.
+std::optional<engine::Bounds> LocalBounds(const engine::Collider& collider) {
+    if (const auto* box = dynamic_cast<const engine::BoxCollider*>(&collider))
+        return engine::Bounds(box->Center(), box->Size());
+    if (const auto* capsule = dynamic_cast<const engine::CapsuleCollider*>(&collider)) {
+        const float width = 2 * capsule->Radius();
+        Vector3 size(width);
+        const int axis = static_cast<int>(capsule->GetDirection());
+        size[axis] = std::max(capsule->Height(), width);
+        return engine::Bounds(capsule->Center(), size);
+    }
+    if (const auto* mesh = dynamic_cast<const engine::MeshCollider*>(&collider)) {
+        if (!mesh->SharedMesh())
+            return std::nullopt;
+        return engine::Bounds::FromMinMax(mesh->SharedMesh()->BoundsMin(), mesh->SharedMesh()->BoundsMax());
+    }
+    return std::nullopt;
+}
+
+/// The collider's box in the world.
+std::optional<engine::Bounds> WorldBounds(const engine::Collider& collider) {
+    const engine::Transform& transform = collider.GetTransform();
+    if (const auto* sphere = dynamic_cast<const engine::SphereCollider*>(&collider)) {
+        // A sphere stays round: its radius grows with the largest axis of the scale.
+        const Vector3 scale = glm::abs(transform.WorldScale());
+        const float radius = sphere->Radius() * std::max({scale.x, scale.y, scale.z});
+        return engine::Bounds(transform.TransformPoint(sphere->Center()), Vector3(2 * radius));
+    }
+    const std::optional<engine::Bounds> local = LocalBounds(collider);
+    if (!local)
+        return std::nullopt;
+    return local->Transformed(transform.LocalToWorld());
+}
+
+} // namespace
+
+engine::Vector3 CarDynamics::BoundingSize(std::span<const engine::Collider* const> colliders) {
+    const int wheelLayer = engine::Layers::Index("Wheel");
+    Vector3 sum(0);
+    for (const engine::Collider* collider : colliders) {
+        if (!collider || collider->Object().Layer() == wheelLayer || collider->GetComponent<FuelTank>())
+            continue;
+        if (const std::optional<engine::Bounds> bounds = WorldBounds(*collider))
+            sum += bounds->Size();
+    }
+    return sum;
+}
+
+void CarDynamics::RefreshBodyPhysics() {
+    if (!body)
+        return;
+    body->SetCollisionDetection(engine::CollisionDetection::Continuous);
+    body->SetCollisionDetection(engine::CollisionDetection::Discrete);
+    body->SetCenterOfMass(body->CenterOfMass() - deltaCenterOfMass);
 }
 
 engine::Vector3 CarDynamics::GetRigidPlatformVelocity() const {

@@ -9,8 +9,9 @@
 #include <vector>
 
 namespace engine {
+class Collider;
 class Rigidbody;
-}
+} // namespace engine
 
 namespace holdvane {
 
@@ -130,6 +131,12 @@ public:
     /// At least one wheel touches the ground.
     bool AllWheelsOnGround() const;
     static float RoundTo(float value, int precision);
+    /// The widths, heights and depths of the colliders' world boxes, added up axis by axis. Wheels and fuel tanks
+    /// are left out, so that the sum measures the body alone.
+    static engine::Vector3 BoundingSize(std::span<const engine::Collider* const> colliders);
+    /// Makes the physics take the body afresh after its shape was changed: a round through continuous collision
+    /// detection, and the centre of mass moved back by the marker's offset.
+    void RefreshBodyPhysics();
     engine::Vector3 CenterOfMassWorld() const;
     /// Measures the wheels and runs the set-up that the start-up routine runs; for cars built in code.
     void SetUpNow();

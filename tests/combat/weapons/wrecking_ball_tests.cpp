@@ -108,5 +108,22 @@ TEST_F(WreckingBallTest, TheBallDamagesOtherCarsButNotItsOwn) {
     EXPECT_FLOAT_EQ(Health(*cars[0]), 1.f);
 }
 
+TEST_F(WreckingBallTest, TheBallHitsACarHarderComingStraightAtItThanSwingingAway) {
+    const auto cars = SpawnCars({{0, 1, 0}, {0, 1, 40}});
+    const auto ball = Hang(*cars[0]);
+    RunFrames(5);
+    const auto hit = ball->BallController()->GetComponentInChildren<WreckingBallVoxelCollision>();
+    ASSERT_TRUE(hit);
+    auto& victim = *cars[1]->GetComponent<CarVoxelCollision>();
+    const engine::Vector3 towards = engine::Normalized(victim.GetPosition() - hit->GetPosition());
+    hit->velocityCache = towards * 30.f;
+    const int headOn = victim.RelativeDamageSize(*hit);
+    hit->velocityCache = towards * -30.f;
+    const int away = victim.RelativeDamageSize(*hit);
+    EXPECT_GT(headOn, away);
+    EXPECT_GT(headOn, 0);
+    EXPECT_EQ(hit->CallerID(), cars[0]->myID) << "the damage is the swinging car's";
+}
+
 } // namespace
 } // namespace holdvane

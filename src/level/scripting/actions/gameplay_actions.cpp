@@ -93,7 +93,7 @@ void InvulnerabilityModification::ApplyModification(TargetObject target,
     PreApplied.Raise(target);
     if (const auto car = CarOfTarget(target))
         if (const auto collision = car->GetComponent<CarVoxelCollision>())
-            collision->invulnerability.Raise();
+            collision->SetInvulnerability(true);
     PostApplied.Raise(target);
 }
 
@@ -102,7 +102,7 @@ void InvulnerabilityModification::ClearModification(TargetObject target,
     PreCleared.Raise(target);
     if (const auto car = CarOfTarget(target))
         if (const auto collision = car->GetComponent<CarVoxelCollision>())
-            collision->invulnerability.Release();
+            collision->SetInvulnerability(false);
     PostCleared.Raise(target);
 }
 
