@@ -39,11 +39,9 @@ Networking::~Networking() {
     if (instance.Get() != this)
         return;
     instance = {};
-    // With the facade gone there is no connection, whatever the last status said, and the next one starts from the
-    // shared mode as the first did.
+    // With the facade gone there is no connection, whatever the last status said.
     launcherState = SessionLauncher::ConnectionStatus::Disconnected;
     legacyState = ConnectionStatus::NotConnected;
-    gameMode = engine::SessionMode::Shared;
 }
 
 void Networking::Initialize() {
