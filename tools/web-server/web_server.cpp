@@ -304,6 +304,7 @@ struct Server::Loop {
     std::vector<std::unique_ptr<Connection>> connections;
     std::unordered_map<bufferevent*, Connection*> byBuffers;
     std::size_t closedSinceTrim = 0;
+    bool trimAgain = false;
     std::chrono::steady_clock::time_point lastTrim;
     /// What all connections have received of requests that are not complete yet, with the handshakes under way.
     std::size_t receiving = 0;
@@ -566,8 +567,12 @@ struct Server::Loop {
             ++closedSinceTrim;
             return true;
         });
-        // Memory that the closed connections' buffers held goes back to the system, not only to the allocator.
-        if (closedSinceTrim > 0 && std::chrono::steady_clock::now() - lastTrim > std::chrono::seconds(1)) {
+        // Memory that the closed connections' buffers held goes back to the system, not only to the allocator. The
+        // event loop frees a buffer a little after its connection is let go here, so one more trim follows the last
+        // closing, a second later, for what was freed after the first.
+        if ((closedSinceTrim > 0 || trimAgain) &&
+            std::chrono::steady_clock::now() - lastTrim > std::chrono::seconds(1)) {
+            trimAgain = closedSinceTrim > 0;
             closedSinceTrim = 0;
             lastTrim = std::chrono::steady_clock::now();
             malloc_trim(0);

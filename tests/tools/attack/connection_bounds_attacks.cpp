@@ -415,7 +415,7 @@ TEST_F(ConnectionBoundsTest, ARequestTrickledPastItsDeadlineIsCutOffAndItsMemory
     EXPECT_TRUE(allClosed());
     EXPECT_EQ(Logged("hold more than"), 0);
 #ifndef HOLDVANE_UNDER_SANITIZER
-    for (int waited = 0; waited < 150 && ResidentBytes() - before > std::int64_t{24} << 20; ++waited)
+    for (int waited = 0; waited < 500 && ResidentBytes() - before > std::int64_t{24} << 20; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_LT(ResidentBytes() - before, std::int64_t{24} << 20);
 #else
