@@ -706,11 +706,24 @@ std::string AsyncServer::GuestId(const Form& form) {
     const std::string id = "g_" + RandomHex(8);
     // The key goes to this game alone, which proves with it that a later session is his.
     const std::string key = RandomHex(16);
-    store->Run("INSERT INTO players (id, nickname, country, device, userData, created, secret) VALUES (?, ?, ?, ?, ?, "
-               "?, ?)",
+    store->Run("INSERT INTO players (id, nickname, country, device, userData, created, secret, taken) VALUES (?, ?, ?, "
+               "?, ?, ?, ?, 0)",
                {id, form.Text("Nnam"), form.Text("Co"), form.Text("D"), form.Text("AD"), Now(), key});
     Log(fmt::format("GetGuestId: new player {}", id));
     BindSession(form.Text("sessid"), id);
+    // Anyone may ask for guest ids without end. The oldest of those that no game went on to use go past their
+    // bound, now and then rather than at every new one; the sessions that they were given belong to no one then.
+    if (++guestsMade >= std::max<std::int64_t>(1, std::min<std::int64_t>(options.untakenGuests / 4, 1000)) ||
+        Now() - guestsSwept >= 60) {
+        guestsMade = 0;
+        guestsSwept = Now();
+        store->Run("DELETE FROM sessionPlayers WHERE player IN (SELECT id FROM players WHERE taken = 0 ORDER BY "
+                   "created DESC, rowid DESC LIMIT -1 OFFSET ?)",
+                   {options.untakenGuests});
+        store->Run("DELETE FROM players WHERE id IN (SELECT id FROM players WHERE taken = 0 ORDER BY created DESC, "
+                   "rowid DESC LIMIT -1 OFFSET ?)",
+                   {options.untakenGuests});
+    }
     CompactJson out;
     out.BeginObject().Key("GId").Text(id).Key("Pk").Text(key).Key("Pub").Text("").Key("F").Text("").EndObject();
     return Succeeded(out.Result());

@@ -97,6 +97,9 @@ struct ServerOptions {
     /// Sessions that no player has taken yet (by his guest id or his first signed call), at most: a session's start
     /// needs no player, so past this the oldest of them go; a game takes its session within a few calls.
     std::int64_t unboundSessions = 20000;
+    /// Guest accounts that no signed call has used yet, at most: a guest id needs no key, so past this the oldest
+    /// of them go; a game makes its first signed call within a few calls of taking its id.
+    std::int64_t untakenGuests = 20000;
     /// Signals that stop `Serve`, for the program that runs the server.
     std::vector<int> stopSignals;
     /// Where lines about the calls go, at most `logLinesPerSecond` of them a second; they never hold a secret, a
@@ -330,6 +333,9 @@ private:
     /// Sessions started since the ended and the untaken ones were last let go, and when that was.
     std::int64_t sessionsStarted = 0;
     std::int64_t sessionsSwept = 0;
+    /// The same for the guest accounts that no signed call has used.
+    std::int64_t guestsMade = 0;
+    std::int64_t guestsSwept = 0;
     std::int64_t lastRefusedWrite = 0;
     /// Set while a call that only reads is answered without writing anything.
     bool readOnly = false;

@@ -49,7 +49,8 @@ std::string AsyncServer::CheckSessionPlayer(const std::string& session, const st
         Log("a call named another player than the one its session belongs to, and was refused");
         return FriendCallRefused("101", "the session belongs to another player; start a new session for this one");
     }
-    const std::string key = store->One("SELECT secret FROM players WHERE id = ?", {player})->Text(0);
+    const auto account = store->One("SELECT secret, taken FROM players WHERE id = ?", {player});
+    const std::string key = account->Text(0);
     const std::string* proof = form.Get("Pk");
     std::vector<std::pair<std::string, std::string>> signedFields;
     for (const auto& field : form.fields)
@@ -62,6 +63,10 @@ std::string AsyncServer::CheckSessionPlayer(const std::string& session, const st
     }
     if (!bound)
         store->Run("INSERT INTO sessionPlayers (session, player) VALUES (?, ?)", {session, player});
+    // A guest whose game has made a signed call is a player's account from now on, and never goes with the
+    // untaken ones.
+    if (account->Int(1) == 0)
+        store->Run("UPDATE players SET taken = 1 WHERE id = ?", {player});
     return {};
 }
 

@@ -21,7 +21,8 @@ CREATE TABLE IF NOT EXISTS players (
     id TEXT PRIMARY KEY, nickname TEXT NOT NULL DEFAULT '', country TEXT NOT NULL DEFAULT '',
     device TEXT NOT NULL DEFAULT '', level INTEGER NOT NULL DEFAULT 0, avatar TEXT NOT NULL DEFAULT '',
     userData TEXT NOT NULL DEFAULT '', shopping TEXT NOT NULL DEFAULT '', status TEXT NOT NULL DEFAULT 'busy',
-    banned INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL, secret TEXT NOT NULL DEFAULT '');
+    banned INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL, secret TEXT NOT NULL DEFAULT '',
+    taken INTEGER NOT NULL DEFAULT 1);
 CREATE TABLE IF NOT EXISTS leagueMembers (
     player TEXT NOT NULL, category TEXT NOT NULL, week INTEGER NOT NULL, league INTEGER NOT NULL,
     chunk TEXT NOT NULL, score REAL NOT NULL DEFAULT 0, rank INTEGER,
@@ -132,6 +133,9 @@ void Store::Upgrade() {
                                          "NULL); DELETE FROM sessionPlayers",
         // The runs of before took a POST on the link that the tables publish: they are only read from now on.
         HasColumn("ghosts", "slot") ? nullptr : "ALTER TABLE ghosts ADD COLUMN slot TEXT",
+        // Every player of before counts as one whose game has used his account.
+        HasColumn("players", "taken") ? nullptr : "ALTER TABLE players ADD COLUMN taken INTEGER NOT NULL DEFAULT 1",
+        "CREATE INDEX IF NOT EXISTS untakenGuests ON players (created) WHERE taken = 0",
         HasColumn("answers", "session") ? nullptr
                                         : "DROP TABLE answers; CREATE TABLE answers (r TEXT NOT NULL, session TEXT NOT "
                                           "NULL, player TEXT NOT NULL, call TEXT NOT NULL, body TEXT NOT NULL, at "

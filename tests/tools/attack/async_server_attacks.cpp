@@ -480,6 +480,39 @@ TEST_F(ServerBoundsTest, SessionsThatNoPlayerTookAreBoundedInTheirSumAndAPlayers
     EXPECT_EQ(player.Call("GetFriends")["Ss"], true);
 }
 
+TEST_F(ServerBoundsTest, GuestsThatNoGameUsedAreBoundedInTheirSumAndAPlayersAccountStays) {
+    ServerOptions options;
+    options.database = (folder.Path() / "server.db").string();
+    options.port = 0;
+    options.settings = TestSettings();
+    options.untakenGuests = 50;
+    server.reset();
+    server = std::make_unique<AsyncServer>(std::move(options));
+    ASSERT_TRUE(server->Open());
+    server->Start();
+    // A player who has played since his start, and one who took a guest id and never came back.
+    GameClient player = Player("Real");
+    EXPECT_EQ(player.Call("GetFriends")["Ss"], true);
+    GameClient early = Player("Early");
+    // A stranger takes two thousand guest ids, in one session and in many, and uses none of them.
+    GameClient stranger(server->Port(), TestSettings());
+    for (int i = 0; i < 2000; ++i)
+        if (i % 2 == 0)
+            stranger.SignUp("Flood");
+        else
+            stranger.Call("GetGuestId", {{"Nnam", "Flood"}, {"Co", "FR"}});
+    EXPECT_LE(Count("SELECT COUNT(*) FROM players WHERE taken = 0"), 50 + 50 / 4);
+    EXPECT_EQ(early.Call("GetFriends")["Err"], "300");
+    EXPECT_EQ(player.Call("GetFriends")["Ss"], true);
+    // The newest guest's game can still take its account, which stays past the next flood.
+    GameClient late = Player("Late");
+    EXPECT_EQ(late.Call("GetFriends")["Ss"], true);
+    for (int i = 0; i < 200; ++i)
+        stranger.SignUp("Flood");
+    EXPECT_EQ(late.Call("GetFriends")["Ss"], true);
+    EXPECT_EQ(player.Call("GetFriends")["Ss"], true);
+}
+
 TEST_F(ServerBoundsTest, AnUploadTakesASignedPlayerAndUploadsKeepToTheirBudgets) {
     Open(3 << 20, 5 << 20);
     httplib::Client http("127.0.0.1", server->Port());
