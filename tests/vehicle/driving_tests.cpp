@@ -218,6 +218,34 @@ TEST_F(DrivingTest, ACarHeldAgainstAWallOnASlopeIsPushedTheWayThePedalAsks) {
     }
 }
 
+// A car driven flat out into a wall and stopped dead there backs off it with the reverse pedal: pressed the moment it
+// stops, while the gearbox is still changing down from the top gears, or after the throttle has held it against the
+// wall long enough for the stuck push to press it there.
+TEST_F(DrivingTest, ACarStoppedDeadAtAWallBacksOffItWithTheReversePedal) {
+    for (const int delay : {0, 10, 40, 200}) {
+        SCOPED_TRACE(delay);
+        engine::SceneObject& wall = engine::SceneObject::Create("Wall");
+        wall.GetTransform().SetPosition({0, 0, 70});
+        wall.AddComponent<engine::BoxCollider>([](engine::BoxCollider& box) { box.SetSize({20, 10, 1}); });
+        engine::SceneObject& car = SpawnCar();
+        Drivetrain& train = Train(car);
+        Drive(1, 0, 0);
+        ASSERT_TRUE(RunUntil([&] { return ForwardSpeed(car) > 20; }, 10));
+        ASSERT_TRUE(RunUntil([&] { return ForwardSpeed(car) < 1; }, 10));
+        const int gearAtStop = train.gear;
+        RunFrames(delay);
+        const float stoppedAt = car.GetTransform().Position().z;
+        Drive(0, 1, 0);
+        const bool backedOff = RunUntil([&] { return car.GetTransform().Position().z < stoppedAt - 2; }, 4);
+        EXPECT_TRUE(backedOff) << "gear " << train.gear << " (at the stop " << gearAtStop << "), changing "
+                               << train.changingGear << ", speed " << ForwardSpeed(car);
+        Drive(0, 0, 0);
+        engine::Destroy(&car);
+        engine::Destroy(&wall);
+        RunFrames(2);
+    }
+}
+
 } // namespace
 
 TEST_F(DrivingTest, PoweredWheelsThatTurnApartInTheAirComeTogetherInsteadOfSpinningUp) {
