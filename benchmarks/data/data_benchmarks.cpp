@@ -30,7 +30,7 @@ void SerializeGroup(benchmark::State& state) {
     const PropertyMap group = Group(static_cast<int>(state.range(0)));
     const Serialization::BinaryDataSerializer serializer;
     for (auto _ : state)
-        benchmark::DoNotOptimize(serializer.Serialize(group));
+        benchmark::DoNotOptimize(serializer.Serialize(group, nullptr));
 }
 BENCHMARK(SerializeGroup)->Arg(100)->Arg(1000);
 
@@ -38,7 +38,7 @@ void DeserializeGroup(benchmark::State& state) {
     RegisterFrameworkTypes();
     RegisterDataTypes();
     const Serialization::BinaryDataSerializer serializer;
-    const std::string text = serializer.Serialize(Group(static_cast<int>(state.range(0))));
+    const std::string text = serializer.Serialize(Group(static_cast<int>(state.range(0))), nullptr);
     for (auto _ : state)
         benchmark::DoNotOptimize(serializer.DeserializeGroup(text));
 }

@@ -138,13 +138,16 @@ void CameraSettingsCollider::SaveSettings() {
     cameras.BlockTopView = true;
     isSaved = true;
     const auto& chase = cameras.CarCamera();
+    // The distances are kept and set beneath an obstacle's pull, so that neither gives back the other's values.
+    CarCameras::Distances distances;
     if (chase) {
-        distanceTemp = chase->distance;
+        distances = chase->Underneath();
+        distanceTemp = distances.distance;
         pitchAngleTemp = chase->pitchAngle;
         pitchAngleTempMin = chase->pitchAngleMin;
         pitchAngleTempMax = chase->pitchAngleMax;
-        distanceTempMin = chase->distanceMin;
-        distanceTempMax = chase->distanceMax;
+        distanceTempMin = distances.distanceMin;
+        distanceTempMax = distances.distanceMax;
     }
     cameraEntrancePosition = cameras.CurrentCameraPosition();
     if (cameraEntrancePosition == RelativeCameraPosition::Center)
@@ -152,7 +155,8 @@ void CameraSettingsCollider::SaveSettings() {
     if (chase) {
         chase->pitchAngleMin = pitchAngleMin;
         chase->pitchAngleMax = pitchAngleMax;
-        chase->distanceMax = distanceMax;
+        distances.distanceMax = distanceMax;
+        chase->SetUnderneath(distances);
     }
 }
 
@@ -162,12 +166,10 @@ void CameraSettingsCollider::RestoreToSavedSettings() {
     if (cameraEntrancePosition == RelativeCameraPosition::Center)
         cameras.SetCameraPosition(RelativeCameraPosition::Center);
     if (const auto& chase = cameras.CarCamera()) {
-        chase->distance = distanceTemp;
         chase->pitchAngle = pitchAngleTemp;
         chase->pitchAngleMin = pitchAngleTempMin;
         chase->pitchAngleMax = pitchAngleTempMax;
-        chase->distanceMin = distanceTempMin;
-        chase->distanceMax = distanceTempMax;
+        chase->SetUnderneath({distanceTemp, distanceTempMin, distanceTempMax});
     }
     isSaved = false;
 }

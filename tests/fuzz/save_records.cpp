@@ -36,8 +36,8 @@ void Group(const IDataSerializer& serializer, const std::string& text) {
     if (Refused([&] { group = serializer.DeserializeGroup(text); }))
         return;
     // What was read holds only storable values, so it writes; written again, it reads to the same text.
-    const std::string written = serializer.Serialize(group);
-    if (serializer.Serialize(serializer.DeserializeGroup(written)) != written)
+    const std::string written = serializer.Serialize(group, nullptr);
+    if (serializer.Serialize(serializer.DeserializeGroup(written), nullptr) != written)
         std::abort();
 }
 

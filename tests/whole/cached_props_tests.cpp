@@ -6,6 +6,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/transform.h"
 #include "match/game_manager.h"
+#include "voxel/objects/general/general.h"
 #include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/scheduling/volume_cache.h"
 #include "voxel/storage/chunk.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace holdvane {
 namespace {
@@ -45,13 +47,13 @@ TEST_F(CachedPropsMatchTest, TheBarrelsOfALevelHaveTheirVoxelSettingsAndCollider
     ASSERT_TRUE(RunUntil(
         [&] { return GameManager::Instance() && GameManager::Instance()->State() == GameState::Playing; }, 40));
 
-    // The level's barrel at (30, 4, 30), made from the baked cache of every barrel.
+    // The level's barrel at (4, 4, 30), made from the baked cache of every barrel.
     engine::Ref<VolumeCachePoolObject> barrel;
     ASSERT_TRUE(RunUntil(
         [&] {
             for (const auto& each : engine::Scenes::FindComponents<VolumeCachePoolObject>())
                 if (each->GetVolume() && each->Object().Name().starts_with("Barrel") &&
-                    engine::Distance(each->GetTransform().Position(), engine::Vector3(30, 4, 30)) < 1)
+                    engine::Distance(each->GetTransform().Position(), engine::Vector3(4, 4, 30)) < 1)
                     barrel = each;
             return static_cast<bool>(barrel);
         },
@@ -96,6 +98,48 @@ TEST_F(CachedPropsMatchTest, TheBarrelsOfALevelHaveTheirVoxelSettingsAndCollider
     RunSeconds(25);
     EXPECT_LT(Solid(volume), whole) << "not mended before its time";
     EXPECT_TRUE(RunUntil([&] { return Solid(volume) == whole; }, 7)) << Solid(volume) << " of " << whole;
+    log.Take(engine::LogLevel::Error);
+    log.Take(engine::LogLevel::Warning);
+}
+
+TEST_F(CachedPropsMatchTest, TheArenasBarrelsKeepEveryVoxelUntilSomethingHitsThem) {
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    GameRules::SetGameModeType(GameModeType::FreeDrive);
+    GameplayCommands::UseLevel("Single_DeathMatch/level07");
+    Velmoran::Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
+    // Watched from the moment they are there: the cars are put on the spawn points while the level loads.
+    std::vector<engine::Ref<VolumeCachePoolObject>> barrels;
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            barrels.clear();
+            for (const auto& each : engine::Scenes::FindComponents<VolumeCachePoolObject>())
+                if (each->GetVolume() && each->Object().Name().starts_with("Barrel") && Cached(*each->GetVolume()) > 0)
+                    barrels.push_back(each);
+            return barrels.size() == 4;
+        },
+        40));
+    const int whole = Cached(*barrels.front()->GetVolume());
+    const auto broken = [&]() -> std::string {
+        for (const auto& barrel : barrels)
+            if (const int solid = barrel ? Solid(*barrel->GetVolume()) : -1; solid != whole)
+                return fmt::format("the barrel at {}, {} has {} of {} voxels", barrel->GetTransform().Position().x,
+                                   barrel->GetTransform().Position().z, solid, whole);
+        return {};
+    };
+    const auto playing = [] {
+        return GameManager::Instance() && GameManager::Instance()->State() == GameState::Playing;
+    };
+    // Until the green light every car stands where it started, so nothing but its start can have broken one.
+    while (!playing() && broken().empty())
+        RunFrames(1);
+    ASSERT_EQ(broken(), "") << "before the match began";
+
+    // A hit still breaks one, as a car's collision does.
+    Volume& volume = *barrels.front()->GetVolume();
+    General::CollapseSphere(0, volume, engine::Vector3(5, 11, 5), 3, true, false, VolumeDamageReport::Map, false,
+                            engine::Vector3(0));
+    EXPECT_TRUE(RunUntil([&] { return Solid(volume) < whole; }, 2));
     log.Take(engine::LogLevel::Error);
     log.Take(engine::LogLevel::Warning);
 }

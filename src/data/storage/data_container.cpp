@@ -16,6 +16,37 @@
 
 namespace Velmoran::Data {
 
+namespace {
+
+/// Logs each record that a write could not store; the lines, for the write's result.
+std::string UnstorableDetails(const std::vector<IDataSerializer::UnstorableRecord>& records) {
+    std::string details;
+    for (const IDataSerializer::UnstorableRecord& record : records) {
+        const std::string line = record.keptEarlier
+                                     ? "Property '" + record.key + "' keeps its earlier stored value: " + record.reason
+                                     : "Property '" + record.key + "' is not saved: " + record.reason;
+        Log::Error(line);
+        details += line + "\n";
+    }
+    return details;
+}
+
+/// The result of a write that left out values it could not store: a success becomes a failure that names them, as
+/// the other values were written.
+DataOperationResult WithUnstorable(const DataOperationResult& written,
+                                   const std::vector<IDataSerializer::UnstorableRecord>& records) {
+    if (records.empty())
+        return written;
+    const std::string details = UnstorableDetails(records);
+    if (!written.IsSuccess)
+        return DataOperationResult::Failure(written.ErrorCode.value_or(DataErrorCodes::CannotSaveData),
+                                            written.ErrorDetails.value_or("") + "\n" + details);
+    return DataOperationResult::Failure(DataErrorCodes::CannotSaveData,
+                                        "Some values cannot be stored; the others are saved.\n" + details);
+}
+
+} // namespace
+
 void IReadonlyDataContainer::ReportMissing(const std::string& key) {
     Log::Error("Property not found: " + key);
 }
@@ -119,18 +150,21 @@ void DataContainer::SetupProvider(std::shared_ptr<IDataProvider> providerInstanc
 }
 
 void DataContainer::TrySerialize(const PropertyMap& group, bool forceSynchronousSerialization,
+                                 IDataSerializer::Unstorable* unstorable,
                                  const std::function<void(std::optional<std::string>)>& callback) const {
+    std::optional<std::string> text;
     try {
         if (SerializeOnThread && !forceSynchronousSerialization) {
             if (const auto* threaded = dynamic_cast<const IDataThreadedSerializer*>(serializer.get()))
-                return threaded->SerializeOnThread(group, [callback](std::string text) { callback(std::move(text)); });
+                return threaded->SerializeOnThread(group, unstorable,
+                                                   [callback](std::string written) { callback(std::move(written)); });
             Log::WarningFormat("Serialization on thread is not supported by '{0}' serializer.", serializerName);
         }
-        callback(serializer->Serialize(group));
+        text = serializer->Serialize(group, unstorable);
     } catch (const std::exception& error) {
         Log::Error(std::string("Unable to serialize the properties of the container: ") + error.what());
-        callback(std::nullopt);
     }
+    callback(std::move(text));
 }
 
 void DataContainer::Signal(const std::exception& error, const std::string& text,
@@ -310,29 +344,45 @@ void StringSerializedDataContainer::EnsureCache() {
 }
 
 void StringSerializedDataContainer::GroupByTagsAndSerialize(const PropertyMap& records, bool forceSynchronous,
-                                                            std::function<void(std::optional<TextMap>)> callback) {
+                                                            std::function<void(Serialized)> callback) {
     engine::OrderedMap<std::string, PropertyMap> groups;
     for (const auto& [key, record] : records)
         groups[record->Tag()].insert_or_assign(key, record);
     if (groups.empty())
-        return callback(TextMap());
+        return callback({TextMap(), {}});
     struct Pending {
         TextMap texts;
+        std::vector<IDataSerializer::UnstorableRecord> unstorable;
         std::size_t count = 0;
         bool failed = false;
     };
     auto pending = std::make_shared<Pending>();
+    // A record may have moved to another group since the store last took it, so every stored group is searched
+    // for the earlier form of a value that cannot be stored now.
+    std::vector<std::string> stored;
+    if (formatter)
+        for (auto& [tag, text] : formatter->PullData())
+            stored.push_back(std::move(text));
     const std::size_t total = groups.size();
     for (const auto& [tag, group] : groups) {
         const std::string groupTag = tag;
-        TrySerialize(group, forceSynchronous, [pending, total, groupTag, callback](std::optional<std::string> text) {
-            if (text)
-                pending->texts.insert_or_assign(groupTag, std::move(*text));
-            else
-                pending->failed = true;
-            if (++pending->count == total)
-                callback(pending->failed ? std::nullopt : std::optional<TextMap>(std::move(pending->texts)));
-        });
+        auto unstorable = std::make_shared<IDataSerializer::Unstorable>();
+        unstorable->earlier = stored;
+        TrySerialize(group, forceSynchronous, unstorable.get(),
+                     [pending, total, groupTag, unstorable, callback](std::optional<std::string> text) {
+                         if (text)
+                             pending->texts.insert_or_assign(groupTag, std::move(*text));
+                         else
+                             pending->failed = true;
+                         for (IDataSerializer::UnstorableRecord& record : unstorable->records)
+                             pending->unstorable.push_back(std::move(record));
+                         unstorable->records.clear();
+                         if (++pending->count < total)
+                             return;
+                         if (pending->failed)
+                             return callback({std::nullopt, {}});
+                         callback({std::move(pending->texts), std::move(pending->unstorable)});
+                     });
     }
 }
 
@@ -341,33 +391,36 @@ void StringSerializedDataContainer::Write(std::shared_ptr<PropertyMap> records, 
     const std::uint64_t write = ++writesStarted;
     std::weak_ptr<DataContainer> weak = weak_from_this();
     GroupByTagsAndSerialize(
-        *records, forceSynchronous, [this, weak, write, records, replaceCache, callback](std::optional<TextMap> texts) {
+        *records, forceSynchronous, [this, weak, write, records, replaceCache, callback](Serialized serialized) {
             if (weak.expired())
                 return Report(callback,
                               DataOperationResult::Failure(DataErrorCodes::CannotSaveData,
                                                            "The container was closed before it was written."));
-            Finish(write, records, replaceCache, std::move(texts), callback);
+            Finish(write, records, replaceCache, std::move(serialized), callback);
         });
 }
 
 void StringSerializedDataContainer::Finish(std::uint64_t write, const std::shared_ptr<PropertyMap>& records,
-                                           bool replaceCache, std::optional<TextMap> texts,
-                                           const ResultCallback& callback) {
+                                           bool replaceCache, Serialized serialized, const ResultCallback& callback) {
     if (write < lastWritten && cache) {
         // A later save has written already: these texts are older than what is stored, so the current values are
         // written instead.
-        std::optional<TextMap> current;
-        GroupByTagsAndSerialize(*cache, true, [&](std::optional<TextMap> fresh) { current = std::move(fresh); });
-        texts = std::move(current);
+        std::optional<Serialized> current;
+        GroupByTagsAndSerialize(*cache, true, [&](Serialized fresh) { current = std::move(fresh); });
+        serialized = std::move(current).value_or(Serialized());
     } else if (replaceCache) {
         cache = records;
     }
-    if (!texts)
+    if (!serialized.texts)
         return Report(callback, DataOperationResult::Failure(DataErrorCodes::CannotSaveData,
                                                              "The properties could not be serialized."));
     lastWritten = std::max(lastWritten, write);
-    formatter->PushData(*texts, provider->DataIdentifier);
-    provider->SaveAll(callback);
+    formatter->PushData(*serialized.texts, provider->DataIdentifier);
+    if (serialized.unstorable.empty())
+        return provider->SaveAll(callback);
+    provider->SaveAll([unstorable = std::move(serialized.unstorable), callback](const DataOperationResult& result) {
+        Report(callback, WithUnstorable(result, unstorable));
+    });
 }
 
 void StringSerializedDataContainer::SaveAll(PropertyMap records, bool forceSynchronous, ResultCallback callback) {
@@ -477,50 +530,64 @@ bool DictionaryDataContainer::TryLoad(const std::string& key, PropertyDataPtr& r
 
 namespace {
 
-std::optional<TextMap> SerializeEach(const IDataSerializer& serializer, const PropertyMap& records) {
+/// One text per record. A record whose value cannot be stored is listed in `unstorable` and keeps the text that
+/// the store holds for it, when `earlier` holds one (the store's texts, when the write replaces them all).
+TextMap SerializeEach(const IDataSerializer& serializer, const PropertyMap& records, const TextMap* earlier,
+                      std::vector<IDataSerializer::UnstorableRecord>& unstorable) {
     TextMap texts;
-    try {
-        for (const auto& [key, record] : records)
+    for (const auto& [key, record] : records) {
+        try {
             texts.insert_or_assign(key, serializer.Serialize(*record));
-    } catch (const std::exception& error) {
-        Log::Error(std::string("Unable to serialize the properties of the container: ") + error.what());
-        return std::nullopt;
+            continue;
+        } catch (const std::exception& error) {
+            unstorable.push_back({key, error.what()});
+        }
+        if (const std::string* kept = earlier ? earlier->TryGet(key) : nullptr) {
+            texts.insert_or_assign(key, *kept);
+            unstorable.back().keptEarlier = true;
+        }
     }
     return texts;
 }
 
-DataOperationResult NotSerialized() {
-    return DataOperationResult::Failure(DataErrorCodes::CannotSaveData, "The properties could not be serialized.");
+/// The callback, told also of the values that the write could not store.
+ResultCallback Reporting(std::vector<IDataSerializer::UnstorableRecord> unstorable, ResultCallback callback) {
+    if (unstorable.empty())
+        return callback;
+    return [unstorable = std::move(unstorable), callback = std::move(callback)](const DataOperationResult& result) {
+        Report(callback, WithUnstorable(result, unstorable));
+    };
 }
 
 } // namespace
 
 void DictionaryDataContainer::SaveAll(PropertyMap records, bool, ResultCallback callback) {
-    std::optional<TextMap> texts = SerializeEach(*serializer, records);
-    if (!texts)
-        return Report(callback, NotSerialized());
-    formatter->PushAllData(std::move(*texts));
-    provider->SaveAll(std::move(callback));
+    std::vector<IDataSerializer::UnstorableRecord> unstorable;
+    TextMap texts = SerializeEach(*serializer, records, &formatter->PullAllData(), unstorable);
+    formatter->PushAllData(std::move(texts));
+    provider->SaveAll(Reporting(std::move(unstorable), std::move(callback)));
 }
 
 void DictionaryDataContainer::SaveProperties(const PropertyMap& records, bool, ResultCallback callback) {
-    std::optional<TextMap> texts = SerializeEach(*serializer, records);
-    if (!texts)
-        return Report(callback, NotSerialized());
+    // Only the given keys are written, so one that cannot be stored keeps its stored text as it is.
+    std::vector<IDataSerializer::UnstorableRecord> unstorable;
+    const TextMap texts = SerializeEach(*serializer, records, nullptr, unstorable);
     std::vector<std::string> keys;
-    for (const auto& [key, text] : *texts)
+    for (const auto& [key, text] : texts)
         keys.push_back(key);
-    formatter->PushSelectedData(*texts);
-    provider->SaveProperties(keys, std::move(callback));
+    formatter->PushSelectedData(texts);
+    provider->SaveProperties(keys, Reporting(std::move(unstorable), std::move(callback)));
 }
 
 void DictionaryDataContainer::SaveProperty(const PropertyDataPtr& record, bool, PropertySaveCallback callback) {
     PropertyMap one;
     one.insert_or_assign(record->Key, record);
-    std::optional<TextMap> texts = SerializeEach(*serializer, one);
-    if (!texts)
-        return Report(callback, record, NotSerialized());
-    formatter->PushData(record->Key, texts->begin()->second);
+    std::vector<IDataSerializer::UnstorableRecord> unstorable;
+    const TextMap texts = SerializeEach(*serializer, one, nullptr, unstorable);
+    if (texts.empty())
+        return Report(callback, record,
+                      DataOperationResult::Failure(DataErrorCodes::CannotSaveData, UnstorableDetails(unstorable)));
+    formatter->PushData(record->Key, texts.begin()->second);
     provider->SaveProperty(record->Key,
                            [record, callback](const DataOperationResult& result) { Report(callback, record, result); });
 }

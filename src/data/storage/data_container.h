@@ -3,6 +3,7 @@
 #include "data/properties/properties.h"
 #include "data/service/data_operation_result.h"
 #include "data/storage/data_provider.h"
+#include "data/storage/data_serializer.h"
 
 #include <exception>
 #include <functional>
@@ -13,7 +14,6 @@
 
 namespace Velmoran::Data {
 
-class IDataSerializer;
 class IStringContainerFormatter;
 class IDictionaryContainerFormatter;
 
@@ -128,10 +128,13 @@ public:
 
 protected:
     virtual bool TakeFormatter(const std::string& formatterTypeName) = 0;
-    /// Calls back with the text, on a worker thread when allowed, or with none when a value cannot be stored (which
-    /// is logged).
+    /// Calls back with the text, on a worker thread when allowed, or with none when the group cannot be written
+    /// (which is logged). A record whose value cannot be stored goes to `unstorable` (filled before this returns)
+    /// and does not stop the others.
     void TrySerialize(const PropertyMap& group, bool forceSynchronousSerialization,
+                      IDataSerializer::Unstorable* unstorable,
                       const std::function<void(std::optional<std::string>)>& callback) const;
+
     /// Logs and dumps a text that cannot be read, unless the handler declines; the dump's file goes to `data`.
     void Signal(const std::exception& error, const std::string& text, const DeserializationExceptionHandler& handler,
                 UnreadableDataPtr data = nullptr) const;
@@ -180,10 +183,16 @@ private:
     /// writes the current values instead of its older texts.
     void Write(std::shared_ptr<PropertyMap> records, bool replaceCache, bool forceSynchronousSerialization,
                ResultCallback callback);
+    struct Serialized {
+        /// None when the records could not be written at all.
+        std::optional<TextMap> texts;
+        std::vector<IDataSerializer::UnstorableRecord> unstorable;
+    };
     void Finish(std::uint64_t write, const std::shared_ptr<PropertyMap>& records, bool replaceCache,
-                std::optional<TextMap> texts, const ResultCallback& callback);
+                Serialized serialized, const ResultCallback& callback);
+    /// A record whose value cannot be stored keeps the form that the store holds for it.
     void GroupByTagsAndSerialize(const PropertyMap& records, bool forceSynchronousSerialization,
-                                 std::function<void(std::optional<TextMap>)> callback);
+                                 std::function<void(Serialized)> callback);
     /// Puts back, from the store's last good generation of a damaged group's text, the records that the damage
     /// took, and notes them in `damaged`.
     void RestoreFromLastGood(const std::string& tag, const std::string& text, UnreadableData& damaged);

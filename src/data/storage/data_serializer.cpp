@@ -5,6 +5,8 @@
 #include "framework/serialization/binary_serializer.h"
 #include "framework/serialization/json.h"
 
+#include <optional>
+
 namespace Velmoran::Data {
 namespace {
 
@@ -79,11 +81,48 @@ PropertyDataPtr Restore(const std::string& key, const StoredProperty& stored) {
                       stored.version);
 }
 
-StoredGroup StoreGroup(const PropertyMap& group) {
-    StoredGroup stored;
-    for (const auto& [key, record] : group)
-        stored.insert_or_assign(key, Store(*record));
+/// The group as stored. With `unstorable`, a record that cannot be stored does not stop the others: it is listed
+/// there and takes the form that the earlier texts (read by `readEarlier`) hold for its key, when they hold one.
+template <class Stored, class StoreRecord, class ReadEarlier>
+engine::OrderedMap<std::string, Stored> StoreStorable(const PropertyMap& group, IDataSerializer::Unstorable* unstorable,
+                                                      const StoreRecord& store, const ReadEarlier& readEarlier) {
+    engine::OrderedMap<std::string, Stored> stored;
+    std::optional<std::vector<engine::OrderedMap<std::string, Stored>>> earlier;
+    for (const auto& [key, record] : group) {
+        if (!unstorable) {
+            stored.insert_or_assign(key, store(*record));
+            continue;
+        }
+        try {
+            stored.insert_or_assign(key, store(*record));
+            continue;
+        } catch (const std::exception& error) {
+            unstorable->records.push_back({key, error.what()});
+        }
+        if (!earlier) {
+            // Read only once a value fails, and a text that cannot be read holds nothing to keep.
+            earlier.emplace();
+            for (const std::string& text : unstorable->earlier)
+                try {
+                    if (auto read = readEarlier(text))
+                        earlier->push_back(std::move(*read));
+                } catch (const std::exception&) {
+                }
+        }
+        for (const auto& texts : *earlier)
+            if (const Stored* kept = texts.TryGet(key)) {
+                stored.insert_or_assign(key, *kept);
+                unstorable->records.back().keptEarlier = true;
+                break;
+            }
+    }
     return stored;
+}
+
+StoredGroup StoreGroup(const PropertyMap& group, IDataSerializer::Unstorable* unstorable) {
+    return StoreStorable<StoredProperty>(group, unstorable, Store, [](const std::string& text) {
+        return std::optional(BinarySerializer::Deserialize<StoredGroup>(std::string_view(text)));
+    });
 }
 
 StoredJsonProperty StoreJson(const PropertyData& record) {
@@ -143,13 +182,13 @@ PropertyMap IDataSerializer::DeserializeGroup(const std::string& text) const {
 
 namespace Velmoran::Data::Serialization {
 
-std::string BinaryDataSerializer::Serialize(const PropertyMap& group) const {
-    return BinarySerializer::SerializeToString(StoreGroup(group));
+std::string BinaryDataSerializer::Serialize(const PropertyMap& group, Unstorable* unstorable) const {
+    return BinarySerializer::SerializeToString(StoreGroup(group, unstorable));
 }
 
-void BinaryDataSerializer::SerializeOnThread(const PropertyMap& group,
+void BinaryDataSerializer::SerializeOnThread(const PropertyMap& group, Unstorable* unstorable,
                                              std::function<void(std::string)> callback) const {
-    BinarySerializer::SerializeToStringAsync(StoreGroup(group), std::move(callback));
+    BinarySerializer::SerializeToStringAsync(StoreGroup(group, unstorable), std::move(callback));
 }
 
 PropertyMap BinaryDataSerializer::DeserializeReadable(const std::string& text,
@@ -168,11 +207,11 @@ PropertyDataPtr BinaryDataSerializer::DeserializeRecord(const std::string& text)
     return Restore("", BinarySerializer::Deserialize<StoredProperty>(std::string_view(text)));
 }
 
-std::string JsonDataSerializer::Serialize(const PropertyMap& group) const {
-    StoredJsonGroup stored;
-    for (const auto& [key, record] : group)
-        stored.insert_or_assign(key, StoreJson(*record));
-    return Json::SerializeToString(stored);
+std::string JsonDataSerializer::Serialize(const PropertyMap& group, Unstorable* unstorable) const {
+    return Json::SerializeToString(
+        StoreStorable<StoredJsonProperty>(group, unstorable, StoreJson, [](const std::string& text) {
+            return Json::DeserializeFromString<StoredJsonGroup>(text);
+        }));
 }
 
 PropertyMap JsonDataSerializer::DeserializeReadable(const std::string& text,

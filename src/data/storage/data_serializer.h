@@ -16,7 +16,24 @@ class IDataSerializer {
 public:
     virtual ~IDataSerializer() = default;
     virtual SerializationFormat Format() const = 0;
-    virtual std::string Serialize(const PropertyMap& group) const = 0;
+    /// A record whose value cannot be stored: its key, why, and whether its earlier stored form was written in its
+    /// place.
+    struct UnstorableRecord {
+        std::string key;
+        std::string reason;
+        bool keptEarlier = false;
+    };
+    /// How a group write treats values that cannot be stored. When a write is given none, one such value fails it
+    /// whole.
+    struct Unstorable {
+        /// Group texts that this serializer wrote before: a record that cannot be stored now is written as one of
+        /// them holds it, and left out when none does.
+        std::vector<std::string> earlier;
+        /// Filled by the write.
+        std::vector<UnstorableRecord> records;
+    };
+    /// `unstorable` is filled before this returns.
+    virtual std::string Serialize(const PropertyMap& group, Unstorable* unstorable) const = 0;
     /// Throws when any record of the group cannot be read.
     PropertyMap DeserializeGroup(const std::string& text) const;
     /// A record that cannot be read in a group text that can: its key, and why.
@@ -39,7 +56,9 @@ public:
 class IDataThreadedSerializer {
 public:
     virtual ~IDataThreadedSerializer() = default;
-    virtual void SerializeOnThread(const PropertyMap& group, std::function<void(std::string)> callback) const = 0;
+    /// The values are copied, and `unstorable` filled, before this returns.
+    virtual void SerializeOnThread(const PropertyMap& group, IDataSerializer::Unstorable* unstorable,
+                                   std::function<void(std::string)> callback) const = 0;
 };
 
 } // namespace Velmoran::Data
@@ -50,11 +69,12 @@ namespace Velmoran::Data::Serialization {
 class BinaryDataSerializer : public IDataSerializer, public IDataThreadedSerializer {
 public:
     SerializationFormat Format() const override { return SerializationFormat::Binary; }
-    std::string Serialize(const PropertyMap& group) const override;
+    std::string Serialize(const PropertyMap& group, Unstorable* unstorable) const override;
     PropertyMap DeserializeReadable(const std::string& text, std::vector<UnreadableRecord>& unreadable) const override;
     std::string Serialize(const PropertyData& record) const override;
     PropertyDataPtr DeserializeRecord(const std::string& text) const override;
-    void SerializeOnThread(const PropertyMap& group, std::function<void(std::string)> callback) const override;
+    void SerializeOnThread(const PropertyMap& group, Unstorable* unstorable,
+                           std::function<void(std::string)> callback) const override;
 
     static void Describe(engine::TypeBuilder<BinaryDataSerializer>& type);
 };
@@ -63,7 +83,7 @@ public:
 class JsonDataSerializer : public IDataSerializer {
 public:
     SerializationFormat Format() const override { return SerializationFormat::Json; }
-    std::string Serialize(const PropertyMap& group) const override;
+    std::string Serialize(const PropertyMap& group, Unstorable* unstorable) const override;
     PropertyMap DeserializeReadable(const std::string& text, std::vector<UnreadableRecord>& unreadable) const override;
     std::string Serialize(const PropertyData& record) const override;
     PropertyDataPtr DeserializeRecord(const std::string& text) const override;

@@ -10,6 +10,7 @@
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/cameras/camera_settings_manager.h"
+#include "presentation/cameras/obstacles_check.h"
 #include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/gameplay_value_cache.h"
 #include "vehicle/vehicle.h"
@@ -61,6 +62,20 @@ void CarCameras::SetInPlaceImmediately() {
 
 void CarCameras::SetDistance(float value) {
     distance = currentDistance = value;
+}
+
+CarCameras::Distances CarCameras::Underneath() const {
+    if (obstacles && obstacles->carCamera.Get() == this && obstacles->IsForcingDistance())
+        return obstacles->Underneath();
+    return {distance, distanceMin, distanceMax};
+}
+
+void CarCameras::SetUnderneath(const Distances& values) {
+    if (obstacles && obstacles->carCamera.Get() == this && obstacles->IsForcingDistance())
+        return obstacles->SetUnderneath(values);
+    distance = values.distance;
+    distanceMin = values.distanceMin;
+    distanceMax = values.distanceMax;
 }
 
 void CarCameras::OnCreate() {

@@ -14,6 +14,7 @@ namespace holdvane {
 class CarDynamics;
 class GameplayValueCache;
 class MultiplayerCarControllerVoxel;
+class ObstaclesCheck;
 
 /// The chase camera: keeps its camera at a smoothed distance behind or around a target, leads it along the car's
 /// velocity, levels itself to the car's travel while airborne, and backs away when the car falls out of the arena.
@@ -55,6 +56,19 @@ public:
 
     /// Raised with false by the pinch zoom and with true whenever a camera setting is applied.
     engine::Event<bool> DistanceChanged;
+
+    /// The wanted distance and its limits.
+    struct Distances {
+        float distance = 0, distanceMin = 0, distanceMax = 0;
+    };
+    /// The distances as they stand beneath the pull of an obstacle in the view: the camera's own while nothing is in
+    /// the way, else those it gets back when the view clears. What changes them for a while, as a camera zone,
+    /// reads and writes them here, so that a pull that starts or ends meanwhile neither keeps nor gives back the
+    /// other's values.
+    Distances Underneath() const;
+    void SetUnderneath(const Distances& values);
+    /// The obstacle check that pulls this camera in; it names itself here.
+    engine::Ref<ObstaclesCheck> obstacles;
 
     engine::Ref<engine::Transform> target;
     /// When set, the camera stands here and looks at `target`.

@@ -25,8 +25,10 @@ void ObstaclesCheck::OnCreate() {
         DevicePerformance::PerformanceInitialized.Add(this, &ObstaclesCheck::AddTransparency);
     if (!carCamera)
         carCamera = GetComponent<CarCameras>();
-    if (carCamera)
+    if (carCamera) {
         carCamera->DistanceChanged.Add(this, &ObstaclesCheck::OnDistanceChanged);
+        carCamera->obstacles = *this;
+    }
     const float pointZ = point ? std::abs(point->LocalPosition().z) : 0.f;
     maxLerpDistance = maxLerpDistanceRatio * std::max(maxLerpDistance, pointZ);
 }
@@ -40,8 +42,22 @@ void ObstaclesCheck::AddTransparency() {
 
 void ObstaclesCheck::OnDestroy() {
     DevicePerformance::PerformanceInitialized.RemoveAll(this);
-    if (carCamera)
+    if (carCamera) {
         carCamera->DistanceChanged.RemoveAll(this);
+        if (carCamera->obstacles.Get() == this)
+            carCamera->obstacles = {};
+    }
+}
+
+void ObstaclesCheck::SetUnderneath(const CarCameras::Distances& values) {
+    preferedDistance = values.distance;
+    preferedMinDistance = values.distanceMin;
+    preferedMaxDistance = values.distanceMax;
+    if (!carCamera)
+        return;
+    // The pull moves neither the nearest distance nor, beyond its own, the largest.
+    carCamera->distanceMin = values.distanceMin;
+    carCamera->distanceMax = std::min(GetLimitedDistance(), preferedMaxDistance);
 }
 
 void ObstaclesCheck::OnDistanceChanged(bool allowIncrease) {
@@ -91,7 +107,8 @@ void ObstaclesCheck::OnLateFrame() {
         }
         if (bufferDistance > preferedMinDistance)
             camera.distance = GetLimitedDistance();
-        camera.distanceMax = GetLimitedDistance();
+        // A zone that narrowed the camera meanwhile narrows the pull too.
+        camera.distanceMax = std::min(GetLimitedDistance(), preferedMaxDistance);
         return;
     }
     if (isForcingDistance) {

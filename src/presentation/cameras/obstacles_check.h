@@ -2,10 +2,10 @@
 
 #include "engine/scene/component.h"
 #include "engine/scene/layers.h"
+#include "presentation/cameras/car_cameras.h"
 
 namespace holdvane {
 
-class CarCameras;
 class ObjectTransparencyController;
 
 /// Keeps the chase camera in front of whatever stands between it and the car: a sphere cast from the car towards the
@@ -15,6 +15,11 @@ public:
     /// This frame's allowed distance less the margin kept in front of an obstacle.
     float GetLimitedDistance() const;
     bool IsForcingDistance() const { return isForcingDistance; }
+    /// While forcing: the camera's distances that come back when the view clears.
+    CarCameras::Distances Underneath() const { return {preferedDistance, preferedMinDistance, preferedMaxDistance}; }
+    /// While forcing: changes what comes back when the view clears; the pull keeps within the new largest distance
+    /// meanwhile.
+    void SetUnderneath(const CarCameras::Distances& values);
 
     engine::LayerMask collisionLayerMask = engine::LayerMask::All();
     /// The camera point, a child of the rig; its local z is the camera's offset along the view line.

@@ -1,6 +1,7 @@
 #include "data/controllers/data_conflict_controller.h"
 #include "data/controllers/profiles.h"
 #include "data/data_test.h"
+#include "data/properties/value_codecs.h"
 #include "data/storage/dictionary_data_provider.h"
 #include "engine/io/base64.h"
 #include "engine/io/files.h"
@@ -23,6 +24,18 @@ public:
     void LoadAll() override { ADD_FAILURE() << "a provider that failed to start was read"; }
 
     static void Describe(engine::TypeBuilder<UnstartableProvider>& type) { type.Base<PreferencesDataProvider>(); }
+};
+
+/// A value that can be stored until it is made to hold itself.
+struct Link {
+    std::int32_t length = 0;
+    std::shared_ptr<Link> next;
+
+    static void Describe(engine::TypeBuilder<Link>& type) {
+        type.Name("Velmoran.Data.Testing.Link");
+        type.Field("length", &Link::length);
+        type.Field("next", &Link::next);
+    }
 };
 
 } // namespace Velmoran::Data::Testing
@@ -346,6 +359,60 @@ TEST_F(DataTest, AContainerWhoseProviderCannotStartIsNotReadAndReportsTheProvide
     EXPECT_EQ(result->ErrorDetails, "No service.");
     EXPECT_TRUE(controllers.IsDataFormatCorrect("Cloud"));
     EXPECT_FALSE(controllers.IsContainerInitialized("Cloud"));
+}
+
+TEST_F(DataTest, AValueThatCannotBeStoredKeepsItsStoredFormAndTheContainersOtherValuesAreSaved) {
+    using Chain = std::shared_ptr<Testing::Link>;
+    engine::TypeRegistry::Add<Testing::Link>();
+    ValueCodecs::Add<Chain>();
+    // Saved only when asked, so that nothing writes after the failing save; the tagged container writes on workers.
+    const std::string each = R"({"key": "Each", "uniqueDataIdentifier": "3", "savingMode": 2,
+        "dataContainerDefinitionHistory": [{"providerTypeName": "Velmoran.Data.PreferencesDataProvider",
+        "formatterTypeName": "Velmoran.Data.DictionaryContainerFormatter", "enableProfileSupport": false}]})";
+    Start(fmt::format(R"({{"dataContainers": [{}, {}]}})",
+                      LocalContainer(R"("savingMode": 2, "serializeOnThread": true)"), each));
+    const std::vector<std::string> containers{"Local", "Each"};
+    std::vector<Chain> loops;
+    for (const std::string& container : containers) {
+        SCOPED_TRACE(container);
+        auto coins = Core::Data->GetProperty<std::int32_t>(container + ".coins", 0, Key(container));
+        auto chain = Core::Data->GetProperty<Chain>(container + ".chain", nullptr, Key(container), "links");
+        coins->SetValue(120);
+        chain->SetValue(std::make_shared<Testing::Link>(Testing::Link{1, nullptr}));
+        ASSERT_TRUE(Saved(container).IsSuccess);
+
+        coins->SetValue(300);
+        loops.push_back(std::make_shared<Testing::Link>(Testing::Link{2, nullptr}));
+        loops.back()->next = loops.back();
+        chain->SetValue(loops.back());
+        Core::Data->GetProperty<std::uint32_t>(container + ".odd", 7, Key(container))->SetValue(9);
+        const DataOperationResult result = Saved(container);
+        EXPECT_FALSE(result.IsSuccess);
+        EXPECT_EQ(result.ErrorCode, DataErrorCodes::CannotSaveData);
+        const std::string kept = "Property '" + container + ".chain' keeps its earlier stored value";
+        const std::string lost = "Property '" + container + ".odd' is not saved";
+        EXPECT_THAT(result.ErrorDetails.value_or(""), AllOf(HasSubstr(kept), HasSubstr(lost)));
+        EXPECT_TRUE(log.Contains(kept));
+
+        std::optional<DataOperationResult> alone;
+        Core::Data->SavePropertyImmediately(container + ".odd",
+                                            [&](const std::string&, const DataOperationResult& r) { alone = r; });
+        ASSERT_TRUE(RunUntilReally([&] { return alone.has_value(); }));
+        EXPECT_FALSE(alone->IsSuccess);
+        EXPECT_THAT(alone->ErrorDetails.value_or(""), HasSubstr(lost));
+    }
+    for (const Chain& loop : loops)
+        loop->next.reset();
+
+    Restart();
+    for (const std::string& container : containers) {
+        SCOPED_TRACE(container);
+        EXPECT_EQ(Core::Data->GetProperty<std::int32_t>(container + ".coins", 0, Key(container))->Value(), 300);
+        const Chain chain = Core::Data->GetProperty<Chain>(container + ".chain", nullptr, Key(container))->Value();
+        ASSERT_TRUE(chain);
+        EXPECT_EQ(chain->length, 1);
+        EXPECT_EQ(Core::Data->GetProperty<std::uint32_t>(container + ".odd", 7, Key(container))->Value(), 7u);
+    }
 }
 
 TEST_F(DataTest, BatchedSavesOfOneWindowMakeOneWriteAndPausingWritesAtOnce) {

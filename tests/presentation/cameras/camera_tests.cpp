@@ -180,6 +180,60 @@ TEST_F(CameraTest, AWallBehindTheCarPullsTheChaseCameraInUntilTheViewIsClear) {
     EXPECT_FLOAT_EQ(chase.distanceMax, 100);
 }
 
+TEST_F(CameraTest, AZoneAndAWallEachGiveBackOnlyTheirOwnDistancesInWhicheverOrderTheyComeAndGo) {
+    // The player's 20 m within 40; a zone narrows to 15 m; a wall 3 m behind the car pulls the camera to 6 m.
+    enum Step { ZoneIn, WallUp, ZoneOut, WallDown };
+    const std::vector<std::vector<Step>> orders{{ZoneIn, WallUp, ZoneOut, WallDown},
+                                                {WallUp, ZoneIn, WallDown, ZoneOut},
+                                                {ZoneIn, WallUp, WallDown, ZoneOut},
+                                                {WallUp, ZoneIn, ZoneOut, WallDown}};
+    for (std::size_t order = 0; order < orders.size(); ++order) {
+        SCOPED_TRACE(order);
+        engine::SceneObject& rig = engine::SceneObject::Create("ChaseRig");
+        engine::SceneObject& point = engine::SceneObject::Create("Point", rig.GetTransform());
+        CarCameras& chase = rig.AddComponent<CarCameras>([](CarCameras& c) {
+            c.distance = 20;
+            c.distanceMax = 40;
+        });
+        rig.AddComponent<ObstaclesCheck>([&](ObstaclesCheck& o) { o.point = point.GetTransform(); });
+        CameraSettingsManager::Instance().RegisterCarCam(chase);
+        CameraSettingsCollider& zone =
+            engine::SceneObject::Create("Zone").AddComponent<CameraSettingsCollider>([](CameraSettingsCollider& z) {
+                z.pitchAngleMax = 90;
+                z.distanceMax = 15;
+            });
+        engine::SceneObject& car = engine::SceneObject::Create("Car");
+        chase.target = car.GetTransform();
+        chase.SetInPlaceImmediately();
+        RunFrames(2);
+        engine::Ref<engine::SceneObject> wall;
+        bool inZone = false;
+        for (const Step step : orders[order]) {
+            switch (step) {
+            case ZoneIn: zone.SaveSettings(); break;
+            case ZoneOut: zone.RestoreToSavedSettings(); break;
+            case WallUp:
+                wall = engine::SceneObject::Create("Wall");
+                wall->GetTransform().SetPosition({0, 0, -3.5f});
+                wall->AddComponent<engine::BoxCollider>([](engine::BoxCollider& box) { box.SetSize({40, 40, 1}); });
+                break;
+            case WallDown: engine::Destroy(wall); break;
+            }
+            inZone = step == ZoneIn || (inZone && step != ZoneOut);
+            RunFrames(3);
+            const bool walled = static_cast<bool>(wall);
+            SCOPED_TRACE(step);
+            EXPECT_FLOAT_EQ(chase.distanceMax, walled ? 6.f : inZone ? 15.f : 40.f);
+            EXPECT_FLOAT_EQ(chase.distance, walled ? 6.f : inZone ? 15.f : 20.f);
+        }
+        engine::Destroy(engine::Ref<engine::SceneObject>(rig));
+        engine::Destroy(engine::Ref<engine::SceneObject>(zone.Object()));
+        engine::Destroy(engine::Ref<engine::SceneObject>(car));
+        RunFrames(1);
+    }
+    CameraSettingsManager::Instance().BlockTopView = false;
+}
+
 TEST_F(CameraTest, TheCrashLookTurnsTowardsTheHitAndBackAndBothEndsAreAnnounced) {
     engine::SceneObject& rig = engine::SceneObject::Create("ChaseRig");
     engine::SceneObject& lens = engine::SceneObject::Create("Camera", rig.GetTransform());
