@@ -54,6 +54,10 @@ public:
 
     /// With simulated time every frame is 1/60 s, however long it takes.
     static bool IsSimulated();
+    /// How long each simulated frame lasts from the next frame on, 1/60 s unless set: a slow device played exactly.
+    /// Only the simulated clock follows it.
+    static void SetSimulatedFrame(double seconds);
+    static double SimulatedFrame();
 
 private:
     friend class Engine;
