@@ -53,6 +53,7 @@ drive PlayerCar through 8 gates within 90
 expect grey 440 140 300 150 within 12
 quality Medium_Slow
 framecap off
+framelength 0.05
 )",
                                               "garage.scenario");
     EXPECT_EQ(scenario.video, VideoMode::Window);
@@ -62,7 +63,7 @@ framecap off
     EXPECT_FALSE(scenario.realTime);
     EXPECT_TRUE(Scenario::Parse("time real\nframes 1\n", "real.scenario").realTime);
     EXPECT_FALSE(Scenario::Parse("time simulated\nframes 1\n", "real.scenario").realTime);
-    ASSERT_EQ(scenario.steps.size(), 29u);
+    ASSERT_EQ(scenario.steps.size(), 30u);
     EXPECT_EQ(scenario.steps[0].line, 5);
     EXPECT_EQ(scenario.steps[1].text, "seconds 0.5              # lets the music start");
 
@@ -119,6 +120,7 @@ framecap off
     EXPECT_EQ(ActionOf<ExpectGrey>(scenario, 26).tolerance, 12);
     EXPECT_EQ(ActionOf<ChooseQuality>(scenario, 27).deviceClass, "Medium_Slow");
     EXPECT_FALSE(ActionOf<FrameRateCap>(scenario, 28).capped);
+    EXPECT_EQ(ActionOf<SimulatedFrameLength>(scenario, 29).seconds, 0.05);
 }
 
 TEST(ScenarioTest, TellsTheStepsWhoseLastFrameAScreenshotWrites) {
@@ -188,6 +190,8 @@ TEST(ScenarioTest, NamesTheLineOfWhatItCannotRead) {
         {"quality VeryLow", "\"VeryLow\" is no device class: Slow, Medium_Slow, Medium, Medium_Fast, Fast"},
         {"quality", "the device class is missing"},
         {"framecap 60", "framecap off|on"},
+        {"framelength 0", "0.001 to 1 s"},
+        {"framelength", "the seconds of a frame is missing"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.line);

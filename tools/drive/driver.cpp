@@ -53,12 +53,11 @@ namespace drive {
 
 namespace {
 
-constexpr double frameSeconds = 1.0 / 60;
-
 constexpr std::uint32_t scenarioSeed = 20261229;
 
+/// Frames of the simulated clock in that many seconds of it.
 int FramesIn(double seconds) {
-    return static_cast<int>(std::ceil(seconds / frameSeconds - 1e-9));
+    return static_cast<int>(std::ceil(seconds / engine::Time::SimulatedFrame() - 1e-9));
 }
 
 /// How long a step may run: so many frames of 1/60 s on simulated time, so many seconds of the wall clock on the real
@@ -1054,6 +1053,12 @@ void Driver::operator()(const ChooseQuality& step) {
 
 void Driver::operator()(const FrameRateCap& step) {
     engine::Time::LiftFrameRateCap(!step.capped);
+}
+
+void Driver::operator()(const SimulatedFrameLength& step) {
+    if (!engine::Time::IsSimulated())
+        throw StepFailure("frames on the real clock last as long as they take: framelength needs simulated time");
+    engine::Time::SetSimulatedFrame(step.seconds);
 }
 
 void Driver::operator()(const PrintMemory& /*step*/) {

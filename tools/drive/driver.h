@@ -101,6 +101,7 @@ private:
     void operator()(const ShowStandIns& step);
     void operator()(const ChooseQuality& step);
     void operator()(const FrameRateCap& step);
+    void operator()(const SimulatedFrameLength& step);
     void operator()(const PlaceObject& step);
     void operator()(const DriveTo& step);
 

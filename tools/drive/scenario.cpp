@@ -334,6 +334,12 @@ Action ParseAction(std::string_view verb, Reader& reader) {
             throw std::runtime_error("the frame pacing's cap is lifted or put back: framecap off|on");
         return FrameRateCap{what == "on"};
     }
+    if (verb == "framelength") {
+        const double seconds = reader.TakeNumber("the seconds of a frame");
+        if (!(seconds >= 0.001 && seconds <= 1))
+            throw std::runtime_error("a simulated frame lasts 0.001 to 1 s: framelength SECONDS");
+        return SimulatedFrameLength{seconds};
+    }
     if (verb == "place") {
         PlaceObject place{reader.TakeText("the object")};
         place.x = reader.TakeNumber("x");

@@ -165,11 +165,16 @@ struct ChooseQuality {
 struct FrameRateCap {
     bool capped = true;
 };
+/// How long each frame of the simulated clock lasts from now on, in seconds: a device that draws so many frames a
+/// second, played exactly.
+struct SimulatedFrameLength {
+    double seconds = 1.0 / 60;
+};
 
 using Action = std::variant<RunFrames, RunSeconds, LoadScene, WaitForWindow, WaitForObject, WaitForFile, WaitForValue,
                             Expect, ExpectGrey, ExpectApart, CallCommand, TraceCommand, KeyInput, PadButtonInput,
                             PadAxisInput, PointerInput, ClickControl, Screenshot, PrintFrameTimes, PrintMemory,
-                            ShowStandIns, PlaceObject, DriveTo, ChooseQuality, FrameRateCap>;
+                            ShowStandIns, PlaceObject, DriveTo, ChooseQuality, FrameRateCap, SimulatedFrameLength>;
 
 struct Step {
     int line = 0;

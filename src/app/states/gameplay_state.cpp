@@ -34,6 +34,7 @@
 #include "presentation/audio/core_audio_source.h"
 #include "presentation/audio/dynamic_audio_listener_service.h"
 #include "presentation/performance/device_performance_settings.h"
+#include "presentation/performance/frame_rate_meters.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
 #include "progression/live/level_sequences_handler.h"
 #include "services/analytics/exponea_in_game_tracker.h"
@@ -134,6 +135,14 @@ void GameplayState::GameManager_Instance_LevelLoaded() {
 void GameplayState::StartLights_OnGreenLights() {
     if (audio)
         audio->Play();
+    // The frame-rate watchdog judges the frames of play, which the loading and the countdown before them are not.
+    // The match scene's one sleeps until now; a match started again in the same scene arms it once more.
+    if (const auto watchdog = engine::Scenes::FindComponent<HUDFPS>(engine::Inactive::Include)) {
+        if (watchdog->Object().ActiveSelf())
+            watchdog->StartCounter();
+        else
+            watchdog->Object().SetActive(true);
+    }
 }
 
 void GameplayState::GameManager_Instance_GameFinished() {

@@ -10,12 +10,16 @@ namespace {
 using std::chrono::steady_clock;
 using std::chrono::system_clock;
 
-constexpr double simulatedFrame = 1.0 / 60;
+constexpr double standardSimulatedFrame = 1.0 / 60;
 constexpr float smoothing = 0.2f;
 /// Keeps rounding from moving a step that ends exactly with a frame into the next one.
 constexpr double stepTolerance = 1e-6;
 
 bool isSimulated = false;
+double simulatedFrame = standardSimulatedFrame;
+/// The simulated clock at the last change of the frame's length, and the frame then.
+double simulatedBase = 0;
+int simulatedBaseFrame = 0;
 steady_clock::time_point started = steady_clock::now();
 system_clock::time_point startedOnWall = system_clock::now();
 std::atomic<double> simulatedNow = 0;
@@ -52,19 +56,34 @@ bool Time::IsSimulated() {
     return isSimulated;
 }
 
+void Time::SetSimulatedFrame(double seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0)
+        return;
+    simulatedBase = simulatedNow;
+    simulatedBaseFrame = state.frameCount;
+    simulatedFrame = seconds;
+}
+
+double Time::SimulatedFrame() {
+    return simulatedFrame;
+}
+
 void Time::Reset(bool simulated) {
     state = {};
     isSimulated = simulated;
     started = steady_clock::now();
     startedOnWall = system_clock::now();
     simulatedNow = 0;
+    simulatedFrame = standardSimulatedFrame;
+    simulatedBase = 0;
+    simulatedBaseFrame = 0;
     wallShift = std::chrono::seconds(0);
 }
 
 void Time::BeginFrame() {
     ++state.frameCount;
     if (isSimulated)
-        simulatedNow = state.frameCount * simulatedFrame;
+        simulatedNow = simulatedBase + (state.frameCount - simulatedBaseFrame) * simulatedFrame;
 
     const double real = Realtime();
     const double elapsed = real - state.unscaledNow;

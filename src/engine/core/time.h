@@ -52,8 +52,12 @@ public:
     /// Moves the calendar clock, as a player who changes the device's date would.
     static void ShiftWallClock(std::chrono::seconds offset);
 
-    /// With simulated time every frame is 1/60 s, however long it takes.
+    /// With simulated time every frame is 1/60 s (or as `SetSimulatedFrame` says), however long it takes.
     static bool IsSimulated();
+    /// How long each simulated frame lasts from the next frame on, 1/60 s unless set: a slow device played exactly.
+    /// Only the simulated clock follows it.
+    static void SetSimulatedFrame(double seconds);
+    static double SimulatedFrame();
 
 private:
     friend class Engine;

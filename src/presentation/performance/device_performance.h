@@ -149,6 +149,8 @@ public:
     static void SetPlayersChoice(DevicePerformanceClass choice);
     /// The name of the quality level that the game draws at now, as the classes' settings chose it.
     static std::string QualityLevelName();
+    /// The class that the game plays in now: the choice, or lower where the frame-rate watchdog took it down.
+    static DevicePerformanceClass CurrentClass() { return Instance().PerformanceClass(); }
 
     /// Classifies unless that is done, then raises `PerformanceInitialized`.
     void InitPerformance();

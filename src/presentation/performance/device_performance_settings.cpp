@@ -312,6 +312,7 @@ void DevicePerformanceSettings::Describe(engine::TypeBuilder<DevicePerformanceSe
     type.Command("SetPlayersChoice", &DevicePerformance::SetPlayersChoice);
     type.Command("PlayersChoice", &DevicePerformance::PlayersChoice);
     type.Command("QualityLevel", &DevicePerformance::QualityLevelName);
+    type.Command("PerformanceClass", &DevicePerformance::CurrentClass);
 }
 
 } // namespace holdvane

@@ -30,7 +30,9 @@ void HUDFPS::OnStart() {
 void HUDFPS::StartCounter() {
     StopCounter();
     display = StartRoutine(Display());
+    // A new round judges its own samples: the sum of an earlier one would weigh in its mean.
     fpsList.clear();
+    sum = 0;
     CallRepeating(
         1, frequency, [this] { AddFPS(); }, "AddFPS");
 }

@@ -16,6 +16,7 @@ namespace holdvane {
 /// below 23 frames per second, it lowers the device's class to `Medium` (never raises it) and draws at "HalfRes".
 class HUDFPS : public engine::Component {
 public:
+    /// Counts from now and arms the watchdog for a round of six samples of its own, as at its start.
     void StartCounter();
     void StopCounter();
     /// Takes the shown rate as one watchdog sample.
