@@ -267,9 +267,10 @@ bool ReportBest(Game& game, int i) {
            std::string::npos;
 }
 
-/// Additive score reports, the league's busiest write, from 1, 16 and 200 games at once: the whole server, with
-/// its envelope, session and player checks, the database write and the answer kept for a re-send.
-void AsyncServerCallsUnderClients(benchmark::State& state) {
+/// `clients` games at once against a server of their own, each sending `call` as soon as its last was answered, once
+/// `fill` has put in the server what the run starts from.
+void ServerUnderClients(benchmark::State& state, const std::function<void(int port)>& fill,
+                        const std::function<bool(Game&, int)>& call) {
     const int clients = static_cast<int>(state.range(0));
     Load load;
     for (auto _ : state) {
@@ -278,28 +279,30 @@ void AsyncServerCallsUnderClients(benchmark::State& state) {
             state.SkipWithError("no port");
             return;
         }
-        load = RunClients(server->Port(), clients, CallsEach(clients), ReportScore);
+        fill(server->Port());
+        load = RunClients(server->Port(), clients, CallsEach(clients), call);
     }
     Report(state, load);
+}
+
+/// Additive score reports, the league's busiest write, from 1, 16 and 200 games at once: the whole server, with
+/// its envelope, session and player checks, the database write and the answer kept for a re-send.
+void AsyncServerCallsUnderClients(benchmark::State& state) {
+    ServerUnderClients(
+        state, [](int) {}, ReportScore);
 }
 BENCHMARK(AsyncServerCallsUnderClients)->Apply(UnderClients);
 
 /// Best-score reports from 1, 16, 200 and 1,000 games at once into a table that already holds 1,000 players: a
 /// report's cost is its rank's search, not a count of the rows above it, so it does not grow with the table.
 void AsyncServerBestScoresUnderClients(benchmark::State& state) {
-    const int clients = static_cast<int>(state.range(0));
-    Load load;
-    for (auto _ : state) {
-        auto server = OpenServer();
-        if (!server) {
-            state.SkipWithError("no port");
-            return;
-        }
-        httplib::Client admin("127.0.0.1", server->Port());
-        admin.Post("/admin/Fill", "count=1000&seed=4&scores=open", "application/x-www-form-urlencoded");
-        load = RunClients(server->Port(), clients, CallsEach(clients), ReportBest);
-    }
-    Report(state, load);
+    ServerUnderClients(
+        state,
+        [](int port) {
+            httplib::Client admin("127.0.0.1", port);
+            admin.Post("/admin/Fill", "count=1000&seed=4&scores=open", "application/x-www-form-urlencoded");
+        },
+        ReportBest);
 }
 BENCHMARK(AsyncServerBestScoresUnderClients)->Apply(UnderClients);
 

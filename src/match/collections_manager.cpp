@@ -455,7 +455,6 @@ void CollectionsManager::SignificantCollected(CollectionObject& collectible) {
     // It ends with the level when the level has a host.
     const auto container = VoxelLevelElement::container;
     Velmoran::TimingUpdate& host = container ? container->GetUpdateHost() : Velmoran::TimingUpdate::Instance();
-    significantHost = &host;
     significantTimeOut = host.RunCoroutineOnInstance(SignificantTimeOut());
 }
 
@@ -468,13 +467,9 @@ engine::Routine CollectionsManager::SignificantTimeOut() {
 }
 
 void CollectionsManager::KillSignificantTimeOut() {
-    // A scheduler steps what it holds until it is taken out of it; stopping the handle alone would not do.
-    if (significantTimeOut && significantHost)
-        significantHost->KillCoroutineOnInstance(significantTimeOut);
-    if (significantTimeOut)
-        significantTimeOut.Stop();
+    // Stopping the handle takes the routine off whichever host runs it.
+    significantTimeOut.Stop();
     significantTimeOut = {};
-    significantHost = {};
 }
 
 bool CollectionsManager::AICollectionContaines(const CollectionObject& collectible) const {

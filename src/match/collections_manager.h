@@ -13,10 +13,6 @@
 #include <string_view>
 #include <vector>
 
-namespace Velmoran {
-class TimingUpdate;
-}
-
 namespace holdvane {
 
 /// The standard keys of the ledger, for authors to pick from; each enumerator's name is its key's text. The ledger
@@ -209,7 +205,6 @@ private:
     int collectedSignificantCollectibles = 0;
     std::shared_ptr<std::vector<ScoreAICollection>> aiCollection;
     engine::Routine significantTimeOut;
-    engine::Ref<Velmoran::TimingUpdate> significantHost;
     engine::Ref<GameManager> gameManager;
     static inline engine::Ref<CollectionsManager> instance;
 };

@@ -16,6 +16,7 @@
 #include "match/gameplay_commands.h"
 #include "match/gameplay_settings.h"
 #include "match/level_data.h"
+#include "match/level_loader.h"
 #include "services/remoteconfig/firebase_remote_config.h"
 #include "support/engine_test.h"
 
@@ -76,10 +77,27 @@ protected:
         MenuState::ResetForRestart();
         LaunchedGameTest::TearDown();
     }
-    /// Launches the game and loads the shipped first free-drive level from the menu, with its match HUD.
-    void StartFreeDriveLevel() {
+    /// Launches the game and waits for its menu.
+    void LaunchToMenu() {
         LaunchGame();
         ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    }
+    /// From the menu, loads the shipped deathmatch arena "level10" and waits for its start lights.
+    void StartBattle() {
+        GameRules::SetGameModeType(GameModeType::DeathMatch);
+        GameplaySettings::LevelGroup.SetValue("Single_DeathMatch");
+        GameplaySettings::LevelName.SetValue("level10");
+        LevelLoader::LoadLevel();
+        ASSERT_TRUE(RunUntil(AtStartLights, 60));
+    }
+    /// Whether a match stands at its start lights.
+    static constexpr auto AtStartLights = [] {
+        const auto match = GameManager::Instance();
+        return match && match->State() == GameState::StartLights;
+    };
+    /// Launches the game and loads the shipped first free-drive level from the menu, with its match HUD.
+    void StartFreeDriveLevel() {
+        ASSERT_NO_FATAL_FAILURE(LaunchToMenu());
         GameRules::SetGameModeType(GameModeType::FreeDrive);
         GameplayCommands::UseLevel("Freedrive/level01");
         Velmoran::Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");

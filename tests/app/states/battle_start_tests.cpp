@@ -1,14 +1,8 @@
 #include "app/launch.h"
 #include "app/launched_game_test.h"
-#include "app/states/gameplay_state.h"
-#include "app/states/menu_state.h"
 #include "engine/scene/transform.h"
 #include "framework/states/state_service.h"
 #include "level/multiplayer_spawn_point_voxel.h"
-#include "match/game_manager.h"
-#include "match/game_rules_manager.h"
-#include "match/gameplay_settings.h"
-#include "match/level_loader.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 
@@ -20,28 +14,11 @@
 namespace holdvane {
 namespace {
 
-class BattleStartTest : public LaunchedGameTest {
-protected:
-    void TearDown() override {
-        GameplayState::ResetForRestart();
-        MenuState::ResetForRestart();
-        LaunchedGameTest::TearDown();
-    }
-};
+using BattleStartTest = LaunchedMatchTest;
 
 TEST_F(BattleStartTest, EachCarOfAFirstBattleStartsOnASpawnPointOfTheLevelOfItsOwn) {
-    LaunchGame();
-    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
-    GameRules::SetGameModeType(GameModeType::DeathMatch);
-    GameplaySettings::LevelGroup.SetValue("Single_DeathMatch");
-    GameplaySettings::LevelName.SetValue("level10");
-    LevelLoader::LoadLevel();
-    ASSERT_TRUE(RunUntil(
-        [&] {
-            const auto match = GameManager::Instance();
-            return match && match->State() == GameState::StartLights;
-        },
-        60));
+    ASSERT_NO_FATAL_FAILURE(LaunchToMenu());
+    ASSERT_NO_FATAL_FAILURE(StartBattle());
     // The level's nine points and no other, the eight round the arena and the player's own in the open: the match
     // scene brings none of its own, which the shuffle of a solo player would mix in among them.
     EXPECT_EQ(MultiplayerInitVoxel::spawnPoints.size(), 9u);

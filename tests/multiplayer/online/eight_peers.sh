@@ -12,19 +12,10 @@ rm -f "$output"/*/go "$output"/*/ended
 room="eight-$$"
 peers="1 2 3 4 5 6 7 8"
 
-"$relay" --port 0 >"$output/relay.log" 2>&1 &
-pids=$!
-trap 'kill $pids 2>/dev/null' EXIT
-source "$(dirname "$0")/listening_port.sh"
-port=$(listening_port "$output/relay.log" $pids) || exit 1
-
-declare -A pid
+source "$here/processes.sh"
+start_relay || exit 1
 for peer in $peers; do
-    mkdir -p "$output/$peer"
-    "$drive" "$scenario" --room "$room" --remote MATCHMAKING_SEARCH_TIMEOUT=20 --relay "127.0.0.1:$port" --output "$output/$peer" --verbose \
-        >"$output/$peer.log" 2>&1 &
-    pid[$peer]=$!
-    pids="$pids $!"
+    start_peer $peer "$scenario"
 done
 
 # All are let into the room together once all have reached the menu, so that none arrives after the lobby closed.
@@ -32,17 +23,9 @@ source "$here/let_in.sh"
 let_in "$output" go 1 $peers
 # None takes its results or its map after the match, nor leaves the room, while another still plays.
 let_out "$output" $peers &
-pids="$pids $!"
 
+wait_peers $peers || exit 1
 status=0
-for peer in $peers; do
-    wait ${pid[$peer]} || {
-        echo "player $peer failed:"
-        grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/$peer.log" | grep -B1 '^  '
-        status=1
-    }
-done
-[ $status = 0 ] || exit 1
 
 last() { grep -o "$1 gave .*" "$2" | tail -1 | sed "s/^$1 gave //" | tr ';' '\n' | sed '/^$/d'; }
 for peer in $peers; do

@@ -9,12 +9,8 @@ server=$1 drive=$2 challenger=$3 challenged=$4 output=$5
 rm -rf "$output"
 mkdir -p "$output/a" "$output/b"
 
-"$server" --port 0 --db "$output/server.db" >"$output/server.log" 2>&1 &
-serverPid=$!
-aPid= bPid=
-trap 'kill $serverPid $aPid $bPid 2>/dev/null' EXIT
-source "$(dirname "$0")/listening_port.sh"
-serverPort=$(listening_port "$output/server.log" $serverPid) || exit 1
+source "$(dirname "$0")/processes.sh"
+start_server || exit 1
 source "$(dirname "$0")/server_players.sh"
 said() { grep -o 'StatusText gave .*' "$output/a.log" | sed -n "$1p" | sed 's/^StatusText gave //'; }
 
@@ -38,7 +34,6 @@ touch "$output/a/refused"
 status=0
 wait $aPid || status=1
 wait $bPid || status=1
-aPid= bPid=
 [ $status = 0 ] || fail "a player failed"
 
 echo "the challenger's window said: $(said 1) / $(said 2) / $(said 3) / $(said 4)"

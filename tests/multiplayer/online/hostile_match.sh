@@ -13,12 +13,8 @@ maxQueued=$((4 << 20)) maxRecord=$((2 << 20)) maxMemory=$((16 << 20))
 # The relay's own code, its libraries and its maps, besides what the bounds let it queue and keep.
 maxResident=$((maxMemory + (48 << 20)))
 
-"$relay" --port 0 --stats-every 1 --max-queued $maxQueued --max-room-record $maxRecord --max-memory $maxMemory \
-    >"$output/relay.log" 2>&1 &
-relayPid=$!
-trap 'kill $relayPid $hostilePid $firstPid $secondPid $watchPid 2>/dev/null' EXIT
-source "$(dirname "$0")/listening_port.sh"
-port=$(listening_port "$output/relay.log" $relayPid) || exit 1
+source "$(dirname "$0")/processes.sh"
+start_relay --stats-every 1 --max-queued $maxQueued --max-room-record $maxRecord --max-memory $maxMemory || exit 1
 
 # The relay's resident memory, each half second.
 (while kill -0 $relayPid 2>/dev/null; do
@@ -27,15 +23,11 @@ port=$(listening_port "$output/relay.log" $relayPid) || exit 1
 done) >"$output/relay.resident" &
 watchPid=$!
 
-"$hostile" --relay "$port" --seconds 60 >"$output/hostile.log" 2>&1 &
+"$hostile" --relay "$relayPort" --seconds 60 >"$output/hostile.log" 2>&1 &
 hostilePid=$!
 sleep 2
-"$drive" "$scenario" --room "$room" --remote MATCHMAKING_SEARCH_TIMEOUT=20 --relay "127.0.0.1:$port" --output "$output/first" --verbose \
-    >"$output/first.log" 2>&1 &
-firstPid=$!
-"$drive" "$scenario" --room "$room" --remote MATCHMAKING_SEARCH_TIMEOUT=20 --relay "127.0.0.1:$port" --output "$output/second" --verbose \
-    >"$output/second.log" 2>&1 &
-secondPid=$!
+start_peer first "$scenario"
+start_peer second "$scenario"
 
 source "$(dirname "$0")/let_in.sh"
 let_in "$output" go 1 first second
@@ -44,8 +36,7 @@ status=0
 wait $hostilePid || status=1
 cat "$output/hostile.log"
 [ $status = 0 ] || echo "the hostile client found a fault"
-wait $firstPid || { echo "the first player failed:"; grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/first.log" | grep -B1 '^  ' ; status=1; }
-wait $secondPid || { echo "the second player failed:"; grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/second.log" | grep -B1 '^  ' ; status=1; }
+wait_peers first second || status=1
 kill -0 $relayPid 2>/dev/null || { echo "the relay is gone:"; tail -5 "$output/relay.log"; status=1; }
 kill $relayPid $watchPid 2>/dev/null
 wait $relayPid $watchPid 2>/dev/null

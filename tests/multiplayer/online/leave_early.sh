@@ -9,18 +9,10 @@ rm -rf "$output"
 mkdir -p "$output/first-data" "$output/second-data"
 room="leave-$$"
 
-"$relay" --port 0 >"$output/relay.log" 2>&1 &
-relayPid=$!
-leftPid=
-trap 'kill $relayPid $firstPid $secondPid $leftPid 2>/dev/null' EXIT
-source "$(dirname "$0")/listening_port.sh"
-port=$(listening_port "$output/relay.log" $relayPid) || exit 1
-for peer in first second; do
-    if [ $peer = first ]; then scenario=$leaver; else scenario=$stayer; fi
-    "$drive" "$scenario" --room "$room" --relay "127.0.0.1:$port" --data-dir "$output/$peer-data" \
-        --output "$output/$peer" --remote MATCHMAKING_SEARCH_TIMEOUT=20 --verbose >"$output/$peer.log" 2>&1 &
-    eval "${peer}Pid=\$!"
-done
+source "$(dirname "$0")/processes.sh"
+start_relay || exit 1
+start_peer first "$leaver" --data-dir "$output/first-data"
+start_peer second "$stayer" --data-dir "$output/second-data"
 
 source "$(dirname "$0")/let_in.sh"
 let_in "$output" go 1 first second
@@ -31,18 +23,8 @@ let_in "$output" go 1 first second
     let_on "$output" checked 'MatchSummary gave' 1 second
     touch "$output/first/checked"
 ) &
-leftPid=$!
 
-status=0
-for peer in first second; do
-    eval "pid=\$${peer}Pid"
-    wait "$pid" || {
-        echo "the $peer player failed:"
-        grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/$peer.log" | grep -B1 '^  '
-        status=1
-    }
-done
-[ $status = 0 ] || exit 1
+wait_peers first second || exit 1
 
 # "entity place value;" per result as the second saw them in the seconds after the first had left; the results of
 # those who left early hold -100000.

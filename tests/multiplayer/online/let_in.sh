@@ -1,18 +1,27 @@
+# await_logs SECONDS OUTPUT MARK TIMES PEER...: waits until the log of every peer, OUTPUT/PEER.log, holds a line with
+# MARK at least TIMES times, for SECONDS at most; fails when they do not by then.
+await_logs() {
+    local seconds=$1 output=$2 mark=$3 times=$4 peer ready waited
+    shift 4
+    for ((waited = 0; waited < seconds * 5; ++waited)); do
+        ready=0
+        for peer in "$@"; do
+            (($(grep -c -- "$mark" "$output/$peer.log" 2>/dev/null) >= times)) && ready=$((ready + 1))
+        done
+        ((ready == $#)) && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
 # let_on OUTPUT FILE MARK TIMES PEER...: waits until the log of every peer, OUTPUT/PEER.log, holds a line with MARK
 # at least TIMES times, and then puts FILE into each one's output folder, OUTPUT/PEER, which its scenario waits for.
 # So the peers take the next step together, each once all the others have reached the state that it needs. After
 # three minutes it puts the files there all the same, and a peer that never got there fails on its own.
 let_on() {
-    local output=$1 file=$2 mark=$3 times=$4 peer ready waited
+    local output=$1 file=$2 mark=$3 times=$4 peer
     shift 4
-    for ((waited = 0; waited < 900; ++waited)); do
-        ready=0
-        for peer in "$@"; do
-            (($(grep -c -- "$mark" "$output/$peer.log" 2>/dev/null) >= times)) && ready=$((ready + 1))
-        done
-        ((ready == $#)) && break
-        sleep 0.2
-    done
+    await_logs 180 "$output" "$mark" "$times" "$@"
     for peer in "$@"; do
         mkdir -p "$output/$peer"
         touch "$output/$peer/$file"

@@ -10,29 +10,22 @@ mkdir -p "$output"
 rm -f "$output"/*/go
 room="lossy-$$"
 
-"$relay" --port 0 >"$output/relay.log" 2>&1 &
-relayPid=$!
-source "$here/listening_port.sh"
-port=$(listening_port "$output/relay.log" $relayPid) || exit 1
-"$link" --to "127.0.0.1:$port" --port 0 --delay 0.15 --loss 0.1 >"$output/link.log" 2>&1 &
+source "$here/processes.sh"
+start_relay || exit 1
+"$link" --to "127.0.0.1:$relayPort" --port 0 --delay 0.15 --loss 0.1 >"$output/link.log" 2>&1 &
 linkPid=$!
-firstPid= secondPid=
-trap 'kill $relayPid $linkPid $firstPid $secondPid 2>/dev/null' EXIT
-linkPort=$(listening_port "$output/link.log" $linkPid) || exit 1
+# The players reach the relay through the line.
+relayPort=$(listening_port "$output/link.log" $linkPid) || exit 1
 
 for peer in first second; do
-    "$drive" "$scenario" --room "$room" --remote MATCHMAKING_SEARCH_TIMEOUT=20 --relay "127.0.0.1:$linkPort" --output "$output/$peer" --verbose \
-        >"$output/$peer.log" 2>&1 &
-    eval ${peer}Pid=$!
+    start_peer $peer "$scenario"
 done
 
 source "$here/let_in.sh"
 let_in "$output" go 1 first second
 
+wait_peers first second || exit 1
 status=0
-wait $firstPid || { echo "the first player failed:"; grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/first.log" | grep -B1 '^  ' ; status=1; }
-wait $secondPid || { echo "the second player failed:"; grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/second.log" | grep -B1 '^  ' ; status=1; }
-[ $status = 0 ] || exit 1
 
 for peer in first second; do
     grep -o 'MatchSummary gave .*' "$output/$peer.log" | tail -1

@@ -8,38 +8,23 @@ rm -rf "$output"
 mkdir -p "$output/first-data" "$output/second-data"
 room="master-$$"
 
-"$relay" --port 0 >"$output/relay.log" 2>&1 &
-relayPid=$!
-trap 'kill $relayPid $firstPid $secondPid 2>/dev/null' EXIT
-source "$(dirname "$0")/listening_port.sh"
-port=$(listening_port "$output/relay.log" $relayPid) || exit 1
+source "$(dirname "$0")/processes.sh"
+start_relay || exit 1
 for peer in first second; do
-    "$drive" "$scenario" --room "$room" --remote MATCHMAKING_SEARCH_TIMEOUT=20 --relay "127.0.0.1:$port" --data-dir "$output/$peer-data" \
-        --output "$output/$peer" --verbose >"$output/$peer.log" 2>&1 &
-    eval "${peer}Pid=\$!"
+    start_peer $peer "$scenario" --data-dir "$output/$peer-data"
 done
 
 source "$(dirname "$0")/let_in.sh"
 let_in "$output" go 1 first second
 
 # Both peers log the room's time once their match has started.
-for _ in $(seq 600); do
-    if grep -q 'RoomTime gave' "$output/first.log" && grep -q 'RoomTime gave' "$output/second.log"; then
-        break
-    fi
-    sleep 0.2
-done
+await_logs 120 "$output" 'RoomTime gave' 1 first second
 # Only the master sends the lobby's close.
 if grep -q 'SendMessage All // 201' "$output/first.log"; then
     master=first survivor=second
 else
     master=second survivor=first
 fi
-eval "kill -9 \$${master}Pid"
-eval "pid=\$${survivor}Pid"
-if ! wait "$pid"; then
-    echo "the $survivor player, left alone by the master, failed:"
-    grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/$survivor.log" | grep -B1 '^  '
-    exit 1
-fi
+kill -9 ${peerPid[$master]}
+wait_peers $survivor || { echo "the $survivor player was left alone by the master"; exit 1; }
 grep -q 'STATE AUTHORITY CHANGED True' "$output/$survivor.log" || { echo "the $survivor player took nothing over"; exit 1; }

@@ -10,38 +10,17 @@ rm -rf "$output"
 mkdir -p "$output/first-data" "$output/second-data"
 room="race-$$"
 
-"$relay" --port 0 >"$output/relay.log" 2>&1 &
-relayPid=$!
-againPid=
-trap 'kill $relayPid $firstPid $secondPid $againPid 2>/dev/null' EXIT
-source "$(dirname "$0")/listening_port.sh"
-port=$(listening_port "$output/relay.log" $relayPid) || exit 1
-for peer in first second; do
-    eval "scenario=\$$peer"
-    # The lobby waits for players on the room's clock from the moment that its first player is in. The shipped
-    # wait of a few seconds is shorter than a loaded machine may take to bring the second process into the room
-    # after both have pressed the button, and then the first plays alone with three bots.
-    "$drive" "$scenario" --room "$room" --relay "127.0.0.1:$port" --data-dir "$output/$peer-data" \
-        --output "$output/$peer" --remote MATCHMAKING_SEARCH_TIMEOUT=20 --verbose >"$output/$peer.log" 2>&1 &
-    eval "${peer}Pid=\$!"
-done
+source "$(dirname "$0")/processes.sh"
+start_relay || exit 1
+start_peer first "$first" --data-dir "$output/first-data"
+start_peer second "$second" --data-dir "$output/second-data"
 
 source "$(dirname "$0")/let_in.sh"
 let_in "$output" go 1 first second
 # And again for the second race, once both are back in the menu.
 let_in "$output" again 2 first second &
-againPid=$!
 
-status=0
-for peer in first second; do
-    eval "pid=\$${peer}Pid"
-    wait "$pid" || {
-        echo "the $peer player failed:"
-        grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/$peer.log" | grep -B1 '^  '
-        status=1
-    }
-done
-[ $status = 0 ] || exit 1
+wait_peers first second || exit 1
 
 # Each race logs the local player's id and the order, "entity place;" best first; the players swap their starts in
 # the second race.

@@ -9,31 +9,21 @@ rm -rf "$output"
 mkdir -p "$output"
 db="$output/server.db"
 
-"$server" --port 0 --db "$db" >"$output/server.log" 2>&1 &
-serverPid=$!
-"$relay" --port 0 >"$output/relay.log" 2>&1 &
-relayPid=$!
-trap 'kill $serverPid $relayPid $firstPid $secondPid 2>/dev/null' EXIT
-source "$(dirname "$0")/listening_port.sh"
-serverPort=$(listening_port "$output/server.log" $serverPid) || exit 1
-relayPort=$(listening_port "$output/relay.log" $relayPid) || exit 1
+source "$(dirname "$0")/processes.sh"
+start_server || exit 1
+start_relay || exit 1
 
 # The server's rooms are played online with the others in them, not alone with bots; a short match keeps the test
 # short.
 for peer in first second; do
-    "$drive" "$scenario" --async-server "http://127.0.0.1:$serverPort" --relay "127.0.0.1:$relayPort" \
-        --remote GAME_MATCHMAKING_LEAGUE_ONLY=false --remote GAME_MATCH_DURATION=30 \
-        --output "$output/$peer" --verbose >"$output/$peer.log" 2>&1 &
-    eval "${peer}Pid=\$!"
+    start_peer $peer "$scenario" --async-server "http://127.0.0.1:$serverPort" \
+        --remote GAME_MATCHMAKING_LEAGUE_ONLY=false --remote GAME_MATCH_DURATION=30
 done
 
 source "$(dirname "$0")/let_in.sh"
 let_in "$output" go 1 first second
 
-status=0
-wait $firstPid || { echo "the first player failed:"; grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/first.log" | grep -B1 '^  ' ; status=1; }
-wait $secondPid || { echo "the second player failed:"; grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/second.log" | grep -B1 '^  ' ; status=1; }
-[ $status = 0 ] || exit 1
+wait_peers first second || exit 1
 
 room() { grep -o 'RoomName gave .*' "$1" | tail -1 | sed 's/^RoomName gave //'; }
 first=$(room "$output/first.log") second=$(room "$output/second.log")

@@ -13,15 +13,9 @@ mkdir -p "$output/a" "$output/b"
 db="$output/server.db"
 stake=500 gift=1000
 
-"$server" --port 0 --db "$db" >"$output/server.log" 2>&1 &
-serverPid=$!
-"$relay" --port 0 >"$output/relay.log" 2>&1 &
-relayPid=$!
-aPid= bPid=
-trap 'kill $serverPid $relayPid $aPid $bPid 2>/dev/null' EXIT
-source "$(dirname "$0")/listening_port.sh"
-serverPort=$(listening_port "$output/server.log" $serverPid) || exit 1
-relayPort=$(listening_port "$output/relay.log" $relayPid) || exit 1
+source "$(dirname "$0")/processes.sh"
+start_server || exit 1
+start_relay || exit 1
 query() { sqlite3 -batch -noheader -cmd ".timeout 5000" "$db" "$1"; }
 source "$(dirname "$0")/server_players.sh"
 rooms() { grep -o 'RoomName gave .*' "$output/$1.log" | sed 's/^RoomName gave //'; }
@@ -48,7 +42,6 @@ touch "$output/b/won"
 status=0
 wait $aPid || { status=1; }
 wait $bPid || { status=1; }
-aPid= bPid=
 [ $status = 0 ] || fail "a player failed"
 
 before=$(coins b 1) given=$(coins b 2) again=$(coins b 3)

@@ -10,31 +10,19 @@ mkdir -p "$output"
 rm -f "$output"/*/go "$output"/*/ended
 room="duel-$$"
 
-"$relay" --port 0 >"$output/relay.log" 2>&1 &
-relayPid=$!
-endedPid=
-trap 'kill $relayPid 2>/dev/null; kill $firstPid $secondPid $endedPid 2>/dev/null' EXIT
-source "$(dirname "$0")/listening_port.sh"
-port=$(listening_port "$output/relay.log" $relayPid) || exit 1
-
-"$drive" "$scenario" --room "$room" --remote MATCHMAKING_SEARCH_TIMEOUT=20 --relay "127.0.0.1:$port" --output "$output/first" --verbose \
-    >"$output/first.log" 2>&1 &
-firstPid=$!
-"$drive" "$scenario" --room "$room" --remote MATCHMAKING_SEARCH_TIMEOUT=20 --relay "127.0.0.1:$port" --output "$output/second" --verbose \
-    >"$output/second.log" 2>&1 &
-secondPid=$!
+source "$(dirname "$0")/processes.sh"
+start_relay || exit 1
+start_peer first "$scenario"
+start_peer second "$scenario"
 
 source "$(dirname "$0")/let_in.sh"
 let_in "$output" go 1 first second
 # Neither takes its map after the match nor leaves the room while the other still plays.
 let_out "$output" first second &
-endedPid=$!
 
-status=0
-wait $firstPid || { echo "the first player failed:"; grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/first.log" | grep -B1 '^  ' ; status=1; }
-wait $secondPid || { echo "the second player failed:"; grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/second.log" | grep -B1 '^  ' ; status=1; }
-[ $status = 0 ] || exit 1
+wait_peers first second || exit 1
 end_times "$output" first second
+status=0
 
 # What each peer puts on its socket per second of the room's clock while the match runs; a peer must stay under
 # 10 kB/s.
