@@ -85,5 +85,33 @@ void DebrisPass(benchmark::State& state) {
 }
 BENCHMARK(DebrisPass)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+/// One frame of a full set of flying bricks (its slots all live, in one heap as a blast leaves them), with the push
+/// between bricks (1) or without it (0), for a set of the slow classes' 200 slots and of the fastest class's 800.
+void DebrisSetFrame(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    VoxelDebrisEntities set;
+    set.Initialize(nullptr, nullptr, count);
+    set.enableCollisionDetection = state.range(1) == 1;
+    set.enableRaycasting = false;
+    const DebrisView view;
+    for (auto _ : state) {
+        state.PauseTiming();
+        set.Initialize(nullptr, nullptr, count);
+        set.enableCollisionDetection = state.range(1) == 1;
+        set.enableRaycasting = false;
+        for (int i = 0; i < count; ++i)
+            set.Spawn({static_cast<float>(i % 10), 2.f + static_cast<float>(i / 100), static_cast<float>(i / 10 % 10)},
+                      {0, 0, 0}, 0.3f, {0, 4, 0}, 1, 1, 1, engine::Vector4(0), static_cast<float>(i % 7) / 7);
+        state.ResumeTiming();
+        set.Update(true, 1.f / 60, view);
+    }
+}
+BENCHMARK(DebrisSetFrame)
+    ->Args({200, 0})
+    ->Args({200, 1})
+    ->Args({800, 0})
+    ->Args({800, 1})
+    ->Unit(benchmark::kMicrosecond);
+
 } // namespace
 } // namespace holdvane

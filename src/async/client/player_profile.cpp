@@ -11,6 +11,7 @@
 #include "data/service/data_service_interface.h"
 #include "devtools/testplugins/social_plugins.h"
 #include "engine/canvas/sprite.h"
+#include "engine/core/log.h"
 #include "engine/io/preferences.h"
 #include "framework/core/core.h"
 #include "framework/serialization/json.h"
@@ -158,7 +159,13 @@ std::string PlayerProfile::ToJson(const engine::TypeInfo& type, const void* valu
 }
 
 engine::Boxed PlayerProfile::FromJson(const engine::TypeInfo& type, const std::string& json) {
-    return Velmoran::Json::DeserializeFromString(type, json);
+    // The stored text stays as it is: a broken record reads as none, and the next write replaces it.
+    try {
+        return Velmoran::Json::DeserializeFromString(type, json);
+    } catch (const Velmoran::InvalidJsonFormatException& error) {
+        engine::LogError("The stored {} of the player's profile is unreadable: {}", type.name, error.what());
+        return {};
+    }
 }
 
 bool PlayerProfile::isFacebookAvatarSetAsPlayerPicture() {
@@ -235,6 +242,17 @@ PlayerData PlayerProfile::GetPlayerData() {
 void PlayerProfile::SetCustomDataJson(const std::string& json) {
     UserData data = userData();
     data.customData = json;
+    // The text goes into the stored record as it stands, so text that is not one JSON value would leave the whole
+    // record unreadable, and its next write would start it afresh.
+    bool readable = false;
+    try {
+        readable = !json.empty() && Velmoran::Json::GetPropertyTreeFromJson(json) && UserData::FromJson(data.ToJson());
+    } catch (const Velmoran::InvalidJsonFormatException&) {
+    }
+    if (!readable) {
+        engine::LogError("The player's custom data is not one JSON value, so the profile keeps what it had");
+        return;
+    }
     SetUserData(data);
 }
 

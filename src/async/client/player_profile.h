@@ -97,7 +97,7 @@ public:
     static UserData GetUserData() { return userData(); }
     /// The local player as a record of the kind that describes other players.
     static PlayerData GetPlayerData();
-    /// `customData` becomes the JSON text given.
+    /// `customData` becomes the JSON text given; text that is not one JSON value is refused with a logged error.
     static void SetCustomDataJson(const std::string& json);
     static std::optional<std::string> GetCustomDataJson() { return userData().customData; }
     /// `customData` becomes the JSON form of the record.
@@ -105,7 +105,7 @@ public:
     static void SetCustomData(const T& value) {
         SetCustomDataJson(ToJson(engine::TypeOf<T>(), &value));
     }
-    /// Null when there is none or it is no `T`.
+    /// Null when there is none, it is no `T` or the stored text does not read (logged as an error).
     template <class T>
     static std::shared_ptr<T> GetCustomData() {
         const auto json = GetCustomDataJson();
@@ -116,6 +116,7 @@ public:
         static_assert(std::is_base_of_v<SmallCustomData, T>);
         SetSmallCustomDataJson(ToJson(engine::TypeOf<T>(), &data));
     }
+    /// Null when there is none or it does not read, as `GetCustomData`.
     template <class T>
     static std::shared_ptr<T> GetSmallCustomData() {
         const std::string json = smallCustomDataJson();

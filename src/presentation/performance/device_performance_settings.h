@@ -30,18 +30,24 @@ struct DebrisDensityClassParameters {
     float maxDistance = 300;                 ///< world units
     int predictedDebrisCount = 50;           ///< bricks the collector's debris queue is sized for
     int perFrameLimit = 20;                  ///< brick objects made per pass of a debris operation
-    float explosionForce = 6;                ///< push of a brick away from (entities) or toward (objects) the centre
-    float explosionForceUpMultiplier = 1.5f; ///< of the vertical push
+    float explosionForce = 3;                ///< push of a brick away from (entities) or toward (objects) the centre
+    float explosionForceUpMultiplier = 0.6f; ///< of the vertical push
     /// Brick objects: free below `MinChanceCount` out, then the chance of this curve over count / `MaxChanceCount`.
     engine::Curve chanceDistribution;
-    int MinChanceCount = 100;
-    int MaxChanceCount = 200;
-    bool UseECS = true;              ///< debris drawn as instanced entities rather than pooled objects
-    int InstancesPerMaterial = 1;    ///< entity sets made ahead for each instancing material
-    int CountPerInstance = 500;      ///< slots of each such set
-    bool CollisionDetection = false; ///< entities push each other apart
-    bool Raycasting = true;          ///< entities bounce off the world
-    bool AnimatedHide = false;       ///< sleeping entities shrink away rather than vanish
+    int MinChanceCount = 0;
+    int MaxChanceCount = 0;
+    bool UseECS = true;             ///< debris drawn as instanced entities rather than pooled objects
+    int InstancesPerMaterial = 4;   ///< entity sets made ahead for each instancing material
+    int CountPerInstance = 500;     ///< slots of each such set
+    bool CollisionDetection = true; ///< entities push each other apart
+    bool Raycasting = true;         ///< entities bounce off the world
+    bool AnimatedHide = true;       ///< sleeping entities shrink away rather than vanish
+
+    /// The values that hold while no device class has chosen its row.
+    static const DebrisDensityClassParameters& Defaults() {
+        static const DebrisDensityClassParameters row;
+        return row;
+    }
 
     /// The spawn interval at that distance from the camera, truncated.
     int GetSpawnIntervalForDistance(float distance) const {

@@ -142,6 +142,21 @@ TEST_F(ProfileTest, RecordsTravelAsJsonAndTheLeagueWeekIsKept) {
         EXPECT_EQ(read->laps, 3);
         EXPECT_EQ(read->car, "vehicle02");
     }
+    // Custom data that is not one JSON value is refused, as it would break the record that holds it.
+    PlayerProfile::SetAvatarId(4);
+    const std::string held = PlayerProfile::userData().ToJson();
+    for (const char* text : {"{\"laps\": 3,", "", "1,\"A\":9", "{} {}"}) {
+        PlayerProfile::SetCustomDataJson(text);
+        EXPECT_EQ(PlayerProfile::userData().ToJson(), held) << text;
+        EXPECT_THAT(log.Take(engine::LogLevel::Error), testing::ElementsAre(testing::HasSubstr("custom data"))) << text;
+    }
+    ASSERT_TRUE(PlayerProfile::GetCustomData<GarageNote>());
+    // A stored small record that does not read gives none and a logged error, and stays stored as it was.
+    PlayerProfile::SetSmallCustomDataJson("garbage");
+    EXPECT_FALSE(PlayerProfile::GetSmallCustomData<GarageNote>());
+    EXPECT_EQ(PlayerProfile::smallCustomDataJson(), "garbage");
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                testing::ElementsAre(testing::HasSubstr("GarageNote of the player's profile is unreadable")));
 
     EXPECT_FALSE(PlayerProfile::previousWeekResults());
     PlayerProfile::SetPreviousWeekResults(std::make_shared<LeagueResult>(LeagueResult{2, "g7", 4, 31, 120.5f}));

@@ -390,6 +390,27 @@ TEST_F(PerformanceTest, OnceTheClassIsKnownTheDebrisQueuesArePooledForItsUsualBu
     EXPECT_EQ(pool->DefaultStackSize(), DevicePerformanceSettings::debrisActiveSetting.load()->predictedDebrisCount);
 }
 
+TEST_F(PerformanceTest, TheShippedDebrisRowsKeepTheStandardPushAndHide) {
+    LaunchToMenu();
+    const auto settings = DevicePerformanceSettings::Instance();
+    ASSERT_TRUE(settings);
+    ASSERT_EQ(settings->debrisSettings.size(), 5u);
+    // The boot scene leaves these to the defaults, so every class throws and hides its bricks alike; the last row
+    // is the one that the debris reads.
+    std::vector<DebrisDensityClassParameters> rows = settings->debrisSettings;
+    ASSERT_TRUE(DevicePerformanceSettings::debrisActiveSetting.load());
+    rows.push_back(*DevicePerformanceSettings::debrisActiveSetting.load());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.devicePerformance));
+        EXPECT_FLOAT_EQ(row.explosionForce, 3);
+        EXPECT_FLOAT_EQ(row.explosionForceUpMultiplier, 0.6f);
+        EXPECT_EQ(row.InstancesPerMaterial, 4);
+        EXPECT_TRUE(row.CollisionDetection);
+        EXPECT_TRUE(row.Raycasting);
+        EXPECT_TRUE(row.AnimatedHide);
+    }
+}
+
 TEST_F(PerformanceTest, ChoosingHighReappliesTheMediumFastRows) {
     LaunchToMenu();
     DevicePerformance::SetPlayersChoiceLow();

@@ -82,6 +82,7 @@ TEST_F(DebrisEntitiesTest, BricksBounceOffTheWorldLosingSpeedByTheSurface) {
 
 TEST_F(DebrisEntitiesTest, BricksMoveWithTheSquareOfTheirSpeedAndSleepAwayAfterTheirSlowFrames) {
     set.enableRaycasting = false;
+    set.enableAnimation = false; // a sleeping brick goes at once rather than shrinking away
     Spawn({0, 0, 5}, {2, 0, 0});
     set.Update(true, 0.02f, view);
     EXPECT_NEAR(set.Position(0).x, 0.08f, 1e-5f) << "2 m/s for 0.02 s moves 0.08";
@@ -95,6 +96,19 @@ TEST_F(DebrisEntitiesTest, BricksMoveWithTheSquareOfTheirSpeedAndSleepAwayAfterT
     }
     EXPECT_EQ(frames, 1 + 226) << "the moving frame, then 226 slow ones";
     EXPECT_EQ(set.HighestActive(), -1);
+
+    // With the animated hide, as the shipped classes have it, a sleeping brick shrinks by 3 % a frame, spinning and
+    // rising, until it is under a twentieth of its size: 99 frames more.
+    set.enableAnimation = true;
+    Spawn({0, 0, 5}, Vector3(0));
+    frames = 0;
+    while (set.Active(0) && frames < 500) {
+        set.Update(true, 0.02f, view);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 226 + 99);
+    EXPECT_GT(set.Position(0).y, 0.2f) << "it rose as it shrank";
+    set.enableAnimation = false;
 
     Spawn({0, 0, -20}, Vector3(0)); // behind the camera
     set.Update(true, 0.02f, view);
@@ -240,6 +254,7 @@ protected:
         RegisterGameTypes();
         auto objects = std::make_shared<DebrisDensityClassParameters>();
         objects->UseECS = false;
+        objects->MinChanceCount = 100; // no rationing for the bricks of these two hits
         DevicePerformanceSettings::debrisActiveSetting = objects;
         ASSERT_TRUE(LoadScene("arena"));
         for (const char* name : {"Brick", "SmallBrick"})

@@ -123,8 +123,9 @@ bool DebrisOperation::SpawnBricks() {
     if (!SpawnManager::registeredMaterialManager)
         engine::LogError("MAT MAN NULL");
     const auto debris = DevicePerformanceSettings::debrisActiveSetting.load();
-    const float force = (debris ? debris->explosionForce : 6.f) * 0.1f;
-    const float upwards = debris ? debris->explosionForceUpMultiplier : 1.5f;
+    const DebrisDensityClassParameters& row = debris ? *debris : DebrisDensityClassParameters::Defaults();
+    const float force = row.explosionForce * 0.1f;
+    const float upwards = row.explosionForceUpMultiplier;
     const engine::Transform& transform = target->owner->GetTransform();
     const engine::Vector3 origin = transform.Position();
     const engine::Quaternion rotation = transform.Rotation();
@@ -209,8 +210,9 @@ void DebrisOperation::SpawnEntities() {
     if (!queuedDebris)
         return;
     const auto debris = DevicePerformanceSettings::debrisActiveSetting.load();
-    const float force = (debris ? debris->explosionForce : 6.f) * 0.1f;
-    const float upwards = debris ? debris->explosionForceUpMultiplier : 1.5f;
+    const DebrisDensityClassParameters& row = debris ? *debris : DebrisDensityClassParameters::Defaults();
+    const float force = row.explosionForce * 0.1f;
+    const float upwards = row.explosionForceUpMultiplier;
     const engine::Ref<VoxelDebrisManager> manager = VoxelDebrisManager::Instance();
     if (!manager || !target->owner) {
         ReleaseQueue();

@@ -48,9 +48,10 @@ void VoxelDebrisEntities::Initialize(std::shared_ptr<engine::Mesh> brick, std::s
     material = std::move(drawn);
     objectCount = std::max(count, 1);
     const auto debris = DevicePerformanceSettings::debrisActiveSetting.load();
-    enableCollisionDetection = debris && debris->CollisionDetection;
-    enableRaycasting = !debris || debris->Raycasting;
-    enableAnimation = debris && debris->AnimatedHide;
+    const DebrisDensityClassParameters& row = debris ? *debris : DebrisDensityClassParameters::Defaults();
+    enableCollisionDetection = row.CollisionDetection;
+    enableRaycasting = row.Raycasting;
+    enableAnimation = row.AnimatedHide;
     shadows = DevicePerformanceSettings::activeQualitySettings.DebrisShadows;
     const auto n = static_cast<std::size_t>(objectCount);
     velocities.assign(n, engine::Vector3(0));
@@ -318,7 +319,8 @@ void VoxelDebrisManager::InitForMaterial(const std::shared_ptr<engine::Material>
     if (!material || allEntities.contains(material.get()))
         return;
     const auto debris = DevicePerformanceSettings::debrisActiveSetting.load();
-    MakeSets(material, debris ? debris->InstancesPerMaterial : 1, debris ? debris->CountPerInstance : 500);
+    const DebrisDensityClassParameters& row = debris ? *debris : DebrisDensityClassParameters::Defaults();
+    MakeSets(material, row.InstancesPerMaterial, row.CountPerInstance);
 }
 
 VoxelDebrisEntities* VoxelDebrisManager::GetDebrisEntities(const std::shared_ptr<engine::Material>& material,
