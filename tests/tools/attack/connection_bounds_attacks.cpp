@@ -134,14 +134,24 @@ TEST_F(ConnectionBoundsTest, AtTheDescriptorLimitTheIdlestConnectionsMakeRoomAnd
     // The player's socket is made while there are descriptors; then idle connections take all that are left.
     const int player = Socket(server->Port(), false);
     ASSERT_GE(player, 0);
-    limit.rlim_cur = static_cast<rlim_t>(OpenDescriptors() + 64);
+    const int base = OpenDescriptors();
+    limit.rlim_cur = static_cast<rlim_t>(base + 64);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+    // Idle connections that the server has taken, two descriptors each here as the server shares this process, and
+    // then this test's own files take what is left: on a network the descriptors of a server at its limit are its
+    // connections, never its clients' sockets, so the server must have taken every idle one first.
+    constexpr int idleConnections = 28;
     std::vector<int> idle;
-    for (int fd; (fd = Socket(server->Port())) >= 0;)
+    for (int i = 0; i < idleConnections; ++i) {
+        const int fd = Socket(server->Port());
+        ASSERT_GE(fd, 0);
         idle.push_back(fd);
+    }
+    for (int waited = 0; waited < 1000 && OpenDescriptors() < base + 2 * idleConnections; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(OpenDescriptors(), base + 2 * idleConnections);
     for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
         idle.push_back(fd);
-    ASSERT_GT(idle.size(), 10u);
 
     sockaddr_in address{};
     address.sin_family = AF_INET;
