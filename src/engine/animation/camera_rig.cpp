@@ -216,16 +216,18 @@ Vector3 VirtualCamera::AvoidObstacles(const Vector3& position) const {
     };
     const Vector3 stop = pulledIn(direction, distance);
     const float clearance = radius + std::max(bodyClearance, 0.f);
-    if (ClearOfBody(stop, clearance, own))
-        return stop;
     // Pulled in against the body (backed against a wall, or a ramp behind), the camera would fill the picture with
     // it or stand inside it: it swings up over the body and looks down on the target from there, as steeply as it
     // must to keep most of its distance, or else from wherever it keeps the most.
     // The swing starts from where the camera is meant to stand, not from where damping has it this frame, which an
-    // earlier swing has already pulled in.
+    // earlier swing has already pulled in. And it holds for as long as that goal has no room: damping brings the
+    // camera down from where it swung up towards the goal every frame, and the first clear point on that way down
+    // lies ever nearer the body, so the camera would sink onto the car and swing up again several times a second.
     const Vector3 goal = GoalPosition() - from;
     const float wanted = std::max(Length(goal), distance);
     const Vector3 aim = SquaredLength(goal) > 1e-6f ? Normalized(goal) : direction;
+    if (ClearOfBody(stop, clearance, own) && ClearOfBody(pulledIn(aim, wanted), clearance, own))
+        return stop;
     const Vector3 flat = aim - Axis::up * aim.y;
     if (SquaredLength(flat) > 1e-6f) {
         const Vector3 back = Normalized(flat);

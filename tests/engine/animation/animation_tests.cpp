@@ -110,30 +110,42 @@ TEST_F(CameraRigTest, ObstaclesPullTheCameraInFrontOfThem) {
     EXPECT_NEAR(Eye().z, -10, 1e-3f);
 }
 
-TEST_F(CameraRigTest, ObstaclesNeverPutTheCameraInsideTheTargetsOwnBody) {
-    // A car: a body 4 m long, a bumper sticking out behind it, filmed from behind and above its middle.
+class CameraAtTheCarTest : public CameraRigTest {
+protected:
+    void SetUp() override {
+        CameraRigTest::SetUp();
+        // A car: a body 4 m long, a bumper sticking out behind it, filmed from behind and above its middle.
+        car->Object().AddComponent<Rigidbody>().SetKinematic(true);
+        car->Object().AddComponent<BoxCollider>().SetSize({1.8f, 1, 4});
+        bumper = SceneObject::Create("Bumper");
+        bumper->GetTransform().SetParent(car);
+        bumper->GetTransform().SetLocalPosition({0, 0, -2.3f});
+        bumper->AddComponent<BoxCollider>().SetSize({1.8f, 0.6f, 0.6f});
+        // The cabin is drawn only: it rises above everything that the car collides with.
+        SceneObject& cabin = SceneObject::Create("Cabin");
+        cabin.GetTransform().SetParent(car);
+        cabin.GetTransform().SetLocalPosition({0, 1, -0.5f});
+        cabin.GetTransform().SetLocalScale({1.6f, 1, 3});
+        cabin.AddComponent<MeshRenderer>().SetMesh(Mesh::Cube());
+        chase = Shot(10, {});
+        chase->follow = car;
+        chase->lookAt = car;
+        chase->binding = FollowBinding::World;
+        chase->followOffset = {0, 1, -8};
+        chase->damping = {};
+        chase->avoidObstacles = true;
+        chase->cameraRadius = 0.4f;
+        chase->minimumDistanceFromTarget = 1;
+    }
+
+    Ref<SceneObject> bumper;
+    Ref<VirtualCamera> chase;
+};
+
+TEST_F(CameraAtTheCarTest, ObstaclesNeverPutTheCameraInsideTheTargetsOwnBody) {
     SceneObject& body = car->Object();
-    body.AddComponent<Rigidbody>().SetKinematic(true);
-    body.AddComponent<BoxCollider>().SetSize({1.8f, 1, 4});
-    SceneObject& bumper = SceneObject::Create("Bumper");
-    bumper.GetTransform().SetParent(car);
-    bumper.GetTransform().SetLocalPosition({0, 0, -2.3f});
-    bumper.AddComponent<BoxCollider>().SetSize({1.8f, 0.6f, 0.6f});
-    // The cabin is drawn only: it rises above everything that the car collides with.
-    SceneObject& cabin = SceneObject::Create("Cabin");
-    cabin.GetTransform().SetParent(car);
-    cabin.GetTransform().SetLocalPosition({0, 1, -0.5f});
-    cabin.GetTransform().SetLocalScale({1.6f, 1, 3});
-    cabin.AddComponent<MeshRenderer>().SetMesh(Mesh::Cube());
-    VirtualCamera& chase = Shot(10, {});
-    chase.follow = car;
-    chase.lookAt = car;
-    chase.binding = FollowBinding::World;
-    chase.followOffset = {0, 1, -8};
-    chase.damping = {};
-    chase.avoidObstacles = true;
-    chase.cameraRadius = 0.4f;
-    chase.minimumDistanceFromTarget = 1;
+    SceneObject& bumper = *this->bumper;
+    VirtualCamera& chase = *this->chase;
     // Nearer than its clearance the car fills the picture, even where the camera is not inside it.
     const auto againstCar = [&] {
         for (const Ref<Collider>& touched : Physics::Instance().OverlapSphere(Eye(), chase.bodyClearance))
@@ -163,6 +175,23 @@ TEST_F(CameraRigTest, ObstaclesNeverPutTheCameraInsideTheTargetsOwnBody) {
             EXPECT_NE(&touched->Object(), &wall) << "it stands in the wall";
         EXPECT_GE(Distance(Eye(), car->Position()), 0.95f * Length(chase.followOffset));
     }
+}
+
+TEST_F(CameraAtTheCarTest, BackedAgainstAWallTheDampedCameraStaysUpOverTheCarRatherThanSinkingOntoIt) {
+    // Damped as in a match: each frame brings the camera down from where it swung up towards the goal behind the car,
+    // which the wall keeps it from. The first clear point on that way down lies ever nearer the car.
+    chase->damping = {0.6f, 0.4f, 0.8f};
+    RunFrames(2);
+    SceneObject& wall = SceneObject::Create("Wall");
+    wall.GetTransform().SetPosition({0, 0, -4.5f});
+    wall.AddComponent<BoxCollider>().SetSize({10, 6, 1});
+    float nearest = infiniteDistance;
+    for (int frame = 0; frame < 90; ++frame) {
+        RunFrames();
+        if (frame >= 2)
+            nearest = std::min(nearest, Distance(Eye(), car->Position()));
+    }
+    EXPECT_GE(nearest, 0.9f * Length(chase->followOffset)) << "it sank onto the car between two swings";
 }
 
 TEST_F(CameraRigTest, TargetGroupStandsAtTheWeightedMiddle) {
