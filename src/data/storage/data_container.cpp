@@ -358,11 +358,12 @@ void StringSerializedDataContainer::GroupByTagsAndSerialize(const PropertyMap& r
     };
     auto pending = std::make_shared<Pending>();
     // A record may have moved to another group since the store last took it, so every stored group is searched
-    // for the earlier form of a value that cannot be stored now.
-    std::vector<std::string> stored;
+    // for the earlier form of a value that cannot be stored now. The groups may be written on workers, where the
+    // formatter cannot be read, so the stored texts are taken here, once for all the groups.
+    auto stored = std::make_shared<std::vector<std::string>>();
     if (formatter)
         for (auto& [tag, text] : formatter->PullData())
-            stored.push_back(std::move(text));
+            stored->push_back(std::move(text));
     const std::size_t total = groups.size();
     for (const auto& [tag, group] : groups) {
         const std::string groupTag = tag;

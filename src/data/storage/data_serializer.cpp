@@ -102,7 +102,7 @@ engine::OrderedMap<std::string, Stored> StoreStorable(const PropertyMap& group, 
         if (!earlier) {
             // Read only once a value fails, and a text that cannot be read holds nothing to keep.
             earlier.emplace();
-            for (const std::string& text : unstorable->earlier)
+            for (const std::string& text : unstorable->earlier ? *unstorable->earlier : std::vector<std::string>())
                 try {
                     if (auto read = readEarlier(text))
                         earlier->push_back(std::move(*read));

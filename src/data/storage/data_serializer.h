@@ -4,6 +4,7 @@
 #include "data/properties/properties.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,9 @@ public:
     /// whole.
     struct Unstorable {
         /// Group texts that this serializer wrote before: a record that cannot be stored now is written as one of
-        /// them holds it, and left out when none does.
-        std::vector<std::string> earlier;
+        /// them holds it, and left out when none does. Shared by the groups of one write, which read them only once
+        /// a value fails.
+        std::shared_ptr<const std::vector<std::string>> earlier;
         /// Filled by the write.
         std::vector<UnstorableRecord> records;
     };
