@@ -124,6 +124,11 @@ TEST_F(PathMovementTest, WithoutASpottedCarItStaysPutAndOnlyACarsLayerIsSpotted)
     RunSeconds(3);
     EXPECT_TRUE(mover.pathPoints.empty());
     EXPECT_EQ(mover.GetTransform().Position(), Vector3(0, 0, 0));
+    // Until its search for a random place of its own has hit the mesh, a mover stands still, even with a car spotted;
+    // the search's samples fall at random, so the test waits for it (a wide square holds every sample in the end).
+    ASSERT_TRUE(RunUntil([&] { return !mover.waitForDestination; }, 120));
+    EXPECT_TRUE(mover.pathPoints.empty());
+    EXPECT_EQ(mover.GetTransform().Position(), Vector3(0, 0, 0));
 
     mover.Spot(CarAt({30, 0, 0}, "Default"));
     EXPECT_FALSE(mover.spot);
