@@ -204,14 +204,7 @@ void WaypointManager::WaypointStateChanged(Waypoint&) {
             if (const auto player = car->Player(); player && !player->raceFinished)
                 player->currentWaypoint = activeWaypointIndex;
     StopAllRoutines();
-    const auto shown = GetNextWaypointsSet(activeWaypointIndex);
-    for (const auto& entry : waypoints) {
-        if (!entry || !entry->Visual() || entry->Visual()->Visibility() <= 0)
-            continue;
-        if (shown && std::find(shown->begin(), shown->end(), entry) != shown->end())
-            continue;
-        Fade(*entry, 0, waypointAppearanceTime);
-    }
+    FadeOutAllBut(GetNextWaypointsSet(activeWaypointIndex));
     MarkActiveWaypoint();
 }
 
@@ -222,15 +215,7 @@ void WaypointManager::RaceProgressRestored(NetworkPlayer& player) {
     activeWaypointIndex = player.currentWaypoint;
     SetActiveWaypoint(At(activeWaypointIndex));
     StopAllRoutines();
-    const bool loop = player.currentLap < player.totalLaps - 1;
-    const auto shown = GetNextMultiplayerWaypointsSet(activeWaypointIndex, loop);
-    for (const auto& entry : waypoints) {
-        if (!entry || !entry->Visual() || entry->Visual()->Visibility() <= 0)
-            continue;
-        if (shown && std::find(shown->begin(), shown->end(), entry) != shown->end())
-            continue;
-        Fade(*entry, 0, waypointAppearanceTime);
-    }
+    FadeOutAllBut(GetNextMultiplayerWaypointsSet(activeWaypointIndex, player.currentLap < player.totalLaps - 1));
     MarkActiveMultiplayerWaypoint(car.Get());
     if (const auto pointer = TargetPointer::Instance())
         pointer->UpdateWaypointTransform();
@@ -266,6 +251,16 @@ std::optional<WaypointManager::Set> WaypointManager::GetNextMultiplayerWaypoints
         set[static_cast<std::size_t>(k)] = waypoints[static_cast<std::size_t>(position)];
     }
     return set;
+}
+
+void WaypointManager::FadeOutAllBut(const std::optional<Set>& shown) {
+    for (const auto& entry : waypoints) {
+        if (!entry || !entry->Visual() || entry->Visual()->Visibility() <= 0)
+            continue;
+        if (shown && std::find(shown->begin(), shown->end(), entry) != shown->end())
+            continue;
+        Fade(*entry, 0, waypointAppearanceTime);
+    }
 }
 
 void WaypointManager::FadeSet(const std::optional<Set>& set, std::array<float, 3> visibilities) {

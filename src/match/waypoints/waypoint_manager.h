@@ -100,6 +100,8 @@ private:
     /// Gives every participant's car the route's length and the match's laps.
     void SetUpRaceProgress();
     void FadeSet(const std::optional<Set>& set, std::array<float, 3> visibilities);
+    /// Fades out every shown waypoint outside the set.
+    void FadeOutAllBut(const std::optional<Set>& shown);
     void Fade(Waypoint& waypoint, float target, float time);
     engine::Ref<Waypoint> At(int position) const;
 
