@@ -6,6 +6,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "match/game_manager.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "presentation/cameras/camera_settings_manager.h"
 #include "presentation/cameras/car_cameras.h"
 #include "vehicle/car_proximity_sensor.h"
@@ -20,6 +21,12 @@ constexpr float ZoneEntranceDelay = 0.5f; ///< s
 
 engine::Boxed ZoneKey(const char* name) {
     return engine::Boxed::Of(std::string(name));
+}
+
+/// A wreck lies where its car was lost, and the driver goes on in the next car: it holds no zone.
+bool IsWreck(const engine::Collider& collider) {
+    const auto car = collider.Object().GetComponentInParent<MultiplayerCarControllerVoxel>();
+    return car && !car->IsAlive();
 }
 
 } // namespace
@@ -58,6 +65,8 @@ void CameraSettingsCollider::OnDestroy() {
 void CameraSettingsCollider::OnTriggerEnter(engine::Collider& other) {
     const int layer = other.Object().Layer();
     if (layer == vehicleLayer) {
+        if (IsWreck(other))
+            return;
         currentCarTrigger = other;
         if (std::ranges::find(carColliders, engine::Ref<engine::Collider>(other)) == carColliders.end())
             carColliders.push_back(other);
@@ -102,7 +111,7 @@ void CameraSettingsCollider::OnTriggerExit(engine::Collider& other) {
 
 void CameraSettingsCollider::CountCars() {
     std::erase_if(carColliders, [](const engine::Ref<engine::Collider>& collider) {
-        return !collider || !collider->Object().ActiveInHierarchy();
+        return !collider || !collider->Object().ActiveInHierarchy() || IsWreck(*collider);
     });
     std::vector<const engine::SceneObject*> cars;
     for (const engine::Ref<engine::Collider>& collider : carColliders) {
@@ -115,8 +124,8 @@ void CameraSettingsCollider::CountCars() {
 }
 
 void CameraSettingsCollider::OnFrame() {
-    // A car wrecked or taken away inside the zone never leaves it: once none is left, the zone lets go as it does
-    // when the last car drives out.
+    // A car wrecked or taken away inside the zone never leaves it, and its wreck may lie there on: once no live car
+    // is left, the zone lets go as it does when the last car drives out.
     if (!currentCarTrigger && carColliders.empty())
         return;
     CountCars();

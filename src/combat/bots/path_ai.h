@@ -177,6 +177,10 @@ public:
 
     static void Describe(engine::TypeBuilder<PathAI>& type);
 
+    /// The car stands somewhere other than where it drove to, as after a time rewind: the next step picks its target
+    /// afresh, as after a respawn.
+    void TakeUpRouteAgain() { spawned = true; }
+
 protected:
     /// Takes the car's speed and moves on to the next corner once it is near: the directions to the corner and to
     /// the target, and how far the corner lies to the side. False, with nothing changed but the speed, without a path.

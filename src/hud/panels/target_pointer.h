@@ -79,6 +79,9 @@ public:
     /// Used instead in tutorial level groups.
     engine::Ref<engine::SceneObject> pointerTutorial;
 
+    /// Points the route's pointer at the gate that the followed car is due at.
+    void UpdateWaypointTransform();
+
     static void Describe(engine::TypeBuilder<TargetPointer>& type);
 
 private:
@@ -89,7 +92,6 @@ private:
     void Init();
     void InitializeForCar(PlayerEntity& entity, engine::Ref<MultiplayerCarControllerVoxel> oldCar,
                           engine::Ref<MultiplayerCarControllerVoxel> newCar);
-    void UpdateWaypointTransform();
     /// Points at the next gate of `newCar` from now on, and counts it as the local car.
     void FollowCar(engine::Ref<MultiplayerCarControllerVoxel> newCar);
     void OnNewCarAssigned(PlayerEntity& entity, engine::Ref<MultiplayerCarControllerVoxel> oldCar,

@@ -8,6 +8,7 @@
 #include "engine/scene/scene_object.h"
 #include "foundation/util/bezier_spline.h"
 #include "framework/core/core.h"
+#include "hud/panels/target_pointer.h"
 #include "level/scripting/actions/animation_modification.h"
 #include "level/scripting/actions/spawn_modification.h"
 #include "level/scripting/custom_object.h"
@@ -15,6 +16,7 @@
 #include "match/game_manager.h"
 #include "match/game_mode_type.h"
 #include "match/game_rules_manager.h"
+#include "match/rewind/game_state_recorder.h"
 #include "match/waypoints/waypoint.h"
 #include "match/waypoints/waypoint_visual.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
@@ -54,6 +56,9 @@ void WaypointManager::OnDestroy() {
         GameManager::Instance()->LevelLoaded.Remove(this, &WaypointManager::OnLevelLoaded);
         GameManager::Instance()->GameStarted.Remove(this, &WaypointManager::OnGameStarted);
     }
+    if (raceProgressRecorded && GameStateRecorder::Exists())
+        GameStateRecorder::Instance()->DeregisterRecorder(raceProgress);
+    raceProgressRecorded = false;
     WaypointVisited.Clear();
     if (instance.Get() == this)
         instance = {};
@@ -104,6 +109,12 @@ void WaypointManager::OnLevelLoaded() {
 
 void WaypointManager::OnGameStarted() {
     SetUpRaceProgress();
+    // A race's counts of gates and laps go back and forth with the time rewind, as its cars do.
+    if (!raceProgressRecorded && !waypoints.empty() && GameRules::GetGameModeType() == GameModeType::Race &&
+        GameStateRecorder::Exists() && GameStateRecorder::RecordingEnabled()) {
+        GameStateRecorder::Instance()->RegisterRecorder(raceProgress);
+        raceProgressRecorded = true;
+    }
     activeWaypointIndex = 0;
     if (!waypoints.empty())
         SetActiveWaypoint(waypoints.front());
@@ -193,15 +204,21 @@ void WaypointManager::WaypointStateChanged(Waypoint&) {
             if (const auto player = car->Player(); player && !player->raceFinished)
                 player->currentWaypoint = activeWaypointIndex;
     StopAllRoutines();
-    const auto shown = GetNextWaypointsSet(activeWaypointIndex);
-    for (const auto& entry : waypoints) {
-        if (!entry || !entry->Visual() || entry->Visual()->Visibility() <= 0)
-            continue;
-        if (shown && std::find(shown->begin(), shown->end(), entry) != shown->end())
-            continue;
-        Fade(*entry, 0, waypointAppearanceTime);
-    }
+    FadeOutAllBut(GetNextWaypointsSet(activeWaypointIndex));
     MarkActiveWaypoint();
+}
+
+void WaypointManager::RaceProgressRestored(NetworkPlayer& player) {
+    const auto car = MultiplayerInitVoxel::GetCurrentLocalCar();
+    if (!car || car->Player().Get() != &player || player.raceFinished)
+        return;
+    activeWaypointIndex = player.currentWaypoint;
+    SetActiveWaypoint(At(activeWaypointIndex));
+    StopAllRoutines();
+    FadeOutAllBut(GetNextMultiplayerWaypointsSet(activeWaypointIndex, player.currentLap < player.totalLaps - 1));
+    MarkActiveMultiplayerWaypoint(car.Get());
+    if (const auto pointer = TargetPointer::Instance())
+        pointer->UpdateWaypointTransform();
 }
 
 // --- Shown set ------------------------------------------------------------------------------------------------------
@@ -234,6 +251,16 @@ std::optional<WaypointManager::Set> WaypointManager::GetNextMultiplayerWaypoints
         set[static_cast<std::size_t>(k)] = waypoints[static_cast<std::size_t>(position)];
     }
     return set;
+}
+
+void WaypointManager::FadeOutAllBut(const std::optional<Set>& shown) {
+    for (const auto& entry : waypoints) {
+        if (!entry || !entry->Visual() || entry->Visual()->Visibility() <= 0)
+            continue;
+        if (shown && std::find(shown->begin(), shown->end(), entry) != shown->end())
+            continue;
+        Fade(*entry, 0, waypointAppearanceTime);
+    }
 }
 
 void WaypointManager::FadeSet(const std::optional<Set>& set, std::array<float, 3> visibilities) {

@@ -4,6 +4,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/routine.h"
 #include "engine/scene/component.h"
+#include "match/rewind/race_progress_recorder.h"
 
 #include <array>
 #include <functional>
@@ -19,6 +20,7 @@ class TypeBuilder;
 namespace holdvane {
 
 class MultiplayerCarControllerVoxel;
+class NetworkPlayer;
 class Waypoint;
 class WaypointGroup;
 
@@ -69,6 +71,8 @@ public:
     void HandleMultiplayerWaypointVisited(Waypoint& waypoint, MultiplayerCarControllerVoxel& car);
     /// After visited flags were set back or forth to a recorded moment: the whole route is worked out again.
     void WaypointStateChanged(Waypoint& waypoint);
+    /// After the time rewind set a car's race progress back or forth: the local car's next gates are shown anew.
+    void RaceProgressRestored(NetworkPlayer& player);
 
     void InitVisitMode();
     engine::Routine CheckForSkipping();
@@ -96,6 +100,8 @@ private:
     /// Gives every participant's car the route's length and the match's laps.
     void SetUpRaceProgress();
     void FadeSet(const std::optional<Set>& set, std::array<float, 3> visibilities);
+    /// Fades out every shown waypoint outside the set.
+    void FadeOutAllBut(const std::optional<Set>& shown);
     void Fade(Waypoint& waypoint, float target, float time);
     engine::Ref<Waypoint> At(int position) const;
 
@@ -105,6 +111,8 @@ private:
     engine::Ref<holdvane::WaypointGroup> group;
     bool visitedAll = true;
     engine::Routine skipping;
+    RaceProgressRecorder raceProgress;
+    bool raceProgressRecorded = false;
 
     static inline engine::Ref<WaypointManager> instance;
 };
