@@ -407,12 +407,14 @@ std::string AsyncServer::Apply(std::string_view call, const Form& form) {
 }
 
 std::string AsyncServer::Call(std::string_view call, const Form& form, const std::string& player) {
-    // A category is a name: one that could be no name of a table is refused before any call reads it.
+    // A category, of a table or of a room's ratings, is a name: one that could be no name of a table is refused
+    // before any call reads it, or keeps it in a room.
+    for (const char* field : {"C", "EC"})
+        if (const std::string* name = form.Get(field); name && !IsName(*name, 64)) {
+            Log(fmt::format("{}: the category is no name", call));
+            return Failed("420");
+        }
     const std::string* category = form.Get("C");
-    if (category && !IsName(*category, 64)) {
-        Log(fmt::format("{}: the category is no name", call));
-        return Failed("420");
-    }
     // The week's league is kept without a category; the game may also ask for it by one of its names.
     static constexpr std::array leagueCalls{std::string_view("ManageLeagueLevel"), std::string_view("GetLeagueList"),
                                             std::string_view("GetLeagueHighscoresWeekly"),
@@ -677,12 +679,16 @@ std::string AsyncServer::ApplicationInfo() {
 
 namespace {
 
-/// Why a player's name or custom data is longer than anyone types or the game sends; empty when it is not.
+/// Why a player's name, device or custom data is longer than anyone types or the game sends; empty when it is
+/// not. Free accounts are bounded in number, so what each holds bounds what all of them hold.
 std::string TooLong(const AsyncServer::Fields& form) {
     if (const std::string* name = form("Nnam"); name && name->size() > longestTypedText)
         return fmt::format("a nickname is at most {} bytes", longestTypedText);
-    if (const std::string* data = form("AD"); data && data->size() > largestUserData)
-        return fmt::format("a player's data is at most {} bytes", largestUserData);
+    if (const std::string* device = form("D"); device && device->size() > longestDeviceId)
+        return fmt::format("a device's id is at most {} bytes", longestDeviceId);
+    for (const char* field : {"AD", "SHP"})
+        if (const std::string* data = form(field); data && data->size() > largestUserData)
+            return fmt::format("a player's data is at most {} bytes", largestUserData);
     return {};
 }
 

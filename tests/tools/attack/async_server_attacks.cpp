@@ -24,6 +24,12 @@ protected:
     void Open(std::int64_t keptAnswers = 20000, std::int64_t largestDatabase = 0) {
         ServerOptions options;
         options.largestDatabase = largestDatabase;
+        options.keptAnswers = keptAnswers;
+        Open(std::move(options));
+    }
+
+    /// Opens the server with these bounds, on a free port, its database in the test's folder and its log kept.
+    void Open(ServerOptions options) {
         options.log = [this](std::string_view line) {
             std::lock_guard guard(logged);
             log.emplace_back(line);
@@ -31,7 +37,6 @@ protected:
         options.database = (folder.Path() / "server.db").string();
         options.port = 0;
         options.settings = TestSettings();
-        options.keptAnswers = keptAnswers;
         server.reset();
         server = std::make_unique<AsyncServer>(std::move(options));
         std::string whyNot;
@@ -442,30 +447,20 @@ TEST_F(PlayerHarmTest, APlayersFriendListIsShownOnlyToHisOwnGame) {
 // Bounds that hold for all clients together, not for one call.
 class ServerBoundsTest : public AsyncServerAttackTest {
 protected:
+    using AsyncServerAttackTest::Open;
+
     void Open(std::int64_t playerUploads, std::int64_t allUploads) {
         ServerOptions options;
-        options.database = (folder.Path() / "server.db").string();
-        options.port = 0;
-        options.settings = TestSettings();
         options.playerUploads = playerUploads;
         options.allUploads = allUploads;
-        server.reset();
-        server = std::make_unique<AsyncServer>(std::move(options));
-        ASSERT_TRUE(server->Open());
-        server->Start();
+        Open(std::move(options));
     }
 };
 
 TEST_F(ServerBoundsTest, SessionsThatNoPlayerTookAreBoundedInTheirSumAndAPlayersOwnStays) {
     ServerOptions options;
-    options.database = (folder.Path() / "server.db").string();
-    options.port = 0;
-    options.settings = TestSettings();
     options.unboundSessions = 50;
-    server.reset();
-    server = std::make_unique<AsyncServer>(std::move(options));
-    ASSERT_TRUE(server->Open());
-    server->Start();
+    Open(std::move(options));
     GameClient player = Player("Real");
     GameClient early(server->Port(), TestSettings());
     early.StartSession();
@@ -482,14 +477,8 @@ TEST_F(ServerBoundsTest, SessionsThatNoPlayerTookAreBoundedInTheirSumAndAPlayers
 
 TEST_F(ServerBoundsTest, GuestsThatNoGameUsedAreBoundedInTheirSumAndAPlayersAccountStays) {
     ServerOptions options;
-    options.database = (folder.Path() / "server.db").string();
-    options.port = 0;
-    options.settings = TestSettings();
     options.untakenGuests = 50;
-    server.reset();
-    server = std::make_unique<AsyncServer>(std::move(options));
-    ASSERT_TRUE(server->Open());
-    server->Start();
+    Open(std::move(options));
     // A player who has played since his start, and one who took a guest id and never came back.
     GameClient player = Player("Real");
     EXPECT_EQ(player.Call("GetFriends")["Ss"], true);
@@ -596,6 +585,28 @@ TEST_F(ServerBoundsTest, NamesAndScoreTextsAreAsLongAsAPlayerTypesSoEveryTableFi
     for (const char* call : {"GetHighscores", "GetLeagueHighscoresWeekly"})
         EXPECT_LT(reader.Post(call, {{"C", "open"}, {"T", "100"}}).size(), std::size_t{1} << 19) << call;
     EXPECT_EQ(Count("SELECT MAX(length(nickname)) FROM players"), 64);
+}
+
+TEST_F(ServerBoundsTest, EveryTextThatAPlayerLeavesIsAsLongAsTheGameSendsSoAllPlayersTogetherKeepLittle) {
+    // Free accounts and rooms are bounded in number or time, each by what one holds: a stranger's accounts and calls
+    // carry 60 kB where the game sends a name or a device's id.
+    const std::string huge(60000, 'x');
+    GameClient guest(server->Port(), TestSettings());
+    guest.StartSession();
+    EXPECT_EQ(guest.Call("GetGuestId", {{"Nnam", "Flood"}, {"Co", "de"}, {"D", huge}})["Ss"], false);
+    GameClient stranger = Player("Stranger");
+    for (const auto& [call, field] : {std::pair{"SetPlayerData", "D"}, {"SetPlayerData", "SHP"}, {"FillUpRoom", "EC"}})
+        EXPECT_EQ(stranger.Call(call, {{"R_max", "2"}, {"C", "open"}, {"EC", "0"}, {field, huge}})["Ss"], false)
+            << call << " " << field;
+    EXPECT_LT(Count("SELECT MAX(length(device) + length(shopping)) FROM players"), 1000);
+    EXPECT_LT(Count("SELECT MAX(length(elo)) FROM rooms"), 1000);
+
+    // What the game sends goes through: a push service's token as the device, its shop, a league's room.
+    GameClient real = Player("Real");
+    const Json data =
+        real.Call("SetPlayerData", {{"D", "android:" + std::string(160, 't')}, {"SHP", std::string(4096, 's')}});
+    EXPECT_EQ(data["Ss"], true) << data.dump();
+    EXPECT_EQ(real.Call("FillUpRoom", {{"R_max", "2"}, {"C", "holdvane_deathmatch_4"}, {"EC", "3"}})["Ss"], true);
 }
 
 } // namespace
