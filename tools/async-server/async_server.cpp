@@ -224,6 +224,8 @@ void AsyncServer::UpgradeDatabase() {
     // A score's rank counts the scores above it, and among equal ones the players before him, along this index.
     store->Run("CREATE INDEX IF NOT EXISTS scoreOrder ON scores (category, period, score, player)");
     store->Run("CREATE UNIQUE INDEX IF NOT EXISTS ghostSlots ON ghosts (slot)");
+    // A new room lets its owner's oldest go, found along this index.
+    store->Run("CREATE INDEX IF NOT EXISTS roomOwners ON rooms (owner, created)");
     // Messages of before name their sender only in their bodies: they count as a stranger's.
     store->Run("CREATE TABLE IF NOT EXISTS messages (id INTEGER PRIMARY KEY AUTOINCREMENT, receiver TEXT NOT NULL, "
                "body TEXT NOT NULL, at INTEGER NOT NULL, sender TEXT NOT NULL DEFAULT '')");
@@ -958,6 +960,7 @@ std::string AsyncServer::FillUpRoom(const Form& form, const std::string& player)
                        {id, category, elo, *size, player, now});
             room = store->One("SELECT id FROM rooms WHERE id = ?", {id});
             Log(fmt::format("FillUpRoom: new room {} of {}", id, *size));
+            KeepRoomsOf(player);
         }
         store->Run("INSERT OR IGNORE INTO roomPlayers (room, player, joined) VALUES (?, ?, ?)",
                    {room->Text(0), player, now});
@@ -979,6 +982,15 @@ std::string AsyncServer::FillUpRoom(const Form& form, const std::string& player)
     out.Key("tl").Integer(open ? std::max<std::int64_t>(0, record->Int(2) + options.settings.roomLifetime - now) : 0);
     out.EndObject();
     return Succeeded(out.Result());
+}
+
+void AsyncServer::KeepRoomsOf(const std::string& owner) {
+    store->Run("DELETE FROM roomPlayers WHERE room IN (SELECT id FROM rooms WHERE owner = ? ORDER BY created DESC, "
+               "rowid DESC LIMIT -1 OFFSET ?)",
+               {owner, options.playerRooms});
+    store->Run("DELETE FROM rooms WHERE id IN (SELECT id FROM rooms WHERE owner = ? ORDER BY created DESC, rowid DESC "
+               "LIMIT -1 OFFSET ?)",
+               {owner, options.playerRooms});
 }
 
 std::string AsyncServer::ReportRoomScore(const Form& form, const std::string& player) {

@@ -100,6 +100,10 @@ struct ServerOptions {
     /// Guest accounts that no signed call has used yet, at most: a guest id needs no key, so past this the oldest
     /// of them go; a game makes its first signed call within a few calls of taking its id.
     std::int64_t untakenGuests = 20000;
+    /// Rooms that one player opened and the server keeps, at most: a search of a category or rating category of its
+    /// own opens one, and nothing else ends them, so past this the player's oldest go. A game plays in one room at a
+    /// time and reports a room's match when it ends.
+    std::int64_t playerRooms = 16;
     /// Signals that stop `Serve`, for the program that runs the server.
     std::vector<int> stopSignals;
     /// Where lines about the calls go, at most `logLinesPerSecond` of them a second; they never hold a secret, a
@@ -224,6 +228,8 @@ private:
     std::string CheckReward(const Form& form, const std::string& player);
     std::string AuthReward(const Form& form, const std::string& player);
     std::string FillUpRoom(const Form& form, const std::string& player);
+    /// Lets the owner's oldest rooms go past `playerRooms`, with their players.
+    void KeepRoomsOf(const std::string& owner);
     std::string ReportRoomScore(const Form& form, const std::string& player);
     std::string Rankings(const Form& form, const std::string& player, bool challenges);
     std::string ReportHighscore(const Form& form, const std::string& player, bool additive);

@@ -609,5 +609,31 @@ TEST_F(ServerBoundsTest, EveryTextThatAPlayerLeavesIsAsLongAsTheGameSendsSoAllPl
     EXPECT_EQ(real.Call("FillUpRoom", {{"R_max", "2"}, {"C", "holdvane_deathmatch_4"}, {"EC", "3"}})["Ss"], true);
 }
 
+TEST_F(ServerBoundsTest, ThePlayersRoomsAreBoundedInTheirSumTheOldestGoingFirstAndARealMatchIsScored) {
+    // Two players meet in a room and play; one of them then looks for another match.
+    GameClient first = Player("First");
+    GameClient second = Player("Second");
+    const Fields search{{"R_max", "2"}, {"C", "holdvane_deathmatch_4"}, {"EC", "3"}};
+    const Json room = first.Call("FillUpRoom", search)["Data"];
+    ASSERT_EQ(second.Call("FillUpRoom", search)["Data"]["R"], room["R"]);
+    const std::string rid = room["R"].get<std::string>();
+    ASSERT_EQ(first.Call("FillUpRoom", {{"R_max", "4"}, {"C", "holdvane_deathmatch_4"}, {"EC", "3"}})["Ss"], true);
+
+    // Each search of a category and rating category of its own opens a room, which nothing ends: a stranger opens
+    // a thousand, and keeps the newest of them only.
+    GameClient stranger = Player("Stranger");
+    std::string last;
+    for (int i = 0; i < 1000; ++i)
+        last = stranger.Call("FillUpRoom", {{"R_max", "2"}, {"C", "open"}, {"EC", std::to_string(i)}})["Data"]["R"];
+    EXPECT_LE(Count(fmt::format("SELECT COUNT(*) FROM rooms WHERE owner = '{}'", stranger.player)), 16);
+    EXPECT_LE(Count("SELECT COUNT(*) FROM roomPlayers"), 16 + 3);
+    EXPECT_EQ(stranger.Call("FillUpRoom", {{"R_max", "2"}, {"C", "open"}, {"EC", "999"}})["Data"]["R"], last);
+    // The players' match is scored once it ends.
+    EXPECT_EQ(
+        second.Call("ReportRoomScore", {{"Rid", rid}, {"rr", first.player + ",1,30;" + second.player + ",2,10"}})["Ss"],
+        true);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM leagueMembers WHERE score = 30"), 1);
+}
+
 } // namespace
 } // namespace asyncserver::testing
