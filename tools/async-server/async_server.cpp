@@ -400,12 +400,41 @@ std::string AsyncServer::Apply(std::string_view call, const Form& form) {
     store->Run("INSERT INTO answers (r, session, player, call, body, at) VALUES (?, ?, ?, ?, ?, ?)",
                {*r, session, player, std::string(call), answer, now});
     store->Run("INSERT OR IGNORE INTO proofs (session, r) VALUES (?, ?)", {session, *r});
+    if (++stampsKept >= std::max<std::int64_t>(1, std::min<std::int64_t>(options.keptStamps / 4, 1000))) {
+        stampsKept = 0;
+        EndSessionsOfTheMostStamps();
+    }
     if (++callsSincePrune >= 100) {
         callsSincePrune = 0;
         store->Run("DELETE FROM answers WHERE at < ?", {now - answerLifetime});
         store->Run("DELETE FROM answers WHERE rowid <= (SELECT MAX(rowid) FROM answers) - ?", {options.keptAnswers});
     }
     return answer;
+}
+
+void AsyncServer::EndSessionsOfTheMostStamps() {
+    std::int64_t kept = store->One("SELECT COUNT(*) FROM proofs")->Int(0);
+    if (kept <= options.keptStamps)
+        return;
+    const auto sessions =
+        store->Query("SELECT session, COUNT(*) AS stamps FROM proofs GROUP BY session ORDER BY stamps DESC");
+    int ended = 0;
+    for (const Row& row : sessions) {
+        if (kept <= options.keptStamps / 4 * 3)
+            break;
+        const std::string session = row.Text(0);
+        store->Run("DELETE FROM proofs WHERE session = ?", {session});
+        store->Run("DELETE FROM sessionPlayers WHERE session = ?", {session});
+        store->Run("DELETE FROM sessions WHERE id = ?", {session});
+        kept -= row.Int(1);
+        ++ended;
+    }
+    if (Now() - stampsTold >= 60) {
+        stampsTold = Now();
+        Limit(fmt::format("the stamps kept against calls sent again reached their bound of {}: the {} sessions that "
+                          "held the most ended",
+                          options.keptStamps, ended));
+    }
 }
 
 std::string AsyncServer::Call(std::string_view call, const Form& form, const std::string& player) {

@@ -104,6 +104,10 @@ struct ServerOptions {
     /// own opens one, and nothing else ends them, so past this the player's oldest go. A game plays in one room at a
     /// time and reports a room's match when it ends.
     std::int64_t playerRooms = 16;
+    /// Stamps of signed calls kept so that none is applied twice, at most, of all sessions together. Each is kept
+    /// while its session lives, and a session in use lives on; so past this the sessions that hold the most end,
+    /// and their games start new ones.
+    std::int64_t keptStamps = 500000;
     /// Signals that stop `Serve`, for the program that runs the server.
     std::vector<int> stopSignals;
     /// Where lines about the calls go, at most `logLinesPerSecond` of them a second; they never hold a secret, a
@@ -230,6 +234,8 @@ private:
     std::string FillUpRoom(const Form& form, const std::string& player);
     /// Lets the owner's oldest rooms go past `playerRooms`, with their players.
     void KeepRoomsOf(const std::string& owner);
+    /// Past `keptStamps`, ends the sessions that hold the most stamps until a quarter of the bound is free.
+    void EndSessionsOfTheMostStamps();
     std::string ReportRoomScore(const Form& form, const std::string& player);
     std::string Rankings(const Form& form, const std::string& player, bool challenges);
     std::string ReportHighscore(const Form& form, const std::string& player, bool additive);
@@ -342,6 +348,9 @@ private:
     /// The same for the guest accounts that no signed call has used.
     std::int64_t guestsMade = 0;
     std::int64_t guestsSwept = 0;
+    /// Stamps kept since they were last counted, and when the log last said that sessions ended for theirs.
+    std::int64_t stampsKept = 0;
+    std::int64_t stampsTold = 0;
     std::int64_t lastRefusedWrite = 0;
     /// Set while a call that only reads is answered without writing anything.
     bool readOnly = false;

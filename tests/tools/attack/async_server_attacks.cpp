@@ -635,5 +635,26 @@ TEST_F(ServerBoundsTest, ThePlayersRoomsAreBoundedInTheirSumTheOldestGoingFirstA
     EXPECT_EQ(Count("SELECT COUNT(*) FROM leagueMembers WHERE score = 30"), 1);
 }
 
+TEST_F(ServerBoundsTest, StampsKeptAgainstReplaysAreBoundedInTheirSumAndTheSessionsWithTheMostEndFirst) {
+    ServerOptions options;
+    options.keptStamps = 200;
+    Open(std::move(options));
+    // A player's game has played a while.
+    GameClient player = Player("Real");
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(player.Call("SetStatus", {{"Us", "active"}})["Ss"], true);
+    ASSERT_EQ(player.Call("SetStatus", {{"Us", "busy"}}, "seen-on-the-wire")["Ss"], true);
+    // A client keeps one session busy with signed calls, each of whose stamps the server keeps while it lives.
+    GameClient stranger = Player("Stranger");
+    for (int i = 0; i < 3000; ++i)
+        stranger.Call("SetStatus", {{"Us", "active"}});
+    EXPECT_LE(Count("SELECT COUNT(*) FROM proofs"), 200);
+    EXPECT_EQ(stranger.Call("SetStatus", {{"Us", "active"}})["Err"], "105");
+    EXPECT_EQ(Logged("stamps"), 1);
+    // The player's session stays, with the stamps that keep his calls from being applied twice.
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM proofs WHERE r = 'seen-on-the-wire'"), 1);
+    EXPECT_EQ(player.Call("SetStatus", {{"Us", "active"}})["Ss"], true);
+}
+
 } // namespace
 } // namespace asyncserver::testing
