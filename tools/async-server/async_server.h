@@ -94,6 +94,10 @@ struct ServerOptions {
     /// Bytes of uploaded files that one player keeps, and that all keep together; past them the oldest go.
     std::int64_t playerUploads = std::int64_t{8} << 20;
     std::int64_t allUploads = std::int64_t{256} << 20;
+    /// Bytes of recorded runs that one player keeps, and that all keep together. Each best score in a table of its
+    /// own takes one; past his budget the player's oldest go, past all of them the oldest of whoever holds the most.
+    std::int64_t playerGhosts = std::int64_t{16} << 20;
+    std::int64_t allGhosts = std::int64_t{512} << 20;
     /// Sessions that no player has taken yet (by his guest id or his first signed call), at most: a session's start
     /// needs no player, so past this the oldest of them go; a game takes its session within a few calls.
     std::int64_t unboundSessions = 20000;

@@ -656,5 +656,42 @@ TEST_F(ServerBoundsTest, StampsKeptAgainstReplaysAreBoundedInTheirSumAndTheSessi
     EXPECT_EQ(player.Call("SetStatus", {{"Us", "active"}})["Ss"], true);
 }
 
+TEST_F(ServerBoundsTest, RecordedRunsKeepToTheirBudgetsAndThoseOfWhoeverHoldsTheMostGoFirst) {
+    ServerOptions options;
+    options.playerGhosts = 3 << 20;
+    options.allGhosts = 5 << 20;
+    Open(std::move(options));
+    httplib::Client http("127.0.0.1", server->Port());
+    // Each best score in a table of its own takes a run, here of a megabyte, some eight minutes of play.
+    const std::string run = R"({"AD":")" + std::string(1 << 20, 'r') + R"(","V":1})";
+    const auto Send = [&](GameClient& runner, const std::string& table) {
+        const std::string slot = runner.Call("ReportHighscore", {{"C", table}, {"S", "40"}})["Data"]["SAD"];
+        return http.Post(slot.substr(slot.find("/ghosts/")), httplib::Params{{"AD", run}})->status;
+    };
+    const auto Shown = [&](GameClient& runner, const std::string& table) {
+        return !runner.Call("GetHighscores", {{"C", table}})["Data"]["Hs"][0].value("AD", "").empty();
+    };
+    const auto Held = [&](const std::string& player) {
+        return Count("SELECT TOTAL(length(data)) FROM ghosts" +
+                     (player.empty() ? "" : " WHERE player = '" + player + "'"));
+    };
+    GameClient honest = Player("Honest");
+    ASSERT_EQ(Send(honest, "speed"), 200);
+    // One player's runs keep to his budget, his newest kept.
+    GameClient hoarder = Player("Hoarder");
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(Send(hoarder, fmt::format("table{}", i)), 200);
+    EXPECT_LE(Held(hoarder.player), 3 * static_cast<std::int64_t>(run.size()));
+    EXPECT_FALSE(Shown(hoarder, "table0"));
+    EXPECT_TRUE(Shown(hoarder, "table5"));
+    // All players' runs keep to theirs: those of whoever holds the most go, and a player's one run stays.
+    GameClient second = Player("Second");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(Send(second, fmt::format("more{}", i)), 200);
+    EXPECT_LE(Held(""), 5 * static_cast<std::int64_t>(run.size()));
+    EXPECT_TRUE(Shown(second, "more2"));
+    EXPECT_TRUE(Shown(honest, "speed"));
+}
+
 } // namespace
 } // namespace asyncserver::testing
