@@ -579,24 +579,18 @@ AsyncServer::GraphAnswer AsyncServer::Ghost(const std::string& token, std::strin
         store->Begin();
         // The player's oldest runs make room for his new one, then the oldest of whoever holds the most for all.
         const std::string player = store->One("SELECT player FROM ghosts WHERE slot = ?", {token})->Text(0);
-        const auto MakeRoom = [&](const char* held, const char* oldest, std::int64_t bound,
-                                  std::initializer_list<Value> values) {
-            while (store->One(held, values)->Int(0) + size > bound) {
-                const auto gone = store->One(oldest, values);
-                if (!gone)
-                    return;
-                store->Run("UPDATE ghosts SET data = NULL, size = 0 WHERE rowid = ?", {gone->Int(0)});
-            }
-        };
-        MakeRoom("SELECT COALESCE(SUM(size), 0) FROM ghosts WHERE player = ? AND slot IS NOT ?",
-                 "SELECT rowid FROM ghosts WHERE player = ? AND slot IS NOT ? AND data IS NOT NULL ORDER BY at, rowid "
-                 "LIMIT 1",
-                 options.playerGhosts, {player, token});
-        MakeRoom("SELECT COALESCE(SUM(size), 0) FROM ghosts WHERE slot IS NOT ?",
-                 "SELECT rowid FROM ghosts WHERE player = (SELECT player FROM ghosts WHERE slot IS NOT ?1 GROUP BY "
-                 "player ORDER BY SUM(size) DESC LIMIT 1) AND slot IS NOT ?1 AND data IS NOT NULL ORDER BY at, rowid "
-                 "LIMIT 1",
-                 options.allGhosts, {token});
+        const char* const letGo = "UPDATE ghosts SET data = NULL, size = 0 WHERE rowid = ?";
+        store->MakeRoom(
+            "SELECT COALESCE(SUM(size), 0) FROM ghosts WHERE player = ? AND slot IS NOT ?",
+            "SELECT rowid FROM ghosts WHERE player = ? AND slot IS NOT ? AND data IS NOT NULL ORDER BY at, rowid "
+            "LIMIT 1",
+            letGo, size, options.playerGhosts, {player, token});
+        store->MakeRoom(
+            "SELECT COALESCE(SUM(size), 0) FROM ghosts WHERE slot IS NOT ?",
+            "SELECT rowid FROM ghosts WHERE player = (SELECT player FROM ghosts WHERE slot IS NOT ?1 GROUP BY "
+            "player ORDER BY SUM(size) DESC LIMIT 1) AND slot IS NOT ?1 AND data IS NOT NULL ORDER BY at, rowid "
+            "LIMIT 1",
+            letGo, size, options.allGhosts, {token});
         store->Run("UPDATE ghosts SET data = ?, at = ?, size = ? WHERE slot = ?", {*data, Now(), size, token});
         store->Commit();
     } catch (const StoreFull&) {

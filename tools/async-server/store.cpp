@@ -160,6 +160,16 @@ void Store::Upgrade() {
     }
 }
 
+void Store::MakeRoom(const char* held, const char* oldest, const char* letGo, std::int64_t size, std::int64_t bound,
+                     std::initializer_list<Value> values) {
+    while (One(held, values)->Int(0) + size > bound) {
+        const auto gone = One(oldest, values);
+        if (!gone || gone->IsNull(0))
+            return;
+        Run(letGo, {gone->Int(0)});
+    }
+}
+
 Store::~Store() {
     for (auto& [sql, statement] : statements) {
         sqlite3_finalize(statement->handle);
