@@ -921,6 +921,10 @@ std::string AsyncServer::CheckReward(const Form& form, const std::string& player
                                       {player});
     if (rewards.empty())
         return Succeeded("{}");
+    // A new check takes the place of the open ones before it, which can confirm nothing once the rewards name it.
+    store->Run("DELETE FROM rewardChecks WHERE confirmed = 0 AND r IN (SELECT checkR FROM rewards WHERE player = ? AND "
+               "granted = 0)",
+               {player});
     CompactJson named, infos;
     named.BeginObject();
     infos.BeginObject();

@@ -693,5 +693,28 @@ TEST_F(ServerBoundsTest, RecordedRunsKeepToTheirBudgetsAndThoseOfWhoeverHoldsThe
     EXPECT_TRUE(Shown(honest, "speed"));
 }
 
+TEST_F(ServerBoundsTest, ARewardCheckedOverAndOverKeepsOneOpenCheckAndTheLastOneIsConfirmed) {
+    // A player wins the week's league group of two.
+    GameClient winner = Player("Winner");
+    GameClient loser = Player("Loser");
+    for (GameClient* player : {&winner, &loser})
+        ASSERT_EQ(player->Call("ManageLeagueLevel", {{"Lvl", "1"}})["Ss"], true);
+    const Fields room{{"R_max", "2"}, {"EC", "match"}};
+    const std::string id = winner.Call("FillUpRoom", room)["Data"]["R"];
+    ASSERT_EQ(loser.Call("FillUpRoom", room)["Data"]["R"], id);
+    ASSERT_EQ(
+        winner.Call("ReportRoomScore", {{"Rid", id}, {"rr", winner.player + ",1,20;" + loser.player + ",2,1"}})["Ss"],
+        true);
+    const std::int64_t week = 7 * 86400, now = winner.Admin("AdvanceClock", {{"seconds", "0"}})["Data"]["CurrentTime"];
+    winner.Admin("AdvanceClock", {{"seconds", std::to_string(week - (now - 4 * 86400) % week + 60)}});
+    winner.StartSession();
+    // His game asks for the reward again and again before it confirms it: each check was kept for good.
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(winner.Call("CheckReward")["Data"].contains("Rwd"));
+    EXPECT_LE(Count("SELECT COUNT(*) FROM rewardChecks"), 1);
+    EXPECT_EQ(winner.Call("AuthReward", {{"RI", winner.LastStamp()}})["Ss"], true);
+    EXPECT_EQ(winner.Call("CheckReward")["Data"], Json::object());
+}
+
 } // namespace
 } // namespace asyncserver::testing
