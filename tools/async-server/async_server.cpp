@@ -224,6 +224,8 @@ void AsyncServer::UpgradeDatabase() {
     // A score's rank counts the scores above it, and among equal ones the players before him, along this index.
     store->Run("CREATE INDEX IF NOT EXISTS scoreOrder ON scores (category, period, score, player)");
     store->Run("CREATE UNIQUE INDEX IF NOT EXISTS ghostSlots ON ghosts (slot)");
+    // A new room lets its owner's oldest go, found along this index.
+    store->Run("CREATE INDEX IF NOT EXISTS roomOwners ON rooms (owner, created)");
     // Messages of before name their sender only in their bodies: they count as a stranger's.
     store->Run("CREATE TABLE IF NOT EXISTS messages (id INTEGER PRIMARY KEY AUTOINCREMENT, receiver TEXT NOT NULL, "
                "body TEXT NOT NULL, at INTEGER NOT NULL, sender TEXT NOT NULL DEFAULT '')");
@@ -398,6 +400,10 @@ std::string AsyncServer::Apply(std::string_view call, const Form& form) {
     store->Run("INSERT INTO answers (r, session, player, call, body, at) VALUES (?, ?, ?, ?, ?, ?)",
                {*r, session, player, std::string(call), answer, now});
     store->Run("INSERT OR IGNORE INTO proofs (session, r) VALUES (?, ?)", {session, *r});
+    if (++stampsKept >= std::max<std::int64_t>(1, std::min<std::int64_t>(options.keptStamps / 4, 1000))) {
+        stampsKept = 0;
+        EndSessionsOfTheMostStamps();
+    }
     if (++callsSincePrune >= 100) {
         callsSincePrune = 0;
         store->Run("DELETE FROM answers WHERE at < ?", {now - answerLifetime});
@@ -406,13 +412,40 @@ std::string AsyncServer::Apply(std::string_view call, const Form& form) {
     return answer;
 }
 
-std::string AsyncServer::Call(std::string_view call, const Form& form, const std::string& player) {
-    // A category is a name: one that could be no name of a table is refused before any call reads it.
-    const std::string* category = form.Get("C");
-    if (category && !IsName(*category, 64)) {
-        Log(fmt::format("{}: the category is no name", call));
-        return Failed("420");
+void AsyncServer::EndSessionsOfTheMostStamps() {
+    std::int64_t kept = store->One("SELECT COUNT(*) FROM proofs")->Int(0);
+    if (kept <= options.keptStamps)
+        return;
+    const auto sessions =
+        store->Query("SELECT session, COUNT(*) AS stamps FROM proofs GROUP BY session ORDER BY stamps DESC");
+    int ended = 0;
+    for (const Row& row : sessions) {
+        if (kept <= options.keptStamps / 4 * 3)
+            break;
+        const std::string session = row.Text(0);
+        store->Run("DELETE FROM proofs WHERE session = ?", {session});
+        store->Run("DELETE FROM sessionPlayers WHERE session = ?", {session});
+        store->Run("DELETE FROM sessions WHERE id = ?", {session});
+        kept -= row.Int(1);
+        ++ended;
     }
+    if (Now() - stampsTold >= 60) {
+        stampsTold = Now();
+        Limit(fmt::format("the stamps kept against calls sent again reached their bound of {}: the {} sessions that "
+                          "held the most ended",
+                          options.keptStamps, ended));
+    }
+}
+
+std::string AsyncServer::Call(std::string_view call, const Form& form, const std::string& player) {
+    // A category, of a table or of a room's ratings, is a name: one that could be no name of a table is refused
+    // before any call reads it, or keeps it in a room.
+    for (const char* field : {"C", "EC"})
+        if (const std::string* name = form.Get(field); name && !IsName(*name, 64)) {
+            Log(fmt::format("{}: the category is no name", call));
+            return Failed("420");
+        }
+    const std::string* category = form.Get("C");
     // The week's league is kept without a category; the game may also ask for it by one of its names.
     static constexpr std::array leagueCalls{std::string_view("ManageLeagueLevel"), std::string_view("GetLeagueList"),
                                             std::string_view("GetLeagueHighscoresWeekly"),
@@ -677,12 +710,16 @@ std::string AsyncServer::ApplicationInfo() {
 
 namespace {
 
-/// Why a player's name or custom data is longer than anyone types or the game sends; empty when it is not.
+/// Why a player's name, device or custom data is longer than anyone types or the game sends; empty when it is
+/// not. Free accounts are bounded in number, so what each holds bounds what all of them hold.
 std::string TooLong(const AsyncServer::Fields& form) {
     if (const std::string* name = form("Nnam"); name && name->size() > longestTypedText)
         return fmt::format("a nickname is at most {} bytes", longestTypedText);
-    if (const std::string* data = form("AD"); data && data->size() > largestUserData)
-        return fmt::format("a player's data is at most {} bytes", largestUserData);
+    if (const std::string* device = form("D"); device && device->size() > longestDeviceId)
+        return fmt::format("a device's id is at most {} bytes", longestDeviceId);
+    for (const char* field : {"AD", "SHP"})
+        if (const std::string* data = form(field); data && data->size() > largestUserData)
+            return fmt::format("a player's data is at most {} bytes", largestUserData);
     return {};
 }
 
@@ -884,6 +921,10 @@ std::string AsyncServer::CheckReward(const Form& form, const std::string& player
                                       {player});
     if (rewards.empty())
         return Succeeded("{}");
+    // A new check takes the place of the open ones before it, which can confirm nothing once the rewards name it.
+    store->Run("DELETE FROM rewardChecks WHERE confirmed = 0 AND r IN (SELECT checkR FROM rewards WHERE player = ? AND "
+               "granted = 0)",
+               {player});
     CompactJson named, infos;
     named.BeginObject();
     infos.BeginObject();
@@ -952,6 +993,7 @@ std::string AsyncServer::FillUpRoom(const Form& form, const std::string& player)
                        {id, category, elo, *size, player, now});
             room = store->One("SELECT id FROM rooms WHERE id = ?", {id});
             Log(fmt::format("FillUpRoom: new room {} of {}", id, *size));
+            KeepRoomsOf(player);
         }
         store->Run("INSERT OR IGNORE INTO roomPlayers (room, player, joined) VALUES (?, ?, ?)",
                    {room->Text(0), player, now});
@@ -973,6 +1015,15 @@ std::string AsyncServer::FillUpRoom(const Form& form, const std::string& player)
     out.Key("tl").Integer(open ? std::max<std::int64_t>(0, record->Int(2) + options.settings.roomLifetime - now) : 0);
     out.EndObject();
     return Succeeded(out.Result());
+}
+
+void AsyncServer::KeepRoomsOf(const std::string& owner) {
+    store->Run("DELETE FROM roomPlayers WHERE room IN (SELECT id FROM rooms WHERE owner = ? ORDER BY created DESC, "
+               "rowid DESC LIMIT -1 OFFSET ?)",
+               {owner, options.playerRooms});
+    store->Run("DELETE FROM rooms WHERE id IN (SELECT id FROM rooms WHERE owner = ? ORDER BY created DESC, rowid DESC "
+               "LIMIT -1 OFFSET ?)",
+               {owner, options.playerRooms});
 }
 
 std::string AsyncServer::ReportRoomScore(const Form& form, const std::string& player) {

@@ -94,12 +94,24 @@ struct ServerOptions {
     /// Bytes of uploaded files that one player keeps, and that all keep together; past them the oldest go.
     std::int64_t playerUploads = std::int64_t{8} << 20;
     std::int64_t allUploads = std::int64_t{256} << 20;
+    /// Bytes of recorded runs that one player keeps, and that all keep together. Each best score in a table of its
+    /// own takes one; past his budget the player's oldest go, past all of them the oldest of whoever holds the most.
+    std::int64_t playerGhosts = std::int64_t{16} << 20;
+    std::int64_t allGhosts = std::int64_t{512} << 20;
     /// Sessions that no player has taken yet (by his guest id or his first signed call), at most: a session's start
     /// needs no player, so past this the oldest of them go; a game takes its session within a few calls.
     std::int64_t unboundSessions = 20000;
     /// Guest accounts that no signed call has used yet, at most: a guest id needs no key, so past this the oldest
     /// of them go; a game makes its first signed call within a few calls of taking its id.
     std::int64_t untakenGuests = 20000;
+    /// Rooms that one player opened and the server keeps, at most: a search of a category or rating category of its
+    /// own opens one, and nothing else ends them, so past this the player's oldest go. A game plays in one room at a
+    /// time and reports a room's match when it ends.
+    std::int64_t playerRooms = 16;
+    /// Stamps of signed calls kept so that none is applied twice, at most, of all sessions together. Each is kept
+    /// while its session lives, and a session in use lives on; so past this the sessions that hold the most end,
+    /// and their games start new ones.
+    std::int64_t keptStamps = 500000;
     /// Signals that stop `Serve`, for the program that runs the server.
     std::vector<int> stopSignals;
     /// Where lines about the calls go, at most `logLinesPerSecond` of them a second; they never hold a secret, a
@@ -224,6 +236,10 @@ private:
     std::string CheckReward(const Form& form, const std::string& player);
     std::string AuthReward(const Form& form, const std::string& player);
     std::string FillUpRoom(const Form& form, const std::string& player);
+    /// Lets the owner's oldest rooms go past `playerRooms`, with their players.
+    void KeepRoomsOf(const std::string& owner);
+    /// Past `keptStamps`, ends the sessions that hold the most stamps until a quarter of the bound is free.
+    void EndSessionsOfTheMostStamps();
     std::string ReportRoomScore(const Form& form, const std::string& player);
     std::string Rankings(const Form& form, const std::string& player, bool challenges);
     std::string ReportHighscore(const Form& form, const std::string& player, bool additive);
@@ -336,6 +352,9 @@ private:
     /// The same for the guest accounts that no signed call has used.
     std::int64_t guestsMade = 0;
     std::int64_t guestsSwept = 0;
+    /// Stamps kept since they were last counted, and when the log last said that sessions ended for theirs.
+    std::int64_t stampsKept = 0;
+    std::int64_t stampsTold = 0;
     std::int64_t lastRefusedWrite = 0;
     /// Set while a call that only reads is answered without writing anything.
     bool readOnly = false;

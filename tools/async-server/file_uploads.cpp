@@ -81,19 +81,13 @@ AsyncServer::UploadAnswer AsyncServer::Upload(const std::string* action, const U
     try {
         store->Begin();
         // The player's oldest files make room for his new one, then everyone's oldest (nobody's first) for all.
-        const auto MakeRoom = [&](const char* held, const char* oldest, std::int64_t bound,
-                                  std::initializer_list<Value> values) {
-            while (store->One(held, values)->Int(0) + size > bound) {
-                const auto gone = store->One(oldest, values);
-                if (!gone || gone->IsNull(0))
-                    return;
-                store->Run("DELETE FROM uploads WHERE id = ?", {gone->Int(0)});
-            }
-        };
-        MakeRoom("SELECT COALESCE(SUM(size), 0) FROM uploads WHERE player = ?",
-                 "SELECT MIN(id) FROM uploads WHERE player = ?", options.playerUploads, {uploader.player});
-        MakeRoom("SELECT COALESCE(SUM(size), 0) FROM uploads",
-                 "SELECT id FROM uploads ORDER BY player != '', id LIMIT 1", options.allUploads, {});
+        const char* const letGo = "DELETE FROM uploads WHERE id = ?";
+        store->MakeRoom("SELECT COALESCE(SUM(size), 0) FROM uploads WHERE player = ?",
+                        "SELECT MIN(id) FROM uploads WHERE player = ?", letGo, size, options.playerUploads,
+                        {uploader.player});
+        store->MakeRoom("SELECT COALESCE(SUM(size), 0) FROM uploads",
+                        "SELECT id FROM uploads ORDER BY player != '', id LIMIT 1", letGo, size, options.allUploads,
+                        {});
         store->Run("INSERT INTO uploads (name, type, data, at, player, size) VALUES (?, ?, ?, ?, ?, ?)",
                    {name, SafeUploadType(file->type), file->data, Now(), uploader.player, size});
         store->Commit();

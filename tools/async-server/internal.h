@@ -89,6 +89,9 @@ inline bool IsName(std::string_view text, std::size_t longest) {
 
 /// A nickname or a score's text is what a player types or the game writes beside a score: at most this many bytes.
 inline constexpr std::size_t longestTypedText = 64;
+/// A device's id as the game sends it: a push service's token after the store's prefix, which runs to a few hundred
+/// bytes at most.
+inline constexpr std::size_t longestDeviceId = 1024;
 /// A player's custom data (his avatar, statistics and data point): at most this many bytes, so that a table of the
 /// most rows stays well under what the game reads of one answer.
 inline constexpr std::size_t largestUserData = 4096;

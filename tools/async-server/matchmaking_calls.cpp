@@ -143,6 +143,7 @@ std::string AsyncServer::RandomSlot(const Fields& form, const std::string& playe
                    {room, category, elo, other, now});
         store->Run("INSERT INTO roomPlayers (room, player, joined) VALUES (?, ?, ?)", {room, other, now});
         store->Run("INSERT INTO roomPlayers (room, player, joined) VALUES (?, ?, ?)", {room, player, now});
+        KeepRoomsOf(other);
         Log(fmt::format("{}: two players paired in {}", kind, room));
         return Answer(Pairing::Play, other, room);
     }

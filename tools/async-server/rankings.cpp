@@ -570,12 +570,36 @@ AsyncServer::GraphAnswer AsyncServer::Ghost(const std::string& token, std::strin
     const UserJson ghost = Depth(*data) > 4 ? UserJson() : UserJson::parse(*data, nullptr, false);
     if (ghost.is_discarded() || !ghost.is_object() || !ghost.contains("AD") || !ghost.at("AD").is_string())
         return {400, "text/plain", "\"AD\" holds no ghost record"};
-    if (data->size() > largestUpload)
-        return {413, "text/plain", fmt::format("the ghost is larger than {} bytes", largestUpload)};
+    const auto size = static_cast<std::int64_t>(data->size());
+    const std::int64_t largest =
+        std::min({static_cast<std::int64_t>(largestUpload), options.playerGhosts, options.allGhosts});
+    if (size > largest)
+        return {413, "text/plain", fmt::format("the ghost is larger than {} bytes", largest)};
     try {
-        store->Run("UPDATE ghosts SET data = ?, at = ? WHERE slot = ?", {*data, Now(), token});
+        store->Begin();
+        // The player's oldest runs make room for his new one, then the oldest of whoever holds the most for all.
+        const std::string player = store->One("SELECT player FROM ghosts WHERE slot = ?", {token})->Text(0);
+        const char* const letGo = "UPDATE ghosts SET data = NULL, size = 0 WHERE rowid = ?";
+        store->MakeRoom(
+            "SELECT COALESCE(SUM(size), 0) FROM ghosts WHERE player = ? AND slot IS NOT ?",
+            "SELECT rowid FROM ghosts WHERE player = ? AND slot IS NOT ? AND data IS NOT NULL ORDER BY at, rowid "
+            "LIMIT 1",
+            letGo, size, options.playerGhosts, {player, token});
+        store->MakeRoom(
+            "SELECT COALESCE(SUM(size), 0) FROM ghosts WHERE slot IS NOT ?",
+            "SELECT rowid FROM ghosts WHERE player = (SELECT player FROM ghosts WHERE slot IS NOT ?1 GROUP BY "
+            "player ORDER BY SUM(size) DESC LIMIT 1) AND slot IS NOT ?1 AND data IS NOT NULL ORDER BY at, rowid "
+            "LIMIT 1",
+            letGo, size, options.allGhosts, {token});
+        store->Run("UPDATE ghosts SET data = ?, at = ?, size = ? WHERE slot = ?", {*data, Now(), size, token});
+        store->Commit();
     } catch (const StoreFull&) {
+        store->Rollback();
         return {507, "text/plain", "the server has no room for the run now"};
+    } catch (const std::exception& error) {
+        store->Rollback();
+        Log(fmt::format("Ghost: {}", error.what()));
+        return {500, "text/plain", "the run could not be kept"};
     }
     Log(fmt::format("Ghost kept: {} bytes", data->size()));
     return {200, "text/plain", "kept"};

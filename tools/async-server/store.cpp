@@ -49,7 +49,7 @@ CREATE TABLE IF NOT EXISTS rewardChecks (
 CREATE INDEX IF NOT EXISTS playerRewards ON rewards (player, granted);
 CREATE TABLE IF NOT EXISTS ghosts (
     token TEXT PRIMARY KEY, player TEXT NOT NULL, category TEXT NOT NULL, period INTEGER NOT NULL, data TEXT,
-    at INTEGER NOT NULL, slot TEXT, UNIQUE (player, category, period));
+    at INTEGER NOT NULL, slot TEXT, size INTEGER NOT NULL DEFAULT 0, UNIQUE (player, category, period));
 CREATE TABLE IF NOT EXISTS answers (
     r TEXT NOT NULL, session TEXT NOT NULL, player TEXT NOT NULL, call TEXT NOT NULL, body TEXT NOT NULL,
     at INTEGER NOT NULL, PRIMARY KEY (r, session, player));
@@ -133,6 +133,11 @@ void Store::Upgrade() {
                                          "NULL); DELETE FROM sessionPlayers",
         // The runs of before took a POST on the link that the tables publish: they are only read from now on.
         HasColumn("ghosts", "slot") ? nullptr : "ALTER TABLE ghosts ADD COLUMN slot TEXT",
+        // The runs' sizes count in their budgets.
+        HasColumn("ghosts", "size")
+            ? nullptr
+            : "ALTER TABLE ghosts ADD COLUMN size INTEGER NOT NULL DEFAULT 0; UPDATE ghosts SET "
+              "size = length(CAST(data AS BLOB)) WHERE data IS NOT NULL",
         // Every player of before counts as one whose game has used his account.
         HasColumn("players", "taken") ? nullptr : "ALTER TABLE players ADD COLUMN taken INTEGER NOT NULL DEFAULT 1",
         "CREATE INDEX IF NOT EXISTS untakenGuests ON players (created) WHERE taken = 0",
@@ -152,6 +157,16 @@ void Store::Upgrade() {
             db = nullptr;
             throw std::runtime_error(fmt::format("{}: cannot bring the database up to date: {}", path, why));
         }
+    }
+}
+
+void Store::MakeRoom(const char* held, const char* oldest, const char* letGo, std::int64_t size, std::int64_t bound,
+                     std::initializer_list<Value> values) {
+    while (One(held, values)->Int(0) + size > bound) {
+        const auto gone = One(oldest, values);
+        if (!gone || gone->IsNull(0))
+            return;
+        Run(letGo, {gone->Int(0)});
     }
 }
 

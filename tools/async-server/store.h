@@ -49,6 +49,11 @@ public:
     void Commit();
     void Rollback();
 
+    /// Makes room for `size` more bytes within `bound`: while what `held` counts and `size` pass it, lets go (with
+    /// `letGo`, given its id) the row that `oldest` names, until it names none. Both queries take `values`.
+    void MakeRoom(const char* held, const char* oldest, const char* letGo, std::int64_t size, std::int64_t bound,
+                  std::initializer_list<Value> values);
+
     /// Bounds the database file to about this many bytes; writes past it throw `StoreFull`, as on a full disk.
     void LimitSize(std::int64_t bytes);
     /// Makes room on a full disk from what the server keeps for itself: its log of writes goes into the file and is

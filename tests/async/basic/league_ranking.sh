@@ -7,13 +7,10 @@ server=$1 drive=$2 scenario=$3 output=$4
 shift 4
 mkdir -p "$output"
 
-"$server" --port 0 --fill 100 >"$output/server.log" 2>&1 &
-serverPid=$!
-trap 'kill $serverPid 2>/dev/null' EXIT
-source "$(dirname "$0")/../../multiplayer/online/listening_port.sh"
-port=$(listening_port "$output/server.log" $serverPid) || exit 1
+source "$(dirname "$0")/../../multiplayer/online/processes.sh"
+start_server --fill 100 || exit 1
 
-"$drive" "$scenario" --async-server "http://127.0.0.1:$port/" --output "$output" --verbose "$@" >"$output/game.log" 2>&1 || {
+"$drive" "$scenario" --async-server "http://127.0.0.1:$serverPort/" --output "$output" --verbose "$@" >"$output/game.log" 2>&1 || {
     echo "the game failed:"
     grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/game.log"
     exit 1

@@ -6,17 +6,14 @@ set -u
 server=$1 drive=$2 scenario=$3 output=$4
 mkdir -p "$output"
 
-"$server" --port 0 --fill 100 >"$output/server.log" 2>&1 &
-serverPid=$!
-trap 'kill $serverPid 2>/dev/null' EXIT
-source "$(dirname "$0")/../../multiplayer/online/listening_port.sh"
-port=$(listening_port "$output/server.log" $serverPid) || exit 1
+source "$(dirname "$0")/../../multiplayer/online/processes.sh"
+start_server --fill 100 || exit 1
 
 # As the scenario says, then on a wide phone's screen.
 for size in "" 2400x1080; do
     folder="$output/${size:-default}"
     mkdir -p "$folder"
-    "$drive" "$scenario" ${size:+--size "$size"} --async-server "http://127.0.0.1:$port/" --output "$folder" \
+    "$drive" "$scenario" ${size:+--size "$size"} --async-server "http://127.0.0.1:$serverPort/" --output "$folder" \
         --verbose >"$folder/game.log" 2>&1 || {
         echo "the game failed at ${size:-1280x720}:"
         grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$folder/game.log"

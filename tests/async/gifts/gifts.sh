@@ -7,13 +7,8 @@ set -u
 server=$1 drive=$2 scenario=$3 output=$4
 mkdir -p "$output"
 
-"$server" --port 0 >"$output/server.log" 2>&1 &
-serverPid=$!
-trap 'kill $serverPid 2>/dev/null' EXIT
-source "$(dirname "$0")/../../multiplayer/online/listening_port.sh"
-port=$(listening_port "$output/server.log" $serverPid) || exit 1
-
-serverPort=$port
+source "$(dirname "$0")/../../multiplayer/online/processes.sh"
+start_server || exit 1
 source "$(dirname "$0")/../../multiplayer/online/server_players.sh"
 
 seed=1
@@ -24,9 +19,9 @@ for peer in default wide; do
     play $peer "$scenario" ${size:+--size "$size"}
     player=${peer}Id player=${!player} gamePid=${peer}Pid gamePid=${!gamePid}
     if [ -n "$player" ]; then
-        curl -s -X POST --data "count=30&seed=$seed&league=0&friend=$player" "http://127.0.0.1:$port/admin/Fill" \
+        curl -s -X POST --data "count=30&seed=$seed&league=0&friend=$player" "http://127.0.0.1:$serverPort/admin/Fill" \
             >"$output/$peer/fill.json"
-        python3 "$(dirname "$0")/friend.py" "$(dirname "$server")/../content/Core/async_server.json" "$port" "$player" ||
+        python3 "$(dirname "$0")/friend.py" "$(dirname "$server")/../content/Core/async_server.json" "$serverPort" "$player" ||
             exit 1
         touch "$output/$peer/befriended"
     fi

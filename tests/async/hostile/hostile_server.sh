@@ -8,19 +8,15 @@ set -u
 kind=$1 drive=$2 gameServer=$3 folder=$4 output=$5
 rm -rf "$output"
 mkdir -p "$output"
-source "$folder/../../multiplayer/online/listening_port.sh"
-pids=()
-trap 'kill "${pids[@]}" 2>/dev/null' EXIT
+source "$folder/../../multiplayer/online/processes.sh"
 
 fake=(python3 "$folder/hostile_server.py")
 scenario=$folder/menu.scenario
 case $kind in
 huge | binary) fake+=("$kind") ;;
 absurd)
-    "$gameServer" --port 0 --fill 100 >"$output/upstream.log" 2>&1 &
-    pids+=($!)
-    upstream=$(listening_port "$output/upstream.log" $!) || exit 1
-    fake+=(absurd --upstream "http://127.0.0.1:$upstream")
+    start_listening upstream "$gameServer" --port 0 --fill 100 || exit 1
+    fake+=(absurd --upstream "http://127.0.0.1:$upstreamPort")
     scenario=$folder/lists.scenario
     ;;
 expired | wrong_name)
@@ -44,9 +40,8 @@ expired | wrong_name)
     ;;
 *) echo "no such kind: $kind"; exit 2 ;;
 esac
-"${fake[@]}" >"$output/fake.log" 2>&1 &
-pids+=($!)
-port=$(listening_port "$output/fake.log" $!) || exit 1
+start_listening fake "${fake[@]}" || exit 1
+port=$fakePort
 scheme=http
 [[ $kind == expired || $kind == wrong_name ]] && scheme=https && export HOLDVANE_PROMO_SERVER=https://127.0.0.1:$port
 

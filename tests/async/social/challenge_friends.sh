@@ -9,12 +9,8 @@ rm -rf "$output"
 mkdir -p "$output"
 db="$output/server.db"
 
-"$server" --port 0 --db "$db" --fill 12 >"$output/server.log" 2>&1 &
-serverPid=$!
-gamePid=
-trap 'kill $serverPid $gamePid 2>/dev/null' EXIT
-source "$(dirname "$0")/../../multiplayer/online/listening_port.sh"
-port=$(listening_port "$output/server.log" $serverPid) || exit 1
+source "$(dirname "$0")/../../multiplayer/online/processes.sh"
+start_server --fill 12 || exit 1
 # The server writes to the same database: a question waits for its turn rather than failing.
 query() { sqlite3 -batch -noheader -cmd ".timeout 5000" "$db" "$1" || { echo "the query failed: $1"; exit 1; }; }
 made=$(query "SELECT group_concat(quote(id)) FROM players")
@@ -23,7 +19,7 @@ fill=$made
 for size in "" 2400x1080; do
     folder="$output/${size:-default}"
     mkdir -p "$folder"
-    "$drive" "$scenario" ${size:+--size "$size"} --async-server "http://127.0.0.1:$port/" --output "$folder" \
+    "$drive" "$scenario" ${size:+--size "$size"} --async-server "http://127.0.0.1:$serverPort/" --output "$folder" \
         --verbose >"$folder/game.log" 2>&1 &
     gamePid=$!
     me=
@@ -37,7 +33,7 @@ for size in "" 2400x1080; do
     made="$made,'$me'"
     friends=$(query "SELECT id FROM players WHERE id IN ($fill) ORDER BY id LIMIT 3")
     for friend in $friends; do
-        curl -sf -d "P=$me&F=$friend" "http://127.0.0.1:$port/admin/Befriend" | grep -q '"Ss":true' ||
+        curl -sf -d "P=$me&F=$friend" "http://127.0.0.1:$serverPort/admin/Befriend" | grep -q '"Ss":true' ||
             { echo "could not befriend $friend"; exit 1; }
     done
     online=$(echo "$friends" | head -1)
@@ -49,5 +45,4 @@ for size in "" 2400x1080; do
         grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$folder/game.log"
         exit 1
     }
-    gamePid=
 done

@@ -1,4 +1,4 @@
-# listening_port LOG PID: the port that a relay or lossy link started with --port 0 took, from the line in which its
+# listening_port LOG PID: the port that a server, relay or lossy link started with --port 0 took, from the line in which its
 # log says where it listens. Fails when the program ends first or has said nothing after ten seconds. A port that the
 # system hands out cannot be in use by another run, as a port reckoned from the process id could.
 listening_port() {

@@ -12,10 +12,9 @@ room="lossy-$$"
 
 source "$here/processes.sh"
 start_relay || exit 1
-"$link" --to "127.0.0.1:$relayPort" --port 0 --delay 0.15 --loss 0.1 >"$output/link.log" 2>&1 &
-linkPid=$!
+start_listening link "$link" --to "127.0.0.1:$relayPort" --port 0 --delay 0.15 --loss 0.1 || exit 1
 # The players reach the relay through the line.
-relayPort=$(listening_port "$output/link.log" $linkPid) || exit 1
+relayPort=$linkPort
 
 for peer in first second; do
     start_peer $peer "$scenario"

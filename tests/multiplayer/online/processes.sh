@@ -6,21 +6,27 @@ source "$(dirname "${BASH_SOURCE[0]}")/listening_port.sh"
 # Whatever the test started in the background and still runs is stopped when it ends, however it ends.
 trap 'kill $(jobs -p) 2>/dev/null' EXIT
 
-# start_relay [OPTION...]: starts the relay with these further options on a free port, its log in $output/relay.log,
-# and sets relayPid, and relayPort once it listens there; fails when it never does.
-start_relay() {
-    "$relay" --port 0 "$@" >"$output/relay.log" 2>&1 &
-    relayPid=$!
-    relayPort=$(listening_port "$output/relay.log" $relayPid)
+# start_listening NAME PROGRAM [ARGUMENT...]: starts the program with these arguments in the background, its log in
+# $output/NAME.log, and sets NAMEPid, and NAMEPort once the log says where it listens; fails when it never does. Each
+# server, relay and link of the tests starts so, and is stopped on exit with the rest.
+start_listening() {
+    local name=$1 pid port
+    shift
+    "$@" >"$output/$name.log" 2>&1 &
+    pid=$!
+    printf -v "${name}Pid" %s $pid
+    port=$(listening_port "$output/$name.log" $pid) || return 1
+    printf -v "${name}Port" %s "$port"
 }
 
-# start_server: starts the game server on a free port with its database in $output/server.db and its log in
-# $output/server.log, and sets serverPid, and serverPort once it listens there; fails when it never does.
-start_server() {
-    "$server" --port 0 --db "$output/server.db" >"$output/server.log" 2>&1 &
-    serverPid=$!
-    serverPort=$(listening_port "$output/server.log" $serverPid)
-}
+# start_relay [OPTION...]: starts the relay with these further options on a free port, its log in $output/relay.log,
+# and sets relayPid, and relayPort once it listens there; fails when it never does.
+start_relay() { start_listening relay "$relay" --port 0 "$@"; }
+
+# start_server [OPTION...]: starts the game server with these further options on a free port, with its database in
+# $output/server.db and its log in $output/server.log, and sets serverPid, and serverPort once it listens there;
+# fails when it never does.
+start_server() { start_listening server "$server" --port 0 --db "$output/server.db" "$@"; }
 
 # start_peer PEER SCENARIO [OPTION...]: starts a player on the relay at relayPort playing SCENARIO, with these
 # further options, and sets peerPid[PEER]. With `room` set it joins that room. The lobby waits for players on the

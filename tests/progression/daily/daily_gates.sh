@@ -8,11 +8,9 @@ rm -rf "$output"
 mkdir -p "$output"
 source "$(dirname "$0")/daily_server.sh"
 
-serverPid=
-trap 'kill $serverPid 2>/dev/null' EXIT
-start_daily_server "$server" "$output" || exit 1
+start_daily_server || exit 1
 
-"$drive" "$scenario" --async-server "http://127.0.0.1:$port/" --output "$output" --verbose "$@" >"$output/game.log" 2>&1 || {
+"$drive" "$scenario" --async-server "http://127.0.0.1:$serverPort/" --output "$output" --verbose "$@" >"$output/game.log" 2>&1 || {
     echo "the game failed:"
     grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/game.log"
     exit 1

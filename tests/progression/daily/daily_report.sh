@@ -10,11 +10,9 @@ rm -rf "$output"
 mkdir -p "$output"
 source "$(dirname "$0")/daily_server.sh"
 
-serverPid= gamePid=
-trap 'kill $serverPid $gamePid 2>/dev/null' EXIT
-start_daily_server "$server" "$output" || exit 1
+start_daily_server || exit 1
 
-"$drive" "$scenario" --async-server "http://127.0.0.1:$port/" --output "$output" --verbose "$@" >"$output/game.log" 2>&1 &
+"$drive" "$scenario" --async-server "http://127.0.0.1:$serverPort/" --output "$output" --verbose "$@" >"$output/game.log" 2>&1 &
 gamePid=$!
 
 # WAIT_FOR FILE: until the game has written it, or fails when the game has ended first.
@@ -30,12 +28,8 @@ if wait_for finishing.png; then
     touch "$output/server_down"
 fi
 if wait_for report_failed.png; then
-    "$server" --port "$port" --db "$output/server.db" >"$output/server-again.log" 2>&1 &
-    serverPid=$!
-    until grep -q "listening on 127.0.0.1:$port" "$output/server-again.log"; do
-        kill -0 $serverPid 2>/dev/null || { echo "the server does not start again:"; cat "$output/server-again.log"; exit 1; }
-        sleep 0.1
-    done
+    start_listening restarted "$server" --port "$serverPort" --db "$output/server.db" &&
+        [ "$restartedPort" = "$serverPort" ] || { echo "the server does not start again on port $serverPort"; exit 1; }
     touch "$output/server_up"
 fi
 wait $gamePid || {
@@ -43,5 +37,4 @@ wait $gamePid || {
     grep -A2 -E '^[^ ]+\.scenario:[0-9]+: ' "$output/game.log"
     exit 1
 }
-gamePid=
 grep -q 'did not reach the server' "$output/game.log" || { echo "the first run's report did not fail"; exit 1; }

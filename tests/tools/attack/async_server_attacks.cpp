@@ -24,6 +24,12 @@ protected:
     void Open(std::int64_t keptAnswers = 20000, std::int64_t largestDatabase = 0) {
         ServerOptions options;
         options.largestDatabase = largestDatabase;
+        options.keptAnswers = keptAnswers;
+        Open(std::move(options));
+    }
+
+    /// Opens the server with these bounds, on a free port, its database in the test's folder and its log kept.
+    void Open(ServerOptions options) {
         options.log = [this](std::string_view line) {
             std::lock_guard guard(logged);
             log.emplace_back(line);
@@ -31,7 +37,6 @@ protected:
         options.database = (folder.Path() / "server.db").string();
         options.port = 0;
         options.settings = TestSettings();
-        options.keptAnswers = keptAnswers;
         server.reset();
         server = std::make_unique<AsyncServer>(std::move(options));
         std::string whyNot;
@@ -442,30 +447,20 @@ TEST_F(PlayerHarmTest, APlayersFriendListIsShownOnlyToHisOwnGame) {
 // Bounds that hold for all clients together, not for one call.
 class ServerBoundsTest : public AsyncServerAttackTest {
 protected:
+    using AsyncServerAttackTest::Open;
+
     void Open(std::int64_t playerUploads, std::int64_t allUploads) {
         ServerOptions options;
-        options.database = (folder.Path() / "server.db").string();
-        options.port = 0;
-        options.settings = TestSettings();
         options.playerUploads = playerUploads;
         options.allUploads = allUploads;
-        server.reset();
-        server = std::make_unique<AsyncServer>(std::move(options));
-        ASSERT_TRUE(server->Open());
-        server->Start();
+        Open(std::move(options));
     }
 };
 
 TEST_F(ServerBoundsTest, SessionsThatNoPlayerTookAreBoundedInTheirSumAndAPlayersOwnStays) {
     ServerOptions options;
-    options.database = (folder.Path() / "server.db").string();
-    options.port = 0;
-    options.settings = TestSettings();
     options.unboundSessions = 50;
-    server.reset();
-    server = std::make_unique<AsyncServer>(std::move(options));
-    ASSERT_TRUE(server->Open());
-    server->Start();
+    Open(std::move(options));
     GameClient player = Player("Real");
     GameClient early(server->Port(), TestSettings());
     early.StartSession();
@@ -482,14 +477,8 @@ TEST_F(ServerBoundsTest, SessionsThatNoPlayerTookAreBoundedInTheirSumAndAPlayers
 
 TEST_F(ServerBoundsTest, GuestsThatNoGameUsedAreBoundedInTheirSumAndAPlayersAccountStays) {
     ServerOptions options;
-    options.database = (folder.Path() / "server.db").string();
-    options.port = 0;
-    options.settings = TestSettings();
     options.untakenGuests = 50;
-    server.reset();
-    server = std::make_unique<AsyncServer>(std::move(options));
-    ASSERT_TRUE(server->Open());
-    server->Start();
+    Open(std::move(options));
     // A player who has played since his start, and one who took a guest id and never came back.
     GameClient player = Player("Real");
     EXPECT_EQ(player.Call("GetFriends")["Ss"], true);
@@ -596,6 +585,135 @@ TEST_F(ServerBoundsTest, NamesAndScoreTextsAreAsLongAsAPlayerTypesSoEveryTableFi
     for (const char* call : {"GetHighscores", "GetLeagueHighscoresWeekly"})
         EXPECT_LT(reader.Post(call, {{"C", "open"}, {"T", "100"}}).size(), std::size_t{1} << 19) << call;
     EXPECT_EQ(Count("SELECT MAX(length(nickname)) FROM players"), 64);
+}
+
+TEST_F(ServerBoundsTest, EveryTextThatAPlayerLeavesIsAsLongAsTheGameSendsSoAllPlayersTogetherKeepLittle) {
+    // Free accounts and rooms are bounded in number or time, each by what one holds: a stranger's accounts and calls
+    // carry 60 kB where the game sends a name or a device's id.
+    const std::string huge(60000, 'x');
+    GameClient guest(server->Port(), TestSettings());
+    guest.StartSession();
+    EXPECT_EQ(guest.Call("GetGuestId", {{"Nnam", "Flood"}, {"Co", "de"}, {"D", huge}})["Ss"], false);
+    GameClient stranger = Player("Stranger");
+    for (const auto& [call, field] : {std::pair{"SetPlayerData", "D"}, {"SetPlayerData", "SHP"}, {"FillUpRoom", "EC"}})
+        EXPECT_EQ(stranger.Call(call, {{"R_max", "2"}, {"C", "open"}, {"EC", "0"}, {field, huge}})["Ss"], false)
+            << call << " " << field;
+    EXPECT_LT(Count("SELECT MAX(length(device) + length(shopping)) FROM players"), 1000);
+    EXPECT_LT(Count("SELECT MAX(length(elo)) FROM rooms"), 1000);
+
+    // What the game sends goes through: a push service's token as the device, its shop, a league's room.
+    GameClient real = Player("Real");
+    const Json data =
+        real.Call("SetPlayerData", {{"D", "android:" + std::string(160, 't')}, {"SHP", std::string(4096, 's')}});
+    EXPECT_EQ(data["Ss"], true) << data.dump();
+    EXPECT_EQ(real.Call("FillUpRoom", {{"R_max", "2"}, {"C", "holdvane_deathmatch_4"}, {"EC", "3"}})["Ss"], true);
+}
+
+TEST_F(ServerBoundsTest, ThePlayersRoomsAreBoundedInTheirSumTheOldestGoingFirstAndARealMatchIsScored) {
+    // Two players meet in a room and play; one of them then looks for another match.
+    GameClient first = Player("First");
+    GameClient second = Player("Second");
+    const Fields search{{"R_max", "2"}, {"C", "holdvane_deathmatch_4"}, {"EC", "3"}};
+    const Json room = first.Call("FillUpRoom", search)["Data"];
+    ASSERT_EQ(second.Call("FillUpRoom", search)["Data"]["R"], room["R"]);
+    const std::string rid = room["R"].get<std::string>();
+    ASSERT_EQ(first.Call("FillUpRoom", {{"R_max", "4"}, {"C", "holdvane_deathmatch_4"}, {"EC", "3"}})["Ss"], true);
+
+    // Each search of a category and rating category of its own opens a room, which nothing ends: a stranger opens
+    // a thousand, and keeps the newest of them only.
+    GameClient stranger = Player("Stranger");
+    std::string last;
+    for (int i = 0; i < 1000; ++i)
+        last = stranger.Call("FillUpRoom", {{"R_max", "2"}, {"C", "open"}, {"EC", std::to_string(i)}})["Data"]["R"];
+    EXPECT_LE(Count(fmt::format("SELECT COUNT(*) FROM rooms WHERE owner = '{}'", stranger.player)), 16);
+    EXPECT_LE(Count("SELECT COUNT(*) FROM roomPlayers"), 16 + 3);
+    EXPECT_EQ(stranger.Call("FillUpRoom", {{"R_max", "2"}, {"C", "open"}, {"EC", "999"}})["Data"]["R"], last);
+    // The players' match is scored once it ends.
+    EXPECT_EQ(
+        second.Call("ReportRoomScore", {{"Rid", rid}, {"rr", first.player + ",1,30;" + second.player + ",2,10"}})["Ss"],
+        true);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM leagueMembers WHERE score = 30"), 1);
+}
+
+TEST_F(ServerBoundsTest, StampsKeptAgainstReplaysAreBoundedInTheirSumAndTheSessionsWithTheMostEndFirst) {
+    ServerOptions options;
+    options.keptStamps = 200;
+    Open(std::move(options));
+    // A player's game has played a while.
+    GameClient player = Player("Real");
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(player.Call("SetStatus", {{"Us", "active"}})["Ss"], true);
+    ASSERT_EQ(player.Call("SetStatus", {{"Us", "busy"}}, "seen-on-the-wire")["Ss"], true);
+    // A client keeps one session busy with signed calls, each of whose stamps the server keeps while it lives.
+    GameClient stranger = Player("Stranger");
+    for (int i = 0; i < 3000; ++i)
+        stranger.Call("SetStatus", {{"Us", "active"}});
+    EXPECT_LE(Count("SELECT COUNT(*) FROM proofs"), 200);
+    EXPECT_EQ(stranger.Call("SetStatus", {{"Us", "active"}})["Err"], "105");
+    EXPECT_EQ(Logged("stamps"), 1);
+    // The player's session stays, with the stamps that keep his calls from being applied twice.
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM proofs WHERE r = 'seen-on-the-wire'"), 1);
+    EXPECT_EQ(player.Call("SetStatus", {{"Us", "active"}})["Ss"], true);
+}
+
+TEST_F(ServerBoundsTest, RecordedRunsKeepToTheirBudgetsAndThoseOfWhoeverHoldsTheMostGoFirst) {
+    ServerOptions options;
+    options.playerGhosts = 3 << 20;
+    options.allGhosts = 5 << 20;
+    Open(std::move(options));
+    httplib::Client http("127.0.0.1", server->Port());
+    // Each best score in a table of its own takes a run, here of a megabyte, some eight minutes of play.
+    const std::string run = R"({"AD":")" + std::string(1 << 20, 'r') + R"(","V":1})";
+    const auto Send = [&](GameClient& runner, const std::string& table) {
+        const std::string slot = runner.Call("ReportHighscore", {{"C", table}, {"S", "40"}})["Data"]["SAD"];
+        return http.Post(slot.substr(slot.find("/ghosts/")), httplib::Params{{"AD", run}})->status;
+    };
+    const auto Shown = [&](GameClient& runner, const std::string& table) {
+        return !runner.Call("GetHighscores", {{"C", table}})["Data"]["Hs"][0].value("AD", "").empty();
+    };
+    const auto Held = [&](const std::string& player) {
+        return Count("SELECT TOTAL(length(data)) FROM ghosts" +
+                     (player.empty() ? "" : " WHERE player = '" + player + "'"));
+    };
+    GameClient honest = Player("Honest");
+    ASSERT_EQ(Send(honest, "speed"), 200);
+    // One player's runs keep to his budget, his newest kept.
+    GameClient hoarder = Player("Hoarder");
+    for (int i = 0; i < 6; ++i)
+        ASSERT_EQ(Send(hoarder, fmt::format("table{}", i)), 200);
+    EXPECT_LE(Held(hoarder.player), 3 * static_cast<std::int64_t>(run.size()));
+    EXPECT_FALSE(Shown(hoarder, "table0"));
+    EXPECT_TRUE(Shown(hoarder, "table5"));
+    // All players' runs keep to theirs: those of whoever holds the most go, and a player's one run stays.
+    GameClient second = Player("Second");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(Send(second, fmt::format("more{}", i)), 200);
+    EXPECT_LE(Held(""), 5 * static_cast<std::int64_t>(run.size()));
+    EXPECT_TRUE(Shown(second, "more2"));
+    EXPECT_TRUE(Shown(honest, "speed"));
+}
+
+TEST_F(ServerBoundsTest, ARewardCheckedOverAndOverKeepsOneOpenCheckAndTheLastOneIsConfirmed) {
+    // A player wins the week's league group of two.
+    GameClient winner = Player("Winner");
+    GameClient loser = Player("Loser");
+    for (GameClient* player : {&winner, &loser})
+        ASSERT_EQ(player->Call("ManageLeagueLevel", {{"Lvl", "1"}})["Ss"], true);
+    const Fields room{{"R_max", "2"}, {"EC", "match"}};
+    const std::string id = winner.Call("FillUpRoom", room)["Data"]["R"];
+    ASSERT_EQ(loser.Call("FillUpRoom", room)["Data"]["R"], id);
+    ASSERT_EQ(
+        winner.Call("ReportRoomScore", {{"Rid", id}, {"rr", winner.player + ",1,20;" + loser.player + ",2,1"}})["Ss"],
+        true);
+    const std::int64_t week = 7 * 86400, now = winner.Admin("AdvanceClock", {{"seconds", "0"}})["Data"]["CurrentTime"];
+    winner.Admin("AdvanceClock", {{"seconds", std::to_string(week - (now - 4 * 86400) % week + 60)}});
+    winner.StartSession();
+    // His game asks for the reward again and again before it confirms it: each check was kept for good.
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(winner.Call("CheckReward")["Data"].contains("Rwd"));
+    EXPECT_LE(Count("SELECT COUNT(*) FROM rewardChecks"), 1);
+    EXPECT_EQ(winner.Call("AuthReward", {{"RI", winner.LastStamp()}})["Ss"], true);
+    EXPECT_EQ(winner.Call("CheckReward")["Data"], Json::object());
 }
 
 } // namespace
