@@ -102,6 +102,8 @@ std::unique_ptr<AsyncServer> OpenServer() {
     ServerOptions options;
     options.port = 0;
     options.settings = BenchSettings();
+    // Every game of a run registers from this machine's one address.
+    options.addressGuestsPerHour = std::int64_t{1} << 40;
     auto server = std::make_unique<AsyncServer>(std::move(options));
     if (!server->Open())
         return nullptr;

@@ -6,6 +6,7 @@
 #include "store.h"
 #include "web-server/web_server.h"
 
+#include <arpa/inet.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -51,6 +52,21 @@ std::string OutOfRange(std::int64_t largest) {
     out.BeginObject().Key("Ss").Flag(false).Key("Err").Text("100");
     out.Key("Why").Text(fmt::format("a score lies between -{0} and {0}", largest)).EndObject();
     return out.Result();
+}
+
+/// The client that a peer's address stands for, as its new accounts are counted: an IPv4 address itself, also one
+/// mapped into IPv6, and of another IPv6 address its network of 64 bits, which a provider hands to one subscriber
+/// whole.
+std::string ClientOf(std::string_view address) {
+    if (address.starts_with("::ffff:") && address.find('.') != std::string_view::npos)
+        return std::string(address.substr(7));
+    in6_addr parsed{};
+    if (inet_pton(AF_INET6, std::string(address).c_str(), &parsed) != 1)
+        return std::string(address);
+    std::fill(std::begin(parsed.s6_addr) + 8, std::end(parsed.s6_addr), std::uint8_t{0});
+    std::array<char, INET6_ADDRSTRLEN> text{};
+    inet_ntop(AF_INET6, &parsed, text.data(), text.size());
+    return std::string(text.data()) + "/64";
 }
 
 } // namespace
@@ -142,7 +158,7 @@ void AsyncServer::Route(const webserver::Request& request, webserver::Response& 
             return;
         }
         response.contentType = "application/json";
-        response.body = Answer(match[1].str(), request.body);
+        response.body = Answer(match[1].str(), request.body, request.remoteAddress);
     } else if (post && request.path == "/FileUpload.php") {
         std::optional<std::string> action;
         std::optional<UploadedFile> file;
@@ -266,9 +282,10 @@ void AsyncServer::Limit(std::string_view line) {
 
 // --- The envelope ---------------------------------------------------------------------------------------------
 
-std::string AsyncServer::Answer(std::string_view call, std::string_view body) {
+std::string AsyncServer::Answer(std::string_view call, std::string_view body, std::string_view address) {
     Form form;
     const bool readable = form.Read(body);
+    form.client = ClientOf(address);
     const auto aimed = [&](const std::string& onlyCall, const std::string& onlyPlayer) {
         return (onlyCall.empty() || onlyCall == call) && (onlyPlayer.empty() || form.Text("P") == onlyPlayer);
     };
@@ -732,6 +749,23 @@ std::string RefusedBecause(std::string_view why) {
 } // namespace
 
 std::string AsyncServer::GuestId(const Form& form) {
+    // Accounts that a game went on to use stay for good: one client address makes only so many within an hour.
+    if (const std::int64_t hour = Now() / 3600; hour != guestsHour) {
+        guestsHour = hour;
+        guestsOfAddress.clear();
+    }
+    auto counted = guestsOfAddress.find(form.client);
+    if (counted != guestsOfAddress.end() && counted->second >= options.addressGuestsPerHour) {
+        if (Now() - guestsTold >= 60) {
+            guestsTold = Now();
+            Limit(fmt::format("an address took its bound of {} new accounts in an hour: its further ones are refused "
+                              "until the hour ends",
+                              options.addressGuestsPerHour));
+        }
+        return RefusedBecause(
+            fmt::format("one address makes at most {} new players an hour", options.addressGuestsPerHour));
+    }
+
     if (!IsCountry(form.Text("Co"))) {
         Log("GetGuestId: the country is no country code");
         return Failed("100");
@@ -747,6 +781,9 @@ std::string AsyncServer::GuestId(const Form& form) {
                "?, ?, ?, ?, 0)",
                {id, form.Text("Nnam"), form.Text("Co"), form.Text("D"), form.Text("AD"), Now(), key});
     Log(fmt::format("GetGuestId: new player {}", id));
+    if (counted == guestsOfAddress.end())
+        counted = guestsOfAddress.emplace(form.client, 0).first;
+    ++counted->second;
     BindSession(form.Text("sessid"), id);
     // Anyone may ask for guest ids without end. The oldest of those that no game went on to use go past their
     // bound, now and then rather than at every new one; the sessions that they were given belong to no one then.

@@ -104,6 +104,11 @@ struct ServerOptions {
     /// Guest accounts that no signed call has used yet, at most: a guest id needs no key, so past this the oldest
     /// of them go; a game makes its first signed call within a few calls of taking its id.
     std::int64_t untakenGuests = 20000;
+    /// Guest ids that one client address (one network of 64 bits for IPv6) takes within an hour of the server's clock,
+    /// at most: each is a player's account for good once a signed call used it, with his share of everything that a
+    /// player keeps, so one client that made them without end would fill the database for everyone. A few hundred
+    /// serve many players behind one router; past it the address's further ones are refused until the hour ends.
+    std::int64_t addressGuestsPerHour = 300;
     /// Rooms that one player opened and the server keeps, at most: a search of a category or rating category of its
     /// own opens one, and nothing else ends them, so past this the player's oldest go. A game plays in one room at a
     /// time and reports a room's match when it ends.
@@ -147,8 +152,9 @@ public:
     void Start();
     void Stop();
 
-    /// One call as the HTTP layer hands it over: the call's name and the form's body; gives the answer's body.
-    std::string Answer(std::string_view call, std::string_view body);
+    /// One call as the HTTP layer hands it over: the call's name, the form's body and the peer's address (as the
+    /// connection's socket names it, never a header); gives the answer's body.
+    std::string Answer(std::string_view call, std::string_view body, std::string_view address = {});
     /// One admin call, which the HTTP layer takes from loopback only: AdvanceClock (seconds), Ban (P),
     /// ForceError (code, count, call, P), Delay (seconds, count, call, P), Befriend (P, F), and Fill (count, seed,
     /// league, C, scores, friend), which fills this week's league tables and the named score tables with made-up
@@ -352,6 +358,11 @@ private:
     /// The same for the guest accounts that no signed call has used.
     std::int64_t guestsMade = 0;
     std::int64_t guestsSwept = 0;
+    /// Guest ids taken by each client address in the hour `guestsHour`, and when the log last said that one
+    /// reached its bound.
+    std::map<std::string, std::int64_t, std::less<>> guestsOfAddress;
+    std::int64_t guestsHour = 0;
+    std::int64_t guestsTold = -1000;
     /// Stamps kept since they were last counted, and when the log last said that sessions ended for theirs.
     std::int64_t stampsKept = 0;
     std::int64_t stampsTold = 0;

@@ -109,6 +109,8 @@ inline bool IsCountry(std::string_view text) {
 /// A request's fields in the order they came; a name that comes twice makes the form unreadable.
 struct AsyncServer::Form {
     std::vector<std::pair<std::string, std::string>> fields;
+    /// The client that sent the call, as its new accounts are counted: its address, of IPv6 its network of 64 bits.
+    std::string client;
 
     bool Read(std::string_view body);
 

@@ -35,6 +35,14 @@ GameClient::GameClient(int port, ServerSettings used)
 GameClient::~GameClient() = default;
 GameClient::GameClient(GameClient&&) noexcept = default;
 
+void GameClient::ComeFrom(const std::string& address) {
+    connection->http.set_interface(address);
+}
+
+void GameClient::SendHeaders(const Fields& headers) {
+    connection->http.set_default_headers(httplib::Headers(headers.begin(), headers.end()));
+}
+
 std::string GameClient::Post(const std::string& call, const Fields& fields, std::string stamp) {
     if (stamp.empty())
         stamp =

@@ -25,6 +25,11 @@ public:
     ~GameClient();
     GameClient(GameClient&&) noexcept;
 
+    /// Connects from this address of the machine from now on, as a game on another machine would have its own.
+    void ComeFrom(const std::string& address);
+    /// Sends these headers with every request from now on.
+    void SendHeaders(const Fields& headers);
+
     /// Posts a call and gives the whole answer's body. `stamp` sets the form's "r", else a fresh one is made.
     std::string Post(const std::string& call, const Fields& fields = {}, std::string stamp = {});
     /// Posts a call and parses the answer.

@@ -478,6 +478,8 @@ TEST_F(ServerBoundsTest, SessionsThatNoPlayerTookAreBoundedInTheirSumAndAPlayers
 TEST_F(ServerBoundsTest, GuestsThatNoGameUsedAreBoundedInTheirSumAndAPlayersAccountStays) {
     ServerOptions options;
     options.untakenGuests = 50;
+    // The flood stands for guests of many addresses, each within its own bound.
+    options.addressGuestsPerHour = 100000;
     Open(std::move(options));
     // A player who has played since his start, and one who took a guest id and never came back.
     GameClient player = Player("Real");
@@ -500,6 +502,55 @@ TEST_F(ServerBoundsTest, GuestsThatNoGameUsedAreBoundedInTheirSumAndAPlayersAcco
         stranger.SignUp("Flood");
     EXPECT_EQ(late.Call("GetFriends")["Ss"], true);
     EXPECT_EQ(player.Call("GetFriends")["Ss"], true);
+}
+
+TEST_F(ServerBoundsTest, NewAccountsOfOneAddressAreBoundedSoItsClientCannotFillTheDatabaseForEveryoneElse) {
+    AsyncServerAttackTest::Open(20000, 8 << 20);
+    // One client makes account after account and takes each by a signed call that leaves what a game may leave:
+    // a device's id, its shop and its data. Every account is a player's for good, with all that he may keep.
+    const Fields data{{"D", std::string(1000, 'd')}, {"SHP", std::string(4096, 's')}, {"AD", std::string(4096, 'a')}};
+    GameClient stranger(server->Port(), TestSettings());
+    // Headers by which a proxy would name another client change nothing.
+    stranger.SendHeaders(
+        {{"X-Forwarded-For", "127.0.0.3"}, {"X-Real-IP", "127.0.0.4"}, {"Forwarded", "for=127.0.0.5"}});
+    const auto MakeAccount = [&data](GameClient& client) {
+        client.player.clear();
+        client.key.clear();
+        Json answer = client.Call("StartSession");
+        if (answer["Ss"] != true)
+            return answer;
+        client.session = answer["Data"]["sessid"];
+        answer = client.Call("GetGuestId", {{"Nnam", "Flood"}, {"Co", "fr"}});
+        if (answer["Ss"] != true)
+            return answer;
+        client.player = answer["Data"]["GId"];
+        client.key = answer["Data"]["Pk"];
+        return client.Call("SetPlayerData", data);
+    };
+    int made = 0;
+    Json refused;
+    for (; made < 3000; ++made)
+        if (Json answer = MakeAccount(stranger); answer["Ss"] != true) {
+            refused = answer;
+            break;
+        }
+    // Its address makes a few hundred within the hour, refused as a bound is, and said once.
+    EXPECT_LE(made, 300);
+    EXPECT_EQ(refused.value("Err", ""), "100") << refused.dump();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(MakeAccount(stranger).value("Err", ""), "100");
+    EXPECT_EQ(Logged("new accounts"), 1);
+    EXPECT_LT(std::filesystem::file_size(folder.Path() / "server.db"), std::uintmax_t{6} << 20);
+
+    // A player from another address makes his account and plays meanwhile.
+    GameClient real(server->Port(), TestSettings());
+    real.ComeFrom("127.0.0.2");
+    const Json taken = MakeAccount(real);
+    EXPECT_EQ(taken["Ss"], true) << taken.dump();
+    EXPECT_EQ(real.Call("ReportHighscore", {{"C", "speed"}, {"S", "40"}})["Ss"], true);
+    // The stranger's address makes new ones again in the next hour.
+    stranger.Admin("AdvanceClock", {{"seconds", "3600"}});
+    EXPECT_EQ(MakeAccount(stranger)["Ss"], true);
 }
 
 TEST_F(ServerBoundsTest, AnUploadTakesASignedPlayerAndUploadsKeepToTheirBudgets) {
