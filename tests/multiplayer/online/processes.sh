@@ -4,7 +4,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/listening_port.sh"
 
 # Whatever the test started in the background and still runs is stopped when it ends, however it ends.
-trap 'kill $(jobs -p) 2>/dev/null' EXIT
+trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
 
 # start_listening NAME PROGRAM [ARGUMENT...]: starts the program with these arguments in the background, its log in
 # $output/NAME.log, and sets NAMEPid, and NAMEPort once the log says where it listens; fails when it never does. Each
