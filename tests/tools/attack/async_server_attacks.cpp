@@ -553,6 +553,40 @@ TEST_F(ServerBoundsTest, NewAccountsOfOneAddressAreBoundedSoItsClientCannotFillT
     EXPECT_EQ(MakeAccount(stranger)["Ss"], true);
 }
 
+TEST_F(ServerBoundsTest, AnIPv6ClientIsItsNetworkOf64BitsAndAnIPv4OneMappedIntoIPv6IsItsAddress) {
+    ServerOptions options;
+    options.addressGuestsPerHour = 2;
+    Open(std::move(options));
+    const ServerSettings settings = TestSettings();
+    int stamps = 0;
+    // A guest id asked for as the HTTP layer hands the call over from that peer: whether it was given.
+    const auto Guest = [&](const std::string& address) {
+        const std::string start = fmt::format("{:016}", ++stamps), guest = fmt::format("{:016}", ++stamps);
+        const Json session = Json::parse(
+            server->Answer("StartSession", "r=" + start + "&auth=" + Md5(settings.sessionSalt + start), address));
+        const std::string form =
+            fmt::format("r={}&auth={}&Ap={}&sessid={}&Nnam=Guest&Co=de", guest,
+                        Md5(fmt::format("a:{}:{}:{}", settings.applicationId, guest, settings.applicationCode)),
+                        settings.applicationId, session["Data"]["sessid"].get<std::string>());
+        return Json::parse(server->Answer("GetGuestId", form, address))["Ss"] == true;
+    };
+    const struct {
+        const char* first;
+        const char* second;
+        bool oneClient;
+    } cases[] = {
+        {"2001:db8:1:2::1", "2001:db8:1:2:ffff:ffff:ffff:fffe", true},
+        {"2001:db8:5:6::1", "2001:db8:5:7::1", false},
+        {"::ffff:192.0.2.7", "192.0.2.7", true},
+        {"192.0.2.8", "192.0.2.9", false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Guest(c.first)) << c.first;
+        ASSERT_TRUE(Guest(c.first)) << c.first;
+        EXPECT_EQ(Guest(c.second), !c.oneClient) << c.first << " and " << c.second;
+    }
+}
+
 TEST_F(ServerBoundsTest, AnUploadTakesASignedPlayerAndUploadsKeepToTheirBudgets) {
     Open(3 << 20, 5 << 20);
     httplib::Client http("127.0.0.1", server->Port());
