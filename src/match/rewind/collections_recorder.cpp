@@ -11,7 +11,7 @@
 namespace holdvane {
 
 void CollectionsRecorder::Follow(int carID, std::string_view key) {
-    if (carID < 0 || key.empty() || !CollectionsManager::Exists())
+    if (carID < 0 || key.empty() || !CollectionsManager::Exists() || std::ranges::find(left, key) != left.end())
         return;
     // Only the peer that drives a car counts for it.
     const auto car = MultiplayerInitVoxel::GetCar(carID);
@@ -31,6 +31,17 @@ void CollectionsRecorder::Follow(int carID, std::string_view key) {
     State::Count& count = state.counts.emplace_back(State::Count{carID, std::string(key), {}});
     count.changes.AddChange(match ? match->ElapsedTime : 0.f,
                             CollectionsManager::Instance()->GetCarCollectionCount(carID, key));
+}
+
+void CollectionsRecorder::Leave(std::string_view key) {
+    if (std::ranges::find(left, key) == left.end())
+        left.emplace_back(key);
+    std::erase_if(state.counts, [&](const State::Count& count) { return count.key == key; });
+}
+
+void CollectionsRecorder::Reset() {
+    state.counts.clear();
+    left.clear();
 }
 
 void CollectionsRecorder::InitObject(float depth) {

@@ -27,6 +27,9 @@ public:
     /// A level's element is about to count `key` for the car `carID`: from now on that count goes back and forth
     /// with the rewind. Registers the recorder with the match's rewind on first use, when the rewind records.
     void Follow(int carID, std::string_view key);
+    /// A level's element takes `key` back itself, as a zone does when a car leaves it: the count then goes with the
+    /// element's own state, which the rewind does not bring back, so it is no longer rewound in this level.
+    void Leave(std::string_view key);
 
     IObjectState* ObjectState() override { return &state; }
     float BufferLengthSeconds() const override { return bufferLengthSeconds; }
@@ -35,7 +38,7 @@ public:
     void StopRewind(float time) override;
     void RecordFrame(float time) override;
     void SetFrame(float time) override;
-    void Reset() override { state.counts.clear(); }
+    void Reset() override;
 
     /// Leaves the match's rewind, when it joined it.
     void Deregister();
@@ -43,6 +46,7 @@ public:
 private:
     State state;
     float bufferLengthSeconds = 0;
+    std::vector<std::string> left;
     bool registered = false;
 };
 
