@@ -120,6 +120,7 @@ void CollectionsManager::OnDestroy() {
     GameManager::InstanceInit.Remove(this, &CollectionsManager::WatchMatch);
     if (gameManager)
         gameManager->GameFinished.Remove(this, &CollectionsManager::KillSignificantTimeOut);
+    rewind.Deregister();
     CarCollected.Clear();
     EntityCollected.Clear();
     TeamCollected.Clear();
@@ -230,6 +231,15 @@ void CollectionsManager::ReceiveCollect(int playerID, const std::string& type, i
     else
         table.Add(type, amount);
     Raise(type, table, amount);
+}
+
+void CollectionsManager::RestoreCount(int playerID, const std::string& type, int value) {
+    CarCollection& table = GetCarCollection(playerID);
+    const int difference = value - table.Get(type);
+    if (difference == 0)
+        return;
+    table.Set(type, value);
+    Raise(type, table, difference);
 }
 
 void CollectionsManager::Raise(const std::string& type, CarCollection& table, int amount) {

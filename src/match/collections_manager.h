@@ -4,6 +4,7 @@
 #include "engine/core/routine.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
+#include "match/rewind/collections_recorder.h"
 #include "multiplayer/multiplayer_messages.h"
 
 #include <map>
@@ -125,6 +126,12 @@ public:
     /// A count that another peer has made final: stored as it is, without running the key's rules again.
     void ReceiveCollect(int playerID, const std::string& type, int amount);
 
+    /// Sets a count back or forth to what it was at a moment of the match that the time rewind shows, and tells
+    /// the watchers the difference, as a count of that size would.
+    void RestoreCount(int playerID, const std::string& type, int value);
+    /// The rewind of the counts that the level's own elements keep.
+    CollectionsRecorder& Rewind() { return rewind; }
+
     /// The car's table, made on first use.
     CarCollection& GetCarCollection(int playerID);
     int GetCarCollectionCount(int playerID, std::string_view key) { return GetCarCollection(playerID).Get(key); }
@@ -205,6 +212,7 @@ private:
     int collectedSignificantCollectibles = 0;
     std::shared_ptr<std::vector<ScoreAICollection>> aiCollection;
     engine::Routine significantTimeOut;
+    CollectionsRecorder rewind;
     engine::Ref<GameManager> gameManager;
     static inline engine::Ref<CollectionsManager> instance;
 };

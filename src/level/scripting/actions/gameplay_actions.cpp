@@ -62,6 +62,9 @@ void CollectionModification::Award(const TargetObject& target, int value) const 
     const auto ledger = CollectionsManager::Instance();
     if (!car || !ledger)
         return;
+    // An element that only counts, as a gate, counts again when a car comes back to it after a rewind, so its count
+    // goes back with the rewind.
+    ledger->Rewind().Follow(car->myID, id);
     ledger->NewCollect(car->myID, engine::Vector3(0), id, static_cast<float>(value), true, false);
 }
 
@@ -73,6 +76,8 @@ void CollectionModification::ApplyModification(TargetObject target, const std::s
 
 void CollectionModification::ClearModification(TargetObject target, const std::shared_ptr<CustomElementParameters>&) {
     PreCleared.Raise(target);
+    if (const auto ledger = CollectionsManager::Instance())
+        ledger->Rewind().Leave(id);
     Award(target, -amount);
     PostCleared.Raise(target);
 }
