@@ -23,10 +23,13 @@ start_listening() {
 # and sets relayPid, and relayPort once it listens there; fails when it never does.
 start_relay() { start_listening relay "$relay" --port 0 "$@"; }
 
-# start_server [OPTION...]: starts the game server with these further options on a free port, with its database in
-# $output/server.db and its log in $output/server.log, and sets serverPid, and serverPort once it listens there;
-# fails when it never does.
-start_server() { start_listening server "$server" --port 0 --db "$output/server.db" "$@"; }
+# start_server [OPTION...]: starts the game server with these further options on a free port, with a new database
+# in $output/server.db (an earlier run's is removed, so that a test never meets the players that it made before) and
+# its log in $output/server.log, and sets serverPid, and serverPort once it listens there; fails when it never does.
+start_server() {
+    rm -f "$output/server.db" "$output/server.db-wal" "$output/server.db-shm"
+    start_listening server "$server" --port 0 --db "$output/server.db" "$@"
+}
 
 # start_peer PEER SCENARIO [OPTION...]: starts a player on the relay at relayPort playing SCENARIO, with these
 # further options, and sets peerPid[PEER]. With `room` set it joins that room. The lobby waits for players on the
