@@ -395,6 +395,9 @@ TEST_F(AsyncServerTest, ARestartedServerKeepsPlayersLeaguesScoresAndItsClock) {
     const std::string file = (folder.Path() / "async.db").string();
     Open(file);
     GameClient a = Player("A"), b = Player("B");
+    // A week's league starts afresh when the week ends, an hour from now at its last: so the test plays from the start
+    // of a week, whatever the day.
+    NextWeek({&a, &b});
     a.Call("ManageLeagueLevel", {{"Lvl", "0"}});
     PlayRoom(a, b, 9);
     a.Call("ReportHighscore", {{"S", "3"}, {"C", "open"}});
