@@ -100,6 +100,12 @@ public:
     explicit ValueChangeTracker(T startValue) { AddChange(0, std::move(startValue)); }
 
     void AddChange(float atTime, T toValue) { valueChanges.push_back({atTime, std::move(toValue)}); }
+    /// Adds the change only when the value differs from the last one kept, as a recorder that samples a value each
+    /// frame keeps only its changes.
+    void AddChangeIfDifferent(float atTime, T toValue) {
+        if (valueChanges.empty() || !(valueChanges.back().toValue == toValue))
+            AddChange(atTime, std::move(toValue));
+    }
 
     /// The value of the last change, walking from the first, up to the first one later than `time`; T's default
     /// when none came at or before it.

@@ -54,10 +54,7 @@ void CollectionsRecorder::RecordFrame(float time) {
     if (!ledger)
         return;
     for (State::Count& count : state.counts) {
-        const int now = ledger->GetCarCollectionCount(count.carID, count.key);
-        const auto& changes = count.changes.Changes();
-        if (changes.empty() || changes.back().toValue != now)
-            count.changes.AddChange(time, now);
+        count.changes.AddChangeIfDifferent(time, ledger->GetCarCollectionCount(count.carID, count.key));
     }
 }
 

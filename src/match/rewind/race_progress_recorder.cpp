@@ -28,10 +28,7 @@ void RaceProgressRecorder::RecordFrame(float time) {
         auto found = std::ranges::find(state.cars, player, &State::Car::player);
         if (found == state.cars.end())
             found = state.cars.insert(state.cars.end(), State::Car{player, {}});
-        const Progress now{player->currentWaypoint.Get(), player->currentLap.Get()};
-        const auto& changes = found->changes.Changes();
-        if (changes.empty() || changes.back().toValue != now)
-            found->changes.AddChange(time, now);
+        found->changes.AddChangeIfDifferent(time, Progress{player->currentWaypoint.Get(), player->currentLap.Get()});
     }
 }
 
