@@ -285,11 +285,22 @@ void ResetButton::AssignData() {
     Refresh(-1);
 }
 
+std::shared_ptr<engine::Sprite> ResetButton::Icon() const {
+    // The icon of the collection that the reset takes, where the button has one: a deathmatch reset takes points,
+    // whose icon is not the one of a score hunt's score that the scene sets.
+    const std::string paid = Collection();
+    for (const CollectionSprite& each : collectionSprites)
+        if (each.sprite && !paid.empty() && each.collectionID == paid)
+            return each.sprite;
+    return collection.sprite;
+}
+
 void ResetButton::Refresh(int id) {
     // A free reset shows no price: a "-0" under the button reads as a fault.
-    const bool shown = collection.sprite && GetCost(id) > 0;
+    const std::shared_ptr<engine::Sprite> icon = Icon();
+    const bool shown = icon && GetCost(id) > 0;
     if (collectionIco) {
-        collectionIco->SetSprite(shown ? collection.sprite : nullptr);
+        collectionIco->SetSprite(shown ? icon : nullptr);
         if (const auto parent = collectionIco->GetTransform().Parent())
             parent->Object().SetActive(shown);
     }

@@ -4,8 +4,10 @@
 #include "app/states/menu_state.h"
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/image.h"
+#include "engine/canvas/sprite.h"
 #include "engine/input/injected_input.h"
 #include "engine/render/camera.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -227,6 +229,11 @@ TEST_F(MatchHudTest, ALevelsResetPriceHoldsForItsMatchOnlyAndGrowsWithEachReset)
     const auto button = engine::Scenes::FindComponent<ResetButton>();
     ASSERT_TRUE(button);
     EXPECT_EQ(button->ValueText(), "-10");
+    // The price wears the icon of the points that the player rows show in a deathmatch, not the score's star.
+    const auto trophy = engine::Resources::Load<engine::Sprite>("Sprites/Ui/trophy");
+    ASSERT_TRUE(trophy);
+    EXPECT_EQ(button->Icon(), trophy);
+    EXPECT_EQ(button->collectionIco->sprite, trophy);
     log.Take(engine::LogLevel::Error);
 }
 
