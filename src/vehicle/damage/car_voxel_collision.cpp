@@ -15,6 +15,7 @@
 #include "garage/cars/car_settings_state.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
+#include "match/game_rules_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_car.h"
@@ -69,6 +70,9 @@ void CarVoxelCollision::OnStart() {
 void CarVoxelCollision::InitCar(int id) {
     initialised = true;
     viewID = id;
+    if (damageDistribution.Keys().empty())
+        if (const auto rules = GameRulesManager::Instance())
+            damageDistribution = rules->damageDistributionCurve;
     if (!carBody)
         carBody = GetComponentInChildren<Volume>();
     // The stats come first: a player's health upgrades count in the health the car is registered with.
@@ -516,7 +520,6 @@ void CarVoxelCollision::Describe(engine::TypeBuilder<CarVoxelCollision>& type) {
     type.Command("HitsTaken", &CarVoxelCollision::HitsTaken);
     type.Command("TestEMP", &CarVoxelCollision::TestEMP);
     type.Command("GrantTestPowerUp", &CarVoxelCollision::GrantTestPowerUp);
-    type.Field("damageDistribution", &CarVoxelCollision::damageDistribution);
 }
 
 } // namespace holdvane
