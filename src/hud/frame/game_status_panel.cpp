@@ -2,6 +2,7 @@
 
 #include "app/persistence/sprite_handler.h"
 #include "engine/canvas/controls.h"
+#include "engine/canvas/event_system.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/layout.h"
 #include "engine/canvas/sprite.h"
@@ -233,12 +234,25 @@ void ResetButton::OnStart() {
         config = Velmoran::Core::Config->GetConfigNode<ResetButtonConfig>(ResetButtonConfig::ConfigKey);
     if (const auto manager = GameManager::Instance())
         manager->LevelLoaded.Add(this, &ResetButton::AssignData);
+    if (const auto button = GetComponent<engine::Button>())
+        button->Clicked.Add(this, [this](engine::Button&) { LetGoOfSelection(); });
     instance = this;
+}
+
+void ResetButton::LetGoOfSelection() {
+    // Pressed with the mouse or a finger, the button gives the selection back: kept, it would stay lit while the
+    // player drives on with the keys. Pressed with keys or a pad, the selection stays for them to go on from.
+    if (!engine::EventSystem::PointerLeads())
+        return;
+    if (const auto system = engine::EventSystem::Current(); system && system->CurrentSelected().Get() == &Object())
+        system->SetSelected({});
 }
 
 void ResetButton::OnDestroy() {
     if (const auto manager = GameManager::Instance())
         manager->LevelLoaded.RemoveAll(this);
+    if (const auto button = GetComponent<engine::Button>())
+        button->Clicked.RemoveAll(this);
     if (instance.Get() == this)
         instance = {};
 }

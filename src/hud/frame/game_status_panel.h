@@ -137,6 +137,7 @@ private:
     void OnDestroy() override;
     void AssignData();
     void Refresh(int id);
+    void LetGoOfSelection();
 
     std::shared_ptr<ResetButtonConfig> config;
     GameModeType gameMode{};
