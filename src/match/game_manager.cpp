@@ -60,6 +60,7 @@
 #include "services/loading/loading_utility.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "store/store_service_interface.h"
+#include "tutorial/tutorial_v2.h"
 #include "ui/core/hierarchy.h"
 #include "ui/core/window.h"
 #include "ui/pools/predefined_windows.h"
@@ -542,6 +543,9 @@ void GameManager::ResetStateParams() {
     engine::LogError("######## ResetStateParams ");
     if (Networking::OfflineOrSingle())
         ResetPlayers();
+    // A step tutorial of the match before must not go on holding the player in this one.
+    if (TutorialV2::Instance)
+        TutorialV2::Instance->Interrupt();
     const auto& data = LevelDataManager::Instance().LastLoadedLevelData();
     currentLevelSettings =
         data ? std::make_shared<const LevelSettings>(LevelSettingsModifierManager::Instance().ModifySettings(

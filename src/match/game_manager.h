@@ -113,6 +113,10 @@ public:
     float TimeLeft();
     /// A negative penalty is a bonus. Ignored in a level without time limit.
     void ApplyTimePenalty(float penalty);
+    /// Adds to the penalty time without telling anyone, even in a level without time limit.
+    void AddPenalty(float penaltyTime) { PenaltyTime += penaltyTime; }
+    /// Lengthens the match by `value` seconds.
+    void IncreaseTimeLimit(float value) { TimeLimit += value; }
     /// Raises `GamePaused`, then stops time, or sets its scale back to 1 whatever it was before the pause.
     void PauseLevel(bool pause);
     /// For a hidden window "HelpModal": stops listening, raises `GamePaused(false)` and lets time run at its normal
@@ -129,7 +133,11 @@ public:
     /// the end-game animation. Ignored while restarting.
     void FinishMultiplayerGame();
     /// Slows the match down for its closing camera move; the end screen state follows when the move is over.
-    void PlayEndGameAnimation(GameResult result = GameResult::Finished);
+    void PlayEndGameAnimation(GameResult result);
+    /// As a finished match.
+    void PlayEndGameAnimation() { PlayEndGameAnimation(GameResult::Finished); }
+    /// The closing move of a finished match, without the rest of the normal end.
+    void HandleFinishGame() { PlayEndGameAnimation(); }
     /// The scene's closing camera move, found when the manager starts.
     engine::Ref<holdvane::EndGameAnimation> EndAnimation();
     /// The gameplay settings' level's position in its group's list, and the score records of the group; then the

@@ -66,8 +66,10 @@ void GameRulesCommands::PickRandomBattleLevel(bool, int playerTier, bool isLowMe
         if (const auto picks = IntroLevelsIndex()) {
             const int next = picks->Value() + 1;
             picks->SetValue(next);
-            Velmoran::Core::Data->SavePropertyImmediately(IntroLevelsIndexKey);
             if (next >= 0 && next < static_cast<int>(IntroLevels().size())) {
+                // An introduction level is handed out once: the count is kept at once, so that a crash does not
+                // give the same one again. Later picks are kept with the next save.
+                Velmoran::Core::Data->SavePropertyImmediately(IntroLevelsIndexKey);
                 GameplaySettings::LevelGroup.SetValue("Single_DeathMatch");
                 GameplaySettings::LevelName.SetValue(IntroLevels()[static_cast<std::size_t>(next)]);
                 return;

@@ -193,9 +193,14 @@ void GameRulesManager::OnCreate() {
     }
     // Online the master wrote the level's rules into the session before it launched the match, and every peer plays
     // by those: this match's own defaults would give a race one lap whatever the level says.
+    // The reset price is no session value: every peer plays the same level, and takes the price from it.
     if (const auto session = SessionManager::Instance();
-        session && session->IsSpawned() && !Networking::OfflineOrSingle())
+        session && session->IsSpawned() && !Networking::OfflineOrSingle()) {
         session->ReadRules(*CurrentRules);
+        CurrentRules->ResetBaseCost =
+            LevelInteger(GameplaySettings::LevelGroup.Value(), GameplaySettings::LevelName.Value(), "ResetCost")
+                .value_or(-1);
+    }
     CarDamageManager::Init(CurrentRules->DeathThreshold);
     CurrentRules->UpdateGameModeBasedOnLevelGroup(false);
 }

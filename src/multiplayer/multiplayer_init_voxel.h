@@ -204,9 +204,8 @@ public:
     static void RemoveDynamicRespawnPoint(const engine::Ref<engine::Transform>& point);
     static void ClearDynamicRespawnPoints();
 
-    /// True without a player camera; otherwise true when the position lies behind the camera, left of or below the
-    /// viewport by more than a tenth, right of it by more than a tenth, or farther than `maxDistance` (the top edge
-    /// is not tested).
+    /// True without a player camera; otherwise true when the position lies behind the camera, more than a tenth of
+    /// the viewport beyond any of its four edges, or farther than `maxDistance`.
     static bool IsPositionOutsidePlayersViewport(const engine::Vector3& position, float maxDistance);
     /// From the player camera's position; 99999 without one.
     static float DistanceFromCamera(const engine::Vector3& position);

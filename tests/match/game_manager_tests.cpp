@@ -21,6 +21,7 @@
 #include "progression/records/level_score.h"
 #include "progression/records/level_score_data_manager.h"
 #include "services/remoteconfig/remote_parameters.h"
+#include "tutorial/tutorial_v2.h"
 #include "ui/core/window.h"
 #include "vehicle/sound/sound_controller.h"
 #include "voxel/scheduling/voxel_collector.h"
@@ -283,6 +284,38 @@ TEST_F(GameManagerTest, TheClockRunsWhilePlayingStopsInAPauseAndRaisesTimeUpOnEv
     manager.SetState(GameState::StartLights);
     manager.TimeLeft();
     EXPECT_EQ(timeUps, 2);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(GameManagerTest, SettingUpTheMatchInterruptsAStepTutorialAndTheClockTakesQuietChanges) {
+    GameManager& manager = StartMatch();
+    LoadFully(manager);
+    engine::SceneObject& step = engine::SceneObject::Create("Step");
+    TutorialV2& tutorial = engine::SceneObject::Create("Tutorial").AddComponent<TutorialV2>();
+    tutorial.stepObjects.emplace_back(&step);
+    tutorial.ShowMessage("tutorial_brake", true, 0);
+    ASSERT_TRUE(TutorialV2::RunningAwaitsConfirm());
+    manager.ResetStateParams();
+    EXPECT_FALSE(TutorialV2::RunningAwaitsConfirm());
+    EXPECT_FALSE(step.ActiveSelf());
+    EXPECT_TRUE(TutorialV2::MessageMain().empty());
+
+    // Neither raises the penalty event, and the penalty counts also without a time limit.
+    int penalties = 0;
+    manager.TimePenaltyApplied.Add(&owner, [&](float) { ++penalties; });
+    manager.IsInfiniteTime = true;
+    const float penalty = manager.PenaltyTime, limit = manager.TimeLimit;
+    manager.AddPenalty(3);
+    manager.IncreaseTimeLimit(15);
+    EXPECT_EQ(manager.PenaltyTime, penalty + 3);
+    EXPECT_EQ(manager.TimeLimit, limit + 15);
+    EXPECT_EQ(penalties, 0);
+
+    manager.SetState(GameState::Playing);
+    manager.HandleFinishGame();
+    EXPECT_EQ(manager.State(), GameState::EndGameAnimation);
+    EXPECT_EQ(manager.Result, GameResult::Finished);
+    EXPECT_FALSE(manager.IsGameStarted());
     log.Take(engine::LogLevel::Error);
 }
 

@@ -174,5 +174,24 @@ TEST_F(DriftPointsTest, ADriftStartsOnlyWhenFastSlidingAndSpinning) {
     EXPECT_FALSE(scorer->IsDrifting()) << "slowing below 5 ends it";
 }
 
+TEST_F(DriftPointsTest, AStepsPointsAreReckonedInSinglePrecision) {
+    engine::Rigidbody& body = *controller->GetComponent<engine::Rigidbody>();
+    body.SetUseGravity(false);
+    wheel->slipAngle = 30;
+    wheel->slipRatio = 0.5f;
+    body.SetVelocity({20, 0, 0});
+    RunSeconds(0.1f);
+    scorer->Track();
+    ASSERT_TRUE(scorer->IsDrifting());
+    // A step worth 20 x 0.05 = 1 at the multiplier 3 and a score factor of 4/3: 4 in single precision, where the
+    // exact product lies a hair above 4 and would round up to 5.
+    scorer->velocityFactor = 0.05f;
+    scorer->angleFactor = 0;
+    scorer->scoreMultiplier = 4.f / 3;
+    scorer->currentPointsMultiplier = 3;
+    scorer->Track();
+    EXPECT_EQ(scorer->currentPoints, 4);
+}
+
 } // namespace
 } // namespace holdvane

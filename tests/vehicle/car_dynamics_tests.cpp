@@ -8,6 +8,7 @@
 #include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/fuel/fuel_tank.h"
 
+#include <optional>
 #include <vector>
 
 namespace holdvane {
@@ -72,6 +73,32 @@ TEST_F(CarDynamicsTest, RefreshingTheBodyLeavesItDiscreteWithTheCentreOfMassMove
     const engine::Vector3 centre = body.CenterOfMass();
     EXPECT_NEAR(centre.y, 0.25f, 1e-5f);
     EXPECT_NEAR(centre.z, 0.75f, 1e-5f);
+}
+
+TEST_F(CarDynamicsTest, TheCentreOfMassGetsAMarkerAndLaterCallsLiftItByTheCentreOfGravityHeight) {
+    engine::SceneObject& car = engine::SceneObject::Create("Car");
+    auto& body = car.AddComponent<engine::Rigidbody>([](engine::Rigidbody& b) { b.SetCenterOfMass({0, 0.5f, 0}); });
+    auto& dynamics = car.AddComponent<CarDynamics>();
+    dynamics.cgHeight = 0.25f;
+    // The first call places the marker where the car's data put the centre, height and all.
+    dynamics.SetCenterOfMass(engine::Vector3(0, 0.3f, 0.1f));
+    const engine::Ref<engine::Transform> marker = car.GetTransform().Find("COG");
+    ASSERT_TRUE(marker);
+    EXPECT_EQ(marker->LocalPosition(), engine::Vector3(0, 0.3f, 0.1f));
+    EXPECT_EQ(body.CenterOfMass(), engine::Vector3(0, 0.3f, 0.1f));
+
+    // The tuning menu's height: from the body's own centre, lifted, and remembered for refreshing the body.
+    struct Case {
+        std::optional<engine::Vector3> position;
+        engine::Vector3 expected;
+    };
+    for (const Case& c : {Case{std::nullopt, {0, 0.75f, 0}}, Case{engine::Vector3(0, 0.3f, 0.1f), {0, 0.55f, 0.1f}}}) {
+        dynamics.SetCenterOfMass(c.position);
+        EXPECT_EQ(car.GetTransform().Find("COG").Get(), marker.Get()) << "one marker";
+        EXPECT_NEAR(engine::Distance(marker->LocalPosition(), c.expected), 0, 1e-5f);
+        EXPECT_NEAR(engine::Distance(body.CenterOfMass(), c.expected), 0, 1e-5f);
+        EXPECT_NEAR(engine::Distance(dynamics.deltaCenterOfMass, engine::Vector3(0, 0.5f, 0) - c.expected), 0, 1e-5f);
+    }
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "car_test.h"
+#include "engine/render/camera.h"
 #include "engine/render/particle_system.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "garage/widgets/wheel_data.h"
+#include "level/hazards/force_elements.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/velocity_providers.h"
 #include "vehicle/visuals/car_visual_parts.h"
@@ -55,6 +57,48 @@ TEST_F(CarWheelsTest, ThePlatformSpansTheWheelsAndABiggerModelLowersEachWheel) {
     EXPECT_FLOAT_EQ(stand.GetComponent<engine::BoxCollider>()->Size().x, 0.34f);
     // The radius is measured from the fitted model.
     EXPECT_NEAR(collision.wheels[0]->initRadius, 0.42f, 1e-3f);
+}
+
+TEST_F(CarWheelsTest, TyresMarkOnlyStillGroundThatThePlayerCanSee) {
+    const engine::Ref<engine::SceneObject> marks = engine::Resources::LoadTemplate("Match/Skidmarks");
+    ASSERT_TRUE(marks);
+    engine::Instantiate(*marks);
+    engine::SceneObject& floor = *engine::Scenes::FindObject("Floor");
+    struct Case {
+        const char* what;
+        bool outOfSight;
+        bool movingGround;
+        bool marked;
+    };
+    const Case cases[]{{"sliding in sight", false, false, true},
+                       {"out of the player's sight", true, false, false},
+                       {"on a moving surface", false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A car that is not the player's counts as seen only within the camera's view: the camera looks along z, from
+        // behind the car or past it.
+        engine::SceneObject& camera = engine::SceneObject::Create("Camera");
+        camera.GetTransform().SetPosition({0, 2, c.outOfSight ? 30.f : -30.f});
+        camera.AddComponent<engine::Camera>();
+        if (c.movingGround)
+            floor.AddComponent<WheelAffector>();
+        engine::SceneObject& car = SpawnCar({0, 0.25f, 0}, false);
+        auto& collision = *car.GetComponent<CarVoxelCollision>();
+        for (const auto& wheel : collision.wheels)
+            wheel->slipVeloThreshold = 1;
+        Body(car).SetVelocity(car.GetTransform().Right() * 12.f);
+        bool marked = false;
+        for (int step = 0; step < 10 && !marked; ++step) {
+            RunFrames(1);
+            for (const auto& wheel : collision.wheels)
+                marked = marked || wheel->lastSkid >= 0;
+        }
+        EXPECT_EQ(marked, c.marked);
+        engine::DestroyImmediately(&car);
+        engine::DestroyImmediately(&camera);
+        if (const auto affector = floor.GetComponent<WheelAffector>())
+            engine::DestroyImmediately(affector);
+    }
 }
 
 TEST_F(CarWheelsTest, PoppedWheelsComeBackAndFreezeTheHealthPartsMeanwhile) {

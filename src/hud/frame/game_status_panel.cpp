@@ -2,6 +2,7 @@
 
 #include "app/persistence/sprite_handler.h"
 #include "engine/canvas/controls.h"
+#include "engine/canvas/event_system.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/layout.h"
 #include "engine/canvas/sprite.h"
@@ -233,12 +234,25 @@ void ResetButton::OnStart() {
         config = Velmoran::Core::Config->GetConfigNode<ResetButtonConfig>(ResetButtonConfig::ConfigKey);
     if (const auto manager = GameManager::Instance())
         manager->LevelLoaded.Add(this, &ResetButton::AssignData);
+    if (const auto button = GetComponent<engine::Button>())
+        button->Clicked.Add(this, [this](engine::Button&) { LetGoOfSelection(); });
     instance = this;
+}
+
+void ResetButton::LetGoOfSelection() {
+    // Pressed with the mouse or a finger, the button gives the selection back: kept, it would stay lit while the
+    // player drives on with the keys. Pressed with keys or a pad, the selection stays for them to go on from.
+    if (!engine::EventSystem::PointerLeads())
+        return;
+    if (const auto system = engine::EventSystem::Current(); system && system->CurrentSelected().Get() == &Object())
+        system->SetSelected({});
 }
 
 void ResetButton::OnDestroy() {
     if (const auto manager = GameManager::Instance())
         manager->LevelLoaded.RemoveAll(this);
+    if (const auto button = GetComponent<engine::Button>())
+        button->Clicked.RemoveAll(this);
     if (instance.Get() == this)
         instance = {};
 }
@@ -285,11 +299,22 @@ void ResetButton::AssignData() {
     Refresh(-1);
 }
 
+std::shared_ptr<engine::Sprite> ResetButton::Icon() const {
+    // The icon of the collection that the reset takes, where the button has one: a deathmatch reset takes points,
+    // whose icon is not the one of a score hunt's score that the scene sets.
+    const std::string paid = Collection();
+    for (const CollectionSprite& each : collectionSprites)
+        if (each.sprite && !paid.empty() && each.collectionID == paid)
+            return each.sprite;
+    return collection.sprite;
+}
+
 void ResetButton::Refresh(int id) {
     // A free reset shows no price: a "-0" under the button reads as a fault.
-    const bool shown = collection.sprite && GetCost(id) > 0;
+    const std::shared_ptr<engine::Sprite> icon = Icon();
+    const bool shown = icon && GetCost(id) > 0;
     if (collectionIco) {
-        collectionIco->SetSprite(shown ? collection.sprite : nullptr);
+        collectionIco->SetSprite(shown ? icon : nullptr);
         if (const auto parent = collectionIco->GetTransform().Parent())
             parent->Object().SetActive(shown);
     }

@@ -119,6 +119,8 @@ public:
     static void IncreaseMultiplierIndex(int carID);
     static const ResetCost* ActiveCost() { return resetCost ? resetCost.get() : nullptr; }
     const std::string& ValueText() const;
+    /// The icon shown before the price: that of the paying collection in `collectionSprites`, else `collection`'s.
+    std::shared_ptr<engine::Sprite> Icon() const;
 
     std::vector<CollectionSprite> collectionSprites;
     engine::Ref<engine::Image> collectionIco;
@@ -135,6 +137,7 @@ private:
     void OnDestroy() override;
     void AssignData();
     void Refresh(int id);
+    void LetGoOfSelection();
 
     std::shared_ptr<ResetButtonConfig> config;
     GameModeType gameMode{};

@@ -203,8 +203,11 @@ engine::SceneObject& TransformAnimator::CreateAnchor() {
 }
 
 void TransformAnimator::AddAnchor() {
-    if (!anchors)
+    // Removing the last anchor leaves its name behind; the first new one starts both lists afresh.
+    if (!anchors) {
         anchors.emplace();
+        anchorNames.clear();
+    }
     anchors->emplace_back(&CreateAnchor());
     anchorNames.emplace_back();
     engine::LogInfo("added anchor");

@@ -30,12 +30,7 @@ ChallengeScoreValue ChallengeScoreValue::ParseUnifiedValue(float value, Challeng
     case ChallengeScoreType::TimeIncreasing: parsed.Time = MaxTime - value; break;
     case ChallengeScoreType::TimeDecreasing: parsed.Time = value; break;
     case ChallengeScoreType::ScoreAndTimeIncreasing:
-        // The folded value lies above the score and up to one more: a whole number is the score and no time,
-        // not the next score after all the time there is.
-        if (value == whole) {
-            parsed.Score = n - 1;
-            break;
-        }
+        // A whole number is the score with all the time there is: no run is timed at nothing.
         parsed.Score = n;
         parsed.Time = (whole - value + 1) * MaxTime;
         break;

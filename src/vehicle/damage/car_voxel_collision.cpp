@@ -15,6 +15,7 @@
 #include "garage/cars/car_settings_state.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
+#include "match/game_rules_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/network_car.h"
@@ -69,6 +70,9 @@ void CarVoxelCollision::OnStart() {
 void CarVoxelCollision::InitCar(int id) {
     initialised = true;
     viewID = id;
+    if (damageDistribution.Keys().empty())
+        if (const auto rules = GameRulesManager::Instance())
+            damageDistribution = rules->damageDistributionCurve;
     if (!carBody)
         carBody = GetComponentInChildren<Volume>();
     // The stats come first: a player's health upgrades count in the health the car is registered with.
@@ -282,7 +286,10 @@ int CarVoxelCollision::RelativeDamageSize(const IPhysicalCarDamageDealer& dealer
         const float cosine = std::clamp(engine::Dot(c, f) / lengths, -1.f, 1.f);
         time = std::acos(cosine) * 180.f / std::numbers::pi_v<float> * 0.0055f;
     }
-    const float raw = std::sqrt(engine::Length(f)) * 0.15f * damageDistribution.Evaluate(time);
+    // A scene without match rules still lets a ram do damage: by the shape that the match scene gives.
+    static const engine::Curve fallback({{0, 0.2f, 0, 0}, {1, 1, 0, 0}});
+    const engine::Curve& distribution = damageDistribution.Keys().empty() ? fallback : damageDistribution;
+    const float raw = std::sqrt(engine::Length(f)) * 0.15f * distribution.Evaluate(time);
     const int base = static_cast<int>(std::clamp(raw, 0.f, 1.f) * 9);
     const float armor = GetPlayerProperties().Armor.GetModifiedValue();
     const float bonus = static_cast<float>(dealer.GetDamageSizeModification()) - armor;
@@ -516,7 +523,6 @@ void CarVoxelCollision::Describe(engine::TypeBuilder<CarVoxelCollision>& type) {
     type.Command("HitsTaken", &CarVoxelCollision::HitsTaken);
     type.Command("TestEMP", &CarVoxelCollision::TestEMP);
     type.Command("GrantTestPowerUp", &CarVoxelCollision::GrantTestPowerUp);
-    type.Field("damageDistribution", &CarVoxelCollision::damageDistribution);
 }
 
 } // namespace holdvane

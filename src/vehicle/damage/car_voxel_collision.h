@@ -216,8 +216,9 @@ public:
     std::string testPowerUp;
     /// Multiplier of the car's jump.
     float jumpStrength = 1;
-    /// How much of a ram's speed becomes damage, by how head-on it is.
-    engine::Curve damageDistribution;
+    /// How much of a ram's speed becomes damage, by how head-on it is: the match rules' curve, shared by every car
+    /// and taken by the first car set up in a match that has one.
+    static inline engine::Curve damageDistribution;
 
     static void Describe(engine::TypeBuilder<CarVoxelCollision>& type);
 

@@ -158,8 +158,9 @@ void DriftPointsManager::Track() {
         const float step = speed * velocityFactor + currentSlip * angleFactor + slipVelo / count * slipVelocityFactor +
                            lateral / count * lateralSlipFactor;
         // A car that lost its powered wheels mid-drift gives no number to score; the sum stops at the largest score.
-        const double gained =
-            std::ceil(static_cast<double>(scoreMultiplier) * step * static_cast<double>(currentPointsMultiplier));
+        // The product is taken in single precision, as the scores that players compare were made with it: in double
+        // precision some steps would come out one point higher.
+        const float gained = std::ceil(scoreMultiplier * (step * static_cast<float>(currentPointsMultiplier)));
         if (std::isfinite(gained))
             currentPoints =
                 static_cast<int>(std::clamp<double>(static_cast<double>(currentPoints) + gained,

@@ -304,8 +304,18 @@ void CarDynamics::SetUpNow() {
 void CarDynamics::SetCenterOfMass(std::optional<Vector3> position) {
     if (!body)
         return;
-    const Vector3 local = position ? *position + Vector3(0, cgHeight, 0) : originalCenterOfMass;
-    deltaCenterOfMass = originalCenterOfMass - local;
+    // The "COG" child marks the centre of mass, so that it can be seen and moved while tuning. The first call places
+    // it where the car's data put the centre, or where the body had it; later ones lift it by `cgHeight`.
+    engine::Ref<engine::Transform> marker = GetTransform().Find("COG");
+    Vector3 local;
+    if (!marker) {
+        marker = engine::SceneObject::Create("COG", GetTransform()).GetTransform();
+        local = position ? *position : body->CenterOfMass();
+    } else {
+        local = (position ? *position : originalCenterOfMass) + Vector3(0, cgHeight, 0);
+        deltaCenterOfMass = originalCenterOfMass - local;
+    }
+    marker->SetLocalPosition(local);
     centerOfMass = local;
     body->SetCenterOfMass(local);
 }

@@ -385,8 +385,12 @@ void Wheel::Grounded() {
     lateralSlipVelo = Dot(wheelVelo, transformRight);
     slipVelo = std::sqrt(longitunalSlipVelo * longitunalSlipVelo + lateralSlipVelo * lateralSlipVelo);
 
-    // Marks only on level ground; they are laid on the main thread when the forces are applied.
-    if (useSkidmarks && slipVelo > slipVeloThreshold && engine::SquaredLength(hitDown->normal - worldUp) < 1e-10f) {
+    // Marks only on level ground, for a car the player can see, and never on a moving surface, which would carry
+    // them away; they are laid on the main thread when the forces are applied. A wheel that rolls off the surface
+    // starts a new trail rather than joining the one it left before it.
+    const bool seen = !gameplayValues || gameplayValues->InCameraView;
+    if (useSkidmarks && seen && !onAffector && slipVelo > slipVeloThreshold &&
+        engine::SquaredLength(hitDown->normal - worldUp) < 1e-10f) {
         skidPending = true;
         skidPoint = hitDown->point + velocity * fixedDelta;
         skidNormal = hitDown->normal;

@@ -15,7 +15,9 @@ class ColorPalette;
 class VolumeData;
 
 /// A box of voxel cells walked as the zone tools walk it: from `start` over `size` cells per axis, z fastest, then y,
-/// then x, backwards on an axis whose size is negative.
+/// then x, backwards on an axis whose size is negative. A queued zone operation holds a copy taken when it is
+/// queued: the zone belongs to the main thread, and a voxel worker reading it while the editor moves it would read a
+/// box half old and half new.
 struct ZoneBox {
     Int3 start{};
     Int3 size{};

@@ -3,9 +3,13 @@
 #include "app/states/gameplay_state.h"
 #include "app/states/menu_state.h"
 #include "data/service/data_service_interface.h"
+#include "engine/canvas/canvas_driver.h"
+#include "engine/canvas/event_system.h"
 #include "engine/canvas/image.h"
+#include "engine/canvas/sprite.h"
 #include "engine/input/injected_input.h"
 #include "engine/render/camera.h"
+#include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -28,6 +32,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -227,6 +232,34 @@ TEST_F(MatchHudTest, ALevelsResetPriceHoldsForItsMatchOnlyAndGrowsWithEachReset)
     const auto button = engine::Scenes::FindComponent<ResetButton>();
     ASSERT_TRUE(button);
     EXPECT_EQ(button->ValueText(), "-10");
+    // The price wears the icon of the points that the player rows show in a deathmatch, not the score's star.
+    const auto trophy = engine::Resources::Load<engine::Sprite>("Sprites/Ui/trophy");
+    ASSERT_TRUE(trophy);
+    EXPECT_EQ(button->Icon(), trophy);
+    EXPECT_EQ(button->collectionIco->sprite, trophy);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(MatchHudTest, TheResetButtonPressedWithThePointerDoesNotStayLit) {
+    ReachMatch();
+    ASSERT_TRUE(RunUntil([] { return static_cast<bool>(MultiplayerInitVoxel::GetCurrentLocalCar()); }, 20));
+    const auto car = MultiplayerInitVoxel::GetCurrentLocalCar();
+    ASSERT_TRUE(RunUntil([&] { return car->IsCarInitialized() && car->IsAlive(); }, 20));
+    GameManager::Instance()->SetState(GameState::Playing);
+    const auto button = engine::Scenes::FindComponent<ResetButton>();
+    ASSERT_TRUE(button);
+    const std::optional<engine::Vector2> centre = engine::CanvasDriver::ScreenCenter(button->Object());
+    ASSERT_TRUE(centre);
+    engine::InjectedInput::PointerMove(*centre);
+    engine::InjectedInput::PointerButton(*centre, engine::MouseButton::Left, true);
+    RunFrames(2);
+    const auto system = engine::EventSystem::Current();
+    ASSERT_TRUE(system);
+    EXPECT_EQ(system->CurrentSelected().Get(), &button->Object()) << "pressing takes the selection";
+    engine::InjectedInput::PointerButton(*centre, engine::MouseButton::Left, false);
+    RunFrames(2);
+    EXPECT_EQ(button->ValueText(), "-20") << "the press reset the car";
+    EXPECT_FALSE(system->CurrentSelected()) << "and gave the selection back";
     log.Take(engine::LogLevel::Error);
 }
 

@@ -109,6 +109,28 @@ TEST_F(AnimationTest, StepsComeAtTheStatesPaceAndASingleStateNeverMoves) {
     EXPECT_FALSE(animator.sequences) << "removing the only sequence leaves none";
 }
 
+TEST_F(AnimationTest, AnchorsAndTheirNamesStayInStep) {
+    TransformAnimator& animator = Animator(true, false);
+    animator.AddAnchor();
+    animator.AddAnchor();
+    ASSERT_TRUE(animator.anchors);
+    EXPECT_EQ(animator.anchors->size(), 2u);
+    EXPECT_EQ(animator.anchorNames.size(), 2u);
+    EXPECT_EQ(animator.anchors->front()->GetTransform().Parent()->Object().Name(), "AnchorHolder");
+    animator.anchorNames = {"first", "second"};
+    animator.RemoveAnchor(0);
+    EXPECT_EQ(animator.anchorNames, std::vector<std::string>{"second"});
+    // The only anchor goes, its name stays; the next one starts both lists again.
+    animator.RemoveAnchor(0);
+    EXPECT_FALSE(animator.anchors);
+    EXPECT_EQ(animator.anchorNames.size(), 1u);
+    animator.AddAnchor();
+    ASSERT_TRUE(animator.anchors);
+    EXPECT_EQ(animator.anchors->size(), 1u);
+    EXPECT_EQ(animator.anchorNames, std::vector<std::string>{""});
+    ExpectLog("added anchor");
+}
+
 TEST_F(AnimationTest, SequencesSurviveTheirStoredForm) {
     TransformAnimator& animator = Animator(true, false);
     animator.SerializeSequences();

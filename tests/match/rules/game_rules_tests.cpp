@@ -1,7 +1,12 @@
+#include "foundation/modules/delayed_core_module.h"
 #include "match/game_rules_commands.h"
 #include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/match_test.h"
+#include "multiplayer/networking.h"
+#include "multiplayer/session_manager.h"
+
+#include <utility>
 
 namespace holdvane {
 namespace {
@@ -21,6 +26,9 @@ protected:
         own->CustomParameters["ResetCost"] = "many";
         group->LevelsConfig["L1"] = own;
         group->LevelsConfig["L2"] = std::make_shared<ModeLevelConfig>();
+        auto priced = std::make_shared<ModeLevelConfig>();
+        priced->CustomParameters["ResetCost"] = "25";
+        group->LevelsConfig["L4"] = priced;
         config.ModeConfigs["G"] = group;
         WriteData("GameConfig/GameConfig", config);
         for (const char* level : {"L1", "L2", "L3"}) {
@@ -83,6 +91,29 @@ TEST_F(GameRulesTest, ALevelsOwnRulesOutlastTheModeDefaults) {
 
     GameRules::SetGameModeType(GameModeType::LastManStanding);
     EXPECT_EQ(Apply("L2").CarSequenceCount(), 1);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(GameRulesTest, OnlineEachPeerPlaysByTheSessionsRulesAndTheLevelsResetPrice) {
+    Velmoran::DelayedCoreModule::InitializeNow();
+    const auto networking = std::make_shared<Networking>();
+    networking->Initialize();
+    Networking::InitSingle();
+    ASSERT_TRUE(RunUntil([] { return static_cast<bool>(SessionManager::Instance()); }, 5));
+    SessionManager::Instance()->LivesLimit = 3;
+    const engine::SessionMode modeBefore = Networking::GameMode();
+    Networking::SetGameMode(engine::SessionMode::Shared);
+    GameplaySettings::GameplayType.SetValue(GameplayType::Multiplayer);
+    for (const auto& [level, price] : {std::pair{"L4", 25}, std::pair{"L2", -1}}) {
+        GameplaySettings::LevelName.SetValue(level);
+        engine::SceneObject& object = engine::SceneObject::Create("Rules");
+        const GameRules& rules = *object.AddComponent<GameRulesManager>().CurrentRules;
+        EXPECT_EQ(rules.ResetBaseCost, price) << level;
+        EXPECT_EQ(rules.LivesLimit, 3) << "the session's";
+        engine::DestroyImmediately(&object);
+    }
+    GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
+    Networking::SetGameMode(modeBefore);
     log.Take(engine::LogLevel::Error);
 }
 

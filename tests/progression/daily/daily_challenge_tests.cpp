@@ -64,12 +64,14 @@ TEST(DailyChallengeRewards, AFoldedResultUnfoldsToItsScoreAndTime) {
         std::int32_t expectedScore;
         float expectedTime;
     };
-    // Each type gives back what it folded in; a type that keeps only one of the two gives 0 for the other.
+    // Each type gives back what it folded in; a type that keeps only one of the two gives 0 for the other. A whole
+    // value of score and rising time reads as that score with the longest time.
     const Case cases[] = {{ChallengeScoreType::Score, 80, 60, 80, 0},
                           {ChallengeScoreType::TimeIncreasing, 80, 60, 0, 60},
                           {ChallengeScoreType::TimeDecreasing, 80, 60, 0, 60},
                           {ChallengeScoreType::ScoreAndTimeIncreasing, 80, 60, 80, 60},
-                          {ChallengeScoreType::ScoreAndTimeIncreasing, 7, 0, 7, 0},
+                          {ChallengeScoreType::ScoreAndTimeIncreasing, 5, 2500, 5, 2500},
+                          {ChallengeScoreType::ScoreAndTimeIncreasing, 7, 10000, 7, 10000},
                           {ChallengeScoreType::ScoreAndTimeDecreasing, 80, 60, 80, 60},
                           {static_cast<ChallengeScoreType>(9), 80, 60, 0, 0}};
     for (const Case& c : cases) {

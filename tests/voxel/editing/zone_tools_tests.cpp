@@ -309,6 +309,23 @@ TEST_F(ZoneToolsTest, TheDrawingToolStampsShapesAndEachDrawIsOneUndo) {
     EXPECT_EQ(1, volume->GetValue(0, 1, 1));
 }
 
+TEST_F(ZoneToolsTest, ABrickWriteOfTheZoneKeepsToTheScannersPickedColours) {
+    engine::SceneObject::Create("Capturer").AddComponent<ModelCapturer>([&](ModelCapturer& capturer) {
+        capturer.volume = volume;
+    });
+    RunFrames(1);
+    ASSERT_TRUE(ModelCapturer::Instance && ModelCapturer::Instance->scanScript);
+    ModelCapturer::Instance->scanScript->Colors()->filteredColorIndexes = {3};
+    const std::uint8_t colors[]{3, 5, 3};
+    for (int i = 0; i < 3; ++i)
+        volume->SetValueAndColor(2 + i, 2, 2, 1, colors[i]);
+    Zone({2, 2, 2}, {3, 1, 1});
+    General::SetZone(7);
+    ASSERT_TRUE(RunUntil([&] { return volume->GetValue(4, 2, 2) == 7; }, 10));
+    EXPECT_EQ(7, volume->GetValue(2, 2, 2));
+    EXPECT_EQ(1, volume->GetValue(3, 2, 2)) << "a colour that was not picked";
+}
+
 TEST_F(ZoneToolsTest, AZoneWorksOnItsCapturersScannerVolumeAndHandsANewOneToBoth) {
     VolumeConfig config;
     config.xSize = config.ySize = config.zSize = 8;

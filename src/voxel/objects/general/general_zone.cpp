@@ -1,4 +1,5 @@
 #include "engine/math/scalar.h"
+#include "voxel/editing/voxel_mods.h"
 #include "voxel/editing/zone_operations.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/objects/general/voxel_cell.h"
@@ -9,6 +10,8 @@
 #include "voxel/storage/volume_data.h"
 
 #include <cmath>
+#include <memory>
+#include <mutex>
 
 namespace holdvane {
 
@@ -43,6 +46,12 @@ void General::SetZone(Volume& volume, int value) {
     auto operation = std::make_shared<SetValueZoneOperation>();
     operation->value = value;
     operation->zone = ZoneBox::Rotated();
+    // The colours picked in the capturer's scanner limit the write, as they do for the zone colour tool's own.
+    if (const engine::Ref<ModelCapturer> capturer = ModelCapturer::Instance; capturer && capturer->scanScript)
+        if (const std::shared_ptr<ZoneColors>& colors = capturer->scanScript->Colors()) {
+            const std::lock_guard lock(colors->mutex);
+            operation->filter = colors->filteredColorIndexes;
+        }
     operation->SetVolume(volume.Data());
     VoxelCollector::AddMultithreadOperation(std::move(operation), 0);
 }
