@@ -66,10 +66,15 @@ void StarsBar::OnLevelLoaded() {
     if (runningOutOfTime)
         runningOutOfTime->SetActive(false);
     prevTimeOut = -1;
-    // A level without a limit, such as a race, counts its time up rather than showing a blank clock.
-    countsUp = manager->TimeLimit == 0;
+    // A level without a limit has no clock to run: the bar stands still and says so.
+    if (manager->TimeLimit == 0) {
+        SetEnabled(false);
+        if (elapsedTime)
+            elapsedTime->SetTextDirectly("--:--:--");
+        return;
+    }
     // Until the start a countdown shows the whole time that it will run from, not a clock already run out.
-    ShowTime(_timeFlow == TimeFlow::Increase || countsUp ? 0.f : totalTime);
+    ShowTime(_timeFlow == TimeFlow::Increase ? 0.f : totalTime);
     SetEnabled(true);
 }
 
@@ -77,11 +82,10 @@ void StarsBar::OnFrame() {
     const auto manager = GameManager::Instance();
     if (!manager || manager->State() != GameState::Playing)
         return;
-    if (_timeFlow == TimeFlow::Increase || countsUp) {
+    if (_timeFlow == TimeFlow::Increase) {
         // A match with a limit is over at its limit, whatever keeps it in play (an online match waiting for its
         // room, a lost connection): its clock stops there.
-        const float played = manager->ElapsedTime + manager->PenaltyTime;
-        ShowTime(countsUp ? played : std::min(played, manager->TimeLimit));
+        ShowTime(std::min(manager->ElapsedTime + manager->PenaltyTime, manager->TimeLimit));
         return;
     }
     const float left = manager->TimeLeft();

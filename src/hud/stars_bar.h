@@ -52,9 +52,8 @@ private:
 
     TimeFlow _timeFlow = TimeFlow::Increase;
     std::string _sb;
-    float totalTime = 0;   ///< s, the time left when the level loaded
-    int prevTimeOut = -1;  ///< whole seconds last shown by the running-out count
-    bool countsUp = false; ///< the level has no time limit
+    float totalTime = 0;  ///< s, the time left when the level loaded
+    int prevTimeOut = -1; ///< whole seconds last shown by the running-out count
     engine::Ref<GameManager> subscribed;
 };
 

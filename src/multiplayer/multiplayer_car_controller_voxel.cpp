@@ -311,6 +311,13 @@ void MultiplayerCarControllerVoxel::OnCarInitialized() {
     }
 }
 
+void MultiplayerCarControllerVoxel::SetActive(bool val) {
+    if (networkCar)
+        networkCar->SetActive(val);
+    else
+        Object().SetActive(val);
+}
+
 void MultiplayerCarControllerVoxel::ActivateCar() {
     if (!carInitialized) {
         activateWhenInitialized = true;

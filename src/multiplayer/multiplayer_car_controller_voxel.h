@@ -77,6 +77,8 @@ public:
     /// The tier of the wheels the car's record names.
     std::int32_t WheelTier() const;
 
+    /// Shows or hides the car's body on every peer of the match; without a networked car, on this device.
+    void SetActive(bool val);
     /// Makes the car drivable; one not yet initialized is activated as soon as it is.
     void ActivateCar();
     /// The car's marker on the minimap, outlined for the local player's; kept until the car is taken out of play.

@@ -189,7 +189,7 @@ void MultiplayerInitVoxel::ActivateAllLocalCars() {
                     if (const auto match = GameManager::Instance())
                         match->OnVehicleLoaded(car->Vehicle());
             } else {
-                car->Object().SetActive(false);
+                car->SetActive(false);
             }
             if (const auto body = car->GetComponent<engine::Rigidbody>())
                 body->SetDetectCollisions(true);
@@ -223,7 +223,7 @@ void MultiplayerInitVoxel::DisableAllCarsOnGameHidden() {
     const auto listed = cars;
     for (const auto& car : listed)
         if (car && car->IsLocalCar())
-            car->Object().SetActive(false);
+            car->SetActive(false);
 }
 
 void MultiplayerInitVoxel::DespawnPlayerCar() {

@@ -40,6 +40,7 @@ bool MultiplayerInitVoxel::ValidateConnectionState() {
 void MultiplayerInitVoxel::ResetConnectionFlags() {
     manuallyDisconnected = false;
     connectionLostInBG = false;
+    // A pause recorded before this match is no measure of an absence from it.
     pauseTime.reset();
 }
 
@@ -51,7 +52,8 @@ void MultiplayerInitVoxel::SetConnectionType(ConnectionType type) {
 }
 
 void MultiplayerInitVoxel::HandleSessionLost() {
-    // A battle against bots runs in a session of this device alone, which ends only when the match is left.
+    // A battle against bots runs in a session of this device alone, which ends only when the game ends it, as the
+    // match is left: there is no connection to lose, and a "disconnected" window after leaving would be false.
     if (Networking::GameMode() == engine::SessionMode::Single || !UseMultiplayer())
         return;
     engine::LogError("### DisconnectedEvent");
@@ -72,7 +74,8 @@ void MultiplayerInitVoxel::ShowDisconnectedWindow() {
     const auto match = GameManager::Instance();
     if (match && match->State() == GameState::Playing) {
         // Out of a match that goes on without him, the player has left it, as through the pause window's menu
-        // button: a stake battle is lost, not drawn.
+        // button, and as the other peers count him once his car is gone: the report says so too, or a player who
+        // cut his connection would have a lost stake battle drawn.
         if (const auto referee = GameplayMonitor::Instance())
             if (GameModeResult* result = referee->GetResult(GetLocalPlayersEntityID())) {
                 result->SetLeftEarly(true);
@@ -102,7 +105,8 @@ void MultiplayerInitVoxel::HandlePause(bool paused, float now) {
         pauseTime = now;
         return;
     }
-    // A resume with no pause recorded in this match measures nothing.
+    // A resume with no pause recorded in this match measures nothing: measured from the start of the game or from
+    // a pause of an earlier match, a moment's absence would cut a live match.
     if (!pauseTime)
         return;
     const float away = now - *pauseTime;

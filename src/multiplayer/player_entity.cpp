@@ -110,8 +110,7 @@ bool PlayerEntity::TrySetNextCar() {
         return false;
     }
     const CarRef oldCar = GetCurrentCar();
-    // Only the local player's sequence wraps around, in endless rules: those with unlimited lives.
-    if (!carSequence->TrySetNextCar(IsLocalPlayer() && unlimitedLives()))
+    if (!carSequence->TrySetNextCar(*this))
         return false;
     CurrentCar = GetCar(carSequence->GetCurrentCarName());
     if (CurrentCar) {

@@ -195,8 +195,9 @@ void PlayerResetModifications::OnResetEnd() {
     }
     if (car) {
         car->PlaySpawnParticle();
+        // Shown again on every peer, where it was hidden too.
         if (!Object().ActiveSelf() && car->IsLocalCar())
-            Object().SetActive(true);
+            car->SetActive(true);
     }
     if (drivetrain)
         drivetrain->SkipWheelsUpdate(false);

@@ -6,6 +6,7 @@
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/offline_config.h"
+#include "hud/stars_bar.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/match_test.h"
@@ -136,12 +137,15 @@ TEST_F(StarsBarTest, AClockCountingUpNeverRunsPastTheMatchsLength) {
     log.Take(engine::LogLevel::Error);
 }
 
-TEST_F(StarsBarTest, ALevelWithoutLimitCountsItsTimeUpAndKeepsTheBarFull) {
+TEST_F(StarsBarTest, ALevelWithoutLimitShowsNoClockAndTheBarStandsStill) {
     GameManager& manager = Play("Endless");
     manager.ElapsedTime = 50;
     RunFrames(2);
-    EXPECT_TRUE(Shown("Time").starts_with("0:50")) << Shown("Time");
+    EXPECT_EQ(Shown("Time"), "--:--:--");
     EXPECT_EQ(Find("Fill")->GetComponent<engine::Image>()->FillAmount(), 1);
+    const auto bar = engine::Scenes::FindComponents<StarsBar>();
+    ASSERT_EQ(bar.size(), 1u);
+    EXPECT_FALSE(bar.front()->Enabled());
     log.Take(engine::LogLevel::Error);
 }
 

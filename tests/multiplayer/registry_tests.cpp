@@ -232,6 +232,36 @@ TEST_F(RegistryTest, ANextCarTakesOverAfterADeathUntilTheSequenceIsUsedUp) {
     log.Take(engine::LogLevel::Error);
 }
 
+TEST_F(RegistryTest, OnlyTheLocalPlayerGoesBackToItsFirstCarAndOnlyInFreeDriveOrATutorial) {
+    struct Case {
+        GameModeType mode;
+        const char* group;
+        EntityType who;
+        bool unlimitedLives;
+        bool wraps;
+    };
+    auto& rules = engine::SceneObject::Create("Rules").AddComponent<GameRulesManager>();
+    const GameModeType modeBefore = GameRules::GetGameModeType();
+    for (const Case& c : {Case{GameModeType::FreeDrive, "", EntityType::LocalPlayer, false, true},
+                          Case{GameModeType::DeathMatch, "Tutorial", EntityType::LocalPlayer, false, true},
+                          Case{GameModeType::DeathMatch, "Arena", EntityType::LocalPlayer, true, false},
+                          Case{GameModeType::FreeDrive, "", EntityType::LocalBot, false, false},
+                          Case{GameModeType::FreeDrive, "", EntityType::RemotePlayer, false, false}}) {
+        GameRules::SetGameModeType(c.mode);
+        GameplaySettings::LevelGroup.SetValue(c.group);
+        ASSERT_TRUE(rules.CurrentRules);
+        PlayerEntity entity(0, 7, 7, Sequence({"A", "", "C"}), {});
+        entity.entityType = c.who;
+        entity.SetUnlimitedLives(c.unlimitedLives);
+        // The empty slot ends the sequence: only the way back to the first car is left.
+        EXPECT_EQ(entity.carSequence->TrySetNextCar(entity), c.wraps) << c.group << " " << static_cast<int>(c.who);
+        EXPECT_EQ(entity.carSequence->GetCurrentCarIndex(), 0);
+    }
+    GameRules::SetGameModeType(modeBefore);
+    GameplaySettings::LevelGroup.SetValue("");
+    TeamEntity::AllTeams.clear();
+}
+
 TEST_F(RegistryTest, ClearingForgetsParticipantsTeamsAndTheLocalPlayer) {
     Car(50, 0);
     RunFrames(1);

@@ -255,7 +255,8 @@ void GhostManager::OnGameFinished() {
     const float best = record ? record->TimeBest : 0.f;
     const float time = match->ElapsedTime + match->PenaltyTime;
     switch (AtFinish(match->Result == GameResult::Finished, best, time)) {
-    case FinishAction::Save: currentGhostRecorder->Save(uploadSavedGhosts); break;
+    // The new best run is kept on the device only.
+    case FinishAction::Save: currentGhostRecorder->Save(false); break;
     case FinishAction::Cancel: currentGhostRecorder->Cancel(); break;
     case FinishAction::Keep: break;
     }
@@ -322,7 +323,6 @@ void GhostManager::Describe(engine::TypeBuilder<GhostManager>& type) {
     type.Field("saveOnGameFinish", &GhostManager::saveOnGameFinish);
     type.Field("loadGhostAssetOnStart", &GhostManager::loadGhostAssetOnStart);
     type.Field("includeLvlSpecificData", &GhostManager::includeLvlSpecificData);
-    type.Field("uploadSavedGhosts", &GhostManager::uploadSavedGhosts);
     type.Field("ghostSpeed", &GhostManager::ghostSpeed);
     type.Field("ghostModelPrefix", &GhostManager::ghostModelPrefix);
     type.Field("IsLoaded", &GhostManager::IsLoaded);

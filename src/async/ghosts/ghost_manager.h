@@ -83,8 +83,6 @@ public:
 
     /// The file name holds the difficulty and the car, so that each car keeps its own ghost per level.
     bool includeLvlSpecificData = true;
-    /// A saved ghost also goes to the file-collecting server, when the game was given one.
-    bool uploadSavedGhosts = false;
     /// Kept with the scene; the ghost follows the match clock as it is.
     float ghostSpeed = 1;
     std::string ghostModelPrefix = "Ghosts/Ghost_";

@@ -18,6 +18,7 @@
 #include "engine/scene/transform.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
+#include "framework/serialization/json.h"
 #include "framework/services/application_metadata_service.h"
 #include "framework/util/core_module_info.h"
 #include "framework/util/platform.h"
@@ -33,6 +34,20 @@
 namespace Velmoran::TesterGUI {
 
 namespace {
+
+/// The inspector's labels show at most this much of a value.
+constexpr std::size_t MaxShownValue = 200;
+
+/// What a reference field points at: its object's name, or null.
+std::string ReferenceName(engine::Tracked* target) {
+    if (!target)
+        return "null";
+    if (const auto* component = dynamic_cast<engine::Component*>(target))
+        return component->Object().Name();
+    if (const auto* object = dynamic_cast<engine::SceneObject*>(target))
+        return object->Name();
+    return "set";
+}
 
 /// "en_US.UTF-8" gives the language "en" and the region "US".
 std::pair<std::string, std::string> DeviceLocale() {
@@ -215,16 +230,21 @@ void FillComponent(IElementFactory& factory, engine::Component& component) {
                 if (const auto* name = fieldType.FindEnumerator(fieldType.GetInteger(value)))
                     shown = name->name;
                 break;
-            default: shown = fieldType.name; break;
+            case engine::TypeKind::Reference: shown = ReferenceName(fieldType.reference.get(value)); break;
+            default: shown = Velmoran::Json::SerializeToString(fieldType, value); break;
             }
+            // A long list would push everything else out of the section.
+            if (shown.size() > MaxShownValue)
+                shown = shown.substr(0, MaxShownValue) + "...";
             // A component that keeps a token or a player's id shows it masked, as the console does.
             factory.AddLabel(OutputPanel::MaskSecrets(fmt::format("{0}: {1}", field.name, shown)));
         }
     });
-    // The actions that take nothing, of the component's own type and the game's bases below the engine's.
+    // The actions that take nothing and give nothing back, of the component's own type and the game's bases below the
+    // engine's.
     for (const engine::TypeInfo* at = &type; at && at != &engine::TypeOf<engine::Component>();) {
         for (const engine::CommandInfo& command : at->commands)
-            if (!command.isStatic && command.parameters.empty()) {
+            if (!command.isStatic && command.parameters.empty() && !command.returnsValue) {
                 const engine::Ref<engine::Component> alive(component);
                 const engine::CommandInfo* invoked = &command;
                 const engine::TypeInfo* most = &type;

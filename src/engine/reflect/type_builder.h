@@ -36,7 +36,7 @@ CommandInfo MakeCommand(std::string_view name, bool isStatic, Function function)
         }
         (std::index_sequence_for<Parameters...>());
     };
-    return {std::string(name), {&TypeOf<BoxedAs<Parameters>>...}, isStatic, std::move(call)};
+    return {std::string(name), {&TypeOf<BoxedAs<Parameters>>...}, isStatic, std::move(call), !std::is_void_v<Result>};
 }
 
 void AddField(TypeInfo& type, std::string_view name, TypeGetter fieldType, std::ptrdiff_t offset);

@@ -72,6 +72,8 @@ struct CommandInfo {
     bool isStatic;
     /// Takes the declaring type's address and arguments of exactly the parameters' types.
     std::function<Boxed(void* object, std::span<const Boxed> arguments)> call;
+    /// The command gives back a result; an action gives nothing.
+    bool returnsValue = false;
 };
 
 /// An object's address together with what it is.

@@ -2,6 +2,8 @@
 
 #include "engine/reflect/type_builder.h"
 #include "garage/cars/car_gameplay_setup.h"
+#include "match/game_rules_manager.h"
+#include "multiplayer/player_entity.h"
 
 #include <algorithm>
 
@@ -66,13 +68,15 @@ CarSequence::CarSequence(const NetworkedCarSequence& networked) : Cars(networked
     CalculateCount();
 }
 
-bool CarSequence::TrySetNextCar(bool wrapAround) {
+bool CarSequence::TrySetNextCar(const PlayerEntity& entity) {
     const auto next = static_cast<std::size_t>(CurrentCarIndex) + 1;
     if (CurrentCarIndex >= 0 && next < Cars.size() && !Cars[next].empty()) {
         CurrentCarIndex = static_cast<std::int32_t>(next);
         return true;
     }
-    if (wrapAround && !Cars.empty() && !Cars.front().empty()) {
+    const engine::Ref<GameRulesManager> rules = GameRulesManager::Instance();
+    const bool endless = rules && rules->CurrentRules && rules->CurrentRules->IsGameplayEndless();
+    if (endless && entity.IsLocalPlayer() && !Cars.empty() && !Cars.front().empty()) {
         CurrentCarIndex = 0;
         return true;
     }

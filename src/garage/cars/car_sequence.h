@@ -12,6 +12,8 @@
 
 namespace holdvane {
 
+class PlayerEntity;
+
 /// A configured sequence: its id and its number of car slots.
 struct CarSequenceData {
     std::string ID;
@@ -65,9 +67,9 @@ public:
     std::int32_t GetCurrentCarIndex() const { return CurrentCarIndex; }
     /// The current slot becomes the last slot holding `name`; unchanged when none does.
     void SetCarAsCurrent(const std::string& name);
-    /// Moves on to the next slot when it holds a car. Past the last car, `wrapAround` (endless rules, for the local
-    /// player) goes back to the first. False when no car is left.
-    bool TrySetNextCar(bool wrapAround);
+    /// Moves on to the next slot when it holds a car. Past the last car the local player goes back to the first in
+    /// endless rules (free drive or a tutorial group); anyone else has no car left, and the answer is false.
+    bool TrySetNextCar(const PlayerEntity& entity);
     bool Contains(const std::string& carID) const;
     /// Puts the car into the first empty slot; false when there is none.
     bool FillFirstEmptySlot(const std::string& carID);

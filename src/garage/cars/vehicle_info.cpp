@@ -3,6 +3,7 @@
 #include "engine/reflect/type_builder.h"
 #include "framework/core/core.h"
 #include "garage/cars/voxel_model_divider_data.h"
+#include "progression/live/features.h"
 #include "progression/live/special_event_module.h"
 #include "store/store_service_interface.h"
 
@@ -56,6 +57,10 @@ bool VehicleInfo::IsOwned() const {
     if (!Core::Store)
         return false;
     return !Core::Store->IsItemDefined(vehicleStoreItemKey) || Core::Store->IsItemPurchased(vehicleStoreItemKey);
+}
+
+bool VehicleInfo::IsPurchasable() const {
+    return !Features::State(Features::DemoID) || unlockOrder < 10;
 }
 
 bool VehicleInfo::IsAvailable() const {

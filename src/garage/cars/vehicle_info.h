@@ -57,6 +57,8 @@ struct VehicleInfo {
     std::optional<std::string> DisplayNameKey() const;
     /// Owned; else with a collected chunk; else lootable.
     bool IsAvailable() const;
+    /// May be bought: any car, but in the demo only the first ten of the unlock order.
+    bool IsPurchasable() const;
     /// Visible in the garage, or its event is the one running.
     bool IsLootable() const;
     /// The store does not define its item, or holds it as purchased.

@@ -27,6 +27,12 @@ std::shared_ptr<VoxelModelDividerDataEntry> EntryOf(const CarSettingsState& car)
     return data ? data->GetCar(car.ID()) : nullptr;
 }
 
+/// The entry of a car that may be bought; null for one that may not.
+std::shared_ptr<VoxelModelDividerDataEntry> ForSale(std::shared_ptr<VoxelModelDividerDataEntry> entry) {
+    const VehicleInfo* info = entry ? entry->Info() : nullptr;
+    return info && !info->IsPurchasable() ? nullptr : entry;
+}
+
 void ShowPrice(const engine::Ref<engine::Button>& button, const engine::Ref<Velmoran::UI::Label>& label, int price) {
     if (button)
         button->Object().SetActive(price > 0);
@@ -52,7 +58,8 @@ void UnlockCarPopup::Initialize() {
 
 void UnlockCarPopup::OnWillShow() {
     if (CarSettingsState* car = GarageManager::CurrentCar()) {
-        const std::shared_ptr<VoxelModelDividerDataEntry> entry = EntryOf(*car);
+        // A car the demo does not sell offers no price at all.
+        const std::shared_ptr<VoxelModelDividerDataEntry> entry = ForSale(EntryOf(*car));
         ShowPrice(SoftCurrencyButton, SoftCurrencyPrice, entry ? entry->GetSoftCurrencyPrice() : 0);
         ShowPrice(HardCurrencyButton, HardCurrencyPrice, entry ? entry->GetHardCurrencyPrice() : 0);
         if (MissingPartsLabel)
@@ -80,7 +87,7 @@ void UnlockCarPopup::TryToUnlockForHardCurrency() {
 
 void UnlockCarPopup::TryToUnlock(bool hard) {
     CarSettingsState* car = GarageManager::CurrentCar();
-    const std::shared_ptr<VoxelModelDividerDataEntry> entry = car ? EntryOf(*car) : nullptr;
+    const std::shared_ptr<VoxelModelDividerDataEntry> entry = car ? ForSale(EntryOf(*car)) : nullptr;
     if (!car || !entry)
         return;
     const int price = hard ? entry->GetHardCurrencyPrice() : entry->GetSoftCurrencyPrice();

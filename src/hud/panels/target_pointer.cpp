@@ -434,8 +434,9 @@ void TargetPointerVisual::SetCurrentDistance(float d, std::size_t count, bool up
         return;
     trailAppear = std::min(trailAppear + engine::Time::Delta() / 3, 1.f);
     const float alpha = std::clamp((d - trailFadeStart) / trailFadeLength, 0.f, 1.f) * trailAppear;
+    // The whole trail takes one tint, its far end as much as its near one.
     trail->startColor = trailColor.WithAlpha(alpha);
-    trail->endColor = trailColor.WithAlpha(alpha * 0.3f);
+    trail->endColor = trail->startColor;
     primaryOffset -= engine::Time::Delta();
     if (trail->SharedMaterial())
         trail->GetMaterial().SetVector("_MainTex_ST", {1, 1, primaryOffset, 0});

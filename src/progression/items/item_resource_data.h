@@ -2,7 +2,9 @@
 
 #include "engine/resources/asset.h"
 #include "progression/items/item_data.h"
+#include "progression/loot/custom_random.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +69,18 @@ public:
             if (item && item->ID == id)
                 return item;
         return nullptr;
+    }
+
+    /// An entry picked by the entries' chances; null when there are none.
+    std::shared_ptr<T> GetRandomItem() const {
+        if (itemResourceData.empty())
+            return nullptr;
+        std::vector<float> weights;
+        weights.reserve(itemResourceData.size());
+        for (const auto& item : itemResourceData)
+            weights.push_back(item ? item->chance : 0.f);
+        const int last = static_cast<int>(itemResourceData.size()) - 1;
+        return itemResourceData[static_cast<std::size_t>(std::clamp(CustomRandom::IndexWithWeights(weights), 0, last))];
     }
 
     std::vector<std::shared_ptr<T>> itemResourceData;

@@ -68,6 +68,8 @@ std::string RandomizedItemData::GetRandomTypeID(RandomizedItemTypes type) {
 std::shared_ptr<RandomizedItemData> RandomizedItemData::Create(RandomizedItemTypes type) {
     if (type == RandomizedItemTypes::Wheel)
         return std::make_shared<RandomizedWheelData>();
+    if (type == RandomizedItemTypes::WheelHub)
+        return std::make_shared<RandomizedWheelHubData>();
     return std::make_shared<RandomizedItemData>();
 }
 
@@ -75,7 +77,7 @@ std::shared_ptr<RandomizedItemData> RandomizedItemData::FromText(std::string_vie
     const auto fields = Split(data, PropSeparator);
     auto item = std::make_shared<RandomizedItemData>();
     item->ApplyData(data);
-    if (item->Type == RandomizedItemTypes::Wheel) {
+    if (item->Type == RandomizedItemTypes::Wheel || item->Type == RandomizedItemTypes::WheelHub) {
         item = Create(item->Type);
         item->ApplyData(data);
     }
@@ -298,6 +300,20 @@ void RandomizedItemData::DestroyItem() {
 
 void RandomizedItemData::ReportChange() {
     RandomizedItemDataBase::UpdateItem(*this);
+}
+
+bool RandomizedWheelData::IsUsable() const {
+    if (isUsable)
+        return true;
+    const std::string& defaults = WheelsHandler::DefaultWheelsItem();
+    return !defaults.empty() && ItemUniqueID() == defaults;
+}
+
+bool RandomizedWheelHubData::IsUsable() const {
+    if (isUsable)
+        return true;
+    const std::string& defaults = WheelsHandler::DefaultWheelHubItem();
+    return !defaults.empty() && ItemUniqueID() == defaults;
 }
 
 int RandomizedWheelData::Stage(std::string_view key) const {

@@ -137,6 +137,9 @@ public:
     /// Writes the three stages into the custom data and tells the inventory.
     void StoreUpgradeData(int grip, int heal, int jump);
 
+    /// The default wheels are usable whatever their flag says.
+    bool IsUsable() const override;
+
 protected:
     void AfterApply() override;
 
@@ -144,6 +147,13 @@ private:
     void StoreSettings();
 
     std::shared_ptr<WheelUpgradesSettings> settings;
+};
+
+/// A hub item.
+class RandomizedWheelHubData : public RandomizedItemData {
+public:
+    /// The default hub is usable whatever its flag says.
+    bool IsUsable() const override;
 };
 
 } // namespace holdvane

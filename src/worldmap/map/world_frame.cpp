@@ -70,6 +70,8 @@ void WorldFrame::OnCreate() {
     MenuWindow::MenuLeft.Add(this, &WorldFrame::MenuLeave);
     if (playTutorial)
         playTutorial->SetActive(false);
+    // The carousel's parent stays active: it is the frame's own object, which the menu's challenges page shows
+    // without a call to Show, so switching it off here would leave that page empty.
 }
 
 void WorldFrame::OnDestroy() {
@@ -193,6 +195,8 @@ engine::Routine WorldFrame::BuildPages() {
     const int last = World::Instance ? World::Instance->lastPlayableGroupIndex
                                      : static_cast<int>(LevelConfig::Instance().groups.size()) - 1;
     const int count = std::max(last + 1, 0);
+    // The counter reads as pages are counted, "1/6" to "6/6" over six groups: counted from 0 against the last
+    // page's index, the first page would read "0/5" while six pages are there to play.
     if (mapCountLabel)
         mapCountLabel->SetTextDirectly(std::to_string(count));
     std::vector<engine::Ref<WorldLevelPage>> holders;
@@ -402,6 +406,7 @@ void WorldFrame::SetCurrentLevelGroup(int index) {
 }
 
 void WorldFrame::WorldNext() {
+    engine::LogError("WorldNext");
     if (Instance && Instance->horizontalRectSnap)
         Instance->horizontalRectSnap->NextPage();
 }
@@ -562,7 +567,7 @@ void WorldFrame::PrepareLevels() {
     if (!LevelManager::Instance || !WorldCar::Instance)
         return;
     const std::string name = LevelManager::Instance->GetWorldGroupName(WorldCar::Instance->setIndex);
-    engine::LogInfo("Name: {}", name);
+    engine::LogError("Name: {}", name);
     const engine::Ref<WorldGroup> piece = LevelManager::Instance->GetWorldGroup(name);
     if (!piece || !piece->group)
         return;

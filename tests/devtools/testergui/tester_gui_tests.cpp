@@ -15,9 +15,11 @@
 #include "engine/input/injected_input.h"
 #include "engine/input/input.h"
 #include "engine/io/preferences.h"
+#include "engine/math/vector.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/reflect/type_registry.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "framework/core/core.h"
 #include "framework/services/haptics_service.h"
 #include "game_types.h"
@@ -39,11 +41,22 @@ class SignInProbe : public engine::Component {
 public:
     std::string accessToken = "accessToken: eyJhbGci";
     std::string displayName = "Sam";
+    engine::Vector3 where{1, 2, 3};
+    engine::Ref<engine::Transform> anchor;
+    engine::Ref<engine::Transform> nowhere;
+    int signIns = 0;
+    void SignIn() { ++signIns; }
+    int SignInCount() const { return signIns; }
     static void Describe(engine::TypeBuilder<SignInProbe>& type) {
         type.Name("Test.SignInProbe");
         type.Base<engine::Component>();
         type.Field("accessToken", &SignInProbe::accessToken);
         type.Field("displayName", &SignInProbe::displayName);
+        type.Field("where", &SignInProbe::where);
+        type.Field("anchor", &SignInProbe::anchor);
+        type.Field("nowhere", &SignInProbe::nowhere);
+        type.Command("SignIn", &SignInProbe::SignIn);
+        type.Command("SignInCount", &SignInProbe::SignInCount);
     }
 };
 
@@ -720,7 +733,9 @@ TEST_F(TesterGUITest, TheInspectorChangesTheChosenObjectsFieldsAndTheVersionsAre
     engine::TypeRegistry::Add<SignInProbe>();
     engine::SceneObject& probe = engine::SceneObject::Create("Probe");
     auto& tool = probe.AddComponent<DebugSplineTool>();
-    probe.AddComponent<SignInProbe>().accessToken = "eyJhbGci";
+    auto& signInProbe = probe.AddComponent<SignInProbe>();
+    signInProbe.accessToken = "eyJhbGci";
+    signInProbe.anchor = &engine::SceneObject::Create("Anchor").GetTransform();
     RunFrames();
     service->Show();
     ASSERT_TRUE(TesterGUIService::OpenPanel("Basic Inspector"));
@@ -745,6 +760,18 @@ TEST_F(TesterGUITest, TheInspectorChangesTheChosenObjectsFieldsAndTheVersionsAre
     };
     EXPECT_EQ(labelOf("displayName"), "displayName: Sam");
     EXPECT_EQ(labelOf("accessToken"), "accessToken: ***");
+    EXPECT_THAT(labelOf("where"), ::testing::AllOf(::testing::StartsWith("where: "), ::testing::HasSubstr("1"),
+                                                   ::testing::HasSubstr("2"), ::testing::HasSubstr("3")));
+    EXPECT_EQ(labelOf("anchor"), "anchor: Anchor");
+    EXPECT_EQ(labelOf("nowhere"), "nowhere: null");
+    // An action gets a button; a command that gives something back does not.
+    const auto button = [&](std::string_view text) {
+        return FindBelow<Button>(signIn, [&](Button& b) { return b.text == text; });
+    };
+    ASSERT_TRUE(button("SignIn"));
+    EXPECT_FALSE(button("SignInCount"));
+    button("SignIn")->Click();
+    EXPECT_EQ(signInProbe.signIns, 1);
 
     ASSERT_TRUE(TesterGUIService::OpenPanel("Core Module Versions"));
     ASSERT_TRUE(TesterGUIService::ClickButton("Copy versions to clipboard"));

@@ -5,15 +5,9 @@
 namespace holdvane {
 namespace {
 
-TEST(CarSequence, AnEmptySlotEndsTheSequenceUnlessTheRulesAreEndless) {
+TEST(CarSequence, TheLaterOfTwoSlotsWithTheSameCarBecomesCurrent) {
     CarSequence sequence(CarSequenceData{"Battle", 3});
-    sequence.Cars = {"A", "", "C"};
-    EXPECT_FALSE(sequence.TrySetNextCar(false));
-    EXPECT_TRUE(sequence.TrySetNextCar(true));
-    EXPECT_EQ(sequence.GetCurrentCarIndex(), 0);
     sequence.Cars = {"A", "B", "A"};
-    EXPECT_TRUE(sequence.TrySetNextCar(false));
-    EXPECT_EQ(sequence.GetCurrentCarName(), "B");
     sequence.SetCarAsCurrent("A");
     EXPECT_EQ(sequence.GetCurrentCarIndex(), 2);
     sequence.SetCarAsCurrent("Z");

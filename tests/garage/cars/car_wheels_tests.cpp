@@ -38,6 +38,24 @@ protected:
     std::vector<Item> generated;
 };
 
+TEST_F(CarWheelsTest, TheDefaultWheelsAndHubAreUsableWhateverTheirFlagSays) {
+    for (const std::string& id : {WheelsHandler::DefaultWheelsItem(), WheelsHandler::DefaultWheelHubItem()}) {
+        const Item item = PlayerItem(id);
+        ASSERT_TRUE(item) << id;
+        item->isUsable = false;
+        EXPECT_TRUE(item->IsUsable()) << id;
+    }
+    // Any other wheel or hub goes by its flag.
+    for (const std::string& id : {std::string("0/Wheel/Offroad/1/0/0/0/"), std::string("0/WheelHub/Disc/1/0/0/0/")}) {
+        const Item item = PlayerItem(id);
+        ASSERT_TRUE(item) << id;
+        item->isUsable = false;
+        EXPECT_FALSE(item->IsUsable()) << id;
+        item->isUsable = true;
+        EXPECT_TRUE(item->IsUsable()) << id;
+    }
+}
+
 TEST_F(CarWheelsTest, EveryCarStartsOnTheDefaultWheelsAndHubsMadeOnceForThePlayer) {
     const std::string wheels = "0/Wheel/Street/0/0/0/0/";
     const std::string hubs = "0/WheelHub/Disc/0/0/0/0/";

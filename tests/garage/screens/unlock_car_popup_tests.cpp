@@ -11,6 +11,8 @@
 #include "garage/scene/garage_manager.h"
 #include "garage/scene/garage_vehicles_list.h"
 #include "garage/screens/unlock_car_popup.h"
+#include "progression/items/items_group.h"
+#include "progression/live/features.h"
 #include "progression/loot/car_chunk_handler.h"
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
@@ -81,6 +83,36 @@ TEST_F(UnlockCarPopupTest, TheMissingPartsArePricedAndBoughtOnlyWithEnoughCoins)
     EXPECT_EQ(entry->MissingChunksCount(), 0);
     EXPECT_FALSE(GarageManager::CurrentCar()->IsNew());
     EXPECT_FALSE(Up());
+}
+
+TEST_F(UnlockCarPopupTest, TheDemoSellsOnlyTheFirstTenCarsOfTheUnlockOrder) {
+    const std::shared_ptr<VehicleInfo> info = Velmoran::Items::ItemsGroup<VehicleInfo>::GetItem(car);
+    ASSERT_TRUE(info);
+    const std::int32_t orderBefore = info->unlockOrder;
+    Features::Demo()->SetForceOn(true);
+    info->unlockOrder = 10;
+    EXPECT_FALSE(info->IsPurchasable());
+    const int price = entry->GetSoftCurrencyPrice();
+    Velmoran::Core::Store->SetCurrencyCount(std::string(CurrencyHelper::SoftCurrency), price + 10);
+    popup->Show();
+    RunFrames(20);
+    ASSERT_TRUE(Up());
+    EXPECT_FALSE(popup->SoftCurrencyButton->Object().ActiveSelf());
+    EXPECT_FALSE(popup->HardCurrencyButton->Object().ActiveSelf());
+    popup->TryToUnlockForSoftCurrency();
+    popup->TryToUnlockForHardCurrency();
+    RunFrames(5);
+    EXPECT_EQ(Coins(), price + 10);
+    EXPECT_FALSE(entry->Info()->IsOwned());
+
+    info->unlockOrder = 9;
+    EXPECT_TRUE(info->IsPurchasable());
+    // Out of the demo every car is sold.
+    Features::Demo()->SetForceOn(false);
+    info->unlockOrder = 10;
+    EXPECT_TRUE(info->IsPurchasable());
+    info->unlockOrder = orderBefore;
+    log.Take(engine::LogLevel::Error);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "engine/render/line_renderer.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
@@ -200,6 +201,27 @@ TEST_F(TargetPointerVisualTest, TheRingAndSizeFollowTheDistanceAndALoneArrowIsAl
         visual.SetCurrentDistance(c.distance, c.count, false);
         EXPECT_NEAR(anchor.GetTransform().LocalPosition().z, c.ring, 1e-4f);
         EXPECT_NEAR(anchor.GetTransform().LocalScale().x, c.scale, 1e-4f);
+    }
+}
+
+TEST_F(TargetPointerVisualTest, TheTrailFadesInBeyondFortyUnitsAndIsTintedAlikeFromEndToEnd) {
+    RegisterGameTypes();
+    auto& arrow = engine::SceneObject::Create("Arrow");
+    auto& line = engine::SceneObject::Create("Trail", arrow.GetTransform()).AddComponent<engine::LineRenderer>();
+    line.startColor = engine::Color(1, 0.5f, 0, 1);
+    auto& visual = arrow.AddComponent<TargetPointerVisual>([&](TargetPointerVisual& v) { v.trail = &line; });
+    visual.Init();
+    // Shown long enough for the trail to have faded in fully.
+    for (int frame = 0; frame < 400; ++frame) {
+        RunFrames(1);
+        visual.SetCurrentDistance(100, 2, true);
+    }
+    for (const auto& [distance, alpha] : {std::pair{30.f, 0.f}, {55.f, 0.5f}, {70.f, 1.f}, {300.f, 1.f}}) {
+        SCOPED_TRACE(distance);
+        visual.SetCurrentDistance(distance, 2, true);
+        EXPECT_NEAR(line.startColor.a, alpha, 1e-4f);
+        EXPECT_NEAR(line.endColor.a, alpha, 1e-4f);
+        EXPECT_FLOAT_EQ(line.endColor.g, 0.5f);
     }
 }
 

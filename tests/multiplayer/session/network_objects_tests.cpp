@@ -114,6 +114,29 @@ TEST_F(NetworkObjectsTest, ARemoteCarFollowsItsOwnersPoseSmoothly) {
     EXPECT_NEAR(shown.Position().y, 0, 1e-3f);
 }
 
+TEST_F(NetworkObjectsTest, ACarHiddenOrShownByItsOwnerIsHiddenOrShownOnEveryPeer) {
+    StartPeers(2);
+    const Ref<NetworkPlayer> owner = SpawnPlayer(*peers[0]);
+    const Ref<NetworkCar> car = SpawnCar(*peers[0], *owner);
+    ASSERT_TRUE(car);
+    Ref<NetworkCar> copy;
+    ASSERT_TRUE(
+        RunUntilReally([&] { return static_cast<bool>(copy = On<NetworkCar>(*peers[1], *car->NetworkObject())); }, 5));
+    const auto controller = car->Object().GetComponent<MultiplayerCarControllerVoxel>();
+    ASSERT_TRUE(controller);
+    engine::SceneObject& shown = copy->Object();
+    ASSERT_TRUE(shown.ActiveSelf());
+
+    controller->SetActive(false);
+    EXPECT_FALSE(car->Object().ActiveSelf());
+    ASSERT_TRUE(RunUntilReally([&] { return !shown.ActiveSelf(); }, 5)) << "the other peer still shows the car";
+    EXPECT_FALSE(copy->Enabled());
+    controller->SetActive(true);
+    EXPECT_TRUE(car->Object().ActiveSelf());
+    ASSERT_TRUE(RunUntilReally([&] { return shown.ActiveSelf(); }, 5)) << "the other peer still hides the car";
+    EXPECT_TRUE(copy->Enabled());
+}
+
 TEST_F(NetworkObjectsTest, ACarInCheapModeStopsSendingAfterOneSecondAtRestAndStartsAgainWhenItMoves) {
     StartPeers(2);
     const Ref<NetworkPlayer> owner = SpawnPlayer(*peers[0]);

@@ -1,9 +1,12 @@
 #include "framework/core/service_interfaces.h"
 #include "items_test.h"
+#include "progression/items/item_resource_data.h"
 #include "progression/items/player_gameplay_properties.h"
 #include "progression/items/randomized_item_data.h"
 
 #include <gmock/gmock.h>
+
+#include <set>
 
 namespace holdvane {
 namespace {
@@ -52,6 +55,24 @@ TEST_F(ItemValidation, FullTextAndUniqueIdRoundTrip) {
     }
     EXPECT_TRUE(RandomizedItemData::ValidateData(wheelId));
     EXPECT_FALSE(RandomizedItemData::FromText(slots->ItemUniqueID())->isUsable);
+}
+
+TEST(ItemDataConfig, ARandomPickFollowsTheChancesAndFindsNothingInAnEmptyList) {
+    ItemDataConfig<ItemResourceData> config;
+    EXPECT_EQ(config.GetRandomItem(), nullptr);
+    for (const float chance : {1.f, 0.f, 1.f}) {
+        auto entry = std::make_shared<ItemResourceData>();
+        entry->ID = std::to_string(config.itemResourceData.size());
+        entry->chance = chance;
+        config.itemResourceData.push_back(entry);
+    }
+    std::set<std::string> picked;
+    for (int pick = 0; pick < 400; ++pick) {
+        const auto entry = config.GetRandomItem();
+        ASSERT_TRUE(entry);
+        picked.insert(entry->ID);
+    }
+    EXPECT_EQ(picked, (std::set<std::string>{"0", "2"}));
 }
 
 TEST(RandomizedItemData, EntriesAndCustomDataRead) {
