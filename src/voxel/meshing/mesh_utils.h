@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace engine {
 class Mesh;
-}
+class MeshRenderer;
+} // namespace engine
 
 namespace holdvane {
 
@@ -61,6 +63,12 @@ void RescaleBounds(engine::Mesh* mesh, const engine::Vector3& scale);
 /// and a normal per vertex unless normals are ignored.
 void AutoWeld(engine::Mesh* mesh, float threshold, float bucketStep, bool recalculateNormals, bool ignoreNormals,
               bool printResults);
+/// The meshes picked in an editor's selection; the game has none, so the list is always empty.
+std::vector<std::shared_ptr<engine::Mesh>> GetMeshesFromSelection();
+/// Shows how a textured mesh samples its pictures: over each triangle, at about `precision` samples per unit of its
+/// sides, a debug sphere of radius 0.1 in the colour of the submesh's main texture at that point (white without
+/// one), placed in the world by the renderer's object.
+void IterateOverMesh(const engine::MeshRenderer* filter, float precision);
 
 } // namespace MeshUtils
 
