@@ -224,7 +224,7 @@ void IterateOverMesh(const engine::MeshRenderer* filter, float precision) {
 
 } // namespace MeshUtils
 
-std::shared_ptr<engine::Mesh> GenerateConvexMesh(std::span<const Vector3> points) {
+std::shared_ptr<engine::Mesh> ConvexGenerator::Generate(std::span<const Vector3> points) {
     auto mesh = std::make_shared<engine::Mesh>();
     auto hull = engine::CollisionMesh::Hull(points);
     if (!hull)

@@ -33,6 +33,13 @@ struct VertexKey {
     };
 };
 
+/// One occurrence of a vertex: the mesh or submesh it came from, the triangle that names it, and the vertex itself.
+struct VertexEntry {
+    std::int32_t MeshIndex = 0;
+    std::int32_t TriangleIndex = 0;
+    std::int32_t VertexIndex = 0;
+};
+
 /// The kinds of mesh models of the older tile and pattern tools. They hold nothing; nothing in the game uses them.
 class Model {
 public:
@@ -72,7 +79,10 @@ void IterateOverMesh(const engine::MeshRenderer* filter, float precision);
 
 } // namespace MeshUtils
 
-/// The convex hull of a point cloud as a mesh with normals; an empty mesh when the points hold no volume.
-std::shared_ptr<engine::Mesh> GenerateConvexMesh(std::span<const engine::Vector3> points);
+class ConvexGenerator {
+public:
+    /// The convex hull of a point cloud as a mesh with normals; an empty mesh when the points hold no volume.
+    static std::shared_ptr<engine::Mesh> Generate(std::span<const engine::Vector3> points);
+};
 
 } // namespace holdvane

@@ -109,11 +109,11 @@ TEST(VertexKey, RoundsToATolerancePerAxis) {
 
 TEST_F(MeshUtilsTest, GeneratesAConvexMeshOfACloud) {
     const std::vector<Vector3> points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.1f, 0.1f, 0.1f}};
-    auto hull = GenerateConvexMesh(points);
+    auto hull = ConvexGenerator::Generate(points);
     EXPECT_EQ(hull->VertexCount(), 4);
     EXPECT_EQ(hull->TriangleCount(), 4);
     const std::vector<Vector3> flat = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}};
-    EXPECT_EQ(GenerateConvexMesh(flat)->VertexCount(), 0);
+    EXPECT_EQ(ConvexGenerator::Generate(flat)->VertexCount(), 0);
 }
 
 } // namespace
