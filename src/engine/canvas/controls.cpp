@@ -359,8 +359,14 @@ void Toggle::Set(bool value, bool notify) {
         }
     }
     isOn = value;
-    if (isOn && group && group->IsActiveAndEnabled() && IsActiveAndEnabled())
-        group->NotifyToggleOn(*this);
+    // One switched on while it is inactive, and so out of the group's list, still turns the others off: the latest
+    // choice wins, and the group never holds two that are on.
+    if (isOn && group && group->IsActiveAndEnabled()) {
+        if (IsActiveAndEnabled())
+            group->NotifyToggleOn(*this);
+        else
+            group->TurnOthersOff(*this);
+    }
     ShowGraphic(false);
     const Ref<Toggle> self(*this);
     if (notify)
@@ -466,6 +472,10 @@ void ToggleGroup::NotifyToggleOn(Toggle& toggle) {
     if (std::find(toggles.begin(), toggles.end(), Ref<Toggle>(toggle)) == toggles.end())
         throw std::invalid_argument("Toggle " + toggle.Object().Name() + " is not part of ToggleGroup " +
                                     Object().Name());
+    TurnOthersOff(toggle);
+}
+
+void ToggleGroup::TurnOthersOff(const Toggle& toggle) {
     for (const Ref<Toggle>& other : std::vector(toggles))
         if (other && other != &toggle && other->IsOn()) {
             const bool allowed = std::exchange(allowSwitchOff, true);

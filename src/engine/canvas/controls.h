@@ -197,6 +197,9 @@ public:
 
 private:
     friend class Toggle;
+    /// Every toggle of the list but this one goes off, with its commands.
+    void TurnOthersOff(const Toggle& toggle);
+
     std::vector<Ref<Toggle>> toggles;
 };
 

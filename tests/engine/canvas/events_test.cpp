@@ -320,6 +320,15 @@ TEST_F(EventsTest, TogglesChangeGroupsAndSlidersTurn) {
     mover.Object().SetActive(true);
     EXPECT_EQ(mover.group.Get(), &first);
     EXPECT_EQ(first.ActiveToggles(), std::vector<Ref<Toggle>>{mover});
+    // Switched on while inactive, a toggle still takes the lead, and keeps it when it comes back.
+    Toggle& rival = Box("Rival", {400, 500, 50, 50}).Object().AddComponent<Toggle>([&](Toggle& made) {
+        made.group = first;
+    });
+    rival.Object().SetActive(false);
+    rival.SetIsOn(true);
+    EXPECT_FALSE(mover.IsOn());
+    rival.Object().SetActive(true);
+    EXPECT_EQ(first.ActiveToggles(), std::vector<Ref<Toggle>>{rival});
     try {
         second.NotifyToggleOn(mover);
         ADD_FAILURE() << "a toggle of another group";
