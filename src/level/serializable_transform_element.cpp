@@ -9,6 +9,11 @@ TransformValue TransformValue::From(const engine::Transform& transform) {
     return {transform.Position(), transform.LocalEulerAngles(), transform.LocalScale()};
 }
 
+TransformValue TransformValue::From(const engine::Vector3& position, const engine::Quaternion& rotation,
+                                    const engine::Vector3& scale) {
+    return {position, engine::ToEuler(rotation), scale};
+}
+
 namespace {
 
 /// Closer than this (squared) counts as the same, so that a pose read back from a file wakes nothing.

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
+
+#include <cstddef>
+#include <functional>
 
 namespace engine {
 class Transform;
@@ -17,8 +21,19 @@ struct TransformValue {
 
     /// The transform's world position, local Euler rotation and local scale.
     static TransformValue From(const engine::Transform& transform);
+    /// A pose given by its parts, the rotation turned into Euler degrees as `From` does.
+    static TransformValue From(const engine::Vector3& position, const engine::Quaternion& rotation,
+                               const engine::Vector3& scale);
     /// Sets rotation, position and scale, each only when it differs, so that an unchanged pose wakes nothing.
     void ApplyTo(engine::Transform& transform) const;
+
+    /// Exact, element by element: a pose read back from a file equals the one written only when nothing moved.
+    bool operator==(const TransformValue&) const = default;
+    /// From the first element of each of the three parts only.
+    std::size_t Hash() const {
+        const std::hash<float> hash;
+        return hash(position.x) ^ hash(rotation.x) ^ hash(scale.x);
+    }
 
     static void Describe(engine::TypeBuilder<TransformValue>& type);
 };
@@ -33,3 +48,8 @@ public:
 };
 
 } // namespace holdvane
+
+template <>
+struct std::hash<holdvane::TransformValue> {
+    std::size_t operator()(const holdvane::TransformValue& value) const { return value.Hash(); }
+};

@@ -10,6 +10,8 @@
 #include "engine/resources/content_reader.h"
 #include "engine/scene/scene_object.h"
 
+#include <stdexcept>
+
 namespace engine {
 
 namespace {
@@ -348,25 +350,55 @@ void Toggle::Set(bool value, bool notify) {
             another |= other && other != this && other->isOn;
         if (!another) {
             // It stays on, and says so: a click on the tab that is already chosen still runs its commands.
-            if (notify) {
-                const Ref<Toggle> self(*this);
+            const Ref<Toggle> self(*this);
+            if (notify)
                 InvokeAll(onValueChanged, Boxed::Of(true));
-                if (self)
-                    ValueChanged.Raise(true);
-            }
+            if (self)
+                ValueChanged.Raise(true);
             return;
         }
     }
     isOn = value;
-    if (isOn && group && group->IsActiveAndEnabled())
-        group->NotifyOn(*this);
-    ShowGraphic(false);
-    if (notify) {
-        const Ref<Toggle> self(*this);
-        InvokeAll(onValueChanged, Boxed::Of(isOn));
-        if (self)
-            ValueChanged.Raise(isOn);
+    // One switched on while it is inactive, and so out of the group's list, still turns the others off: the latest
+    // choice wins, and the group never holds two that are on.
+    if (isOn && group && group->IsActiveAndEnabled()) {
+        if (IsActiveAndEnabled())
+            group->NotifyToggleOn(*this);
+        else
+            group->TurnOthersOff(*this);
     }
+    ShowGraphic(false);
+    const Ref<Toggle> self(*this);
+    if (notify)
+        InvokeAll(onValueChanged, Boxed::Of(isOn));
+    if (self)
+        ValueChanged.Raise(isOn);
+}
+
+void Toggle::SetToggleGroup(Ref<ToggleGroup> newGroup, bool setMemberValue) {
+    const Ref<ToggleGroup> oldGroup = group;
+    if (group)
+        group->UnregisterToggle(*this);
+    if (setMemberValue)
+        group = newGroup;
+    if (newGroup && IsActiveAndEnabled()) {
+        newGroup->RegisterToggle(*this);
+        // Coming back to its own group, as content starts: of two that are on, the later one gives way.
+        if (newGroup == oldGroup && isOn)
+            for (const Ref<Toggle>& other : newGroup->toggles)
+                if (other && other != this && other->IsOn()) {
+                    SetIsOnWithoutNotify(false);
+                    break;
+                }
+    }
+    // A newcomer that is on takes the lead of its new group.
+    if (newGroup && newGroup != oldGroup && isOn && IsActiveAndEnabled())
+        newGroup->NotifyToggleOn(*this);
+}
+
+void Toggle::SetGroup(Ref<ToggleGroup> newGroup) {
+    SetToggleGroup(std::move(newGroup), true);
+    ShowGraphic(true);
 }
 
 void Toggle::ShowGraphic(bool instant) {
@@ -387,14 +419,12 @@ void Toggle::OnSubmit(BaseEventData&) {
 
 void Toggle::OnEnable() {
     Selectable::OnEnable();
-    if (group)
-        group->Register(*this);
+    SetToggleGroup(group, false);
     ShowGraphic(true);
 }
 
 void Toggle::OnDisable() {
-    if (group)
-        group->Unregister(*this);
+    SetToggleGroup({}, false);
     Selectable::OnDisable();
 }
 
@@ -429,23 +459,23 @@ void ToggleGroup::SetAllTogglesOff() {
     allowSwitchOff = allowed;
 }
 
-void ToggleGroup::Register(Toggle& toggle) {
+void ToggleGroup::RegisterToggle(Toggle& toggle) {
     if (std::find(toggles.begin(), toggles.end(), Ref<Toggle>(toggle)) == toggles.end())
         toggles.emplace_back(toggle);
-    // Two that start on: the later one gives way.
-    if (toggle.IsOn())
-        for (const Ref<Toggle>& other : toggles)
-            if (other && other != &toggle && other->IsOn()) {
-                toggle.SetIsOnWithoutNotify(false);
-                break;
-            }
 }
 
-void ToggleGroup::Unregister(Toggle& toggle) {
+void ToggleGroup::UnregisterToggle(Toggle& toggle) {
     std::erase(toggles, Ref<Toggle>(toggle));
 }
 
-void ToggleGroup::NotifyOn(Toggle& toggle) {
+void ToggleGroup::NotifyToggleOn(Toggle& toggle) {
+    if (std::find(toggles.begin(), toggles.end(), Ref<Toggle>(toggle)) == toggles.end())
+        throw std::invalid_argument("Toggle " + toggle.Object().Name() + " is not part of ToggleGroup " +
+                                    Object().Name());
+    TurnOthersOff(toggle);
+}
+
+void ToggleGroup::TurnOthersOff(const Toggle& toggle) {
     for (const Ref<Toggle>& other : std::vector(toggles))
         if (other && other != &toggle && other->IsOn()) {
             const bool allowed = std::exchange(allowSwitchOff, true);
@@ -569,6 +599,59 @@ void Slider::OnEnable() {
 
 void Slider::OnRectResized() {
     UpdateVisuals();
+}
+
+namespace {
+
+/// Swaps the two axes of a rectangle's layout; its children are swapped whole, position included.
+void FlipLayoutAxes(RectTransform& rect, bool keepPositioning) {
+    for (const Ref<Transform>& child : rect.GetTransform().Children())
+        if (const Ref<RectTransform> childRect = child ? child->Object().GetComponent<RectTransform>() : nullptr)
+            FlipLayoutAxes(*childRect, false);
+    const auto swapped = [](Vector2 value) { return Vector2(value.y, value.x); };
+    rect.SetPivot(swapped(rect.Pivot()));
+    rect.SetSizeDelta(swapped(rect.SizeDelta()));
+    if (keepPositioning)
+        return;
+    rect.SetAnchoredPosition(swapped(rect.AnchoredPosition()));
+    rect.SetAnchors(swapped(rect.AnchorMin()), swapped(rect.AnchorMax()));
+}
+
+/// Mirrors a rectangle's layout along one axis; its children are mirrored whole, position included.
+void FlipLayoutOnAxis(RectTransform& rect, int axis, bool keepPositioning) {
+    for (const Ref<Transform>& child : rect.GetTransform().Children())
+        if (const Ref<RectTransform> childRect = child ? child->Object().GetComponent<RectTransform>() : nullptr)
+            FlipLayoutOnAxis(*childRect, axis, false);
+    Vector2 pivot = rect.Pivot();
+    pivot[axis] = 1 - pivot[axis];
+    rect.SetPivot(pivot);
+    if (keepPositioning)
+        return;
+    Vector2 position = rect.AnchoredPosition();
+    position[axis] = -position[axis];
+    rect.SetAnchoredPosition(position);
+    Vector2 low = rect.AnchorMin();
+    Vector2 high = rect.AnchorMax();
+    const float oldLow = low[axis];
+    low[axis] = 1 - high[axis];
+    high[axis] = 1 - oldLow;
+    rect.SetAnchors(low, high);
+}
+
+} // namespace
+
+void Slider::SetDirection(SliderDirection newDirection, bool includeRectLayouts) {
+    const int oldAxis = Axis();
+    const bool oldReversed = Reversed();
+    direction = newDirection;
+    if (!includeRectLayouts)
+        return;
+    if (const Ref<RectTransform> rect = GetComponent<RectTransform>()) {
+        if (Axis() != oldAxis)
+            FlipLayoutAxes(*rect, true);
+        if (Reversed() != oldReversed)
+            FlipLayoutOnAxis(*rect, Axis(), true);
+    }
 }
 
 void Slider::Describe(TypeBuilder<Slider>& type) {

@@ -148,9 +148,15 @@ enum class ToggleTransition : std::uint8_t { None = 0, Fade = 1 };
 class Toggle : public Selectable, public IPointerClickHandler, public ISubmitHandler {
 public:
     bool IsOn() const { return isOn; }
-    /// Raises `ValueChanged` and runs the commands when it changes.
+    /// Runs the commands when it changes; `ValueChanged` is raised on every change, also without notifying, so that
+    /// code bound to the toggle always shows its state.
     void SetIsOn(bool value);
     void SetIsOnWithoutNotify(bool value);
+    /// Leaves its group and joins `newGroup` (remembered only with `setMemberValue`; registered while active). A
+    /// toggle that is on and active turns the others of a new group off.
+    void SetToggleGroup(Ref<ToggleGroup> newGroup, bool setMemberValue);
+    /// Joins the group for good and shows its mark at once.
+    void SetGroup(Ref<ToggleGroup> newGroup);
 
     void OnPointerClick(PointerEventData& data) override;
     void OnSubmit(BaseEventData& data) override;
@@ -179,6 +185,11 @@ public:
     std::vector<Ref<Toggle>> ActiveToggles() const;
     bool AnyTogglesOn() const;
     void SetAllTogglesOff();
+    void RegisterToggle(Toggle& toggle);
+    void UnregisterToggle(Toggle& toggle);
+    /// Turns the others off, with their commands, as one comes on. A toggle that is not registered throws
+    /// `std::invalid_argument`.
+    void NotifyToggleOn(Toggle& toggle);
 
     bool allowSwitchOff = false;
 
@@ -186,10 +197,8 @@ public:
 
 private:
     friend class Toggle;
-    void Register(Toggle& toggle);
-    void Unregister(Toggle& toggle);
-    /// Turns the others off when one comes on.
-    void NotifyOn(Toggle& toggle);
+    /// Every toggle of the list but this one goes off, with its commands.
+    void TurnOthersOff(const Toggle& toggle);
 
     std::vector<Ref<Toggle>> toggles;
 };
@@ -210,6 +219,9 @@ public:
     void OnDrag(PointerEventData& data) override;
     void OnInitializePotentialDrag(PointerEventData& data) override;
     void OnMove(AxisEventData& data) override;
+    /// With `includeRectLayouts`, the slider's children are laid out anew for the direction: mirrored across when
+    /// the axis turns, flipped along it when the reversal changes; the slider's own rectangle stays where it is.
+    void SetDirection(SliderDirection newDirection, bool includeRectLayouts);
 
     Ref<RectTransform> fillRect;
     Ref<RectTransform> handleRect;

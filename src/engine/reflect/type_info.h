@@ -175,8 +175,11 @@ struct TypeInfo {
 
     // Containers
 
-    TypeGetter element = nullptr; ///< Of a List, Optional, Shared or Reference; a Map's values.
+    TypeGetter element = nullptr; ///< Of a List, Optional, Shared or Reference; a Map's values; a collection's.
     TypeGetter key = nullptr;
+    /// A record that is a list as well (a described class built on a vector): it has fields, and `list` reaches
+    /// its elements.
+    bool IsCollection() const { return kind == TypeKind::Record && list.size != nullptr; }
 
     using Filler = FunctionRef<void(void* value)>;
 

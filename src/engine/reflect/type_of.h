@@ -72,22 +72,23 @@ void DescribeEnum(TypeInfo& type) {
     FindEnumerators<Enum, first>(type, std::make_integer_sequence<int, last - first + 1>());
 }
 
-template <class List>
-void DescribeList(TypeInfo& type) {
-    using Element = typename List::value_type;
+/// The element access of a list, for an `Owner` that is that list or a class built on it.
+template <class Owner, class List>
+void FillListAccess(TypeInfo& type) {
     // A vector of bools has no element to point to.
     static constexpr bool isPacked = std::is_same_v<List, std::vector<bool>>;
-    SetContainer(type, TypeKind::List, &TypeOf<Element>);
-    type.list.size = [](const void* list) { return static_cast<const List*>(list)->size(); };
+    static constexpr auto of = [](const void* owner) -> const List& { return *static_cast<const Owner*>(owner); };
+    static constexpr auto ofMutable = [](void* owner) -> List& { return *static_cast<Owner*>(owner); };
+    type.list.size = [](const void* list) { return of(list).size(); };
     type.list.at = [](const void* list, std::size_t index) -> const void* {
         static constexpr bool values[]{false, true};
         if constexpr (isPacked)
-            return &values[(*static_cast<const List*>(list))[index]];
+            return &values[of(list)[index]];
         else
-            return &(*static_cast<const List*>(list))[index];
+            return &of(list)[index];
     };
     type.list.reset = [](void* erased, [[maybe_unused]] std::size_t size) {
-        List& list = *static_cast<List*>(erased);
+        List& list = ofMutable(erased);
         if constexpr (isArray<List>)
             list = List{};
         else
@@ -96,14 +97,27 @@ void DescribeList(TypeInfo& type) {
     };
     type.list.edit = [](void* list, std::size_t index, TypeInfo::Filler fill) {
         if constexpr (isPacked) {
-            bool value = (*static_cast<List*>(list))[index];
+            bool value = ofMutable(list)[index];
             fill(&value);
-            (*static_cast<List*>(list))[index] = value;
+            ofMutable(list)[index] = value;
         } else {
-            fill(&(*static_cast<List*>(list))[index]);
+            fill(&ofMutable(list)[index]);
         }
     };
 }
+
+template <class List>
+void DescribeList(TypeInfo& type) {
+    SetContainer(type, TypeKind::List, &TypeOf<typename List::value_type>);
+    FillListAccess<List, List>(type);
+}
+
+/// A described class built on a vector: a record with fields that is also a list (`TypeInfo::IsCollection`).
+template <class T, class = void>
+inline constexpr bool isCollectionRecord = false;
+template <class T>
+inline constexpr bool isCollectionRecord<T, std::void_t<typename T::value_type>> =
+    std::is_base_of_v<std::vector<typename T::value_type>, T>;
 
 template <class Map>
 void DescribeMap(TypeInfo& type) {
@@ -171,6 +185,10 @@ void DescribeRecord(TypeInfo& type) {
             T* object = static_cast<T*>(erased);
             return std::pair(&typeid(*object), dynamic_cast<void*>(object));
         };
+    if constexpr (isCollectionRecord<T>) {
+        type.element = &TypeOf<typename T::value_type>;
+        FillListAccess<T, std::vector<typename T::value_type>>(type);
+    }
     if constexpr (hasMemberDescribe<T>) {
         using Owner = std::remove_pointer_t<decltype(DescribedBy(&T::Describe))>;
         TypeBuilder<T> builder(type);

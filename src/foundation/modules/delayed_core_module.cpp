@@ -52,7 +52,7 @@ void DelayedCoreModule::InitializeNow() {
         return;
     delay = false;
     initCalled = true;
-    engine::LogInfo("##### Delayed Init on {} modules", delayedModules.size());
+    engine::LogError("##### Delayed Init on {} modules", delayedModules.size());
     for (std::size_t i = 0; i < delayedModules.size(); ++i)
         delayedModules[i]->Initialize();
     delayedModules.clear();

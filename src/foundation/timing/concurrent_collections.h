@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <ranges>
 #include <span>
 #include <stdexcept>
 #include <unordered_map>
@@ -221,10 +222,34 @@ private:
     int createdCount = 0;
 };
 
-/// A hash map whose every operation is locked on a lock of its own, which callers cannot reach.
+/// A hash map whose every operation is locked on a lock of its own, which callers cannot reach. What it hands out to
+/// walk it (iterators, enumerators, the key and value views) reads the map itself, unguarded once handed out: use them
+/// only while no other thread changes the dictionary.
 template <class Key, class Value>
 class ConcurrentDictionary {
+    using Map = std::unordered_map<Key, Value>;
+
 public:
+    using Pair = typename Map::value_type;
+
+    /// Walks the entries from where the map's iterators stood when it was made: `MoveNext` before each `Current`.
+    class Enumerator {
+    public:
+        bool MoveNext() {
+            if (started && at != end)
+                ++at;
+            started = true;
+            return at != end;
+        }
+        Pair& Current() const { return *at; }
+
+    private:
+        friend class ConcurrentDictionary;
+        Enumerator(typename Map::iterator at, typename Map::iterator end) : at(at), end(end) {}
+        typename Map::iterator at, end;
+        bool started = false;
+    };
+
     /// A missing key throws `std::out_of_range`.
     Value Get(const Key& key) const {
         std::lock_guard lock(mutex);
@@ -241,10 +266,13 @@ public:
         if (!dict.try_emplace(key, std::move(value)).second)
             throw std::invalid_argument("ConcurrentDictionary already has this key");
     }
+    void Add(const Pair& pair) { Add(pair.first, pair.second); }
     bool Remove(const Key& key) {
         std::lock_guard lock(mutex);
         return dict.erase(key) > 0;
     }
+    /// By the key alone: the pair's value is not compared.
+    bool Remove(const Pair& pair) { return Remove(pair.first); }
     bool ContainsKey(const Key& key) const {
         std::lock_guard lock(mutex);
         return dict.contains(key);
@@ -275,9 +303,36 @@ public:
     }
     bool IsReadOnly() const { return false; }
 
+    /// Live views of the keys and of the values: they follow later changes, they are no copies.
+    auto Keys() {
+        std::lock_guard lock(mutex);
+        return std::views::keys(dict);
+    }
+    auto Values() {
+        std::lock_guard lock(mutex);
+        return std::views::values(dict);
+    }
+
+    /// Taken under the lock, used without it.
+    Enumerator GetEnumerator() {
+        std::lock_guard lock(mutex);
+        return Enumerator(dict.begin(), dict.end());
+    }
+    Enumerator GetEnumerator2() { return GetEnumerator(); }
+    /// The same, without even taking the lock.
+    Enumerator GetUnlockedEnumerator() { return Enumerator(dict.begin(), dict.end()); }
+    typename Map::iterator begin() {
+        std::lock_guard lock(mutex);
+        return dict.begin();
+    }
+    typename Map::iterator end() {
+        std::lock_guard lock(mutex);
+        return dict.end();
+    }
+
 private:
     mutable std::recursive_mutex mutex;
-    std::unordered_map<Key, Value> dict;
+    Map dict;
 };
 
 /// A locked number. There is no increment: reading and writing back are two operations, so two threads that both

@@ -79,6 +79,16 @@ protected:
     virtual void OnContentExternallyUpdated() {}
 };
 
+/// A node whose stored layout carries a version, brought up to date by the authoring tools; the running game does not
+/// call it.
+class IVersionedConfigNode {
+public:
+    virtual ~IVersionedConfigNode() = default;
+    virtual int Version() const = 0;
+    /// True when it changed the node.
+    virtual bool UpgradeVersion() = 0;
+};
+
 /// A node with free-form data beside its fields, kept as JSON text.
 class SerializedConfigNode : public ConfigNode {
 public:

@@ -347,13 +347,13 @@ void LocalizationService::RegisterILanguageChangeObserver(ILanguageChangeObserve
     std::scoped_lock lock(observersLock);
     if (std::find(observers.begin(), observers.end(), &observer) == observers.end())
         observers.push_back(&observer);
-    observer.OnRegistered(active);
+    observer.OnRegisteredToLanguageChanges(active);
 }
 
 void LocalizationService::UnregisterILanguageChangeObserver(ILanguageChangeObserver& observer) {
     std::scoped_lock lock(observersLock);
     std::erase(observers, &observer);
-    observer.OnUnregistered();
+    observer.OnUnregisteredFromLanguageChanges();
 }
 
 } // namespace Velmoran::Localization

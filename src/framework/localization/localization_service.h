@@ -18,8 +18,8 @@ namespace Velmoran::Localization {
 class ILanguageChangeObserver {
 public:
     virtual ~ILanguageChangeObserver() = default;
-    virtual void OnRegistered(const ILanguage* active) = 0;
-    virtual void OnUnregistered() = 0;
+    virtual void OnRegisteredToLanguageChanges(const ILanguage* active) = 0;
+    virtual void OnUnregisteredFromLanguageChanges() = 0;
     virtual void OnLanguageChanged(const ILanguage& language) = 0;
 };
 

@@ -49,6 +49,9 @@ struct SerializeToJsonAs {
 struct SerializeToJsonAsString {};
 /// The object's concrete type is written first, as "core_InstanceType".
 struct EncodeInstanceTypeToJson {};
+/// On a collection type (`TypeInfo::IsCollection`): written and read as an object of its fields, where a collection
+/// is otherwise an array of its elements.
+struct SerializeToJsonDirectly {};
 
 /// A type that writes and reads its own JSON tree.
 class ICustomJsonSerialization {

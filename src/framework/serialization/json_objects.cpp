@@ -30,6 +30,11 @@ bool Skipped(const FieldInfo& field) {
     return field.attributes.Find<DontSerializeToJson>() != nullptr;
 }
 
+/// A collection goes as the array of its elements unless its type asks for its fields.
+bool AsElements(const TypeInfo& type) {
+    return type.IsCollection() && !type.attributes.Find<SerializeToJsonDirectly>();
+}
+
 bool IsAbstract(const TypeInfo& type) {
     return type.kind == TypeKind::Record && !type.CanCreate();
 }
@@ -68,6 +73,8 @@ public:
                 out += Json::Enquote(static_cast<const engine::DateTime*>(value)->ToSortable());
             else if (&type == &engine::TypeOf<engine::TimeSpan>())
                 out += Json::Enquote(static_cast<const engine::TimeSpan*>(value)->ToString());
+            else if (AsElements(type))
+                List(type, value, field);
             else
                 Record(type, value, encodeType || type.attributes.Find<EncodeInstanceTypeToJson>());
             break;
@@ -313,7 +320,12 @@ public:
         if (depth > Json::MaxDepth)
             return;
         switch (type.kind) {
-        case TypeKind::Record: Fields(*tree, type, value, depth); break;
+        case TypeKind::Record:
+            if (AsElements(type))
+                List(tree, type, value, depth);
+            else
+                Fields(*tree, type, value, depth);
+            break;
         case TypeKind::List: List(tree, type, value, depth); break;
         case TypeKind::Map: Map(tree, type, value, depth); break;
         case TypeKind::Optional: Tree(tree, type.element(), type.optional.emplace(value), depth + 1); break;

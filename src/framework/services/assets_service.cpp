@@ -479,6 +479,17 @@ bool AssetsService::IsDownloadingResource(std::string_view resource, std::string
     return GetVariant(found, variant).IsDownloading();
 }
 
+std::shared_ptr<Config::AssetRequest> AssetsService::GetCurrentDownloadRequest(std::string_view resource) {
+    AssetsResource& found = FindResource(resource);
+    return GetVariant(found).DownloadRequest;
+}
+
+std::shared_ptr<Config::AssetRequest> AssetsService::GetCurrentDownloadRequest(std::string_view resource,
+                                                                               std::string_view variant) {
+    AssetsResource& found = FindResource(resource);
+    return GetVariant(found, variant).DownloadRequest;
+}
+
 std::optional<std::string> AssetsService::GetCachedResourcePath(std::string_view resource) {
     AssetsResource& found = FindResource(resource);
     const auto path = CachePath(found, GetVariant(found));
@@ -712,7 +723,23 @@ std::shared_ptr<TextureRequest> AssetsService::LoadTexture(std::string_view reso
 std::shared_ptr<TextureRequest> AssetsService::LoadTemporaryTexture(const std::string& url, std::uint32_t version,
                                                                     TextureRequest::Callback ended,
                                                                     TextureRequest::Callback progressUpdated) {
-    auto request = std::make_shared<TextureRequest>();
+    return LoadTemporaryTexture(url, version, TextureLoadArgs().Format, TextureLoadArgs::AllMipLevels, false,
+                                std::move(ended), std::move(progressUpdated));
+}
+
+std::shared_ptr<TextureRequest> AssetsService::LoadTemporaryTexture(const std::string& url, std::uint32_t version,
+                                                                    engine::TextureFormat format,
+                                                                    TextureRequest::Callback ended,
+                                                                    TextureRequest::Callback progressUpdated) {
+    return LoadTemporaryTexture(url, version, format, TextureLoadArgs::AllMipLevels, false, std::move(ended),
+                                std::move(progressUpdated));
+}
+
+std::shared_ptr<TextureRequest> AssetsService::LoadTemporaryTexture(const std::string& url, std::uint32_t version,
+                                                                    engine::TextureFormat format, int mipCount,
+                                                                    bool linear, TextureRequest::Callback ended,
+                                                                    TextureRequest::Callback progressUpdated) {
+    auto request = std::make_shared<TextureRequest>(TextureLoadArgs(format, mipCount, linear));
     request->Listen(std::move(ended), std::move(progressUpdated));
     LoadTemporary(request, url, version);
     return request;
@@ -875,6 +902,16 @@ void AssetsService::LoadResourceFromFile(const std::shared_ptr<AssetRequest>& re
             texture->StatusCode = AssetsRequestStatusCode::ResourceLoadFailed;
             texture->Finish(false);
             return;
+        }
+        if (texture->LoadArgs.Format != texture->LoadedTexture->Format()) {
+            const engine::Texture2D& decoded = *texture->LoadedTexture;
+            auto converted =
+                std::make_shared<engine::Texture2D>(decoded.Width(), decoded.Height(), texture->LoadArgs.Format);
+            converted->SetPixels(decoded.GetPixels());
+            converted->filterMode = decoded.filterMode;
+            converted->wrapMode = decoded.wrapMode;
+            converted->SetName(decoded.Name());
+            texture->LoadedTexture = std::move(converted);
         }
         Log::InfoFormat("Loaded Texture from path {0}.", globalPath);
         texture->StatusCode = AssetsRequestStatusCode::Success;

@@ -2,6 +2,7 @@
 
 #include "engine/core/event.h"
 #include "engine/math/date_time.h"
+#include "engine/render/texture.h"
 #include "framework/config/config_node.h"
 #include "framework/core/core_service.h"
 #include "framework/core/service_interfaces.h"
@@ -218,11 +219,31 @@ protected:
 
 } // namespace Config
 
+/// How a loaded picture is to be kept. Pictures decode as 8-bit colours and are converted into `Format`; the
+/// engine's textures hold one level and no colour-space flag, so `MipCount` and `Linear` are what the caller asked
+/// for, carried with the request for whoever uploads the picture elsewhere.
+struct TextureLoadArgs {
+    static constexpr int AllMipLevels = -1;
+
+    TextureLoadArgs() = default;
+    explicit TextureLoadArgs(engine::TextureFormat format) : Format(format) {}
+    TextureLoadArgs(engine::TextureFormat format, int mipCount, bool linear)
+        : Format(format), MipCount(mipCount), Linear(linear) {}
+
+    engine::TextureFormat Format = engine::TextureFormat::Rgba8;
+    int MipCount = AllMipLevels;
+    bool Linear = false;
+};
+
 /// A picture of a resource, loaded into a texture.
 class TextureRequest : public Config::AssetRequest {
 public:
     using Callback = std::function<void(TextureRequest*)>;
 
+    TextureRequest() = default;
+    explicit TextureRequest(TextureLoadArgs args) : LoadArgs(args) {}
+
+    TextureLoadArgs LoadArgs;
     std::shared_ptr<engine::Texture2D> LoadedTexture;
     engine::Event<TextureRequest*> Finished;
     engine::Event<TextureRequest*> ProgressUpdated;
@@ -285,6 +306,10 @@ public:
     bool IsResourceUpToDate(std::string_view resource, std::string_view variant);
     bool IsDownloadingResource(std::string_view resource);
     bool IsDownloadingResource(std::string_view resource, std::string_view variant);
+    /// The download under way for the variant; none when it is not downloading.
+    std::shared_ptr<Config::AssetRequest> GetCurrentDownloadRequest(std::string_view resource);
+    std::shared_ptr<Config::AssetRequest> GetCurrentDownloadRequest(std::string_view resource,
+                                                                    std::string_view variant);
     /// Global, whether or not the file is there; nothing for a path that would leave the cache folder.
     std::optional<std::string> GetCachedResourcePath(std::string_view resource);
     std::optional<std::string> GetCachedResourcePath(std::string_view resource, std::string_view variant);
@@ -314,6 +339,14 @@ public:
                                                 TextureRequest::Callback ended = {},
                                                 TextureRequest::Callback progressUpdated = {});
     std::shared_ptr<TextureRequest> LoadTemporaryTexture(const std::string& url, std::uint32_t version,
+                                                         TextureRequest::Callback ended = {},
+                                                         TextureRequest::Callback progressUpdated = {});
+    std::shared_ptr<TextureRequest> LoadTemporaryTexture(const std::string& url, std::uint32_t version,
+                                                         engine::TextureFormat format,
+                                                         TextureRequest::Callback ended = {},
+                                                         TextureRequest::Callback progressUpdated = {});
+    std::shared_ptr<TextureRequest> LoadTemporaryTexture(const std::string& url, std::uint32_t version,
+                                                         engine::TextureFormat format, int mipCount, bool linear,
                                                          TextureRequest::Callback ended = {},
                                                          TextureRequest::Callback progressUpdated = {});
     /// A bundle already opened under the variant's `resourceName` is handed out again.

@@ -138,7 +138,9 @@ void ActivityService::OnActiveStateChanged(States::State* previous, States::Stat
         isAwaitingStateTransition = false;
         if (wasActivityStateAborted) {
             wasActivityStateAborted = false;
-            ShowWindow({}, {});
+            // Back at once: the switch hid it without a transition, and the activity never ended for the player.
+            if (UI::Window* window = ActivityWindow(); window && !window->IsVisible())
+                window->ShowWithoutTransition({}, {});
         }
         // The entry runs again, so that the state it makes active is taken as the activity's own and is left by
         // the last exit.

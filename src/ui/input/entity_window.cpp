@@ -201,9 +201,9 @@ void EntityWindow::CloseAll() {
 
 void EntityWindow::PrintWindows() {
     if (EntityWindow* current = CurrentWindow())
-        engine::LogInfo("CURRENT: {}", current->Object().Name());
+        engine::LogError("CURRENT: {}", current->Object().Name());
     for (std::size_t i = 0; i < allWindows.size(); ++i)
-        engine::LogInfo("{} stack: {}", i, allWindows[i]->Object().Name());
+        engine::LogError("{} stack: {}", i, allWindows[i]->Object().Name());
 }
 
 void EntityWindow::UpdateNavigation() {

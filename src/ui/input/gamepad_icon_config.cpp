@@ -123,8 +123,10 @@ std::shared_ptr<engine::Sprite> GamepadIconConfig::GetControllerSprite(std::stri
     const std::string_view kind = player ? ControllerToDeviceID(*player) : LayoutNameToDeviceID(deviceLayout);
     for (const GamepadIconsBinding& binding : Bindings)
         if (binding.ControllerIcon &&
-            std::find(binding.DeviceIDs.begin(), binding.DeviceIDs.end(), kind) != binding.DeviceIDs.end())
+            std::find(binding.DeviceIDs.begin(), binding.DeviceIDs.end(), kind) != binding.DeviceIDs.end()) {
+            engine::LogError("Custom Controller Icon for: {}", kind);
             return binding.ControllerIcon;
+        }
     return GamepadIcon;
 }
 

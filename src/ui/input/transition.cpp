@@ -101,8 +101,11 @@ void Transition::InternalPlay(TransitionState target) {
         if (!Object().ActiveSelf())
             Object().SetActive(true);
     }
+    // A paused play keeps its routine, which takes up again where it stopped, delay included.
+    if (!processRoutine || processRoutine.IsFinished())
+        processRoutine = PlayRoutine(engine::Ref<Transition>(*this));
     if (Core::EngineHost)
-        processRoutine = Core::EngineHost->StartRoutine(PlayRoutine(engine::Ref<Transition>(*this)));
+        Core::EngineHost->StartRoutine(processRoutine);
     isPlaying = processRoutine.IsRunning();
 }
 
@@ -183,8 +186,9 @@ void Transition::Skip() {
 }
 
 void Transition::Pause() {
-    // The progress stays, so that the next play goes on from it.
-    StopRoutine();
+    // Only taken off the host: the routine and the progress stay, so that the next play resumes them.
+    if (processRoutine.IsRunning() && Core::EngineHost)
+        Core::EngineHost->StopRoutine(processRoutine);
     isPlaying = false;
 }
 
@@ -194,7 +198,7 @@ void Transition::SetProgress(float t) {
 }
 
 void Transition::DebugFloat(float value) {
-    engine::LogInfo("prog {}", value);
+    engine::LogError("prog {}", value);
 }
 
 void Transition::Describe(engine::TypeBuilder<Transition>& type) {

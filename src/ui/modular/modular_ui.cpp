@@ -202,7 +202,7 @@ void ModularUIController::SetFull() {
 
 void ModularUIController::ToggleSize() {
     isCompact = !isCompact;
-    Log::Info(std::string("Set, compact: ") + (isCompact ? "True" : "False"));
+    Log::Error(std::string("Set, compact: ") + (isCompact ? "True" : "False"));
     if (isCompact)
         SetCompact();
     else

@@ -297,12 +297,10 @@ PackedChunkFrame MeshBuilder::FrameWith(bool withOcclusion) const {
 
 void MeshBuilder::RecalculateNormals(float angle) {
     const float threshold = std::cos(angle * 0.017453292f);
-    struct Entry {
-        int triangle, vertex;
-    };
     std::vector<Vector3> triangleNormals;
-    std::unordered_map<VertexKey, std::vector<Entry>, VertexKey::Hash> byPosition(vertices.size());
-    for (const auto& list : trianglesLists) {
+    std::unordered_map<VertexKey, std::vector<VertexEntry>, VertexKey::Hash> byPosition(vertices.size());
+    for (std::size_t submesh = 0; submesh < trianglesLists.size(); ++submesh) {
+        const auto& list = trianglesLists[submesh];
         for (std::size_t t = 0; t + 2 < list.size(); t += 3) {
             const int i0 = list[t], i1 = list[t + 1], i2 = list[t + 2];
             const Vector3 n = engine::Cross(vertices[i1] - vertices[i0], vertices[i2] - vertices[i0]);
@@ -310,21 +308,21 @@ void MeshBuilder::RecalculateNormals(float angle) {
             const int triangle = static_cast<int>(triangleNormals.size());
             triangleNormals.push_back(length > 0.00001f ? n / length : Vector3(0));
             for (const int i : {i0, i1, i2})
-                byPosition[VertexKey(vertices[i])].push_back({triangle, i});
+                byPosition[VertexKey(vertices[i])].push_back({static_cast<std::int32_t>(submesh), triangle, i});
         }
     }
     VertexBuffer<Vector3> smoothed(vertices.size(), Vector3(0));
     for (const auto& [key, entries] : byPosition) {
-        for (const Entry& e : entries) {
+        for (const VertexEntry& e : entries) {
             Vector3 sum(0);
-            const Vector3& own = triangleNormals[e.triangle];
-            for (const Entry& f : entries) {
-                const Vector3& other = triangleNormals[f.triangle];
-                if (f.vertex == e.vertex || engine::Dot(own, other) >= threshold)
+            const Vector3& own = triangleNormals[e.TriangleIndex];
+            for (const VertexEntry& f : entries) {
+                const Vector3& other = triangleNormals[f.TriangleIndex];
+                if (f.VertexIndex == e.VertexIndex || engine::Dot(own, other) >= threshold)
                     sum += other;
             }
             const float length = engine::Length(sum);
-            smoothed[e.vertex] = length > 0.00001f ? sum / length : Vector3(0);
+            smoothed[e.VertexIndex] = length > 0.00001f ? sum / length : Vector3(0);
         }
     }
     normals = std::move(smoothed);

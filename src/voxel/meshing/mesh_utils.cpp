@@ -4,9 +4,15 @@
 #include "engine/math/quaternion.h"
 #include "engine/math/scalar.h"
 #include "engine/physics/collision_mesh.h"
+#include "engine/render/debug_draw.h"
 #include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/texture.h"
+#include "engine/scene/transform.h"
+#include "foundation/util/math_utils.h"
 #include "voxel/objects/general/general.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -177,9 +183,48 @@ void AutoWeld(engine::Mesh* mesh, float threshold, float bucketStep, bool recalc
         engine::LogInfo("Reduced {} from {} to {}", mesh->Name(), oldCount, newVertices.size());
 }
 
+std::vector<std::shared_ptr<engine::Mesh>> GetMeshesFromSelection() {
+    return {};
+}
+
+void IterateOverMesh(const engine::MeshRenderer* filter, float precision) {
+    if (!filter || !filter->GetMesh())
+        return;
+    const engine::Mesh& mesh = *filter->GetMesh();
+    const std::span<const Vector3> vertices = mesh.Vertices();
+    const std::span<const engine::Vector2> uvs = mesh.Uvs();
+    const std::span<const std::shared_ptr<engine::Material>> materials = filter->SharedMaterials();
+    const engine::Transform& transform = filter->GetTransform();
+    for (int submesh = 0; submesh < mesh.SubmeshCount(); ++submesh) {
+        const auto index = static_cast<std::size_t>(submesh);
+        const std::shared_ptr<engine::Material> material = index < materials.size() ? materials[index] : nullptr;
+        const auto texture = material ? std::dynamic_pointer_cast<engine::Texture2D>(material->MainTexture()) : nullptr;
+        const std::span<const std::uint32_t> triangles = mesh.Triangles(submesh);
+        for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) {
+            const std::uint32_t a = triangles[t], b = triangles[t + 1], c = triangles[t + 2];
+            if (std::max({a, b, c}) >= vertices.size())
+                continue;
+            const auto uv = [&](std::uint32_t i) { return i < uvs.size() ? uvs[i] : engine::Vector2(0); };
+            for (auto [u, v] :
+                 Velmoran::MathUtils::IterateOverTriangle(vertices[a], vertices[b], vertices[c], precision)) {
+                u = engine::Clamp01(u);
+                v = engine::Clamp01(v);
+                const Vector3 point = engine::Lerp(engine::Lerp(vertices[a], vertices[b], u), vertices[c], v);
+                Color color = Color::white;
+                if (texture) {
+                    const engine::Vector2 at = engine::Lerp(engine::Lerp(uv(a), uv(b), u), uv(c), v);
+                    color = texture->GetPixel(static_cast<int>(at.x * static_cast<float>(texture->Width())),
+                                              static_cast<int>(at.y * static_cast<float>(texture->Height())));
+                }
+                engine::DebugDraw::Sphere(transform.TransformPoint(point), 0.1f, color);
+            }
+        }
+    }
+}
+
 } // namespace MeshUtils
 
-std::shared_ptr<engine::Mesh> GenerateConvexMesh(std::span<const Vector3> points) {
+std::shared_ptr<engine::Mesh> ConvexGenerator::Generate(std::span<const Vector3> points) {
     auto mesh = std::make_shared<engine::Mesh>();
     auto hull = engine::CollisionMesh::Hull(points);
     if (!hull)

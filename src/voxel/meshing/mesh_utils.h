@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace engine {
 class Mesh;
-}
+class MeshRenderer;
+} // namespace engine
 
 namespace holdvane {
 
@@ -29,6 +31,13 @@ struct VertexKey {
     struct Hash {
         std::size_t operator()(const VertexKey& key) const { return key.HashCode(); }
     };
+};
+
+/// One occurrence of a vertex: the mesh or submesh it came from, the triangle that names it, and the vertex itself.
+struct VertexEntry {
+    std::int32_t MeshIndex = 0;
+    std::int32_t TriangleIndex = 0;
+    std::int32_t VertexIndex = 0;
 };
 
 /// The kinds of mesh models of the older tile and pattern tools. They hold nothing; nothing in the game uses them.
@@ -61,10 +70,19 @@ void RescaleBounds(engine::Mesh* mesh, const engine::Vector3& scale);
 /// and a normal per vertex unless normals are ignored.
 void AutoWeld(engine::Mesh* mesh, float threshold, float bucketStep, bool recalculateNormals, bool ignoreNormals,
               bool printResults);
+/// The meshes picked in an editor's selection; the game has none, so the list is always empty.
+std::vector<std::shared_ptr<engine::Mesh>> GetMeshesFromSelection();
+/// Shows how a textured mesh samples its pictures: over each triangle, at about `precision` samples per unit of its
+/// sides, a debug sphere of radius 0.1 in the colour of the submesh's main texture at that point (white without
+/// one), placed in the world by the renderer's object.
+void IterateOverMesh(const engine::MeshRenderer* filter, float precision);
 
 } // namespace MeshUtils
 
-/// The convex hull of a point cloud as a mesh with normals; an empty mesh when the points hold no volume.
-std::shared_ptr<engine::Mesh> GenerateConvexMesh(std::span<const engine::Vector3> points);
+class ConvexGenerator {
+public:
+    /// The convex hull of a point cloud as a mesh with normals; an empty mesh when the points hold no volume.
+    static std::shared_ptr<engine::Mesh> Generate(std::span<const engine::Vector3> points);
+};
 
 } // namespace holdvane

@@ -291,6 +291,74 @@ TEST_F(EventsTest, TogglesInAGroupAndSlidersFollowThePointer) {
     EXPECT_EQ(values, (std::vector<float>{7.5f, 2.5f, 3}));
 }
 
+TEST_F(EventsTest, TogglesChangeGroupsAndSlidersTurn) {
+    ToggleGroup& first = Box("First", {0, 0, 10, 10}).Object().AddComponent<ToggleGroup>();
+    ToggleGroup& second = Box("Second", {20, 0, 10, 10}).Object().AddComponent<ToggleGroup>();
+    Toggle& member = Box("Member", {100, 500, 50, 50}).Object().AddComponent<Toggle>([&](Toggle& made) {
+        made.group = second;
+        made.isOn = true;
+    });
+    Toggle& mover =
+        Box("Mover", {200, 500, 50, 50}).Object().AddComponent<Toggle>([&](Toggle& made) { made.group = first; });
+    Toggle& witness = Box("Witness", {300, 500, 50, 50}).Object().AddComponent<Toggle>();
+    std::vector<bool> heard;
+    mover.ValueChanged.Add(&mover, [&](bool on) { heard.push_back(on); });
+    mover.onValueChanged = {CommandBinding{Ref<Component>(&witness), {}, "SetIsOn", Boxed::Of(true)}};
+    mover.SetIsOnWithoutNotify(true);
+    EXPECT_EQ(heard, std::vector<bool>{true}) << "bound code hears every change";
+    EXPECT_FALSE(witness.IsOn()) << "but the commands run only when it notifies";
+
+    mover.SetGroup(second);
+    EXPECT_EQ(mover.group.Get(), &second);
+    EXPECT_FALSE(member.IsOn()) << "the newcomer was on, so the group's other toggle went off";
+    EXPECT_EQ(second.ActiveToggles(), std::vector<Ref<Toggle>>{mover});
+    mover.SetGroup(first);
+    EXPECT_TRUE(second.ActiveToggles().empty());
+    // Switched off and on, it leaves its group for the time and comes back to it.
+    mover.Object().SetActive(false);
+    EXPECT_TRUE(first.ActiveToggles().empty());
+    mover.Object().SetActive(true);
+    EXPECT_EQ(mover.group.Get(), &first);
+    EXPECT_EQ(first.ActiveToggles(), std::vector<Ref<Toggle>>{mover});
+    // Switched on while inactive, a toggle still takes the lead, and keeps it when it comes back.
+    Toggle& rival = Box("Rival", {400, 500, 50, 50}).Object().AddComponent<Toggle>([&](Toggle& made) {
+        made.group = first;
+    });
+    rival.Object().SetActive(false);
+    rival.SetIsOn(true);
+    EXPECT_FALSE(mover.IsOn());
+    rival.Object().SetActive(true);
+    EXPECT_EQ(first.ActiveToggles(), std::vector<Ref<Toggle>>{rival});
+    try {
+        second.NotifyToggleOn(mover);
+        ADD_FAILURE() << "a toggle of another group";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "Toggle Mover is not part of ToggleGroup Second");
+    }
+
+    RectTransform& track = Box("Track", {100, 100, 400, 40});
+    RectTransform& fill = Box("Fill", track.GetTransform(), {0, 0, 0, 0});
+    fill.SetAnchors({0, 0}, {0.3f, 1});
+    fill.SetPivot({0, 0.5f});
+    fill.SetAnchoredPosition({5, 2});
+    Slider& slider = track.Object().AddComponent<Slider>();
+    const Vector2 trackPivot = track.Pivot();
+    slider.SetDirection(SliderDirection::RightToLeft, false);
+    EXPECT_EQ(fill.AnchorMax(), Vector2(0.3f, 1)) << "the layout was left alone";
+    slider.SetDirection(SliderDirection::LeftToRight, false);
+    slider.SetDirection(SliderDirection::RightToLeft, true);
+    EXPECT_EQ(slider.direction, SliderDirection::RightToLeft);
+    EXPECT_EQ(fill.AnchorMin(), Vector2(0.7f, 0));
+    EXPECT_EQ(fill.AnchorMax(), Vector2(1, 1));
+    EXPECT_EQ(fill.Pivot(), Vector2(1, 0.5f));
+    EXPECT_EQ(fill.AnchoredPosition(), Vector2(-5, 2));
+    EXPECT_EQ(track.Pivot(), Vector2(1 - trackPivot.x, trackPivot.y));
+    slider.SetDirection(SliderDirection::TopToBottom, true);
+    EXPECT_EQ(fill.AnchorMin(), Vector2(0, 0.7f)) << "the same reversal, on the other axis";
+    EXPECT_EQ(fill.AnchorMax(), Vector2(1, 1));
+    EXPECT_EQ(fill.AnchoredPosition(), Vector2(2, -5));
+}
+
 TEST_F(EventsTest, AToggleWithoutTransitionShowsItsMarkAtOnceAndAFadingOneTakesATenthOfASecond) {
     for (const ToggleTransition transition : {ToggleTransition::None, ToggleTransition::Fade}) {
         SCOPED_TRACE(static_cast<int>(transition));

@@ -3,7 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <numeric>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -102,6 +105,39 @@ TEST(ConcurrentDictionaryTest, AddsOnlyNewKeys) {
     EXPECT_THROW(dictionary.Get("doors"), std::out_of_range);
     EXPECT_TRUE(dictionary.Remove("tyres"));
     EXPECT_FALSE(dictionary.Remove("tyres"));
+}
+
+TEST(ConcurrentDictionaryTest, WalksEveryEntryAndItsViewsFollowChanges) {
+    using Dictionary = ConcurrentDictionary<std::string, int>;
+    Dictionary dictionary;
+    dictionary.Add({"wheels", 4});
+    dictionary.Add("doors", 2);
+    auto keys = dictionary.Keys();
+    auto values = dictionary.Values();
+
+    std::map<std::string, int> walked;
+    for (auto& [key, value] : dictionary)
+        walked[key] = value;
+    EXPECT_EQ(walked, (std::map<std::string, int>{{"doors", 2}, {"wheels", 4}}));
+    for (auto enumerator :
+         {dictionary.GetEnumerator(), dictionary.GetEnumerator2(), dictionary.GetUnlockedEnumerator()}) {
+        int sum = 0;
+        while (enumerator.MoveNext())
+            sum += enumerator.Current().second;
+        EXPECT_EQ(sum, 6);
+        EXPECT_FALSE(enumerator.MoveNext());
+    }
+
+    dictionary.Set("mirrors", 3);
+    EXPECT_TRUE(dictionary.Remove(Dictionary::Pair{"doors", 99})) << "by the key alone";
+    std::set<std::string> seenKeys(keys.begin(), keys.end());
+    EXPECT_EQ(seenKeys, (std::set<std::string>{"mirrors", "wheels"})) << "the views are live, not copies";
+    EXPECT_EQ(std::accumulate(values.begin(), values.end(), 0), 7);
+    const std::vector<std::string> snapshot = dictionary.GetKeysArray();
+    dictionary.Clear();
+    EXPECT_EQ(snapshot.size(), 2u);
+    EXPECT_TRUE(std::ranges::empty(keys));
+    EXPECT_FALSE(dictionary.GetEnumerator().MoveNext());
 }
 
 TEST(ConcurrentSemaphoreTest, IsRaisedWhileRaisesOutnumberLowers) {

@@ -262,6 +262,46 @@ TEST_F(JsonTest, DatesAndSpansAreQuotedTexts) {
     EXPECT_EQ(read->span, dated.span);
 }
 
+/// A convoy is a list of car numbers with a name of its own.
+struct Convoy : std::vector<int> {
+    std::string name;
+    static void Describe(engine::TypeBuilder<Convoy>& type) { type.Field("name", &Convoy::name); }
+};
+struct NamedConvoy : std::vector<int> {
+    std::string name;
+    std::int32_t leader = 0;
+    static void Describe(engine::TypeBuilder<NamedConvoy>& type) {
+        type.Attribute(SerializeToJsonDirectly{});
+        type.Field("name", &NamedConvoy::name).Field("leader", &NamedConvoy::leader);
+    }
+};
+struct Convoys {
+    Convoy plain;
+    NamedConvoy named;
+    static void Describe(engine::TypeBuilder<Convoys>& type) {
+        type.Field("plain", &Convoys::plain).Field("named", &Convoys::named);
+    }
+};
+
+TEST_F(JsonTest, ACollectionIsAnArrayUnlessItsTypeAsksForItsFields) {
+    Convoys convoys;
+    convoys.plain.name = "lost";
+    convoys.plain.assign({3, 1, 4});
+    convoys.named.name = "red";
+    convoys.named.leader = 7;
+    convoys.named.assign({9, 9});
+    const std::string text = Json::SerializeToString(convoys);
+    EXPECT_EQ(text, R"({"plain":[3,1,4],"named":{"name":"red","leader":7}})");
+
+    const auto read = Json::DeserializeFromString<Convoys>(text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(static_cast<const std::vector<int>&>(read->plain), (std::vector<int>{3, 1, 4}));
+    EXPECT_EQ(read->plain.name, "") << "an array holds no fields";
+    EXPECT_EQ(read->named.name, "red");
+    EXPECT_EQ(read->named.leader, 7);
+    EXPECT_TRUE(read->named.empty());
+}
+
 struct Tinted {
     engine::Color tint{0.1f, 0.2f, 0.3f, 0.4f};
     engine::Color32 border;

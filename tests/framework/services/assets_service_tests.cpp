@@ -275,6 +275,38 @@ TEST_F(AssetsTest, PicturesAndBundlesLoadAfterTheirDownloadAndABundleIsKeptByNam
     EXPECT_EQ(served, 1);
 }
 
+TEST_F(AssetsTest, ATemporaryPictureTakesTheAskedFormatAndARunningDownloadIsHandedOut) {
+    Start();
+    const std::string url = fmt::format("http://127.0.0.1:{}/picture.png", port);
+    const auto plain = service->LoadTemporaryTexture(url, 1);
+    ASSERT_TRUE(RunUntilReally([&] { return plain->IsDone; }, 20));
+    ASSERT_TRUE(plain->LoadedTexture);
+    EXPECT_EQ(plain->LoadArgs.Format, engine::TextureFormat::Rgba8);
+    EXPECT_EQ(plain->LoadArgs.MipCount, TextureLoadArgs::AllMipLevels);
+    EXPECT_FALSE(plain->LoadArgs.Linear);
+
+    const auto half = service->LoadTemporaryTexture(url, 1, engine::TextureFormat::RgbaHalf, 1, true);
+    ASSERT_TRUE(RunUntilReally([&] { return half->IsDone; }, 20));
+    ASSERT_TRUE(half->IsSuccessful);
+    EXPECT_EQ(half->LoadedTexture->Format(), engine::TextureFormat::RgbaHalf);
+    EXPECT_EQ(half->LoadArgs.MipCount, 1);
+    EXPECT_TRUE(half->LoadArgs.Linear);
+    EXPECT_EQ(half->LoadedTexture->Size(), plain->LoadedTexture->Size());
+    EXPECT_EQ(half->LoadedTexture->GetPixel(1, 1), plain->LoadedTexture->GetPixel(1, 1));
+
+    EXPECT_FALSE(service->GetCurrentDownloadRequest("music"));
+    service->DownloadResource("music");
+    const auto running = service->GetCurrentDownloadRequest("music");
+    ASSERT_TRUE(running);
+    EXPECT_EQ(running, service->FindResource("music").defaultVariant.DownloadRequest);
+    EXPECT_FALSE(service->GetCurrentDownloadRequest("icons", "hd"));
+    service->CancelDownload("music");
+    EXPECT_TRUE(running->IsDone);
+    EXPECT_TRUE(RunUntilReally([&] { return !service->GetCurrentDownloadRequest("music"); }, 20));
+    log.Take(engine::LogLevel::Error);
+    log.Take(engine::LogLevel::Warning);
+}
+
 TEST_F(AssetsTest, ABundleLoadCutOffByTheShutdownEndsFailed) {
     Start(R"([{"identifier": "pack", "defaultVariant": {"serverRelativePath": "pack.bundle"}}])");
     ASSERT_TRUE(Download("pack", ""));

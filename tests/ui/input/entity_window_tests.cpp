@@ -193,6 +193,32 @@ TEST_F(EntityWindowTest, TransitionsReverseFromTheShownValue) {
     EXPECT_EQ(starts, 0) << "it stands at the end already";
 }
 
+TEST_F(EntityWindowTest, APausedPlayResumesWithoutWaitingItsDelayAgain) {
+    engine::SceneObject& object = engine::SceneObject::Create("Delayed");
+    Transition& slide = object.AddComponent<Transition>([](Transition& made) {
+        made.Data = std::make_shared<TransitionData>();
+        made.Data->curve = engine::Curve::Linear(0, 0, 1, 1);
+        made.Data->durationTime = 1;
+        made.Data->randomDelay = 20;
+    });
+    float shown = 0;
+    slide.ProgressChanged.Add(&slide, [&](float value) { shown = value; });
+
+    slide.Play();
+    ASSERT_TRUE(RunUntil([&] { return shown > 0.2f; }, 22)) << "after a delay of up to 20 s";
+    slide.Pause();
+    const float paused = shown;
+    RunSeconds(0.5f);
+    EXPECT_EQ(shown, paused);
+    EXPECT_FALSE(slide.IsPlaying());
+
+    slide.Play();
+    RunSeconds(0.2f);
+    EXPECT_GT(shown, paused + 0.1f) << "the delay was waited once, before the pause";
+    ASSERT_TRUE(RunUntil([&] { return slide.State() == TransitionState::Idle; }, 1));
+    EXPECT_EQ(shown, 1);
+}
+
 TEST_F(EntityWindowTest, ListenersSetInContentHearWhichWayAPlayStarts) {
     engine::SceneObject& object = engine::SceneObject::Create("Slide");
     Transition& marker = object.AddComponent<Transition>();

@@ -1,4 +1,5 @@
 #include "framework/states/activity_service.h"
+#include "framework/states/activity_substate.h"
 #include "framework/states/state_service.h"
 #include "ui/canvas/ui_config_node.h"
 #include "ui/pools/predefined_windows.h"
@@ -73,6 +74,30 @@ TEST_F(StatesWithWindowsTest, AnActivityShowsAndHidesTheActivityWindow) {
     ASSERT_TRUE(RunUntil([&] { return entered.has_value(); }));
     EXPECT_EQ(entered, true);
     EXPECT_TRUE(window->IsVisible());
+}
+
+TEST_F(StatesWithWindowsTest, AfterASwitchTheActivityWindowIsBackAtOnce) {
+    Start();
+    ASSERT_TRUE(RunUntil([&] { return States().Active() && !States().IsSwitchingState(); }));
+    auto& activities = dynamic_cast<ActivityService&>(*Core::Activity);
+    Window* window = ui->PredefinedWindows().ActivityWindow();
+    ASSERT_TRUE(window);
+    std::optional<bool> entered;
+    activities.Enter([&](bool result) { entered = result; });
+    ASSERT_TRUE(RunUntil([&] { return entered.has_value(); }));
+
+    // The switch hides it at once; it must come back the same way, never fading in over the new state.
+    bool hidden = false, faded = false;
+    States().SwitchState("garage");
+    ASSERT_TRUE(RunUntil([&] {
+        hidden |= window->IsHidden();
+        faded |= window->IsShowing();
+        return !States().IsSwitchingState() && dynamic_cast<Velmoran::ActivitySubstate*>(States().Active());
+    }));
+    EXPECT_TRUE(hidden);
+    EXPECT_FALSE(faded);
+    EXPECT_TRUE(window->IsVisible());
+    EXPECT_TRUE(activities.IsEntered());
 }
 
 using DropTest = UiTest;

@@ -1,4 +1,9 @@
+#include "engine/render/debug_draw.h"
 #include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/texture.h"
+#include "engine/scene/scene_object.h"
+#include "foundation/util/math_utils.h"
 #include "support/engine_test.h"
 #include "voxel/meshing/mesh_utils.h"
 
@@ -60,6 +65,41 @@ TEST_F(MeshUtilsTest, DebugColorsLogsEachVertexColourAndKeepsThem) {
     MeshUtils::DebugColors(nullptr);
 }
 
+TEST_F(MeshUtilsTest, IteratingOverATexturedMeshMarksEverySampleOfEachTriangle) {
+    engine::SceneObject& object = engine::SceneObject::Create("Sampled");
+    object.GetTransform().SetPosition({10, 0, 0});
+    engine::MeshRenderer& renderer = object.AddComponent<engine::MeshRenderer>();
+    const int before = engine::DebugDraw::LineCount();
+    MeshUtils::IterateOverMesh(&renderer, 2);
+    MeshUtils::IterateOverMesh(nullptr, 2);
+    EXPECT_EQ(engine::DebugDraw::LineCount(), before) << "no mesh, nothing to show";
+
+    engine::DebugDraw::Sphere({0, 0, 0}, 0.1f);
+    const int perSphere = engine::DebugDraw::LineCount() - before;
+    auto mesh = std::make_shared<engine::Mesh>();
+    const std::vector<Vector3> corners{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+    mesh->SetVertices(corners);
+    const std::vector<engine::Vector2> uvs{{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    mesh->SetUvs(uvs);
+    mesh->SetSubmeshCount(2);
+    mesh->SetTriangles(std::vector<int>{0, 1, 2}, 0);
+    mesh->SetTriangles(std::vector<int>{1, 3, 2}, 1);
+    renderer.SetMesh(mesh);
+    auto picture = std::make_shared<engine::Texture2D>(2, 2);
+    auto material = std::make_shared<engine::Material>();
+    material->SetMainTexture(picture);
+    renderer.SetSharedMaterials({material});
+
+    const int start = engine::DebugDraw::LineCount();
+    MeshUtils::IterateOverMesh(&renderer, 2);
+    const std::size_t samples = Velmoran::MathUtils::IterateOverTriangle(corners[0], corners[1], corners[2], 2).size() +
+                                Velmoran::MathUtils::IterateOverTriangle(corners[1], corners[3], corners[2], 2).size();
+    ASSERT_GT(samples, 2u);
+    EXPECT_EQ(engine::DebugDraw::LineCount() - start, static_cast<int>(samples) * perSphere)
+        << "the second submesh, without a material of its own, is sampled too";
+    EXPECT_TRUE(MeshUtils::GetMeshesFromSelection().empty());
+}
+
 TEST(VertexKey, RoundsToATolerancePerAxis) {
     EXPECT_FALSE(VertexKey({0.000004f, 0, 0}) == VertexKey({0.000006f, 0, 0}));
     EXPECT_TRUE(VertexKey({0.000004f, 0, 0}) == VertexKey({-0.000004f, 0, 0}));
@@ -69,11 +109,11 @@ TEST(VertexKey, RoundsToATolerancePerAxis) {
 
 TEST_F(MeshUtilsTest, GeneratesAConvexMeshOfACloud) {
     const std::vector<Vector3> points = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.1f, 0.1f, 0.1f}};
-    auto hull = GenerateConvexMesh(points);
+    auto hull = ConvexGenerator::Generate(points);
     EXPECT_EQ(hull->VertexCount(), 4);
     EXPECT_EQ(hull->TriangleCount(), 4);
     const std::vector<Vector3> flat = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}};
-    EXPECT_EQ(GenerateConvexMesh(flat)->VertexCount(), 0);
+    EXPECT_EQ(ConvexGenerator::Generate(flat)->VertexCount(), 0);
 }
 
 } // namespace
