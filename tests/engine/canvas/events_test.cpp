@@ -321,9 +321,8 @@ TEST_F(EventsTest, TogglesChangeGroupsAndSlidersTurn) {
     EXPECT_EQ(mover.group.Get(), &first);
     EXPECT_EQ(first.ActiveToggles(), std::vector<Ref<Toggle>>{mover});
     // Switched on while inactive, a toggle still takes the lead, and keeps it when it comes back.
-    Toggle& rival = Box("Rival", {400, 500, 50, 50}).Object().AddComponent<Toggle>([&](Toggle& made) {
-        made.group = first;
-    });
+    Toggle& rival =
+        Box("Rival", {400, 500, 50, 50}).Object().AddComponent<Toggle>([&](Toggle& made) { made.group = first; });
     rival.Object().SetActive(false);
     rival.SetIsOn(true);
     EXPECT_FALSE(mover.IsOn());
