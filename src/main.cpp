@@ -73,6 +73,7 @@ int Play(const Options& options) {
     engine::EngineOptions engineOptions;
     engineOptions.contentFolders = {engine::DefaultContentFolder()};
     engineOptions.dataFolder = options.dataFolder.empty() ? engine::DefaultDataFolder("holdvane") : options.dataFolder;
+    engineOptions.ownDataFolder = true;
     engineOptions.title = "Holdvane";
     engineOptions.version = holdvane::version;
     if (auto size = ParseSize(options.size))

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace engine {
@@ -56,6 +57,52 @@ void PreferencesFullCheck(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(PreferencesFullCheck)->Arg(256)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+
+/// An hour of play on a file of `range(0)` kB, in chunks of the longest stored size: a save every two seconds, one
+/// chunk of them changed every tenth, and a match's end every three minutes, whose save is copied at once. The
+/// store's clock is the hour's own, so that it passes in moments. Gives the copies of the last save that the hour
+/// made and the megabytes that they wrote; the file's own writes are not counted.
+void PreferencesCopyHourOfPlay(benchmark::State& state) {
+    std::string folder = (std::filesystem::temp_directory_path() / "holdvane-bench-XXXXXX").string();
+    if (!mkdtemp(folder.data()))
+        return state.SkipWithError("no temporary folder");
+    const std::filesystem::path file = std::filesystem::path(folder) / "preferences.db";
+    const std::string chunk(64 * 1024, 'x');
+    const int chunks = static_cast<int>(state.range(0) / 64);
+    {
+        Preferences preferences(file);
+        for (int piece = 0; piece < chunks; ++piece)
+            preferences.SetString(fmt::format("chunk_0_{}", piece), chunk);
+        if (!preferences.Flush())
+            state.SkipWithError("the flush failed");
+    }
+    double copies = 0, copiedMegabytes = 0;
+    for (auto _ : state) {
+        double played = 0;
+        Preferences preferences(file);
+        preferences.SetCopyClock([&played] { return played; });
+        int saves = 0;
+        std::uintmax_t copied = preferences.CopiedBytes();
+        for (; played < 3600; played += 2, ++saves) {
+            preferences.SetInt("coins", saves);
+            if (saves % 10 == 0)
+                preferences.SetString(fmt::format("chunk_0_{}", saves / 10 % std::max(chunks, 1)),
+                                      std::string(chunk.size(), static_cast<char>('a' + saves % 26)));
+            if (saves % 90 == 89)
+                preferences.CopyNextWrite();
+            const std::uintmax_t before = preferences.CopiedBytes();
+            if (!preferences.Flush())
+                state.SkipWithError("the flush failed");
+            copies += preferences.CopiedBytes() > before ? 1 : 0;
+        }
+        copied = preferences.CopiedBytes() - copied;
+        copiedMegabytes += static_cast<double>(copied) / (1024.0 * 1024.0);
+    }
+    state.counters["copies_per_hour"] = benchmark::Counter(copies, benchmark::Counter::kAvgIterations);
+    state.counters["copied_MB_per_hour"] = benchmark::Counter(copiedMegabytes, benchmark::Counter::kAvgIterations);
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(PreferencesCopyHourOfPlay)->Arg(256)->Arg(4800)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void InflateMegabyte(benchmark::State& state) {
     Bytes input(1 << 20);

@@ -4,10 +4,12 @@
 #include "engine/core/log.h"
 #include "engine/engine.h"
 #include "engine/io/files.h"
+#include "engine/io/preferences.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/session/session.h"
 #include "framework/core/core.h"
+#include "match/game_manager.h"
 #include "multiplayer/automated_lobby.h"
 #include "multiplayer/session_launcher.h"
 #include "platform/remote_config_platform.h"
@@ -117,6 +119,14 @@ void LaunchGame(const LaunchOptions& options) {
     Velmoran::Core::Setup();
     // The services go with the engine, while the scenes and every other part of the game still exist; left to the
     // end of the process they would die in no particular order.
+    static bool watchesMatchEnds = false;
+    if (!std::exchange(watchesMatchEnds, true))
+        GameManager::GameStateChangedGlobal.AddStatic(+[](GameState state) {
+            // What a match earned is the save a player would miss most: the copy of the last save takes the end
+            // screen's save at once rather than within the minute.
+            if (state == GameState::EndGameScreen)
+                engine::Preferences::Shared().CopyNextWrite();
+        });
     static bool closes = false;
     if (!std::exchange(closes, true))
         engine::Engine::Closing.AddStatic(+[] { Velmoran::Core::Reset(); });

@@ -10,13 +10,18 @@
 #include "engine/render/render_settings.h"
 #include "engine/scene/world.h"
 
+#include <fcntl.h>
+#include <fmt/format.h>
 #include <malloc.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -57,6 +62,30 @@ private:
 
 std::optional<SignalCatcher> signalCatcher;
 
+/// Locks the data folder for this process: the lock file's lock goes with the process however it ends, so a crash
+/// leaves nothing for the next start to clear. A folder where no lock can be taken at all (one that can only be
+/// read) is used unlocked, as before; its saves fail and say so anyway.
+int LockDataFolder(const std::filesystem::path& folder) {
+    const std::filesystem::path lock = folder / "running.lock";
+    const int descriptor = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (descriptor < 0) {
+        LogWarning("The data folder {} cannot be locked ({}); nothing keeps a second start of the game off it",
+                   folder.string(), std::strerror(errno));
+        return -1;
+    }
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+        return descriptor;
+    const int failure = errno;
+    ::close(descriptor);
+    if (failure == EWOULDBLOCK)
+        throw DataFolderInUse(fmt::format("the game is already running with its data in {}. Play on in the window "
+                                          "that is open, or close it before starting the game again",
+                                          folder.string()));
+    LogWarning("The data folder {} cannot be locked ({}); nothing keeps a second start of the game off it",
+               folder.string(), std::strerror(failure));
+    return -1;
+}
+
 int WorkerCount() {
     return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 5u)) - 1;
 }
@@ -81,16 +110,19 @@ std::filesystem::path DefaultDataFolder(std::string_view application) {
 Engine::Engine(EngineOptions options) : options(std::move(options)) {
     if (instance)
         throw std::logic_error("only one engine may exist at a time");
-    instance = this;
-    quitRequested = false;
-    signalCatcher.emplace();
-    Time::Reset(this->options.simulatedTime);
     if (!this->options.dataFolder.empty()) {
         std::error_code error;
         std::filesystem::create_directories(this->options.dataFolder, error);
         if (error)
             LogError("could not make the data folder {}: {}", this->options.dataFolder.string(), error.message());
+        // Taken before anything is read from the folder, so that a second start leaves the first one's files be.
+        if (this->options.ownDataFolder)
+            dataFolderLock = LockDataFolder(this->options.dataFolder);
     }
+    instance = this;
+    quitRequested = false;
+    signalCatcher.emplace();
+    Time::Reset(this->options.simulatedTime);
     // Blocks of 4 MB and more get pages of their own, which go back to the system when they are freed. Left to
     // itself, the allocator raises that bound to the size of each such block freed, up to 32 MB, and a level's big
     // buffers then land in the heap among small objects that outlive the level, which keep its pages from being
@@ -122,6 +154,8 @@ Engine::~Engine() {
     routines.reset();
     signalCatcher.reset();
     instance = nullptr;
+    if (dataFolderLock >= 0)
+        ::close(dataFolderLock);
 }
 
 Engine& Engine::Instance() {

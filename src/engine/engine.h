@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct EngineOptions {
     std::vector<std::filesystem::path> contentFolders;
     /// Where everything that the player's game stores is kept. Created when missing.
     std::filesystem::path dataFolder;
+    /// The game's own start takes the data folder for itself: a second start on the same folder fails with
+    /// `DataFolderInUse`, since two games saving into one folder would each write over what the other earned.
+    bool ownDataFolder = false;
 
     std::string title;
     std::string version;
@@ -152,8 +156,16 @@ private:
     bool paused = false;
     bool focused = true;
     bool quitDelivered = false;
+    /// The open lock file of an owned data folder; the system lets it go with the process, however that ends.
+    int dataFolderLock = -1;
     /// The schedule of the frames that `RunPacedFrame` runs.
     FramePacer pacer;
+};
+
+/// Another process holds the data folder that an engine was to own.
+class DataFolderInUse : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 /// Registers every type of the engine. Calling it again does nothing.

@@ -21,6 +21,7 @@
 #include "garage/cars/garage_config.h"
 #include "hud/minimap/minimap.h"
 #include "hud/start_lights.h"
+#include "match/collections_manager.h"
 #include "match/difficulty.h"
 #include "match/game_config.h"
 #include "match/game_rules_commands.h"
@@ -29,6 +30,7 @@
 #include "match/level_data_manager.h"
 #include "match/level_groups.h"
 #include "match/level_loader.h"
+#include "match/rules/game_mode_result.h"
 #include "match/rules/gameplay_monitor.h"
 #include "match/scenery_data_manager.h"
 #include "match/vehicle_settings_manager.h"
@@ -94,6 +96,24 @@ engine::Routine WaitFrames(int count) {
 
 bool ValidateConnectionState() {
     return MultiplayerInitVoxel::ValidateConnectionState();
+}
+
+/// How the match ended for the local player. The level's score counts the time it took, so a match that ran to the
+/// end of its clock would score about the level's target time whatever was played: a player who lost his last car
+/// has failed the level, and so has one whose level asks for its significant collectibles when they were not all
+/// collected before the end, or when he collected no score of his own while others collected them.
+GameResult LocalPlayersResult() {
+    const engine::Ref<GameplayMonitor> monitor = GameplayMonitor::Exists() ? GameplayMonitor::Instance() : nullptr;
+    const GameModeResult* local = monitor ? monitor->GetResult(GameplayMonitor::LocalEntity) : nullptr;
+    if (local && local->Summary == ResultSummary::Failed)
+        return GameResult::Failed;
+    const engine::Ref<CollectionsManager> collections =
+        CollectionsManager::Exists() ? CollectionsManager::Instance() : nullptr;
+    if (collections && collections->SignificantCollectibles() > 0 &&
+        (collections->CollectedSignificantCollectibles() < collections->SignificantCollectibles() ||
+         (local && local->CollectedAmount("Score") <= 0)))
+        return GameResult::Failed;
+    return GameResult::Finished;
 }
 
 /// A load goes on while the connection holds and the match is not being left. Left while it loads, the match's
@@ -706,14 +726,14 @@ void GameManager::FinishMultiplayerGame() {
     MultiplayerInitVoxel::OnGameFinished();
     // The level is scored by its clock as it ends, before anyone hears of the end: the statistics, result screens
     // and rewards read the score from here on. A level picked from the lists keeps its result in its record.
-    Result = GameResult::Finished;
+    Result = LocalPlayersResult();
     if (Score) {
         Score->CalculatePoints(Scoring::MatchTimes{.ElapsedTime = ElapsedTime,
                                                    .PenaltyTime = PenaltyTime,
                                                    .BestTime = BestTime,
                                                    .BestTimeDefault = BestTimeDefault,
                                                    .TimeLimitDefault = TimeLimitDefault,
-                                                   .Failed = false});
+                                                   .Failed = Result == GameResult::Failed});
         if (LevelListFlow::Active())
             SaveLevelScore();
     }
@@ -724,7 +744,7 @@ void GameManager::FinishMultiplayerGame() {
         animation->AnimationFinished.Remove(this, &GameManager::CalculateResults);
         animation->AnimationFinished.Add(this, &GameManager::CalculateResults);
     }
-    PlayEndGameAnimation(GameResult::Finished);
+    PlayEndGameAnimation(Result);
     if (const auto settings = DevicePerformanceSettings::Instance())
         settings->SetUIPostProcess(true);
     if (Velmoran::Core::UI)

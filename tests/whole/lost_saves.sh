@@ -140,6 +140,7 @@ check() {
     [ "$shown" = "$coins" ] || fail "$name: the player had $coins coins, and the start shows ${shown:-none}"
     [ "$owned" = "$cars" ] || fail "$name: the player had $cars cars, and the start shows ${owned:-none}"
     [[ $told == *"copy of your last save"* ]] || fail "$name: the notice does not say where the data came from"
+    [[ $told =~ made\ [a-z0-9\ ]+\ ago ]] || fail "$name: the notice does not say how old the copy is"
     # A file that was damaged is told as damaged and kept, whichever step of its recovery a kill cut short.
     if [ "$expected" = damaged ]; then
         [[ $told == *"could not be read"* && $told == *"kept"* ]] || fail "$name: the notice does not say that the data was damaged and kept"

@@ -7,7 +7,7 @@
 # - a damaged file found on a full disk: the session goes on from the copy of the last save and says so, and the next
 #   start, with room, still starts from the copy and says so;
 # - a disk too full for a copy of the last save beside the player's saves: the copy keeps the older save and the
-#   player's saves go on, so that two battles and a quit lose nothing;
+#   player's saves go on, so that two battles and a quit lose nothing; the player hears once that no copy is kept;
 # - a folder where no copy of the last save can be written: told once, not at every start.
 # Usage: saving_fails.sh DRIVE OUTPUT. Needs to mount a tmpfs in a mount namespace of its own; where it cannot, it
 # says so and is skipped (77).
@@ -176,6 +176,12 @@ player "$data"
 {
     echo 'video none'
     echo 'wait object MainMenu within 40'
+    # The copy falls behind on this disk, and the player hears so once, before he plays.
+    echo 'wait MessageDialog1/Window/Title:Text.text == "No copy of your progress" within 10'
+    echo 'call MessageDialog1/Window/Body:Text.text'
+    echo 'seconds 1'
+    echo 'click MessageDialog1/Window/Answers/Confirm'
+    echo 'wait MessageDialog1:Velmoran.UI.UIElement.IsHidden == true within 3'
     echo 'seconds 1'
     battle_steps 1
     battle_steps 2
@@ -190,6 +196,10 @@ start "$data" "$output/battles-next.log"
 shown=$(gave "$output/battles-next.log" 'DisplayItemCount.count')
 echo "two battles on a nearly full disk ended with $ended coins; the next start shows $shown"
 ! grep -q 'The preferences cannot be saved' "$output/battles.log" || fail "a save failed on the nearly full disk"
+said=$(gave "$output/battles.log" 'Body:Text.text')
+echo "the nearly full disk: told \"$said\""
+[[ $said == *"too full to keep a copy"* ]] || fail "the player was not told that the disk has no room for a copy"
+! grep -q 'The player is told: No copy' "$output/battles-next.log" || fail "the next start told of the copy again"
 [ -n "$ended" ] && [ "$ended" = "$shown" ] || fail "the battles on the nearly full disk were lost"
 
 # A folder where no copy can be written: something else holds the copy's name.
@@ -198,9 +208,12 @@ player "$data"
 rm -f "$data/preferences.last.db"
 mkdir "$data/preferences.last.db"
 touch "$data/preferences.last.db/somebody's"
-printf 'video none\nwait object MainMenu within 40\nseconds 6\n' >"$output/settle.scenario"
+# The first start's window is closed by the player, which counts it as told; the second just settles.
+printf 'video none\nwait object MainMenu within 40\nwait MessageDialog1/Window/Title:Text.text == "No copy of your progress" within 10\nseconds 1\nclick MessageDialog1/Window/Answers/Confirm\nwait MessageDialog1:Velmoran.UI.UIElement.IsHidden == true within 3\nseconds 2\n' \
+    >"$output/settle-1.scenario"
+printf 'video none\nwait object MainMenu within 40\nseconds 6\n' >"$output/settle-2.scenario"
 for run in 1 2; do
-    "$drive" "$output/settle.scenario" --data-dir "$data" --output "$output/run" --verbose \
+    "$drive" "$output/settle-$run.scenario" --data-dir "$data" --output "$output/run" --verbose \
         >"$output/no-copy-$run.log" 2>&1 || { echo "a start of the game failed"; exit 1; }
 done
 first=$(grep -c 'The player is told: No copy of your progress' "$output/no-copy-1.log")

@@ -116,6 +116,7 @@ Driver::Driver(const DriveOptions& options)
     engine::EngineOptions engineOptions;
     engineOptions.contentFolders = options.contentFolders;
     engineOptions.dataFolder = options.dataFolder;
+    engineOptions.ownDataFolder = true;
     engineOptions.title = "Holdvane";
     engineOptions.version = holdvane::version;
     engineOptions.width = options.width;

@@ -277,6 +277,27 @@ std::string OwnedNames(const std::vector<std::string>& records) {
     return names[0];
 }
 
+/// How long ago the copy of the last save that the game went back to was made, in the player's words, as "3 hours
+/// ago"; in the words of an unknown time when the store does not know.
+LocalizedEntry CopyAge() {
+    const auto written = engine::Preferences::Shared().NoticeCopyWritten();
+    if (!written)
+        return LocalizedEntry("save_age_unknown");
+    const auto age = std::chrono::duration_cast<std::chrono::minutes>(engine::Time::WallClock() - *written).count();
+    const auto counted = [](const char* one, const char* many, long long count) {
+        if (count == 1)
+            return LocalizedEntry(LocalizedText(one).Value(), false);
+        return LocalizedEntry(LocalizedText(many, {LocalizedEntry(std::to_string(count), false)}).Value(), false);
+    };
+    if (age < 1)
+        return LocalizedEntry("save_age_now");
+    if (age < 60)
+        return counted("save_age_minute", "save_age_minutes", age);
+    if (age < 48 * 60)
+        return counted("save_age_hour", "save_age_hours", age / 60);
+    return counted("save_age_day", "save_age_days", age / (24 * 60));
+}
+
 /// What the player is told of the damage that the notices kept in the store tell of, and the notices that it
 /// tells; none when they tell of none. The log has the files and the causes; the words here only say what is at
 /// stake and that nothing damaged was thrown away.
@@ -289,19 +310,27 @@ std::optional<std::pair<SavingNotice, std::vector<std::string>>> DamageNotice(co
         if (line.starts_with(Notices::NoticeLostPrefix))
             lost.push_back(line.substr(Notices::NoticeLostPrefix.size()));
     for (const std::string& line : kept)
-        if (line != Preferences::NoticeNoCopy)
+        if (line != Preferences::NoticeNoCopy && line != Preferences::NoticeNoCopyRoom)
             told.push_back(line);
     const auto damaged = [&](LocalizedText message) {
         return std::optional(std::pair(SavingNotice{LocalizedText("save_damaged_title"), std::move(message)}, told));
     };
+    if (has(Preferences::NoticeFileUnopened) && has(Preferences::NoticeRestored))
+        return damaged(LocalizedText("save_file_unopened_restored", {CopyAge()}));
+    if (has(Preferences::NoticeFileUnopened))
+        return damaged(LocalizedText(has(Preferences::NoticeCopyUnopened)  ? "save_both_unopened"
+                                     : has(Preferences::NoticeCopyDamaged) ? "save_file_unopened_copy_damaged"
+                                                                           : "save_file_unopened"));
     if (has(Preferences::NoticeCopyUnopened))
         return damaged(LocalizedText("save_copy_unopened"));
     if (has(Preferences::NoticeAfresh))
         return damaged(
             LocalizedText(has(Preferences::NoticeCopyDamaged) ? "save_damaged_both" : "save_damaged_afresh"));
-    if (has(Preferences::NoticeRestored))
+    if (has(Preferences::NoticeRestored) || has(Preferences::NoticeEmptied))
         return damaged(LocalizedText(has(Preferences::NoticeKeptAside) ? "save_damaged_restored"
-                                                                       : "save_damaged_restored_missing"));
+                                     : has(Preferences::NoticeEmptied) ? "save_damaged_restored_emptied"
+                                                                       : "save_damaged_restored_missing",
+                                     {CopyAge()}));
     const LocalizedEntry partKept(has(Notices::NoticePartKept) ? "save_damaged_rest_and_part_kept"
                                                                : "save_damaged_rest_kept");
     if (!lost.empty())
@@ -309,8 +338,12 @@ std::optional<std::pair<SavingNotice, std::vector<std::string>>> DamageNotice(co
     if (has(Notices::NoticeUnknownLost))
         return damaged(LocalizedText("save_damaged_unknown_lost", {partKept}));
     if (has(Notices::NoticePartRestored))
-        return damaged(LocalizedText(has(Notices::NoticePartKept) ? "save_damaged_part_restored_kept"
-                                                                  : "save_damaged_part_restored"));
+        return damaged(LocalizedText(has(Notices::NoticePartKept) || has(Preferences::NoticeKeptAside)
+                                         ? "save_damaged_part_restored_kept"
+                                         : "save_damaged_part_restored",
+                                     {CopyAge()}));
+    if (has(Notices::NoticePartMissing))
+        return damaged(LocalizedText("save_damaged_part_missing", {CopyAge()}));
     if (has(Preferences::NoticeKeptAside) || has(Notices::NoticePartKept))
         return damaged(LocalizedText("save_damaged_moved_aside"));
     if (has(Preferences::NoticeCopyDamaged))
@@ -318,11 +351,14 @@ std::optional<std::pair<SavingNotice, std::vector<std::string>>> DamageNotice(co
     if (has(Preferences::NoticeNoCopy))
         return std::pair(SavingNotice{LocalizedText("save_no_copy_title"), LocalizedText("save_no_copy_text")},
                          std::vector<std::string>{std::string(Preferences::NoticeNoCopy)});
+    if (has(Preferences::NoticeNoCopyRoom))
+        return std::pair(SavingNotice{LocalizedText("save_no_copy_title"), LocalizedText("save_no_copy_room_text")},
+                         std::vector<std::string>{std::string(Preferences::NoticeNoCopyRoom)});
     return std::nullopt;
 }
 
 /// The window of a notice, shown with its one button; the key of the window, or empty when none could be shown.
-std::string ShowNotice(const SavingNotice& notice) {
+std::string ShowNotice(const SavingNotice& notice, std::function<void(int)> closed = {}) {
     Velmoran::UI::IMessageDialog* dialog = Velmoran::UI::PredefinedWindowsFinder().MessageDialog();
     if (!dialog)
         return {};
@@ -330,7 +366,7 @@ std::string ShowNotice(const SavingNotice& notice) {
     content.titleContent = notice.title;
     content.textContent = notice.message;
     content.buttonsContent.emplace_back("ok");
-    return dialog->Show(content, {});
+    return dialog->Show(content, std::move(closed));
 }
 
 Velmoran::UI::Window* VisibleWindow(const std::string& key) {
@@ -349,7 +385,20 @@ void MenuState::TellOfSavingTrouble() {
     TellWhatIsDue();
 }
 
+void MenuState::NoticesTold() {
+    if (noticesInWindow.empty())
+        return;
+    engine::Preferences& preferences = engine::Preferences::Shared();
+    preferences.NoticesShown(std::exchange(noticesInWindow, {}));
+    preferences.FlushInBackground();
+    Log::Info("The player closed the notice of his saved data");
+}
+
 void MenuState::TellWhatIsDue() {
+    // A notice counts as told once the player closed its window, however he closed it: a game that stops while it is
+    // open tells it again at the next start.
+    if (!VisibleWindow(savingNoticeWindow))
+        NoticesTold();
     // One notice at a time, and only over the menu: the next comes once the player closed the one before.
     if (!MenuLoaded() || VisibleWindow(savingNoticeWindow))
         return;
@@ -358,13 +407,12 @@ void MenuState::TellWhatIsDue() {
     // leaves it to the next.
     if (const auto damage = DamageNotice(preferences.Notices())) {
         engine::StopPoint("damage notice due");
-        const std::string shown = ShowNotice(damage->first);
+        const std::string shown = ShowNotice(damage->first, [](int) { NoticesTold(); });
         if (shown.empty())
             return;
         savingNoticeWindow = shown;
+        noticesInWindow = damage->second;
         Log::Info("The player is told: " + LocalizedText(damage->first.title).Value());
-        preferences.NoticesShown(damage->second);
-        preferences.FlushInBackground();
         return;
     }
     if (preferences.SavingFails() && !savingFailsTold) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 template <class T>
@@ -82,10 +83,14 @@ private:
     static engine::Routine WatchSaving();
     /// Shows the notice that is due, if the menu is up and no notice of these stands already.
     static void TellWhatIsDue();
+    /// The player closed the window of the kept notices: they are dropped from the store.
+    static void NoticesTold();
     static constexpr float SavingRetryInterval = 2; ///< s of real time
     /// The player has been told that saving fails, and not yet that it works again; in that window.
     static inline bool savingFailsTold = false;
     static inline std::string savingNoticeWindow;
+    /// The kept notices that the open window tells: they count as told once the player closed it.
+    static inline std::vector<std::string> noticesInWindow;
     static inline bool watchingSaving = false;
 
     std::string garageSceneName;

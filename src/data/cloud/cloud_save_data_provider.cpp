@@ -1,6 +1,7 @@
 #include "data/cloud/cloud_save_data_provider.h"
 
 #include "data/cloud/cloud_save_utility.h"
+#include "data/service/data_service_interface.h"
 #include "engine/io/preferences.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/config/config.h"
@@ -160,7 +161,7 @@ std::string CloudSaveDataProvider::BackupString(const std::string& preferencesKe
         Log::ErrorFormat("The saved entry '{0}' is missing, and is taken from the copy of the last save",
                          preferencesKey);
         Store().SetString(preferencesKey, *lastGood);
-        Store().KeepNotice(engine::Preferences::NoticeRestored);
+        Store().KeepNotice(IDataService::NoticePartMissing);
         return std::move(*lastGood);
     }
     return {};

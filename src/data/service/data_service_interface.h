@@ -140,6 +140,8 @@ public:
     static constexpr std::string_view NoticeUnknownLost = "lost unnamed";
     static constexpr std::string_view NoticePartRestored = "part restored";
     static constexpr std::string_view NoticePartKept = "part kept";
+    /// Entries that the file no longer held came back from the copy of the last save.
+    static constexpr std::string_view NoticePartMissing = "part missing";
 
     /// Deletes from its container and saves that container.
     virtual void DeletePropertyAndSave(const std::string& key, Data::ResultCallback callback = {},

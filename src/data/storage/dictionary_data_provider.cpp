@@ -1,5 +1,6 @@
 #include "data/storage/dictionary_data_provider.h"
 
+#include "data/service/data_service_interface.h"
 #include "engine/io/preferences.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/core/exceptions.h"
@@ -274,7 +275,7 @@ std::string PreferencesDataProvider::GetString(const std::string& key) {
         if (auto lastGood = store.LastGoodString(key)) {
             Log::ErrorFormat("The saved entry '{0}' is taken from the copy of the last save", key);
             store.SetString(key, *lastGood);
-            store.KeepNotice(engine::Preferences::NoticeRestored);
+            store.KeepNotice(Velmoran::IDataService::NoticePartRestored);
             return std::move(*lastGood);
         }
     }
@@ -284,7 +285,7 @@ std::string PreferencesDataProvider::GetString(const std::string& key) {
         if (auto lastGood = store.LastGoodString(key)) {
             Log::ErrorFormat("The saved entry '{0}' is missing, and is taken from the copy of the last save", key);
             store.SetString(key, *lastGood);
-            store.KeepNotice(engine::Preferences::NoticeRestored);
+            store.KeepNotice(Velmoran::IDataService::NoticePartMissing);
             return std::move(*lastGood);
         }
     return store.GetString(key, "");

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -130,7 +131,8 @@ std::optional<std::string> Preferences::FullCheck(sqlite3* database) {
     return Damage(database, true);
 }
 
-Preferences::Preferences(std::filesystem::path file) : file(std::move(file)) {
+Preferences::Preferences(std::filesystem::path file)
+    : file(std::move(file)), copyClock([] { return Time::Realtime(); }) {
     Open();
     opened = database != nullptr;
 }
@@ -147,6 +149,10 @@ Preferences::~Preferences() {
     // The last save logs its own failures; nothing else it meets may escape, so the database is always closed.
     try {
         SaveBeforeQuit();
+        // What the session saved since the last copy reaches it before the game goes.
+        const std::scoped_lock databaseLock(databaseMutex);
+        if (copyWaitingSince)
+            CopyWhenDue(true);
     } catch (...) {
     }
     sqlite3_close(database);
@@ -170,10 +176,17 @@ void Preferences::Open() {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     OpenLastGood();
-    // An empty folder in its place holds nothing of the store's, and would refuse every save of every session; one
-    // that holds something is somebody's, and stays, while the session goes on from the copy.
-    if (std::filesystem::is_directory(file, error) && std::filesystem::is_empty(file, error) && !error)
-        MoveBrokenFileAside("it is a folder");
+    // An empty folder in its place holds nothing of the store's, and would refuse every save of every session, so it
+    // goes, and with nothing in it there is nothing to keep; one that holds something is somebody's, and stays, while
+    // the session goes on from the copy.
+    if (std::filesystem::is_directory(file, error) && std::filesystem::is_empty(file, error) && !error) {
+        if (std::filesystem::remove(file, error)) {
+            LogError("The preferences in {} were an empty folder, which is removed", file.string());
+        } else {
+            MoveBrokenFileAside("it is a folder");
+        }
+    }
+    const bool foundFile = std::filesystem::is_regular_file(file, error);
     // The store never leaves an empty file, so one found here lost what it held to something else.
     if (IsEmptyFile(file))
         MoveBrokenFileAside("the file is empty");
@@ -196,7 +209,7 @@ void Preferences::Open() {
             LogError("The preferences cannot be opened in {}: {}", file.string(), ErrorOf(database, status));
             sqlite3_close(database);
             database = nullptr;
-            GoOnFromLastGood();
+            GoOnWithoutTheFile();
             return;
         }
         // A file that can only be read still gives its values; its flushes then fail and say so.
@@ -210,6 +223,7 @@ void Preferences::Open() {
             bool afreshBesideCopy = false;
             {
                 const std::scoped_lock lock(mutex);
+                fileFoundEmpty = !lost && values.empty() && foundFile;
                 lost = lost || (values.empty() && !lastGood.empty());
                 afreshBesideCopy = values.contains(AfreshBesideCopyKey);
             }
@@ -272,11 +286,22 @@ void Preferences::Open() {
             }
             LogError("The preferences in {} cannot be read: {}", file.string(), reason);
             values.clear();
-            GoOnFromLastGood();
+            GoOnWithoutTheFile();
             return;
         }
         MoveBrokenFileAside(reason);
     }
+}
+
+void Preferences::GoOnWithoutTheFile() {
+    // Not a new player's: the file is there, and what it holds may come back once it can be opened.
+    KeepNotice(NoticeFileUnopened);
+    if (GoOnFromLastGood())
+        return;
+    if (lastGoodUnopened)
+        KeepNotice(NoticeCopyUnopened);
+    if (lastGoodDamaged)
+        KeepNotice(NoticeCopyDamaged);
 }
 
 bool Preferences::GoOnFromLastGood() {
@@ -540,8 +565,12 @@ void Preferences::OpenLastGood() {
     } else {
         read = LoadReadOnly(copy, lastGood, failure);
     }
-    if (read && !lastGood.empty())
+    if (read && !lastGood.empty()) {
+        struct stat written {};
+        if (::stat(copy.c_str(), &written) == 0)
+            lastGoodWritten = std::chrono::system_clock::from_time_t(written.st_mtim.tv_sec);
         return;
+    }
     lastGood.clear();
     if (read)
         return;
@@ -590,7 +619,7 @@ void Preferences::RestoreFromLastGood(bool fileWasLost, bool overAll) {
         return;
     restoredFromLastGood = true;
     startedAfresh = false;
-    KeepNotice(NoticeRestored);
+    KeepNotice(fileWasLost && fileFoundEmpty ? NoticeEmptied : NoticeRestored);
     // A damaged file set aside by a start that was stopped before it could take the copy back leaves this one
     // finding no file: it was damaged, not missing.
     if (!MovedAside().empty() || DamagedFileSetAsideSinceCopy())
@@ -608,7 +637,9 @@ void Preferences::RestoreFromLastGood(bool fileWasLost, bool overAll) {
     // the next one, and one killed before the commit finds the file as empty as this one did.
     {
         const std::scoped_lock lock(mutex);
-        restored.entries.insert_or_assign(std::string(NoticesKey), values.at(std::string(NoticesKey)));
+        for (const std::string_view key : {NoticesKey, NoticeCopyWrittenKey})
+            if (const auto found = values.find(key); found != values.end())
+                restored.entries.insert_or_assign(std::string(key), found->second);
     }
     StopPoint("preferences restoring");
     if (!Execute(database, "BEGIN IMMEDIATE") || !WriteEntries(restored) || !Execute(database, "COMMIT")) {
@@ -622,6 +653,7 @@ void Preferences::RestoreFromLastGood(bool fileWasLost, bool overAll) {
     {
         const std::scoped_lock lock(mutex);
         changedKeys.erase(std::string(NoticesKey));
+        changedKeys.erase(std::string(NoticeCopyWrittenKey));
     }
     StopPoint("preferences restored");
 }
@@ -668,6 +700,20 @@ void Preferences::KeepNotice(std::string_view notice) {
     kept += (kept.empty() ? "" : "\n") + std::string(notice);
     values.insert_or_assign(std::string(NoticesKey), std::move(kept));
     changedKeys.emplace(NoticesKey);
+    if (lastGoodWritten && !values.contains(NoticeCopyWrittenKey)) {
+        values.insert_or_assign(std::string(NoticeCopyWrittenKey),
+                                std::to_string(std::chrono::system_clock::to_time_t(*lastGoodWritten)));
+        changedKeys.emplace(NoticeCopyWrittenKey);
+    }
+}
+
+std::optional<std::chrono::system_clock::time_point> Preferences::NoticeCopyWritten() const {
+    const std::string written = GetString(NoticeCopyWrittenKey);
+    std::int64_t seconds = 0;
+    const auto [end, failure] = std::from_chars(written.data(), written.data() + written.size(), seconds);
+    if (written.empty() || failure != std::errc() || end != written.data() + written.size())
+        return std::nullopt;
+    return std::chrono::system_clock::from_time_t(static_cast<std::time_t>(seconds));
 }
 
 std::vector<std::string> Preferences::Notices() const {
@@ -687,10 +733,49 @@ void Preferences::NoticesShown(const std::vector<std::string>& shown) {
     for (const std::string& notice : Notices())
         if (std::find(shown.begin(), shown.end(), notice) == shown.end())
             left += (left.empty() ? "" : "\n") + notice;
-    if (left.empty())
+    if (left.empty()) {
         Delete(NoticesKey);
-    else
+        Delete(NoticeCopyWrittenKey);
+    } else {
         SetString(NoticesKey, left);
+    }
+}
+
+void Preferences::SetCopyClock(std::function<double()> clock) {
+    const std::scoped_lock databaseLock(databaseMutex);
+    copyClock = std::move(clock);
+    copyWaitingSince.reset();
+    copyWaiting = false;
+}
+
+void Preferences::CopyWhenDue(bool now) {
+    if (!database || copyKept) {
+        copyWaitingSince.reset();
+        copyWaiting = false;
+        return;
+    }
+    const double at = copyClock();
+    if (!copyWaitingSince)
+        copyWaitingSince = at;
+    copyWaiting = true;
+    // Where there is no copy, or the session went back to it, the next damage would find nothing newer to come back
+    // to than what it found: the first write of the session is copied at once.
+    std::error_code error;
+    if (!copyTried &&
+        (restoredFromLastGood || lastGoodDamaged || !std::filesystem::is_regular_file(LastGoodFile(), error)))
+        now = true;
+    if (copyNextWrite.exchange(false))
+        now = true;
+    // A disk too full for the copy is found at once, so that the player hears that the copy falls behind while it
+    // does; finding it costs no copy.
+    if (std::string whyNot; !now && !lastGoodSkipped && !CopyHasRoom(whyNot))
+        now = true;
+    if (!now && at < *copyWaitingSince + CopyInterval)
+        return;
+    copyTried = true;
+    // A copy that could not be made is tried again after the same wait, not at every write.
+    copyWaitingSince = at;
+    KeepLastGood();
 }
 
 void Preferences::KeepLastGood() {
@@ -707,6 +792,8 @@ void Preferences::KeepLastGood() {
     std::string whyNot;
     bool noRoom = false;
     if (WriteLastGood(whyNot, noRoom)) {
+        copyWaitingSince.reset();
+        copyWaiting = false;
         lastGoodFailing = false;
         lastGoodSkipped = false;
         if (Has(NoCopyToldKey))
@@ -721,6 +808,11 @@ void Preferences::KeepLastGood() {
             LogWarning("The copy of the last saved preferences is not written to {}: {}; it keeps the save before",
                        copy, whyNot);
         lastGoodSkipped = true;
+        // The copy then falls behind for as long as the disk stays full, and damage meanwhile would go back to it.
+        if (!Has(NoCopyToldKey)) {
+            SetInt(NoCopyToldKey, 1);
+            KeepNotice(NoticeNoCopyRoom);
+        }
         return;
     }
     // The file itself is saved; only the way back from its damage is missing until a later copy succeeds.
@@ -733,8 +825,7 @@ void Preferences::KeepLastGood() {
     }
 }
 
-bool Preferences::WriteLastGood(std::string& whyNot, bool& noRoom) {
-    const std::filesystem::path copy = LastGoodFile();
+bool Preferences::CopyHasRoom(std::string& whyNot) const {
     // The copy holds the pages in use, without the free ones; it is made whole beside its place, so the disk must
     // hold it and the copy before it at once, and keep room for the file's next saves besides.
     std::uintmax_t needed = 0;
@@ -748,11 +839,20 @@ bool Preferences::WriteLastGood(std::string& whyNot, bool& noRoom) {
     std::error_code error;
     const std::filesystem::space_info space = std::filesystem::space(file.parent_path(), error);
     if (!error && space.available < needed + CopyReserve) {
-        noRoom = true;
         whyNot = fmt::format("{} kB are free, and the copy and room for the next saves need {} kB",
                              space.available / 1024, (needed + CopyReserve) / 1024);
         return false;
     }
+    return true;
+}
+
+bool Preferences::WriteLastGood(std::string& whyNot, bool& noRoom) {
+    const std::filesystem::path copy = LastGoodFile();
+    if (!CopyHasRoom(whyNot)) {
+        noRoom = true;
+        return false;
+    }
+    std::error_code error;
     static std::atomic<unsigned> counter = 0;
     std::filesystem::path made = copy;
     made += fmt::format(".{}-{}.partial", ::getpid(), counter++);
@@ -785,6 +885,8 @@ bool Preferences::WriteLastGood(std::string& whyNot, bool& noRoom) {
         noRoom = whyNot.find("full") != std::string::npos || whyNot.find("space") != std::string::npos;
         return false;
     }
+    if (const std::uintmax_t size = std::filesystem::file_size(copy, error); !error)
+        copiedBytes += size;
     // Companions of a copy that an older store kept in write-ahead logging belong to the copy before.
     for (const char* companion : {"-journal", "-wal", "-shm"}) {
         std::filesystem::path beside = copy;
@@ -977,13 +1079,24 @@ void Preferences::RunWriter() {
     SetThreadName("Preferences");
     std::unique_lock lock(mutex);
     for (;;) {
-        handedOverChanged.wait(lock, [&] { return stopping || !handedOver.empty(); });
-        if (handedOver.empty())
+        const auto due = [&] { return stopping || !handedOver.empty(); };
+        // A copy that waits for its time is made then, though nothing more is written meanwhile.
+        if (copyWaiting)
+            handedOverChanged.wait_for(lock, std::chrono::seconds(1), due);
+        else
+            handedOverChanged.wait(lock, due);
+        if (handedOver.empty() && stopping)
             return;
+        if (handedOver.empty() && !copyWaiting)
+            continue;
+        const bool writes = !handedOver.empty();
         lock.unlock();
         {
             const std::scoped_lock databaseLock(databaseMutex);
-            WriteHandedOver(false);
+            if (writes || !copyWaitingSince)
+                WriteHandedOver(false);
+            else
+                CopyWhenDue(false);
         }
         lock.lock();
     }
@@ -1044,7 +1157,7 @@ bool Preferences::Write(const Changes& changes) {
             return FlushFailed(fmt::format("{}: {}", file.string(), reason));
     }
     LimitLog();
-    KeepLastGood();
+    CopyWhenDue(false);
     if (failing)
         LogInfo("The preferences are saved to {} again", file.string());
     failing = false;

@@ -4,6 +4,7 @@
 #include "engine/io/write_answers.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -129,8 +130,9 @@ public:
     /// logs the reason, so that whoever mends it has the old bytes. Done once per store; later calls do nothing.
     void KeepDamagedCopy(std::string_view reason);
 
-    /// Beside the file, a copy of it as the last successful flush left it ("preferences.last.db" beside
-    /// "preferences.db"): the last good generation. Written after the file, and only from a file that passed a full
+    /// Beside the file, a copy of it as a recent successful flush left it ("preferences.last.db" beside
+    /// "preferences.db"): the last good generation, at most `CopyInterval` behind the file's writes. Written after
+    /// the file, and only from a file that passed a full
     /// check of its pages, so that a crash or a damaged disk spoils at most one of the two. A start that finds the
     /// file missing, empty, unreadable, damaged or not a file at all starts from what the copy holds, and so do the
     /// entries that damaged pages lost. The copy is made whole beside it and put in its place, so a kill at any moment
@@ -176,9 +178,36 @@ public:
     /// The file was lost and the copy could not be opened now: the game starts afresh for this session, and the
     /// copy stays for a start that can read it.
     static constexpr std::string_view NoticeCopyUnopened = "copy unopened";
+    /// The file was there but held nothing, and the game goes on from the copy of the last save.
+    static constexpr std::string_view NoticeEmptied = "emptied";
+    /// The file was there but could not be opened (its access rights, say, or the disk): the game starts afresh for
+    /// now, and the file stays as it is.
+    static constexpr std::string_view NoticeFileUnopened = "file unopened";
+    /// The disk has no room for a copy of the last save beside the player's saves; said once, as `NoticeNoCopy`.
+    static constexpr std::string_view NoticeNoCopyRoom = "no copy room";
+    /// When the copy that a kept notice went back to was written, seconds since 1970 as a text; kept as long as any
+    /// notice is, so that a start killed before it told leaves the age of that copy, not of a later one.
+    static constexpr std::string_view NoticeCopyWrittenKey = "preferences.noticeCopyWritten";
+    /// When the copy that the kept notices went back to was written; none when unknown.
+    std::optional<std::chrono::system_clock::time_point> NoticeCopyWritten() const;
     /// Set in a file begun afresh beside a copy that could not be opened: the first start that can read the copy
     /// takes the player's data from it in place of the file's.
     static constexpr std::string_view AfreshBesideCopyKey = "preferences.afreshBesideCopy";
+
+    /// Seconds of play after a write that the copy may lag behind it. A copy rewrites the whole file, so it is not
+    /// made after every write: the first write after a copy starts the wait, and once it is over the copy takes
+    /// whatever the file holds then. A start without a copy, or one that went back to it, makes one at once.
+    static constexpr double CopyInterval = 60;
+    /// The next write is copied at once, whatever the wait: for a save that the player must not lose, as the
+    /// rewards of a match he has just ended.
+    void CopyNextWrite() { copyNextWrite = true; }
+    /// The clock that `CopyInterval` is measured on, `Time::Realtime` unless set: a measure that plays an hour of
+    /// saves in a moment sets its own.
+    void SetCopyClock(std::function<double()> clock);
+    /// Bytes that the copies of the last save have written since the store was opened.
+    std::uintmax_t CopiedBytes() const { return copiedBytes; }
+    /// When the copy that the store found at the start was last written; none when there was none.
+    std::optional<std::chrono::system_clock::time_point> LastGoodWritten() const { return lastGoodWritten; }
 
     /// Bytes that a copy must leave free on the disk, for the file's own saves: its write-ahead log before it is
     /// folded in, and as much again for the pages that the folding adds to the file.
@@ -216,9 +245,18 @@ private:
     /// Where no file can be opened or made: the session goes on from the copy, which the first flush that can write
     /// puts in the file. False when there is no copy to go on from.
     bool GoOnFromLastGood();
+    /// Where the file is there but cannot be opened or read: the session goes on from the copy, or else afresh,
+    /// and says so.
+    void GoOnWithoutTheFile();
+    /// After a commit: copies the file when the copy is due, now or once `CopyInterval` has passed since the first
+    /// write that it does not hold. The caller holds `databaseMutex`.
+    void CopyWhenDue(bool now);
     /// Copies the file, as the last commit left it, over the copy of the last good generation, once the file passed a
     /// full check; the caller holds `databaseMutex`. A file that fails it is saved anew first.
     void KeepLastGood();
+    /// Whether the disk holds a new copy beside the one before and room for the file's next saves; the caller holds
+    /// `databaseMutex`.
+    bool CopyHasRoom(std::string& whyNot) const;
     /// Writes the copy beside its place and puts it there; false, with the reason, when it cannot.
     bool WriteLastGood(std::string& whyNot, bool& noRoom);
     /// Folds the write-ahead log into the file and empties it once it has grown past `LogLimit`; the caller holds
@@ -289,6 +327,15 @@ private:
     std::atomic<bool> copyKept = false; ///< The copy stays as it is until the session ends.
     bool lastGoodFailing = false;       ///< The last copy failed, and said so.
     bool lastGoodSkipped = false;       ///< The last copy was left out for want of room, and said so.
+    /// Since when, on `copyClock`, the file holds writes that the copy does not; under `databaseMutex`.
+    std::optional<double> copyWaitingSince;
+    std::atomic<bool> copyWaiting = false; ///< Whether `copyWaitingSince` is set, for the writer's wait.
+    bool copyTried = false;                ///< A copy was tried in this session.
+    bool fileFoundEmpty = false;           ///< The file was there at the start, and held nothing.
+    std::atomic<bool> copyNextWrite = false;
+    std::atomic<std::uintmax_t> copiedBytes = 0;
+    std::function<double()> copyClock;
+    std::optional<std::chrono::system_clock::time_point> lastGoodWritten;
 };
 
 } // namespace engine

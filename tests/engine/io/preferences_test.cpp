@@ -7,9 +7,12 @@
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include <optional>
 #include <random>
 #include <thread>
+#include <tuple>
 
 namespace engine {
 namespace {
@@ -296,6 +300,25 @@ void FlushUntilKilled(const std::filesystem::path& file, int report, bool inTheB
 }
 
 /// What SQLite finds wrong with the file, or "ok".
+/// What the copy of the last save holds under the key, or -1.
+int CopiedInt(const std::filesystem::path& copy, const char* key) {
+    sqlite3* database = nullptr;
+    int value = -1;
+    const std::string uri = "file:" + copy.string() + "?immutable=1";
+    if (sqlite3_open_v2(uri.c_str(), &database, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* select = nullptr;
+        if (sqlite3_prepare_v2(database, "SELECT value FROM preferences WHERE key = ?1", -1, &select, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_bind_text(select, 1, key, -1, SQLITE_STATIC);
+            if (sqlite3_step(select) == SQLITE_ROW)
+                value = sqlite3_column_int(select, 0);
+        }
+        sqlite3_finalize(select);
+    }
+    sqlite3_close(database);
+    return value;
+}
+
 std::string IntegrityOf(const std::filesystem::path& file) {
     sqlite3* database = nullptr;
     std::string result = "cannot be opened";
@@ -787,29 +810,32 @@ TEST_F(PreferencesHostileTest, AFileLostInAnyWayGoesOnFromTheCopyAndTheNoticeSta
         sqlite3_close(database);
         return found;
     };
-    const std::vector<std::pair<const char*, std::function<void()>>> losses = {
-        {"deleted", [&] { std::filesystem::remove(File()); }},
-        {"a store with nothing in it",
+    // Each loss, and the notice that tells of it: a file that is there but holds nothing was emptied, not lost.
+    const std::string restored(Preferences::NoticeRestored), emptied(Preferences::NoticeEmptied);
+    const std::vector<std::tuple<const char*, std::string, std::function<void()>>> losses = {
+        {"deleted", restored, [&] { std::filesystem::remove(File()); }},
+        {"a store with nothing in it", emptied,
          [&] {
              sqlite3* database = nullptr;
              ASSERT_EQ(sqlite3_open(File().c_str(), &database), SQLITE_OK);
              sqlite3_exec(database, "DELETE FROM preferences", nullptr, nullptr, nullptr);
              sqlite3_close(database);
          }},
-        {"an empty folder in its place",
+        {"an empty folder in its place", restored,
          [&] {
              std::filesystem::remove(File());
              std::filesystem::create_directory(File());
          }},
         // Nothing can be saved there, so every start goes on from the copy, and says so.
-        {"a folder of somebody's in its place",
+        {"a folder of somebody's in its place", restored,
          [&] {
              std::filesystem::remove(File());
              folder.Write("prefs/preferences.db/somebody's", "x");
          }},
-        {"cut in half", [&] { std::filesystem::resize_file(File(), std::filesystem::file_size(File()) / 2); }},
+        {"cut in half", restored,
+         [&] { std::filesystem::resize_file(File(), std::filesystem::file_size(File()) / 2); }},
     };
-    for (const auto& [name, lose] : losses) {
+    for (const auto& [name, notice, lose] : losses) {
         SCOPED_TRACE(name);
         std::filesystem::remove_all(File().parent_path());
         {
@@ -829,13 +855,13 @@ TEST_F(PreferencesHostileTest, AFileLostInAnyWayGoesOnFromTheCopyAndTheNoticeSta
             EXPECT_EQ(preferences.GetInt("coins"), 17500);
             EXPECT_EQ(preferences.GetString("garage"), std::string(5000, 'g'));
             EXPECT_TRUE(preferences.RestoredFromLastGood());
-            EXPECT_THAT(preferences.Notices(), ::testing::Contains(std::string(Preferences::NoticeRestored)));
+            EXPECT_THAT(preferences.Notices(), ::testing::Contains(notice));
         }
         // Not yet told: the next start tells again, from the file now.
         {
             Preferences preferences(File());
             EXPECT_EQ(preferences.GetInt("coins"), 17500);
-            EXPECT_THAT(preferences.Notices(), ::testing::Contains(std::string(Preferences::NoticeRestored)));
+            EXPECT_THAT(preferences.Notices(), ::testing::Contains(notice));
             preferences.NoticesShown(preferences.Notices());
             preferences.SetInt("coins", 17600);
             EXPECT_EQ(preferences.Flush(), std::filesystem::is_regular_file(File()));
@@ -843,6 +869,9 @@ TEST_F(PreferencesHostileTest, AFileLostInAnyWayGoesOnFromTheCopyAndTheNoticeSta
         if (std::filesystem::is_regular_file(File())) {
             EXPECT_THAT(Preferences(File()).Notices(), ::testing::IsEmpty());
         }
+        // An empty folder held nothing to keep, so none is kept aside.
+        for (const auto& entry : std::filesystem::directory_iterator(File().parent_path()))
+            EXPECT_FALSE(entry.is_directory() && std::filesystem::is_empty(entry.path())) << entry.path();
         EXPECT_THAT(asStored(copy()).at("coins"), ::testing::AnyOf("17500", "17600"));
         log.Take(LogLevel::Error);
         log.Take(LogLevel::Warning);
@@ -918,6 +947,52 @@ TEST_F(PreferencesHostileTest, ACopyThatCannotBeOpenedNowIsNeitherAbsentNorRepla
     log.Take(LogLevel::Warning);
 }
 
+// A file that is there but cannot be opened is no new player's: the start says so, whether the copy could be read
+// or not, and keeps both as they are.
+TEST_F(PreferencesHostileTest, AFileThatCannotBeOpenedIsToldAndKeptAsItIs) {
+    const std::filesystem::path copy = File().parent_path() / "preferences.last.db";
+    for (const bool copyOpens : {false, true}) {
+        SCOPED_TRACE(copyOpens ? "the copy opens" : "neither opens");
+        std::filesystem::remove_all(File().parent_path());
+        {
+            Preferences preferences(File());
+            preferences.SetInt("coins", 17500);
+            ASSERT_TRUE(preferences.Flush());
+        }
+        // A socket under the file's name opens as no file at all, as one without access rights would.
+        std::filesystem::remove(File());
+        const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(File().string().size(), sizeof(address.sun_path));
+        std::strcpy(address.sun_path, File().c_str());
+        ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+        if (!copyOpens)
+            std::filesystem::create_directory(copy.string() + "-wal");
+        LogRecorder log;
+        {
+            Preferences preferences(File());
+            if (copyOpens) {
+                EXPECT_EQ(preferences.GetInt("coins"), 17500);
+                EXPECT_THAT(preferences.Notices(),
+                            ::testing::IsSupersetOf({std::string(Preferences::NoticeFileUnopened),
+                                                     std::string(Preferences::NoticeRestored)}));
+            } else {
+                EXPECT_EQ(preferences.GetInt("coins"), 0);
+                EXPECT_THAT(preferences.Notices(),
+                            ::testing::IsSupersetOf({std::string(Preferences::NoticeFileUnopened),
+                                                     std::string(Preferences::NoticeCopyUnopened)}));
+            }
+            EXPECT_TRUE(preferences.SavingFails());
+        }
+        EXPECT_EQ(std::filesystem::status(File()).type(), std::filesystem::file_type::socket);
+        EXPECT_EQ(CopiedInt(copy, "coins"), 17500);
+        ::close(listener);
+        log.Take(LogLevel::Error);
+        log.Take(LogLevel::Warning);
+    }
+}
+
 // A start stopped once it had set a damaged file aside leaves the next one finding no file: that one says the data
 // was damaged and kept, not that it was missing.
 TEST_F(PreferencesHostileTest, AFileSetAsideByAStoppedStartIsToldAsDamagedNotMissing) {
@@ -978,6 +1053,43 @@ TEST_F(PreferencesHostileTest, RowsOutOfOrderNeverReachTheCopy) {
     EXPECT_EQ(Preferences(File()).GetInt("coins"), 7);
     log.Take(LogLevel::Error);
     log.Take(LogLevel::Warning);
+}
+
+// The copy rewrites the whole file, so it is not made after every save: it follows the file within a minute of play,
+// also when nothing more is saved meanwhile, at once when a save is marked as one to keep, and at the close.
+TEST_F(PreferencesTest, TheCopyFollowsTheFileWithinAMinuteAtOnceWhenAskedAndAtTheClose) {
+    const std::filesystem::path copy = File().parent_path() / "preferences.last.db";
+    std::atomic<double> played = 0;
+    {
+        Preferences preferences(File());
+        preferences.SetCopyClock([&played] { return played.load(); });
+        // No copy yet: the first save makes one at once.
+        preferences.SetInt("coins", 1);
+        ASSERT_TRUE(preferences.Flush());
+        EXPECT_EQ(CopiedInt(copy, "coins"), 1);
+        played = 10;
+        preferences.SetInt("coins", 2);
+        ASSERT_TRUE(preferences.Flush());
+        played = 69;
+        preferences.SetInt("coins", 3);
+        ASSERT_TRUE(preferences.Flush());
+        EXPECT_EQ(CopiedInt(copy, "coins"), 1) << "the copy was made again within the minute";
+        // The minute after the first save that the copy lacks passes with no save: the writer copies the file.
+        preferences.SetInt("gems", 1);
+        preferences.FlushInBackground();
+        played = 71;
+        for (int waited = 0; waited < 200 && CopiedInt(copy, "coins") != 3; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(CopiedInt(copy, "coins"), 3);
+        preferences.CopyNextWrite();
+        preferences.SetInt("coins", 4);
+        ASSERT_TRUE(preferences.Flush());
+        EXPECT_EQ(CopiedInt(copy, "coins"), 4) << "a save to keep waited for the minute";
+        preferences.SetInt("coins", 5);
+        ASSERT_TRUE(preferences.Flush());
+        EXPECT_EQ(CopiedInt(copy, "coins"), 4);
+    }
+    EXPECT_EQ(CopiedInt(copy, "coins"), 5) << "the close left the session's last save out of the copy";
 }
 
 class SharedPreferencesTest : public EngineTest {};

@@ -18,13 +18,16 @@
 #include "garage/widgets/store_item_displays.h"
 #include "hud/hud_commands.h"
 #include "hud/minimap/minimap.h"
+#include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "match/game_rules_manager.h"
 #include "match/gameplay_commands.h"
 #include "match/gameplay_settings.h"
+#include "match/rules/collection_object.h"
 #include "match/rules/game_mode_result.h"
 #include "match/rules/gameplay_monitor.h"
 #include "menus/carousel/scroll_rect_snap.h"
+#include "multiplayer/player_entity.h"
 #include "progression/live/features.h"
 #include "progression/loot/loot_power_up_select.h"
 #include "progression/records/level_score.h"
@@ -182,7 +185,9 @@ protected:
         match->ReloadCurrentLevelsData();
     }
 
-    void PlayToTheEnd(const std::string& level, const std::string& group) {
+    /// Plays the level from the lists to the end of its clock; a score hunt's significant collectibles are all
+    /// collected first unless `idle`, as a car's collects tell the ledger.
+    void PlayToTheEnd(const std::string& level, const std::string& group, bool idle = false) {
         ASSERT_TRUE(RunUntil([] { return bool(engine::Scenes::FindObject("MainMenu")); }, 40));
         Core::UI->ShowWindow("ScenerySelect");
         engine::Ref<SceneryButton> scenery;
@@ -216,6 +221,18 @@ protected:
         EXPECT_TRUE(LevelListFlow::Active());
         match->SetState(GameState::Playing);
         RunSeconds(1);
+        if (const auto collections = CollectionsManager::Instance(); collections && !idle) {
+            for (const auto& coin : engine::Scenes::FindComponents<CollectionObject>())
+                if (coin->isGameplaySignificant &&
+                    collections->CollectedSignificantCollectibles() < collections->SignificantCollectibles())
+                    collections->SignificantCollected(*coin);
+            // The player's own car collected them, and scored by them.
+            const GameModeResult* local = GameplayMonitor::Instance()->GetResult(GameplayMonitor::LocalEntity);
+            if (collections->SignificantCollectibles() > 0 && local && local->Entity() &&
+                !local->Entity()->GetAllCarIDs().empty())
+                collections->NewCollect(local->Entity()->GetAllCarIDs().front(), engine::Vector3(0), "Score", 120, true,
+                                        false);
+        }
         GameplayMonitor::Instance()->CallTimeUp();
     }
 
@@ -309,6 +326,46 @@ TEST_F(LevelFlowTest, TheScoreHuntWaitsForTheInterstitialThenPausesUnderItsPoint
         [&] { return points->coinsValueLabel->Shown() == TextUtils::IntFormater(float(points->EarnedCoins() * 2)); },
         5));
 }
+
+// A score hunt is failed when its clock ran out before its coins were all collected, or when the player scored nothing
+// of his own while others collected them, however its time compares with the level's target: no score, no stars, no
+// points, and its record gains nothing, so the next level stays shut.
+class ScoreHuntFailTest : public LevelFlowTest, public ::testing::WithParamInterface<std::pair<int, float>> {};
+
+TEST_P(ScoreHuntFailTest, AScoreHuntWhoseCoinsWereNotAllCollectedOrNoneByThePlayerIsFailed) {
+    const auto [leftOut, ownScore] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(PlayToTheEnd("level01", "Single_Score", true));
+    // Collected before the end that the time up calls for comes.
+    const auto collections = CollectionsManager::Instance();
+    ASSERT_GT(collections->SignificantCollectibles(), 1);
+    for (const auto& coin : engine::Scenes::FindComponents<CollectionObject>())
+        if (coin->isGameplaySignificant &&
+            collections->CollectedSignificantCollectibles() + leftOut < collections->SignificantCollectibles())
+            collections->SignificantCollected(*coin);
+    const GameModeResult* local = GameplayMonitor::Instance()->GetResult(GameplayMonitor::LocalEntity);
+    ASSERT_TRUE(local && local->Entity() && !local->Entity()->GetAllCarIDs().empty());
+    if (ownScore > 0)
+        collections->NewCollect(local->Entity()->GetAllCarIDs().front(), engine::Vector3(0), "Score", ownScore, true,
+                                false);
+    auto* points = UI().GetWindow<EndScreenWindow>(EndScreenWindow::WindowKey);
+    ASSERT_TRUE(points);
+    ASSERT_TRUE(RunUntil([&] { return points->IsVisible(); }, 20));
+    EXPECT_EQ(match->Result, GameResult::Failed);
+    ASSERT_TRUE(match->Score);
+    EXPECT_EQ(match->Score->finalScore, 0);
+    EXPECT_EQ(match->Score->StarCount, 0);
+    const auto record = match->CurrentScoreData();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->StarCount, 0);
+    EXPECT_EQ(record->ScoreBest, 0);
+    EXPECT_FALSE(match->NextUnlocked);
+    EXPECT_EQ(points->EarnedCoins(), 0);
+    for (const auto& medal : points->medals)
+        EXPECT_FALSE(medal && medal->ActiveSelf());
+}
+
+// One coin left out, the player's own score 120; every coin collected, by others alone.
+INSTANTIATE_TEST_SUITE_P(Hunts, ScoreHuntFailTest, ::testing::Values(std::pair(1, 120.f), std::pair(0, 0.f)));
 
 TEST_F(LevelFlowTest, TheMissionPagesFollowTheGaragesCarAndStayPutForACarOutsideTheOrder) {
     ASSERT_TRUE(RunUntil([] { return bool(engine::Scenes::FindObject("MainMenu")); }, 40));
