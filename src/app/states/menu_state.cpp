@@ -463,8 +463,6 @@ void MenuState::ShowMainWindow2() {
     TellOfSavingTrouble();
     // Back from a load that failed: the player learns why there was no match.
     LoadFailure::ShowPendingNotice();
-    // Back from a battle for a stake that he left: he learns that he lost the stake.
-    QORVX::BettingManager::TellOfStakeLeftBehind();
     if (!TutorialHandler::TutorialCompleted()) {
         // No popup may cut into the first-run tutorial.
         Log::Info("Loop Rewards disabled, Tutorial not completed");
@@ -478,7 +476,10 @@ void MenuState::ShowMainWindow2() {
         dailyChallenge->HandleDailyReward();
     if (DailyRewardModule* daily = DailyRewardModule::Instance())
         daily->HandleDailyReward();
-    if (GameplayState::wasInGame) {
+    // Back from a battle for a stake that he left, or started again after closing the game in one: he learns that
+    // he lost the stake before anything else, and no sale comes over the news.
+    const bool toldOfStake = QORVX::BettingManager::TellOfStakeLeftBehind();
+    if (GameplayState::wasInGame && !toldOfStake) {
         // The rate prompt comes only when no offer or promotion showed.
         SpecialOfferModule* offers = SpecialOfferModule::Instance();
         const bool shown = offers && offers->TryDisplay();

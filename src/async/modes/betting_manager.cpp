@@ -15,6 +15,7 @@
 #include "devtools/testplugins/test_plugins_service.h"
 #include "engine/canvas/sprite.h"
 #include "engine/core/log.h"
+#include "engine/io/preferences.h"
 #include "engine/math/number_text.h"
 #include "engine/resources/resources.h"
 #include "foundation/util/text_utils.h"
@@ -37,6 +38,19 @@
 namespace QORVX {
 
 namespace {
+
+/// The player's own stake while a battle for it is under way, kept on the device: a game closed before the battle
+/// settled leaves it there, and the next start tells him that the stake is gone.
+constexpr std::string_view StakeInPlayKey = "bettingStakeInPlay";
+
+void KeepStakeInPlay(std::int32_t stake) {
+    engine::Preferences& preferences = engine::Preferences::Shared();
+    if (stake > 0)
+        preferences.SetInt(StakeInPlayKey, stake);
+    else
+        preferences.Delete(StakeInPlayKey);
+    preferences.FlushInBackground();
+}
 
 void CollectLevelUp(int level) {
     LevelUpManager::AddCollectedLevelUp(level);
@@ -296,6 +310,8 @@ void BettingManager::BetOnChallenge() {
     // The challenge was refused before it went out without the stake; coins spent since then leave the battle
     // without one for this player rather than his balance below zero.
     isStakeBattle = BettingCoinsManager::BetMoney(currentLevel->currentStakeAmount(), currentLevel->tax);
+    if (isStakeBattle)
+        KeepStakeInPlay(BettingCoinsManager::stakedMoney / 2);
 }
 
 bool BettingManager::SettleStakeBattle(EloWinner eloWinner, RageQuit rageQuit) {
@@ -307,6 +323,7 @@ bool BettingManager::SettleStakeBattle(EloWinner eloWinner, RageQuit rageQuit) {
 }
 
 void BettingManager::ReportEloResult(EloWinner eloWinner, RageQuit rageQuit, const std::any& gameResults) {
+    KeepStakeInPlay(0);
     AddExperience(eloWinner);
     // The pot holds both stakes; the player's own is half of it.
     const std::int32_t stake = BettingCoinsManager::stakedMoney / 2;
@@ -344,6 +361,7 @@ void BettingManager::ReportEloResult(EloWinner eloWinner, RageQuit rageQuit, con
 }
 
 void BettingManager::ReportConnectionLost(bool returnCash) {
+    KeepStakeInPlay(0);
     if (returnCash)
         BettingCoinsManager::TakeBackPlayersBet();
     const EloWinner winner = returnCash ? EloWinner::Draw : EloWinner::Opponent;
@@ -366,6 +384,7 @@ void BettingManager::ReportTournamentResults(const TournamentPlace& playersPlace
 }
 
 void BettingManager::OnRealtimeConnectionFailed(std::function<void(int)> callback) {
+    KeepStakeInPlay(0);
     BettingCoinsManager::TakeBackPlayersBet();
     MatchmakingManager::CancelBattle();
     ShowMessage("RealtimeFailedTitle", "RealtimeFailedText", std::move(callback));
@@ -398,15 +417,27 @@ void BettingManager::LoginFailed() {
     ShowMessage("oopsieMessage", "Login failed", {});
 }
 
-void BettingManager::TellOfStakeLeftBehind() {
+bool BettingManager::TellOfStakeLeftBehind() {
+    // A stake still in play when this game started is one whose battle the last game never settled: it was closed
+    // in the middle, which loses the stake as leaving does.
+    if (!std::exchange(lastGameLooked, true) && !isStakeBattle) {
+        engine::Preferences& preferences = engine::Preferences::Shared();
+        if (const int kept = preferences.GetInt(StakeInPlayKey, 0); kept > 0) {
+            engine::LogInfo("The last game was closed during a battle for a stake of {} coins", kept);
+            stakeLeftBehind = kept;
+            KeepStakeInPlay(0);
+        }
+    }
     if (!stakeLeftBehind)
-        return;
+        return false;
     const std::int32_t stake = *std::exchange(stakeLeftBehind, std::nullopt);
     ShowNotice("coinsLostTitle", "coinsLostText", {Velmoran::TextUtils::IntFormater(static_cast<float>(stake))});
+    return true;
 }
 
 void BettingManager::Reset() {
     stakeLeftBehind.reset();
+    lastGameLooked = false;
     forceBot = false;
     isFirstMatch = false;
     gameMode.reset();

@@ -115,9 +115,9 @@ public:
     static void LoginSuccessful();
     static void LoginFailed();
 
-    /// Tells a player who left a battle for a stake that he lost it, once the menu is up to tell it over; nothing when
-    /// no such battle was left since it last told.
-    static void TellOfStakeLeftBehind();
+    /// Tells a player who left a battle for a stake, or closed the game during one, that he lost it, once the menu is
+    /// up to tell it over; nothing when no such battle was left since it last told. True when it told.
+    static bool TellOfStakeLeftBehind();
 
     /// Forgets the game being arranged and the deferred window: for a test's next start.
     static void Reset();
@@ -127,6 +127,8 @@ private:
     static inline std::function<void()> showSetDrawingOpponentWindowAction;
     /// The stake that the player's own leave lost, until he has been told of it.
     static inline std::optional<std::int32_t> stakeLeftBehind;
+    /// Whether this game has looked for a stake that the last game left in play.
+    static inline bool lastGameLooked = false;
 };
 
 } // namespace QORVX

@@ -61,6 +61,10 @@ void Facebook::Login() {
                     return;
                 }
                 node->social.facebook.isLoggedIn = true;
+                // On the server's graph a player is known by his player id: his pictures and his friends' lists are
+                // asked for by it, never by the stand-in's own placeholder id.
+                if (id->IsString() && !id->AsString().empty())
+                    node->social.facebook.userId = id->AsString();
                 login.PerformAction(ActionResult::Success);
             },
             url, static_cast<float>(QORVX::WebConnection::timeout), std::nullopt);

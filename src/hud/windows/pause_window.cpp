@@ -150,10 +150,10 @@ void PauseWindow::WriteLevelName() {
     if (const auto at = name.find("level"); at != std::string::npos)
         name.erase(at, 5);
     const auto number = engine::ParseInt(name);
-    if (!number)
-        return;
-    levelNameLabel->SetTextDirectly(GroupDisplayName(GameplaySettings::LevelGroup.Value()) + " " +
-                                    std::to_string(*number));
+    const std::string group = GroupDisplayName(GameplaySettings::LevelGroup.Value());
+    // The window lives on from match to match: a level without a number, as a daily run, is titled by its group
+    // alone, never by the name that the match before left on it.
+    levelNameLabel->SetTextDirectly(number ? group + " " + std::to_string(*number) : group);
 }
 
 void PauseWindow::WriteBody() {

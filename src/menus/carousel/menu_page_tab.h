@@ -9,7 +9,8 @@ namespace holdvane {
 
 /// A tab of the main menu's bar that shows whether its page is the one in view: the page's tab wears the colours of
 /// a main button, the others those of a quieter one. It follows the page carousel, so a page reached by any road
-/// (its tab, a shortcut on another page, the keys or the pad) lights its own tab.
+/// (its tab, a shortcut on another page, the keys or the pad) lights its own tab. While the tab has the focus, up
+/// goes to the nearest control of the page in view, never across it to the bar at the top of the screen.
 class MenuPageTab : public engine::Component {
 public:
     engine::Ref<engine::RectTransform> page;
@@ -33,7 +34,13 @@ protected:
     void OnDestroy() override;
 
 private:
+    void OnFrame() override;
     void PageSelected(engine::RectTransform& selected, bool visible);
+    /// The nearest control of the page in view above the tab's button; null when that page has none.
+    engine::Ref<engine::Selectable> UpIntoPage() const;
+
+    /// The page that the carousel shows, whichever tab is its own.
+    static inline engine::Ref<engine::RectTransform> shownPage;
 };
 
 } // namespace holdvane

@@ -1,6 +1,7 @@
 #include "progression/live/battle_event_widgets.h"
 
 #include "app/widgets/banners.h"
+#include "async/modes/qorvx_config.h"
 #include "engine/canvas/controls.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
@@ -34,6 +35,14 @@ void ShowCrate(const engine::Ref<engine::Image>& icon, const std::string& crateI
     const LootCrateConfig* crate = LootHandler::config ? LootHandler::config->GetCrateData(crateID) : nullptr;
     if (icon && crate)
         ShowCratePicture(*icon, crate, false, icon->Sprite());
+}
+
+/// The league of that index among the game server's leagues, none when the settings have no such league.
+std::shared_ptr<QORVX::League> ServerLeague(int index) {
+    const auto& leagues = QORVX::Betting::Config().leagues;
+    if (!leagues || index < 0 || index >= static_cast<int>(leagues->size()))
+        return nullptr;
+    return (*leagues)[static_cast<std::size_t>(index)];
 }
 
 } // namespace
@@ -365,10 +374,20 @@ void LeagueAltProgression::CarChanged(int) {
     SetActive(maxTierGO, top);
     SetActive(moreCarsGO, !top && byCars);
     SetActive(demoWarning, false);
+    // In place of the count the middle line names the league that the server placed him in, rather than standing
+    // empty.
+    const std::shared_ptr<QORVX::League> league = ServerLeague(module->GetCurrentLeague());
+    if (leagueName) {
+        leagueName->Object().SetActive(!top && !byCars && league);
+        if (league)
+            leagueName->SetText(league->leagueName);
+    }
     if (Features::State(Features::DemoID)) {
         SetActive(demoWarning, true);
         SetActive(maxTierGO, false);
         SetActive(moreCarsGO, false);
+        if (leagueName)
+            leagueName->Object().SetActive(false);
     } else if (nextCount && byCars) {
         nextCount->SetTextDirectly(std::to_string(module->CarsToNextTier()));
     }
@@ -386,6 +405,7 @@ void LeagueAltProgression::Describe(engine::TypeBuilder<LeagueAltProgression>& t
     type.Field("maxTierGO", &LeagueAltProgression::maxTierGO);
     type.Field("demoWarning", &LeagueAltProgression::demoWarning);
     type.Field("banner", &LeagueAltProgression::banner);
+    type.Field("leagueName", &LeagueAltProgression::leagueName);
 }
 
 // The league popup.

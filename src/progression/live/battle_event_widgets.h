@@ -145,6 +145,8 @@ public:
     engine::Ref<engine::Image> crateIcon;
     engine::Ref<engine::SceneObject> moreCarsGO, maxTierGO, demoWarning;
     engine::Ref<BannerAssigner> banner;
+    /// Where the league comes from the game server and no count of cars leads to the next one: the league's name.
+    engine::Ref<Velmoran::UI::Label> leagueName;
 
     static void Describe(engine::TypeBuilder<LeagueAltProgression>& type);
 

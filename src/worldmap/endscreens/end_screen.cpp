@@ -105,8 +105,11 @@ void EndScreen::Initialize() {
 }
 
 void EndScreen::OnKeysZero(int value) {
-    if (value == 0 && animationFinished && !activatedMenuButtons)
+    if (value == 0 && animationFinished && !activatedMenuButtons) {
         ActivateMenuButtons(true);
+        // The last key's padlock keeps the focus no more: the presses that opened it go on to the way back.
+        FocusMenuWithoutKeys();
+    }
 }
 
 void EndScreen::InitializeIfMyGameMode() {

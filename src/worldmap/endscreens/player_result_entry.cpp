@@ -65,6 +65,9 @@ void PlayerResultEntry::AssignResult(GameModeResult& result, const std::string& 
 }
 
 void PlayerResultEntry::AssignRewards(int place) {
+    // Whoever left the match before its end is paid nothing for the place that he is listed in.
+    if (playerResult && (playerResult->LeftEarly() || playerResult->Disconnected))
+        return;
     if (place <= 1) {
         SetActive(chest, true);
         SetText(chestLabel, "1");

@@ -154,6 +154,22 @@ TEST_F(CareerServerTest, TheLeagueTabShowsTheWeeksGroupAndTheTimeLeft) {
     EXPECT_TRUE(matches) << shown[0] << " against " << *league.secondsToEnd << " s in the answer, " << now << " s now";
 }
 
+TEST_F(CareerServerTest, ARankingOutsideTheLeagueCountsDownItsOwnTimeNotTheLeaguesWeek) {
+    // A daily ranking, as an end screen shows it: its answer says that it ends within the hour, while the league's
+    // week still runs for days.
+    if (MultiplayerState::remainingLeagueTime() <= 3600)
+        GTEST_SKIP() << "the league's week ends within the hour as well";
+    CareerWindowView& view = *Place("UI/Rankings/CareerView").GetComponent<CareerWindowView>();
+    view.SetHeader(3000);
+    RunSeconds(2.5f);
+    const auto shown = view.timeLeftText->Parameters();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].find(CareerWindowView::GetFormattedTime(2999)) != std::string::npos ||
+                shown[0].find(CareerWindowView::GetFormattedTime(2998)) != std::string::npos ||
+                shown[0].find(CareerWindowView::GetFormattedTime(2997)) != std::string::npos)
+        << shown[0];
+}
+
 TEST_F(CareerServerTest, AServerErrorShowsTheErrorViewAndTheViewRecoversOnceOnline) {
     auto& sharing = engine::Engine::System<holdvane::platform::DesktopSocialSharing>();
     CareerWindowView& view = *Place("UI/Rankings/CareerView").GetComponent<CareerWindowView>();

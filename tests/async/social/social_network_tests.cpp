@@ -1,5 +1,8 @@
 #include "async/client/facebook_client.h"
 #include "async/client/matchmaking.h"
+#include "async/client/pictures_cache.h"
+#include "async/client/player_profile.h"
+#include "async/client/qorvx_util.h"
 #include "async/modes/betting_coins_manager.h"
 #include "async/modes/betting_manager.h"
 #include "async/screens/social/challenge_friends_window.h"
@@ -325,6 +328,31 @@ TEST_F(SocialNetworkTest, ConnectingLogsInThroughTheServersGraphWhateverTheStand
     for (const auto& line : log.Take(engine::LogLevel::Warning))
         EXPECT_THAT(line, ::testing::Not(::testing::HasSubstr("social network failed")));
     log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(SocialNetworkTest, ConnectedThePlayerIsKnownByHisPlayerIdAndHisPictureComesFromTheGraph) {
+    StartGame();
+    auto& facebook = plugins->Node()->social.facebook;
+    facebook.isLoggedIn = false;
+    facebook.loginResult = Velmoran::TestPlugins::ActionResult::Success;
+    engine::TypeRegistry::Add<CountingChallengeWindow>();
+    auto& object = engine::SceneObject::Create("ChallengeFriends");
+    engine::Ref<CountingChallengeWindow> window = object.AddComponent<CountingChallengeWindow>();
+    int logins = 0;
+    Client::FBLoggedIn.Add(&listener, [&] { ++logins; });
+    window->InviteButton();
+    ASSERT_TRUE(RunUntilReally([&] { return logins == 1 && Client::Instance()->requestQueue.IsEmpty(); }, 20));
+    // Not the stand-in's placeholder id, whose picture the graph does not have.
+    EXPECT_EQ(PlayerProfile::facebookId(), Own());
+    const auto link = QORVXUtil::GetPictureURL(PlayerProfile::facebookId());
+    ASSERT_TRUE(link);
+    std::optional<bool> pictured;
+    PicturesCache::GetPictureOrNone(
+        *link, [&](const std::string&, std::shared_ptr<engine::Sprite> sprite) { pictured = sprite != nullptr; });
+    ASSERT_TRUE(RunUntilReally([&] { return pictured.has_value(); }, 10));
+    EXPECT_TRUE(*pictured) << *link;
+    log.Take(engine::LogLevel::Error);
+    log.Take(engine::LogLevel::Warning);
 }
 
 TEST_F(SocialNetworkTest, TheConnectPromptOpensEveryFewRoundsOnlyWhileAllowedAndLoggedOut) {

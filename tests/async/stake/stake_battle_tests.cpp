@@ -1,4 +1,5 @@
 #include "async/modes/betting_statistics.h"
+#include "engine/io/preferences.h"
 #include "engine/scene/scene_object.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
@@ -120,6 +121,46 @@ TEST_F(StakeBattleTest, TheBattlesEndPaysTheWinnerThePotAlsoWhenOneFriendLeaves)
     Play(50, 10);
     EXPECT_EQ(BettingCoinsManager::coins(), before);
     EXPECT_EQ(BettingStatistics::GetStats()->matches(), 10);
+}
+
+TEST_F(StakeBattleTest, AStakeInPlayWhenTheGameClosedIsToldAsLostOnceAtTheNextStart) {
+    const auto Start = [&] {
+        engine::Preferences::Shared().AwaitWrites();
+        Restart();
+        Reload();
+        BettingManager::Reset();
+        log.Take(engine::LogLevel::Info);
+        log.Take(engine::LogLevel::Warning);
+    };
+    const auto ToldOfLoss = [&] {
+        const bool told = BettingManager::TellOfStakeLeftBehind();
+        // The player's own stake, in the notice that the menu shows.
+        EXPECT_EQ(told, log.Contains("coinsLostText"));
+        EXPECT_EQ(told, log.Contains("a stake of 200 coins"));
+        log.Take(engine::LogLevel::Info);
+        log.Take(engine::LogLevel::Warning);
+        return told;
+    };
+    BettingCoinsManager::SetCoins(1000);
+    BettingManager::currentLevel = *BettingManager::GetStakeLevelWithID("duel");
+    BettingManager::isInvitationAccepted = true;
+    Betting::OnMatchmakingDone("room", "eu", "duel", false);
+    ASSERT_TRUE(BettingManager::isStakeBattle);
+    // The game is closed in the middle of the battle.
+    Start();
+    EXPECT_EQ(BettingCoinsManager::coins(), 800);
+    EXPECT_TRUE(ToldOfLoss());
+    EXPECT_FALSE(ToldOfLoss()) << "told once";
+    Start();
+    EXPECT_FALSE(ToldOfLoss()) << "nor again at the start after";
+
+    // A battle played to its end leaves nothing to tell, however it went.
+    BettingManager::currentLevel = *BettingManager::GetStakeLevelWithID("duel");
+    BettingManager::isInvitationAccepted = true;
+    Betting::OnMatchmakingDone("room", "eu", "duel", false);
+    Play(50, 10);
+    Start();
+    EXPECT_FALSE(ToldOfLoss());
 }
 
 } // namespace

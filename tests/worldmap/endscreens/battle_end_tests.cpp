@@ -99,9 +99,15 @@ protected:
         GameplayMonitor::Instance()->StartGameMonitoring();
         ASSERT_EQ(GameplayMonitor::Instance()->GetPlayerResultCount(), 4);
     }
-    /// Plays the match to its end with the player at `place` among the four (1 or 4), up to the closing move.
-    void FinishIn(int place) {
+    /// Plays the match to its end with the player at `place` among the four (1 or 4), up to the closing move; the bot
+    /// `leaver` (1 to 3), when given, leaves the match before its end.
+    void FinishIn(int place, int leaver = 0) {
         match->SetState(GameState::Playing);
+        if (leaver > 0) {
+            GameModeResult* left = GameplayMonitor::Instance()->GetResult(100 + leaver);
+            ASSERT_TRUE(left);
+            left->SetLeftEarly(true);
+        }
         const float bots[] = {10, 20, 30};
         for (int bot = 1; bot <= 3; ++bot)
             CollectionsManager::Instance()->NewCollect(BotCar(bot), engine::Vector3(0), "DMScore", bots[bot - 1], false,
@@ -270,6 +276,23 @@ TEST_F(BattleEndTest, TheWinnerOfFourGetsKeysCoinsPointsAndACrateAndTheLastKeyBr
     ASSERT_TRUE(engine::CanvasDriver::ClickWithPointer("BattlesEndScreen/Back"));
     ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 30));
     EXPECT_FLOAT_EQ(engine::Time::Scale(), 1);
+    log.Take(engine::LogLevel::Error);
+    log.Take(engine::LogLevel::Warning);
+}
+
+TEST_F(BattleEndTest, APlayerWhoLeftIsListedWithoutThePrizesOfHisPlace) {
+    // The best of the bots leaves: he is listed last, and none of the last place's key and coins go to him.
+    FinishIn(1, 3);
+    RunSequence();
+    const auto rows = ShownRows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(Shown(rows[0]->coinsLabel), "200");
+    EXPECT_EQ(Shown(rows[2]->coinsLabel), "100");
+    EXPECT_EQ(Shown(rows[2]->keysLabel), "2");
+    ASSERT_TRUE(rows[3]->Result() && rows[3]->Result()->LeftEarly());
+    EXPECT_FALSE(rows[3]->coins->ActiveInHierarchy());
+    EXPECT_FALSE(rows[3]->keys->ActiveInHierarchy());
+    EXPECT_FALSE(rows[3]->chest->ActiveInHierarchy());
     log.Take(engine::LogLevel::Error);
     log.Take(engine::LogLevel::Warning);
 }

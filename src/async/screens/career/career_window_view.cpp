@@ -500,9 +500,10 @@ engine::Routine CareerWindowView::Timer(int seconds) {
             control().ResetAndRefresh();
             co_return;
         }
-        // The league clock, while one runs; a ranking outside the leagues counts down its own answer's time, so it
-        // is not reloaded every few seconds for want of a league.
-        const int league = MultiplayerState::remainingLeagueTime();
+        // A league's view follows the league clock while one runs. Any other ranking counts down its own answer's
+        // time: a daily ranking ends with the day, not with the league's week, and one outside the leagues is not
+        // reloaded every few seconds for want of a league.
+        const int league = this->league ? MultiplayerState::remainingLeagueTime() : 0;
         seconds = league > 0 ? league : seconds;
         if (timeLeftText) {
             if (isUnlocalizedTime) {
