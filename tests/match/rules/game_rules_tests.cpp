@@ -114,6 +114,8 @@ TEST_F(GameRulesTest, OnlineEachPeerPlaysByTheSessionsRulesAndTheLevelsResetPric
     }
     GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
     Networking::SetGameMode(modeBefore);
+    // The modules' delay is off once released; the tests after this one load their levels with it on.
+    Velmoran::DelayedCoreModule::ResetForRestart();
     log.Take(engine::LogLevel::Error);
 }
 
