@@ -232,7 +232,7 @@ TEST_F(RegistryTest, ANextCarTakesOverAfterADeathUntilTheSequenceIsUsedUp) {
     log.Take(engine::LogLevel::Error);
 }
 
-TEST_F(RegistryTest, OnlyTheLocalPlayerGoesBackToItsFirstCarAndOnlyInFreeDriveOrATutorial) {
+TEST_F(RegistryTest, OnlyTheLocalPlayerGoesBackToItsFirstCarAndOnlyInFreeDriveATutorialOrWithUnlimitedLives) {
     struct Case {
         GameModeType mode;
         const char* group;
@@ -244,7 +244,9 @@ TEST_F(RegistryTest, OnlyTheLocalPlayerGoesBackToItsFirstCarAndOnlyInFreeDriveOr
     const GameModeType modeBefore = GameRules::GetGameModeType();
     for (const Case& c : {Case{GameModeType::FreeDrive, "", EntityType::LocalPlayer, false, true},
                           Case{GameModeType::DeathMatch, "Tutorial", EntityType::LocalPlayer, false, true},
-                          Case{GameModeType::DeathMatch, "Arena", EntityType::LocalPlayer, true, false},
+                          Case{GameModeType::DeathMatch, "Arena", EntityType::LocalPlayer, true, true},
+                          Case{GameModeType::DeathMatch, "Arena", EntityType::LocalPlayer, false, false},
+                          Case{GameModeType::DeathMatch, "Arena", EntityType::LocalBot, true, false},
                           Case{GameModeType::FreeDrive, "", EntityType::LocalBot, false, false},
                           Case{GameModeType::FreeDrive, "", EntityType::RemotePlayer, false, false}}) {
         GameRules::SetGameModeType(c.mode);

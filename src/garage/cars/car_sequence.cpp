@@ -75,7 +75,10 @@ bool CarSequence::TrySetNextCar(const PlayerEntity& entity) {
         return true;
     }
     const engine::Ref<GameRulesManager> rules = GameRulesManager::Instance();
-    const bool endless = rules && rules->CurrentRules && rules->CurrentRules->IsGameplayEndless();
+    // A player whose lives never run out, as in a deathmatch, drives his cars again too: were he out once his
+    // sequence ends, his lives would not be unlimited.
+    const bool endless =
+        (rules && rules->CurrentRules && rules->CurrentRules->IsGameplayEndless()) || entity.unlimitedLives();
     if (endless && entity.IsLocalPlayer() && !Cars.empty() && !Cars.front().empty()) {
         CurrentCarIndex = 0;
         return true;

@@ -68,7 +68,8 @@ public:
     /// The current slot becomes the last slot holding `name`; unchanged when none does.
     void SetCarAsCurrent(const std::string& name);
     /// Moves on to the next slot when it holds a car. Past the last car the local player goes back to the first in
-    /// endless rules (free drive or a tutorial group); anyone else has no car left, and the answer is false.
+    /// endless rules (free drive or a tutorial group) or with unlimited lives; anyone else has no car left, and the
+    /// answer is false.
     bool TrySetNextCar(const PlayerEntity& entity);
     bool Contains(const std::string& carID) const;
     /// Puts the car into the first empty slot; false when there is none.
