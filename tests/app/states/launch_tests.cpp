@@ -1,9 +1,14 @@
 #include "app/launch.h"
 #include "app/launched_game_test.h"
+#include "engine/core/log.h"
 #include "framework/core/core.h"
 #include "framework/logging/logger_configurator.h"
 
 #include <gmock/gmock.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
 
 namespace holdvane {
 namespace {
@@ -14,6 +19,15 @@ TEST_F(LaunchTest, StartsTheServicesAndGoesFromStartUpToTheMenu) {
     // As `holdvane --verbose` does: the whole log, Info included.
     Velmoran::FilteredLoggerConfigurator::LoggerSettings::SetBuildKind(
         Velmoran::FilteredLoggerConfigurator::BuildKind::Development);
+    // The modules' release is written as an error, apart from the other lines: its place among them is kept here.
+    std::mutex orderLock;
+    std::vector<std::string> order;
+    const engine::LogListener listener{[&](engine::LogLevel, std::string_view line) {
+        if (line.starts_with("##### Delayed Init on ") || line == "Switched active state to 'menu'") {
+            const std::lock_guard lock(orderLock);
+            order.emplace_back(line);
+        }
+    }};
     LaunchGame();
     ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 10)) << "still in " << ActiveKey();
     EXPECT_TRUE(InitState::BenchmarkingFinished());
@@ -24,17 +38,13 @@ TEST_F(LaunchTest, StartsTheServicesAndGoesFromStartUpToTheMenu) {
                lines.begin();
     };
     const auto started = at("'Core' initialization finished with success.");
-    const auto delayed = std::count_if(
-        lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("##### Delayed Init on "); });
     const auto menu = at("Switched active state to 'menu'");
     ASSERT_LT(started, static_cast<long>(lines.size()));
-    EXPECT_EQ(delayed, 1);
     EXPECT_LT(started, at("Switched active state to 'init'"));
     EXPECT_LT(at("Switched active state to 'init'"), menu);
-    EXPECT_LT(std::find_if(lines.begin(), lines.end(),
-                           [](const std::string& line) { return line.starts_with("##### Delayed Init on "); }) -
-                  lines.begin(),
-              menu);
+    const std::lock_guard lock(orderLock);
+    ASSERT_EQ(order.size(), 2u) << "the modules are released once, before the menu";
+    EXPECT_TRUE(order[0].starts_with("##### Delayed Init on "));
 }
 
 } // namespace

@@ -23,6 +23,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 namespace holdvane {
 
 namespace {
@@ -83,19 +85,19 @@ TEST_F(StartUpTest, TheColdStartStepsThroughItsWaitsInOrderAndNeedsNoVideoToGoOn
 
     const std::vector<std::string> lines = log.Take(engine::LogLevel::Info);
     std::vector<std::string> steps;
-    int delayedInits = 0;
     long remoteWait = -1;
     for (const std::string& line : lines) {
         if (line.starts_with("CoreInit.Start "))
             steps.push_back(line.substr(0, 16));
-        if (line.starts_with("##### Delayed Init on "))
-            ++delayedInits;
         if (constexpr std::string_view rc = "CoreInit.Start 5, RC time  "; line.starts_with(rc))
             remoteWait = std::stol(line.substr(rc.size()));
     }
     EXPECT_THAT(steps, ::testing::ElementsAre("CoreInit.Start 0", "CoreInit.Start 1", "CoreInit.Start 2",
                                               "CoreInit.Start 3", "CoreInit.Start 4", "CoreInit.Start 5"));
-    EXPECT_EQ(delayedInits, 1);
+    const std::vector<std::string> faults = log.Take(engine::LogLevel::Error);
+    EXPECT_EQ(std::count_if(faults.begin(), faults.end(),
+                            [](const std::string& line) { return line.starts_with("##### Delayed Init on "); }),
+              1);
     EXPECT_GE(remoteWait, 0);
     EXPECT_LE(remoteWait, 3000);
 }
@@ -141,6 +143,7 @@ TEST_F(StartUpTest, ALaterWayBackToTheMenuRunsNeitherTheWaitsNorTheModulesAgain)
     LaunchGame();
     ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
     log.Take(engine::LogLevel::Info);
+    log.Take(engine::LogLevel::Error);
     auto states = Velmoran::Core::GetService<Velmoran::States::StateService>();
     states->SwitchState("disconnected");
     ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "disconnected"; }, 10));
@@ -148,7 +151,8 @@ TEST_F(StartUpTest, ALaterWayBackToTheMenuRunsNeitherTheWaitsNorTheModulesAgain)
     ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 10)) << "still in " << ActiveKey();
     const std::vector<std::string> lines = log.Take(engine::LogLevel::Info);
     EXPECT_THAT(lines, ::testing::Not(::testing::Contains(::testing::StartsWith("CoreInit.Start"))));
-    EXPECT_THAT(lines, ::testing::Not(::testing::Contains(::testing::StartsWith("##### Delayed Init on "))));
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                ::testing::Not(::testing::Contains(::testing::StartsWith("##### Delayed Init on "))));
 }
 
 TEST_F(StartUpTest, AnUnreadableSaveShowsTheCorruptedWindowWithThePlatformsErrorCode) {

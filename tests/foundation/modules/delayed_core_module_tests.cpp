@@ -67,7 +67,7 @@ TEST_F(DelayedModuleTest, ModulesWaitForTheReleaseThenRunInOrderOnce) {
 
     DelayedCoreModule::InitializeNow();
     EXPECT_EQ(Ran(), (std::vector<std::string>{"A", "B"}));
-    EXPECT_THAT(log.Take(engine::LogLevel::Info), ::testing::Contains("##### Delayed Init on 2 modules"));
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::Contains("##### Delayed Init on 2 modules"));
     EXPECT_FALSE(Core::GetService<ModuleA>()->IsInitialized());
 
     DelayedCoreModule::InitializeNow();
@@ -100,7 +100,7 @@ TEST(DelayedModule, AnEmptyQueueStillReleasesTheDelay) {
     EXPECT_TRUE(DelayedCoreModule::IsDelaying());
     DelayedCoreModule::InitializeNow();
     EXPECT_FALSE(DelayedCoreModule::IsDelaying());
-    EXPECT_THAT(log.Take(engine::LogLevel::Info), ::testing::Contains("##### Delayed Init on 0 modules"));
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::Contains("##### Delayed Init on 0 modules"));
 }
 
 } // namespace
