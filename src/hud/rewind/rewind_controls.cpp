@@ -10,7 +10,7 @@
 #include "framework/effects/effect.h"
 #include "framework/util/smart_property.h"
 #include "match/game_manager.h"
-#include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/networking.h"
 #include "ui/controls/label.h"
 #include "ui/input/player_controller.h"
 
@@ -46,7 +46,7 @@ void TimeRewindButton::OnFrame() {
     const auto recorder =
         GameStateRecorder::Exists() ? GameStateRecorder::Instance() : engine::Ref<GameStateRecorder>();
     const bool offer = recorder && recorder->HasRecording() && recorder->State() == State::Recording &&
-                       GameStateRecorder::RecordingEnabled() && !MultiplayerInitVoxel::UseMultiplayer();
+                       GameStateRecorder::RecordingEnabled() && Networking::OfflineOrSingle();
     if (button->ActiveSelf() != offer)
         button->SetActive(offer);
 }

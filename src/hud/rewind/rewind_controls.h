@@ -36,8 +36,8 @@ public:
     static void Describe(engine::TypeBuilder<TimeRewindHud>& type);
 };
 
-/// Shows the button that starts a rewind only in a match that can be rewound: offline, with the remote switch on and
-/// something recorded.
+/// Shows the button that starts a rewind only in a match that can be rewound: offline or a battle against bots in a
+/// session of its own, with the remote switch on and something recorded.
 class TimeRewindButton : public engine::Component {
 public:
     engine::Ref<engine::SceneObject> button;
