@@ -155,7 +155,9 @@ void GameplayState::OnApplicationPause(bool paused) {
         return;
     // Going to the background must never fail: whatever goes wrong here is dropped.
     try {
-        if (MultiplayerInitVoxel::UseMultiplayer())
+        // A battle against bots runs in a session of its own, in single mode: nobody else plays on in it, so it
+        // waits for the player as an offline match does.
+        if (!Networking::OfflineOrSingle())
             return;
         const auto manager = GameManager::Instance();
         if (!manager)

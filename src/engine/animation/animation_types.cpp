@@ -33,6 +33,7 @@ void VirtualCamera::Describe(TypeBuilder<VirtualCamera>& type) {
     type.Field("cameraRadius", &VirtualCamera::cameraRadius);
     type.Field("minimumDistanceFromTarget", &VirtualCamera::minimumDistanceFromTarget);
     type.Field("bodyClearance", &VirtualCamera::bodyClearance);
+    type.Field("leastDistanceKept", &VirtualCamera::leastDistanceKept);
     type.Command("SnapToGoal", &VirtualCamera::SnapToGoal);
 }
 

@@ -226,7 +226,10 @@ Vector3 VirtualCamera::AvoidObstacles(const Vector3& position) const {
     const Vector3 goal = GoalPosition() - from;
     const float wanted = std::max(Length(goal), distance);
     const Vector3 aim = SquaredLength(goal) > 1e-6f ? Normalized(goal) : direction;
-    if (ClearOfBody(stop, clearance, own) && ClearOfBody(pulledIn(aim, wanted), clearance, own))
+    // Only the body's own picture is at stake: without one, an obstacle simply pulls the camera in.
+    const float roomNeeded = own ? std::clamp(leastDistanceKept, 0.f, 1.f) * wanted : 0.f;
+    const Vector3 reach = pulledIn(aim, wanted);
+    if (ClearOfBody(stop, clearance, own) && ClearOfBody(reach, clearance, own) && Distance(reach, from) >= roomNeeded)
         return stop;
     const Vector3 flat = aim - Axis::up * aim.y;
     if (SquaredLength(flat) > 1e-6f) {
@@ -260,10 +263,17 @@ Vector3 VirtualCamera::AvoidObstacles(const Vector3& position) const {
             return *best;
         }
     }
-    // Boxed in all round: it rises straight above the body's roof.
+    // Boxed in all round (deep in a pit, under an overhang): it rises straight above the body's roof, and on up to
+    // its distance where nothing overhead stops it, so that it looks down on the car rather than sitting on its roof.
     Vector3 above = stop;
     for (float rise = 0; rise < 10 && !ClearOfBody(above, clearance, own); rise += 0.25f)
         above = stop + Axis::up * rise;
+    const float lacking = wanted - Distance(above, from);
+    if (lacking > 0) {
+        const auto hit =
+            NearestObstacle({above, radius, Axis::up, lacking, collideAgainst, QueryTriggers::Ignore}, own);
+        above = above + Axis::up * (hit ? std::max(hit->distance - radius, 0.f) : lacking);
+    }
     return above;
 }
 

@@ -65,6 +65,10 @@ public:
     float cameraRadius = 0.2f;              ///< m
     float minimumDistanceFromTarget = 0.5f; ///< m
     float bodyClearance = 1.5f;             ///< m kept between the camera's sphere and the target's own body
+    /// Of the distance that the camera means to keep from the target: pulled in nearer than this by an obstacle (a
+    /// wall that the car is backed against, the side of a pit that it sits in), the car would fill the picture, so
+    /// the camera swings up over the body as it does where it would touch the body.
+    float leastDistanceKept = 0.6f;
 
     /// Where it stands and looks now.
     CameraState State() const;

@@ -10,7 +10,11 @@
 #include "framework/effects/effect.h"
 #include "framework/util/smart_property.h"
 #include "match/game_manager.h"
-#include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/networking.h"
+#include "ui/controls/label.h"
+#include "ui/input/player_controller.h"
+
+#include <cmath>
 
 namespace holdvane {
 
@@ -42,7 +46,7 @@ void TimeRewindButton::OnFrame() {
     const auto recorder =
         GameStateRecorder::Exists() ? GameStateRecorder::Instance() : engine::Ref<GameStateRecorder>();
     const bool offer = recorder && recorder->HasRecording() && recorder->State() == State::Recording &&
-                       GameStateRecorder::RecordingEnabled() && !MultiplayerInitVoxel::UseMultiplayer();
+                       GameStateRecorder::RecordingEnabled() && Networking::OfflineOrSingle();
     if (button->ActiveSelf() != offer)
         button->SetActive(offer);
 }
@@ -54,10 +58,31 @@ void MoveRecording::OnCreate() {
 }
 
 void MoveRecording::OnPointerDown(engine::PointerEventData&) {
+    Start();
+}
+
+void MoveRecording::Start() {
     if (_running)
         return;
     _running = true;
+    _byInput = false;
     scrub = StartRoutine(Scrub());
+}
+
+void MoveRecording::OnFrame() {
+    if (!heldByInput)
+        return;
+    const bool held = Velmoran::PlayerController::GetButtonGlobal(input);
+    if (held && !_running) {
+        Start();
+        _byInput = true;
+    } else if (!held && _running && _byInput) {
+        Stop();
+    }
+}
+
+void MoveRecording::OnDisable() {
+    Stop();
 }
 
 void MoveRecording::OnPointerUp(engine::PointerEventData&) {
@@ -72,6 +97,7 @@ void MoveRecording::Stop() {
     if (!_running)
         return;
     _running = false;
+    _byInput = false;
     StopRoutine(scrub);
     scrub = {};
 }
@@ -103,6 +129,8 @@ void GameRewindSliderBinding::OnStart() {
     recorder = RecordingRecorder();
     if (recorder)
         recorder->StateChanged.Add(this, &GameRewindSliderBinding::HandleStateChanged);
+    // The bar may first come in with the rewind it shows already under way.
+    ShowDepth();
     // The scrub buttons move the shared position; the slider follows it and sets it when dragged.
     _sliderValue->ValueChanged.Add(this, [this](float value) {
         if (slider)
@@ -121,9 +149,15 @@ void GameRewindSliderBinding::OnDestroy() {
         slider->ValueChanged.RemoveAll(this);
 }
 
+void GameRewindSliderBinding::ShowDepth() {
+    if (depthLabel && recorder)
+        depthLabel->SetText(depthKey, {std::to_string(std::lround(recorder->bufferLengthSeconds))});
+}
+
 void GameRewindSliderBinding::HandleStateChanged(State state) {
     if (state != State::Rewinding)
         return;
+    ShowDepth();
     _sliderValue->SetValue(1);
     if (playButton)
         playButton->SetActive(false);
@@ -204,6 +238,8 @@ void MoveRecording::Describe(engine::TypeBuilder<MoveRecording>& type) {
     type.Field("direction", &MoveRecording::direction);
     type.Field("moveSpeed", &MoveRecording::moveSpeed);
     type.Field("sliderPropertyName", &MoveRecording::sliderPropertyName);
+    type.Field("heldByInput", &MoveRecording::heldByInput);
+    type.Field("input", &MoveRecording::input);
 }
 
 void GameRewindSliderBinding::Describe(engine::TypeBuilder<GameRewindSliderBinding>& type) {
@@ -212,6 +248,8 @@ void GameRewindSliderBinding::Describe(engine::TypeBuilder<GameRewindSliderBindi
     type.Field("sliderPropertyName", &GameRewindSliderBinding::sliderPropertyName);
     type.Field("playButton", &GameRewindSliderBinding::playButton);
     type.Field("slider", &GameRewindSliderBinding::slider);
+    type.Field("depthLabel", &GameRewindSliderBinding::depthLabel);
+    type.Field("depthKey", &GameRewindSliderBinding::depthKey);
     type.Command("HandleValueChanged", &GameRewindSliderBinding::HandleValueChanged);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/scene/component.h"
 #include "match/rewind/game_state_recorder.h"
 #include "ui/core/window.h"
+#include "ui/input/player_inputs.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,9 @@ class SmartProperty;
 namespace Velmoran::Effects {
 class Effect;
 }
+namespace Velmoran::UI {
+class Label;
+}
 
 namespace holdvane {
 
@@ -32,8 +36,8 @@ public:
     static void Describe(engine::TypeBuilder<TimeRewindHud>& type);
 };
 
-/// Shows the button that starts a rewind only in a match that can be rewound: offline, with the remote switch on and
-/// something recorded.
+/// Shows the button that starts a rewind only in a match that can be rewound: offline or a battle against bots in a
+/// session of its own, with the remote switch on and something recorded.
 class TimeRewindButton : public engine::Component {
 public:
     engine::Ref<engine::SceneObject> button;
@@ -45,7 +49,8 @@ private:
 };
 
 /// Held down, moves the rewind position forwards or backwards from the current match time, the further the longer
-/// it is held; lifting the finger or sliding off the button stops it.
+/// it is held; lifting the finger or sliding off the button stops it. With `heldByInput`, holding that key or pad
+/// button scrubs the same way, for a player without a pointer.
 class MoveRecording : public engine::Component,
                       public engine::IPointerDownHandler,
                       public engine::IPointerUpHandler,
@@ -61,24 +66,31 @@ public:
     Direction direction = Direction::Increasing;
     float moveSpeed = 5; ///< s of match time per s held
     std::string sliderPropertyName = "timeRewindValue";
+    bool heldByInput = false;
+    Velmoran::PlayerInputs input = Velmoran::PlayerInputs::LeftShoulder;
 
     static void Describe(engine::TypeBuilder<MoveRecording>& type);
 
 protected:
     void OnCreate() override;
+    void OnFrame() override;
+    void OnDisable() override;
 
 private:
+    void Start();
     void Stop();
     engine::Routine Scrub();
 
     bool _running = false;
+    bool _byInput = false;
     float _lastTime = 0;
     engine::Routine scrub;
     std::shared_ptr<Velmoran::SmartProperty<float>> _sliderValue;
 };
 
 /// Couples the rewind slider to the time rewind: entering a rewind puts the slider at its newest moment, and moving
-/// the slider sets the match time. The play button shows once the chosen moment lies far enough back.
+/// the slider sets the match time. The play button shows once the chosen moment lies far enough back. The depth label,
+/// where there is one, says how many seconds the rewind reaches back on this device.
 class GameRewindSliderBinding : public engine::Component {
 public:
     void HandleStateChanged(GameStateRecorder::RecorderState state);
@@ -88,6 +100,8 @@ public:
     engine::Ref<engine::SceneObject> playButton;
     /// The slider that shows the rewind position and, dragged, sets it.
     engine::Ref<engine::Slider> slider;
+    engine::Ref<Velmoran::UI::Label> depthLabel;
+    std::string depthKey = "rewind_depth";
 
     static void Describe(engine::TypeBuilder<GameRewindSliderBinding>& type);
 
@@ -97,6 +111,8 @@ protected:
     void OnDestroy() override;
 
 private:
+    void ShowDepth();
+
     std::shared_ptr<Velmoran::SmartProperty<float>> _sliderValue;
     engine::Ref<GameStateRecorder> recorder;
 };

@@ -163,6 +163,7 @@ void BombTrigger::Describe(engine::TypeBuilder<BombTrigger>& type) {
     type.Field("mapRaycastRange", &B::mapRaycastRange);
     type.Field("explosionTransform", &B::explosionTransform);
     type.Field("bombOwnerID", &B::bombOwnerID);
+    type.Command("CreateExplosion", &B::CreateExplosion);
 }
 
 void BombEMPTrigger::Describe(engine::TypeBuilder<BombEMPTrigger>& type) {

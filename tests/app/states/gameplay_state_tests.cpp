@@ -5,10 +5,12 @@
 #include "app/states/menu_state.h"
 #include "app/states/state_commands.h"
 #include "data/service/data_service_interface.h"
+#include "engine/core/time.h"
 #include "engine/engine.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/networking.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "ui/core/window.h"
 #include "ui/service/ui_service.h"
@@ -86,22 +88,30 @@ TEST_F(GameplayStateTest, GoingToTheBackgroundPausesOnlyASinglePlayerMatchThatIs
     ASSERT_TRUE(manager);
     Velmoran::UI::Window* pause = Velmoran::UI::UIService::Current()->GetWindow("Pause");
     ASSERT_TRUE(pause);
-    const auto backgroundShowsPause = [&](GameState state, bool online) {
+    // Offline, online in a room that others share, or online in a session of its own (a battle against bots).
+    enum class Play { Offline, Shared, Single };
+    const auto backgroundShowsPause = [&](GameState state, Play play) {
         manager->SetState(state);
-        GameplaySettings::GameplayType.SetValue(online ? GameplayType::Multiplayer : GameplayType::Singleplayer);
+        GameplaySettings::GameplayType.SetValue(play == Play::Offline ? GameplayType::Singleplayer
+                                                                      : GameplayType::Multiplayer);
+        Networking::SetGameMode(play == Play::Single ? engine::SessionMode::Single : engine::SessionMode::Shared);
         engine::Engine::SetPaused(true);
         RunFrames(1);
         engine::Engine::SetPaused(false);
         RunSeconds(0.5f);
         const bool shown = pause->IsVisible() || pause->IsShowing();
         pause->HideWithoutTransition();
+        engine::Time::SetScale(1);
         RunFrames(2);
         return shown;
     };
-    EXPECT_FALSE(backgroundShowsPause(GameState::LoadingLevel, false));
-    EXPECT_FALSE(backgroundShowsPause(GameState::Playing, true));
-    EXPECT_TRUE(backgroundShowsPause(GameState::StartLights, false));
-    EXPECT_TRUE(backgroundShowsPause(GameState::Playing, false));
+    EXPECT_FALSE(backgroundShowsPause(GameState::LoadingLevel, Play::Offline));
+    EXPECT_FALSE(backgroundShowsPause(GameState::Playing, Play::Shared));
+    EXPECT_TRUE(backgroundShowsPause(GameState::StartLights, Play::Offline));
+    EXPECT_TRUE(backgroundShowsPause(GameState::Playing, Play::Offline));
+    // Nobody plays on in a session of its own while the player is away.
+    EXPECT_TRUE(backgroundShowsPause(GameState::Playing, Play::Single));
+    Networking::SetGameMode(engine::SessionMode::Shared);
     GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
     log.Take(engine::LogLevel::Error);
 }

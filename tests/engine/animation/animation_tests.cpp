@@ -194,6 +194,44 @@ TEST_F(CameraAtTheCarTest, BackedAgainstAWallTheDampedCameraStaysUpOverTheCarRat
     EXPECT_GE(nearest, 0.9f * Length(chase->followOffset)) << "it sank onto the car between two swings";
 }
 
+TEST_F(CameraAtTheCarTest, SunkInAPitTheCameraLooksDownFromItsDistanceRatherThanFromCloseBehind) {
+    // A pit dug round the car, its sides higher than the car's roof and its top open. Tight, the sides touch the car;
+    // roomy, the side behind leaves the camera room clear of the body, but so little that the car would fill the
+    // picture.
+    chase->damping = {0.6f, 0.4f, 0.8f};
+    RunFrames(2);
+    const float wanted = Length(chase->followOffset);
+    for (const float gap : {0.3f, 2.5f}) {
+        SCOPED_TRACE(gap);
+        std::vector<Ref<SceneObject>> sides;
+        const auto side = [&](const Vector3& at, const Vector3& size) {
+            SceneObject& made = SceneObject::Create("Side");
+            made.GetTransform().SetPosition(at);
+            made.AddComponent<BoxCollider>().SetSize(size);
+            sides.push_back(Ref<SceneObject>(made));
+        };
+        const float back = -2.6f - gap, front = 2 + gap, half = 0.9f + gap;
+        side({0, 1.75f, back - 0.5f}, {2 * half + 2, 4.5f, 1});
+        side({0, 1.75f, front + 0.5f}, {2 * half + 2, 4.5f, 1});
+        side({-half - 0.5f, 1.75f, 0}, {1, 4.5f, front - back});
+        side({half + 0.5f, 1.75f, 0}, {1, 4.5f, front - back});
+        side({0, -1, 0}, {2 * half + 2, 1, front - back + 2});
+        float nearest = infiniteDistance;
+        for (int frame = 0; frame < 60; ++frame) {
+            RunFrames();
+            if (frame >= 2)
+                nearest = std::min(nearest, Distance(Eye(), car->Position()));
+        }
+        EXPECT_GE(nearest, 0.9f * wanted) << Eye().x << " " << Eye().y << " " << Eye().z;
+        EXPECT_LT(camera->GetTransform().Forward().y, -0.3f) << "it looks down into the pit";
+        for (const Ref<Collider>& touched : Physics::Instance().OverlapSphere(Eye(), chase->cameraRadius))
+            EXPECT_NE(touched->Object().Name(), "Side") << "it stands in the side of the pit";
+        for (Ref<SceneObject>& made : sides)
+            Destroy(made);
+        RunFrames(2);
+    }
+}
+
 TEST_F(CameraRigTest, TargetGroupStandsAtTheWeightedMiddle) {
     auto& group = SceneObject::Create("Group").AddComponent<CameraTargetGroup>();
     Ref<Transform> other = SceneObject::Create("Other").GetTransform();
