@@ -152,9 +152,15 @@ class IAdvertisementsService : public virtual ICoreService {
 public:
     /// Null when the service keeps no unit of that kind.
     virtual std::shared_ptr<IAdUnitControllerBase> GetAdUnitController(std::string_view resultName) = 0;
+    /// The unit of the kind of result T by its own contract; null without one.
     template <class T>
-    std::shared_ptr<IAdUnitControllerBase> GetAdUnitController() {
-        return GetAdUnitController(T::ResultName);
+    std::shared_ptr<IAdUnitController<T>> GetAdUnitController() {
+        return std::dynamic_pointer_cast<IAdUnitController<T>>(GetAdUnitController(T::ResultName));
+    }
+    /// The same as `GetAdUnitController<T>`.
+    template <class T>
+    std::shared_ptr<IAdUnitController<T>> GetController() {
+        return GetAdUnitController<T>();
     }
 
     std::function<void(std::shared_ptr<IAdImpressionInfo>)> AdImpression;

@@ -182,6 +182,7 @@ bool AdvertIconManager::IsVariantActive(IconPlacementVariant variant) const {
 }
 
 void AdvertIconManager::ShowIcon(AdvertIconPlacement& placement) {
+    engine::LogWarning("Reconfigure camera for interactive icons or rewrite the whole thing");
     const engine::Ref<engine::Camera> camera = engine::Camera::Main();
     if (!camera)
         return;
@@ -189,6 +190,7 @@ void AdvertIconManager::ShowIcon(AdvertIconPlacement& placement) {
     placement.PositionX = static_cast<int>(point.x);
     placement.PositionY = static_cast<int>(point.y);
     // The icon is as tall as the place's box appears through an orthographic camera.
+    engine::LogWarning("Change camera detection for icon placement manager");
     const float halfHeight = placement.Bounds().extents.y;
     const float size = camera->orthographicSize > 0
                            ? std::trunc(halfHeight / camera->orthographicSize * engine::Screen::Size().y)

@@ -38,8 +38,8 @@ void BannerBehaviour::Show() {
     shouldShow = true;
     auto& lock = DisplayRestrictions();
     if (lock.IsLocked()) {
-        // A refusal while a match or a window holds the lock is expected; the wish is kept for when it is freed.
-        engine::LogWarning("SHOW BANNER FAILED, locked {}", lock.Value());
+        // The wish is kept for when the lock is freed.
+        engine::LogError("SHOW BANNER FAILED, locked {}", lock.Value());
         return;
     }
     ShowBanner();

@@ -13,10 +13,20 @@ class Window;
 
 namespace Velmoran::Advertisements {
 
+/// The banner rules as the rest of the game holds them: started once with the configured rules, and a lock of
+/// their own that keeps the banner away where no rule still allows it.
+class IBanners {
+public:
+    virtual ~IBanners() = default;
+    virtual void Initialize(BannersConfig rules) = 0;
+    virtual void Deinitialize() = 0;
+    virtual Semaphore& GetDisplayRestrictions() = 0;
+};
+
 /// The banner rules at work: follows the app states and the focused window, and asks `BannerBehaviour` to show
 /// the banner where a rule allows one and to hide it where none does. While a fullscreen ad holds its lock, it
 /// listens to nothing and the banner stays hidden; the next state change brings it back.
-class Banners : public engine::Tracked {
+class Banners : public IBanners, public engine::Tracked {
 public:
     Banners();
     ~Banners() override;
@@ -24,8 +34,9 @@ public:
     Banners& operator=(const Banners&) = delete;
 
     /// Once; later calls do nothing.
-    void Initialize(BannersConfig rules);
-    void Deinitialize();
+    void Initialize(BannersConfig rules) override;
+    void Deinitialize() override;
+    Semaphore& GetDisplayRestrictions() override { return DisplayRestrictions; }
 
     /// The first configuration, in list order, with a context that allows a banner in this state and window.
     const BannerConfig* TryGetValidBanner(const States::State* state, const UI::Window* window) const;

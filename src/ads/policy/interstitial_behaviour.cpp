@@ -49,9 +49,6 @@ double Now() {
     return engine::Time::Realtime();
 }
 
-/// The sub-state that covers the game while an ad or another activity runs.
-constexpr std::string_view ActivityStateKey = "activity";
-
 std::shared_ptr<Velmoran::SmartProperty<std::int32_t>> PreGameCounter() {
     return Velmoran::CloudProperty<std::int32_t>(PreGameCounterKey,
                                                  RemoteParametersUtility::PreGameInterstitialDelay());
@@ -108,7 +105,7 @@ void InterstitialBehaviour::HookMatch(GameManager& match) {
 void InterstitialBehaviour::EndGameAnimationFinished() {
     // Only an ad or other activity still covering the game defers one; otherwise the end screens ask for theirs.
     const auto states = Velmoran::States::StateService::Current();
-    if (AdsRemoved() || !states || !states->Active() || states->Active()->Key() != ActivityStateKey)
+    if (AdsRemoved() || !states || !states->Active() || states->Active()->Key() != ActivityStateName)
         return;
     states->ActiveStateChanged.RemoveStatic(&InterstitialBehaviour::ActivityLeft);
     states->ActiveStateChanged.AddStatic(&InterstitialBehaviour::ActivityLeft);
@@ -117,7 +114,7 @@ void InterstitialBehaviour::EndGameAnimationFinished() {
 void InterstitialBehaviour::ActivityLeft(Velmoran::States::State*, Velmoran::States::State* next) {
     if (const auto states = Velmoran::States::StateService::Current())
         states->ActiveStateChanged.RemoveStatic(&InterstitialBehaviour::ActivityLeft);
-    if (next && next->Key() != ActivityStateKey)
+    if (next && next->Key() != ActivityStateName)
         ShowInterstitial();
 }
 
@@ -125,7 +122,7 @@ void InterstitialBehaviour::WindowShown(Velmoran::UI::Window& window) {
     if (window.Key() != PauseWindow::Key || !RemoteParametersUtility::PlayPauseInterstitial() ||
         !Networking::OfflineOrSingle() || AdsRemoved())
         return;
-    ShowInterstitial("pause");
+    ShowInterstitial(PauseInterstitial);
 }
 
 std::shared_ptr<Velmoran::ActivityService> InterstitialBehaviour::Activity() {
@@ -160,13 +157,16 @@ bool InterstitialBehaviour::TutorialGatePassed() {
 }
 
 void InterstitialBehaviour::StateChanged(Velmoran::States::State* previous, Velmoran::States::State* next) {
+    // Any change ends the wait for the end of an activity; a waiter already in this change still hears it.
+    if (const auto states = Velmoran::States::StateService::Current())
+        states->ActiveStateChanged.RemoveStatic(&InterstitialBehaviour::ActivityLeft);
     if (!next || !TutorialGatePassed())
         return;
-    if (next->Key() != "menu" || !previous)
+    if (next->Key() != MenuStateName || !previous)
         return;
-    if (previous->Key() == "init" && !AdsRemoved())
-        ShowInterstitial("gameStart");
-    else if (previous->Key() == "gameplay")
+    if (previous->Key() == InitStateName && !AdsRemoved())
+        ShowInterstitial(GameStartInterstitial);
+    else if (previous->Key() == GameplayStateName)
         HandleBackToMainMenu();
 }
 
@@ -177,7 +177,7 @@ void InterstitialBehaviour::HandleBackToMainMenu() {
     }
     // The video counts every return, so it is asked before the ad gates.
     if (RemoteParametersUtility::PlayBackToMainMenuVideo() && !AdsRemoved()) {
-        engine::LogInfo("Play VIDEO");
+        engine::LogError("Play VIDEO");
         VideoBehaviour::Show(std::string(BackToMainMenuInterstitial), {});
         return;
     }
@@ -284,7 +284,7 @@ void InterstitialBehaviour::ShowInterstitial() {
         return;
     if (!TutorialHandler::TutorialCompleted() && !RemoteParametersUtility::AllowInterstitialsInTutorial())
         return;
-    ShowInterstitial("gameOver");
+    ShowInterstitial(GameOverInterstitial);
 }
 
 void InterstitialBehaviour::ShowPlayInterstitial(Callback callback) {
@@ -293,7 +293,7 @@ void InterstitialBehaviour::ShowPlayInterstitial(Callback callback) {
             callback(false);
         return;
     }
-    ShowInterstitial("gameOver", std::move(callback), false);
+    ShowInterstitial(GameOverInterstitial, std::move(callback), false);
 }
 
 bool InterstitialBehaviour::TryPlayInterstitial(Callback callback) {

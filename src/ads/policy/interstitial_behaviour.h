@@ -39,6 +39,18 @@ public:
     /// The one placement asked of the interstitial unit.
     static constexpr std::string_view DefaultPlacement = "defaultPlacement";
     static constexpr std::string_view BackToMainMenuInterstitial = "backToMainMenu";
+    /// What each trigger asks for; the unit hears every one of them as `DefaultPlacement`.
+    static constexpr std::string_view GameStartInterstitial = "gameStart";
+    static constexpr std::string_view PauseInterstitial = "pause";
+    static constexpr std::string_view GameOverInterstitial = "gameOver";
+    static constexpr std::string_view CrossPromo = "crosspromo";
+    /// The app states that the triggers follow.
+    static constexpr std::string_view InitStateName = "init";
+    static constexpr std::string_view MenuStateName = "menu";
+    static constexpr std::string_view GameplayStateName = "gameplay";
+    static constexpr std::string_view ActivityStateName = "activity";
+    /// The shop item of the no-ads purchase by its usual id; the one that counts is the configuration's.
+    static constexpr std::string_view RemoveAdsID = "removeAds";
 
     void Initialize() override;
     /// Finds the interstitial unit and listens to the app states; the module start calls it.

@@ -162,8 +162,10 @@ std::string AdvertisementsService::GetTypeLabel(std::string_view typeName, std::
 void AdvertisementsService::Describe(engine::TypeBuilder<AdvertisementsService>& type) {
     type.Base<IAdvertisementsService, CoreService>();
     type.Attribute(RequiredServices{});
+    // The mediation reads the attribution and the consent while it starts, and the journey names the player.
     type.Attribute(
-        InitializeAfterServices{{"Velmoran.IEngineHostService", "Velmoran.Advertisements.IUserJourneyService"}});
+        InitializeAfterServices{{"Velmoran.IEngineHostService", "IAttributionService",
+                                 "Velmoran.Privacy.IConsentService", "Velmoran.Advertisements.IUserJourneyService"}});
 }
 
 } // namespace Velmoran::Advertisements

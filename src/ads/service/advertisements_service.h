@@ -30,6 +30,7 @@ public:
         return GetAdUnitController(resultName);
     }
     using IAdvertisementsService::GetAdUnitController;
+    using IAdvertisementsService::GetController;
 
     /// A new selector for the kind, as the configuration names it; the first-ready selector when that cannot be
     /// made. Throws, as the configuration does, when the kind has no entry.

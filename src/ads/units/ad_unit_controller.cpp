@@ -93,7 +93,8 @@ std::vector<typename AdUnitControllerBase<T>::Provider> AdUnitControllerBase<T>:
             if (!provider) {
                 Log::ErrorFormat("[{0}:{1}]: Failed to create instance of {2} (Possibly not implementing "
                                  "IAdsProviderAsync<{3}>).",
-                                 "Advertisements", "AdUnitController", type->name, T::ResultName);
+                                 "Advertisements", "AdUnitController", type->name,
+                                 std::string("Velmoran.Advertisements.") + std::string(T::ResultName));
                 continue;
             }
             provider->Initialize();

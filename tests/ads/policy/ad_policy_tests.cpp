@@ -43,7 +43,7 @@ protected:
     }
     static bool IsTrace(std::string_view line) {
         for (std::string_view trace : {"IT.", "INT COOLDOWN", "ShowInt X", "FakeInterstitial", "PRE GAME",
-                                       "##### COOLDOWN", "Ads DisplayRestrictions", "SHOW BANNER FAILED"})
+                                       "##### COOLDOWN", "Ads DisplayRestrictions", "SHOW BANNER FAILED", "Play VIDEO"})
             if (line.find(trace) != std::string_view::npos)
                 return true;
         return false;
@@ -213,7 +213,7 @@ TEST_F(AdPolicyTest, TheBannerWaitsForItsLock) {
     EXPECT_TRUE(BannerBehaviour::DisplayRestrictions().IsLocked()) << "the banner feature is off";
     BannerBehaviour::Show();
     EXPECT_TRUE(BannerBehaviour::ShouldShow());
-    EXPECT_THAT(log.Take(engine::LogLevel::Warning), ::testing::Contains("SHOW BANNER FAILED, locked 1"));
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::Contains("SHOW BANNER FAILED, locked 1"));
     Features::ADS_Banner()->SetForceOn(true);
     EXPECT_FALSE(BannerBehaviour::DisplayRestrictions().IsLocked());
     BannerBehaviour::Hide();

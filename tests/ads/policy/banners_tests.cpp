@@ -101,7 +101,7 @@ TEST_F(BannersTest, TheBannerLockHidesUntilReleased) {
     auto& lock = BannerBehaviour::DisplayRestrictions();
     lock.Raise();
     BannerBehaviour::Show();
-    EXPECT_THAT(log.Take(engine::LogLevel::Warning), ::testing::Contains("SHOW BANNER FAILED, locked 1"));
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::Contains("SHOW BANNER FAILED, locked 1"));
     EXPECT_TRUE(BannerBehaviour::ShouldShow()) << "the wish is kept";
     lock.Release();
     EXPECT_TRUE(BannerBehaviour::ShouldShow());

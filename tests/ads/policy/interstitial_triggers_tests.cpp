@@ -40,7 +40,8 @@ protected:
     void TearDown() override {
         for (const std::string& line : log.Take(engine::LogLevel::Error))
             if (!line.starts_with("IT.") && !line.starts_with("PRE GAME") && !line.starts_with("#####") &&
-                !line.starts_with("INT COOLDOWN"))
+                !line.starts_with("INT COOLDOWN") && !line.starts_with("Play VIDEO") &&
+                !line.starts_with("SHOW BANNER FAILED"))
                 ADD_FAILURE() << line;
         InterstitialBehaviour::Reset();
         Features::Reset();

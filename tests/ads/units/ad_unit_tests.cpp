@@ -1,4 +1,5 @@
 #include "ads/core/advertisements_config_node.h"
+#include "ads/core/advertisements_extensions.h"
 #include "ads/selectors/selector_types.h"
 #include "ads/service/ad_type_catalogue.h"
 #include "ads/service/advertisements_service.h"
@@ -168,6 +169,14 @@ protected:
     std::vector<bool> fullscreen;
     engine::Tracked owner;
 };
+
+TEST_F(AdUnitTest, TheUnitsAreFoundByTheirOwnContracts) {
+    Start();
+    EXPECT_EQ(service->GetAdUnitController<IInterstitialAdResult>(), interstitial);
+    EXPECT_EQ(service->GetController<IBannerAdResult>(), banner);
+    EXPECT_NE(service->GetController<IRewardedAdResult>(), nullptr);
+    EXPECT_EQ(AdvertisementsServiceExtensions::GetBannerController(service.get()), banner);
+}
 
 TEST_F(AdUnitTest, AShowSelectsPreparesShowsAndAnswersOnce) {
     Start();

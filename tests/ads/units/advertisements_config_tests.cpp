@@ -1,10 +1,16 @@
 #include "ads/core/advertisements_config_node.h"
 #include "ads/service/advertisements_service.h"
+#include "ads/service/user_journey_service.h"
 #include "engine/io/crypto.h"
 #include "framework/config/config.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
+#include "framework/core/core_service.h"
+#include "framework/core/service_interfaces.h"
+#include "framework/util/reflection_utility.h"
 #include "game_types.h"
+#include "services/attribution/attribution_service.h"
+#include "services/consent/consent_service.h"
 #include "support/engine_test.h"
 
 #include <gmock/gmock.h>
@@ -91,6 +97,20 @@ TEST_F(AdConfigTest, SwitchedOffTheServiceMakesNoUnitAndSaysSoOnce) {
     service.RaiseEvent<Events::FullscreenAdShownEvent>();
     EXPECT_THAT(log.Take(engine::LogLevel::Error),
                 testing::ElementsAre(testing::HasSubstr("Exception while invoking event a broken subscriber.")));
+}
+
+TEST_F(AdConfigTest, TheServiceStartsAfterTheServicesThatItsUnitsRead) {
+    Read("{}");
+    const auto* after = engine::TypeOf<AdvertisementsService>().attributes.Find<InitializeAfterServices>();
+    ASSERT_NE(after, nullptr);
+    std::vector<const engine::TypeInfo*> services;
+    for (const std::string& name : after->typeNames) {
+        services.push_back(ReflectionUtility::GetTypeIncludingFormerNames(name));
+        EXPECT_NE(services.back(), nullptr) << name << " names no service";
+    }
+    EXPECT_THAT(services, testing::UnorderedElementsAre(
+                              &engine::TypeOf<IEngineHostService>(), &engine::TypeOf<holdvane::IAttributionService>(),
+                              &engine::TypeOf<Privacy::IConsentService>(), &engine::TypeOf<IUserJourneyService>()));
 }
 
 } // namespace
