@@ -137,7 +137,7 @@ const std::vector<std::shared_ptr<ITesterGUIFoldout>>& TesterGUIService::CreateT
         ReflectionUtility::GetInheritingTypes(engine::TypeOf<ITesterGUIFoldout>());
     std::erase_if(types, [](const engine::TypeInfo* type) { return !type->CanCreate(); });
     std::stable_sort(types.begin(), types.end(), [](const engine::TypeInfo* a, const engine::TypeInfo* b) {
-        return ShortTypeName(*a) < ShortTypeName(*b);
+        return NameOrderLess(ShortTypeName(*a), ShortTypeName(*b));
     });
     std::string hiddenNames;
     int hidden = 0;

@@ -295,6 +295,8 @@ public:
     void SetGameState(GameState state);
     /// Throws: privacy goes through the consent service now.
     [[noreturn]] void Privacy() const;
+    /// Offline no purchase is ever taken back: it is never raised.
+    engine::Event<> ResetInapps;
 
     IPluginsConfig& Config() override { return *config; }
     TestPlugins::Config& TestConfig() { return *config; }

@@ -70,6 +70,34 @@ TEST_F(TesterPartsTest, AStoredTextThatIsNoValueGivesTheDefaultUntilANewValueIsS
     EXPECT_EQ(FloatParam("fpsXStart").Value(), 0.5f);
 }
 
+TEST_F(TesterPartsTest, AStoredTextThatIsNoValueIsNamedWithItsKeyAndText) {
+    Prefs().SetString("TesterGuiPrefs_lineNumbers", "maybe");
+    BoolParam lines("lineNumbers", true);
+    EXPECT_TRUE(lines.Value());
+    const auto errors = log.Take(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("[TesterGUI:PrefsParam] Failed to parse stored value for key "
+                             "TesterGuiPrefs_lineNumbers=maybe with exception '"),
+              std::string::npos)
+        << errors[0];
+    EXPECT_NE(errors[0].find("'. This issue should be transient - will dissapear when new values are serialized"),
+              std::string::npos)
+        << errors[0];
+}
+
+TEST_F(TesterPartsTest, PanelsAreOrderedByNameAsAReaderSortsWords) {
+    // Letters compare without their case, where a plain byte order puts every capital before every small letter.
+    const std::pair<std::string_view, std::string_view> ordered[]{
+        {"abcFoldout", "AbdFoldout"},   {"aFoldout", "ZFoldout"},         {"Time", "TimeFoldout"},
+        {"timeFoldout", "TimeFoldout"}, {"Time_Foldout", "Time2Foldout"}, {"FacebookFoldout", "FPSFoldout"},
+    };
+    for (const auto& [first, second] : ordered) {
+        EXPECT_TRUE(NameOrderLess(first, second)) << first << " before " << second;
+        EXPECT_FALSE(NameOrderLess(second, first)) << second << " after " << first;
+    }
+    EXPECT_FALSE(NameOrderLess("TimeFoldout", "TimeFoldout"));
+}
+
 TEST_F(TesterPartsTest, PersistedControlsKeepTheirValueAcrossBuildsWithoutCallingBack) {
     int calls = 0;
     {
@@ -143,6 +171,16 @@ TEST_F(TesterPartsTest, ProgressBarsRoundAndHangFromEitherSide) {
     EXPECT_FLOAT_EQ(progress.FillPercent(), 70);
     bar->SetIsActive(false);
     EXPECT_FLOAT_EQ(progress.opacity, 0.4f);
+
+    // Made by a factory and placed in another element, as a panel puts a bar or a log into a row of its own.
+    auto target = std::make_shared<Element>();
+    auto placed = AddProgressBarTo(factory, "Upload", *target);
+    auto logged = AddLogFoldoutTo(factory, "Events", *target);
+    ASSERT_EQ(target->ChildCount(), 2u);
+    EXPECT_EQ(target->Children()[0], placed->GetElement());
+    EXPECT_EQ(target->Children()[1], logged->GetElement());
+    EXPECT_EQ(placed->Text(), "Upload");
+    EXPECT_EQ(factory.Content()->ChildCount(), 0u);
 }
 
 TEST_F(TesterPartsTest, ListsDropTheirOldestEntriesInChunks) {
