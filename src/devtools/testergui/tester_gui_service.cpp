@@ -283,6 +283,9 @@ void TesterGUIService::Describe(engine::TypeBuilder<TesterGUIService>& type) {
 // The document's host
 
 TesterGUIDocumentHandler& TesterGUIDocumentHandler::Instance() {
+    // A handler that a scene brings along and that has not started yet is the one.
+    if (!instance)
+        instance = engine::Scenes::FindComponent<TesterGUIDocumentHandler>(engine::Inactive::Include).Get();
     if (!instance) {
         engine::SceneObject& object = engine::SceneObject::Create(std::string(ObjectName));
         engine::Scenes::KeepAcrossLoads(object);

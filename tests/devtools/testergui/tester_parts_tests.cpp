@@ -1,10 +1,12 @@
 #include "devtools/testergui/console_foldouts.h"
 #include "devtools/testergui/debug_components.h"
+#include "devtools/testergui/dev_gui_tools.h"
 #include "devtools/testergui/element_factory.h"
 #include "devtools/testergui/fps_counter.h"
 #include "devtools/testergui/launcher_service.h"
 #include "devtools/testergui/output_panel.h"
 #include "devtools/testergui/prefs_param.h"
+#include "devtools/testergui/tester_gui_service.h"
 #include "devtools/testergui/tool_foldouts.h"
 #include "engine/animation/animator.h"
 #include "engine/canvas/screen.h"
@@ -12,6 +14,7 @@
 #include "engine/io/preferences.h"
 #include "engine/render/mesh.h"
 #include "engine/render/skinned_mesh_renderer.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "foundation/util/bezier_spline.h"
@@ -83,6 +86,18 @@ TEST_F(TesterPartsTest, AStoredTextThatIsNoValueIsNamedWithItsKeyAndText) {
     EXPECT_NE(errors[0].find("'. This issue should be transient - will dissapear when new values are serialized"),
               std::string::npos)
         << errors[0];
+}
+
+TEST_F(TesterPartsTest, TheOverlaysHostAndTheDeveloperPromptAreTheOnesThatASceneBrings) {
+    ASSERT_FALSE(TesterGUIDocumentHandler::HasInstance());
+    engine::SceneObject& placed = engine::SceneObject::Create("Placed");
+    auto& handler = placed.AddComponent<TesterGUIDocumentHandler>();
+    auto& prompt = placed.AddComponent<DevGUITools>();
+    EXPECT_EQ(&TesterGUIDocumentHandler::Instance(), &handler);
+    EXPECT_EQ(DevGUITools::Instance(), &prompt);
+    RunFrames(2);
+    EXPECT_TRUE(placed.GetComponent<TesterGUIDocumentHandler>()) << "the one in use stays when it starts";
+    EXPECT_FALSE(engine::Scenes::FindObject(TesterGUIDocumentHandler::ObjectName)) << "no second host was made";
 }
 
 TEST_F(TesterPartsTest, PanelsAreOrderedByNameAsAReaderSortsWords) {
