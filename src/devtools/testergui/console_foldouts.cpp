@@ -250,7 +250,8 @@ std::shared_ptr<Element> ColorSubFilter::GetElement() {
         });
         if (rule == rules.end())
             continue;
-        toggle->textColor = rule->color;
+        toggle->swatch = rule->color;
+        toggle->paddingLeft = 20;
         const std::size_t index = static_cast<std::size_t>(rule - rules.begin());
         ConsoleConfiguration* settings = config.settings;
         toggle->RegisterValueChanged([settings, index](bool, bool on) {

@@ -27,6 +27,8 @@ namespace Velmoran::TesterGUI {
 
 DevGUITools* DevGUITools::Instance() {
     // A start of the services after a restart, or in a new engine, makes it again.
+    if (!instance)
+        instance = engine::Scenes::FindComponent<DevGUITools>(engine::Inactive::Include).Get();
     if (!instance) {
         engine::SceneObject& object = engine::SceneObject::Create(std::string(ObjectName));
         engine::Scenes::KeepAcrossLoads(object);

@@ -155,6 +155,18 @@ std::shared_ptr<Button> AddButtonTo(IElementFactory& factory, std::string text, 
     return made;
 }
 
+std::shared_ptr<IProgressBar> AddProgressBarTo(IElementFactory& factory, std::string name, Element& target) {
+    auto made = factory.GetProgressBar(std::move(name));
+    target.Add(made->GetElement());
+    return made;
+}
+
+std::shared_ptr<ILogFoldout> AddLogFoldoutTo(IElementFactory& factory, std::string name, Element& target) {
+    auto made = factory.GetLogFoldout(std::move(name));
+    target.Add(made->GetElement());
+    return made;
+}
+
 // ElementFactory
 
 ElementFactory::ElementFactory() : content(std::make_shared<Element>()) {

@@ -184,6 +184,8 @@ public:
 std::shared_ptr<Label> AddLabelTo(IElementFactory& factory, std::string text, Element& target);
 std::shared_ptr<Button> AddButtonTo(IElementFactory& factory, std::string text, std::function<void()> callback,
                                     Element& target);
+std::shared_ptr<IProgressBar> AddProgressBarTo(IElementFactory& factory, std::string name, Element& target);
+std::shared_ptr<ILogFoldout> AddLogFoldoutTo(IElementFactory& factory, std::string name, Element& target);
 
 class ITesterGUIFoldout;
 

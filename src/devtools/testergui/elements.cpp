@@ -196,7 +196,10 @@ void Element::Draw() {
     if (scaled)
         ImGui::SetWindowFontScale(fontScale * engine::ToolOverlay::Get().FontScale());
     ImGui::PushID(this);
-    if (fill) {
+    if (marginTop > 0)
+        ImGui::Dummy({1, marginTop});
+    const bool framed = borderColor && borderWidth > 0;
+    if (fill || framed) {
         const ImVec2 start = ImGui::GetCursorScreenPos();
         ImGui::GetWindowDrawList()->ChannelsSplit(2);
         ImGui::GetWindowDrawList()->ChannelsSetCurrent(1);
@@ -208,9 +211,15 @@ void Element::Draw() {
         ImGui::GetWindowDrawList()->ChannelsSetCurrent(0);
         const ImVec2 end = ImGui::GetItemRectMax();
         const float right = std::max(end.x, start.x + ImGui::GetContentRegionAvail().x);
-        ImGui::GetWindowDrawList()->AddRectFilled(start, {right, end.y},
-                                                  ImGui::ColorConvertFloat4ToU32(ToImGui(Clamped(*fill))), 4);
+        if (fill)
+            ImGui::GetWindowDrawList()->AddRectFilled(start, {right, end.y},
+                                                      ImGui::ColorConvertFloat4ToU32(ToImGui(Clamped(*fill))), 4);
         ImGui::GetWindowDrawList()->ChannelsMerge();
+        // The frame goes over what the element drew, so that a list's own background does not hide it.
+        if (framed)
+            ImGui::GetWindowDrawList()->AddRect(start, {right, end.y},
+                                                ImGui::ColorConvertFloat4ToU32(ToImGui(Clamped(*borderColor))), 0, 0,
+                                                borderWidth);
     } else {
         DrawSelf();
         if (DrawsChildren())
@@ -292,6 +301,15 @@ void Button::DrawSelf() {
 }
 
 void Toggle::DrawSelf() {
+    if (swatch || paddingLeft > 0) {
+        const float scale = drawing ? drawing->Scale() : 1;
+        const ImVec2 at = ImGui::GetCursorScreenPos();
+        if (swatch)
+            ImGui::GetWindowDrawList()->AddRectFilled({at.x + 2 * scale, at.y + 1 * scale},
+                                                      {at.x + 12 * scale, at.y + ImGui::GetFrameHeight() - 1 * scale},
+                                                      ImGui::ColorConvertFloat4ToU32(ToImGui(Clamped(*swatch))));
+        ImGui::SetCursorScreenPos({at.x + paddingLeft * scale, at.y});
+    }
     bool on = value;
     const bool changed = ImGui::Checkbox(Id(this, label).c_str(), &on);
     KeepDrawnRect();

@@ -36,7 +36,11 @@ public:
     std::optional<float> fixedWidth; ///< px at scale 1
     std::optional<engine::Color> textColor;
     std::optional<engine::Color> background;
+    /// A frame of that colour around the element, `borderWidth` px wide; none while the width is 0.
+    std::optional<engine::Color> borderColor;
+    float borderWidth = 0;
     float marginLeft = 0;
+    float marginTop = 0;
     float fontScale = 1;
 
     void AddClass(std::string_view styleClass);
@@ -165,6 +169,9 @@ private:
 class Toggle : public ValueElement<bool> {
 public:
     explicit Toggle(std::string text = {}) { label = std::move(text); }
+    /// A small box of that colour at the toggle's left edge, the toggle itself moved right to make room for it.
+    std::optional<engine::Color> swatch;
+    float paddingLeft = 0;
 
 protected:
     void DrawSelf() override;

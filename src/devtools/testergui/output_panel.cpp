@@ -331,8 +331,10 @@ void OutputPanel::FilterFileMessages() {
 
 void OutputPanel::SetFrameVisible(bool visible) {
     frameVisible = visible;
-    listView->background =
-        visible ? std::optional<engine::Color>(engine::Color(0.45f, 0.05f, 0.05f, 0.35f)) : std::nullopt;
+    // Channels above 1 show as 1: an opaque red.
+    listView->borderColor = engine::Color(7, 0, 0, 7);
+    listView->borderWidth = visible ? 2.f : 0.f;
+    listView->marginTop = 2;
 }
 
 std::string LogFileName(bool previous, std::tm localTime) {

@@ -26,6 +26,17 @@ inline std::optional<std::string> ParseInvariant(std::string_view text, const st
     return std::string(text);
 }
 
+/// Why a stored text is no such value, for the log.
+inline std::string_view ParseFailure(const bool*) {
+    return "the text is not True or False";
+}
+inline std::string_view ParseFailure(const float*) {
+    return "the text is not a number";
+}
+inline std::string_view ParseFailure(const std::string*) {
+    return "the text cannot be read";
+}
+
 /// A setting of the tester overlay that lives in the preferences store under "TesterGuiPrefs_" + key. It reads its
 /// stored value once, when it is made; every change is written and flushed at once and then reported.
 template <class T>
@@ -41,9 +52,10 @@ public:
             if (auto parsed = ParseInvariant(stored, static_cast<const T*>(nullptr)))
                 lastValue = *parsed;
             else
-                engine::LogError("[TesterGUI:PrefsParam] Failed to parse stored value for key {0}={1}; the default "
-                                 "is used until a new value is stored",
-                                 key, stored);
+                engine::LogError("[TesterGUI:PrefsParam] Failed to parse stored value for key {0}={1} with exception "
+                                 "'{2}'. This issue should be transient - will dissapear when new values are "
+                                 "serialized",
+                                 key, stored, ParseFailure(static_cast<const T*>(nullptr)));
         }
     }
     virtual ~PrefsParam() = default;

@@ -6,11 +6,44 @@
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace Velmoran::TesterGUI {
 
 std::string ShortTypeName(const engine::TypeInfo& type) {
     const std::size_t dot = type.name.rfind('.');
     return dot == std::string::npos ? type.name : type.name.substr(dot + 1);
+}
+
+namespace {
+
+/// Where a character stands in the reader's order: punctuation, then digits, then letters without their case.
+std::pair<int, int> CharacterRank(unsigned char c) {
+    if (std::isalpha(c))
+        return {2, std::tolower(c)};
+    if (std::isdigit(c))
+        return {1, c};
+    return {0, c};
+}
+
+} // namespace
+
+bool NameOrderLess(std::string_view a, std::string_view b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        const auto left = CharacterRank(static_cast<unsigned char>(a[i]));
+        const auto right = CharacterRank(static_cast<unsigned char>(b[i]));
+        if (left != right)
+            return left < right;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    // Names that differ only in case: the first lower-case letter where they differ goes first.
+    for (std::size_t i = 0; i < common; ++i)
+        if (a[i] != b[i])
+            return std::islower(static_cast<unsigned char>(a[i])) != 0;
+    return false;
 }
 
 bool FoldoutVisibility::ShouldDisplayFoldout(const engine::TypeInfo& panelType) const {

@@ -104,11 +104,28 @@ struct DefaultVisibility {
     bool enabledByDefault = true;
 };
 
+/// The sections of the overlay's configuration, as the overlay and its panels read them.
+class IConfigProvider {
+public:
+    virtual ~IConfigProvider() = default;
+    virtual const DisplayConfiguration& GetDisplayConfiguration() const = 0;
+    virtual const FPSCounterSettings& GetFPSCounterSettings() const = 0;
+    virtual const GeneralConfiguration& GetGeneralConfiguration() const = 0;
+    virtual const LauncherConfiguration& GetLauncherConfiguration() const = 0;
+    virtual const ConsoleConfiguration& GetConsoleConfiguration() const = 0;
+    virtual const FoldoutVisibility& GetEnabledStatusConfiguration() const = 0;
+    /// The same section as `GetFPSCounterSettings`.
+    virtual const FPSCounterSettings& GetFpsCounterSettings() const = 0;
+};
+
 /// The short name of a registered type: "TimeFoldout" for "Velmoran.TesterGUI.TimeFoldout".
 std::string ShortTypeName(const engine::TypeInfo& type);
+/// The order in which the overlay lists its panels by name, as a reader sorts words: letters without regard to case
+/// (a lower-case letter first where two names differ only in case), punctuation before digits, digits before letters.
+bool NameOrderLess(std::string_view a, std::string_view b);
 
 /// Everything about the tester overlay that a build sets.
-class TesterGUIConfigNode : public Config::ConfigNode {
+class TesterGUIConfigNode : public Config::ConfigNode, public IConfigProvider {
 public:
     static constexpr std::string_view DefaultConfigKey = "TesterGUIConfigNode";
     static constexpr std::string_view VisibilityPrefsKey = "TesterGUIVisibilityKey";
@@ -124,6 +141,14 @@ public:
     ConsoleConfiguration console;
     FPSCounterSettings fpsCounterSettings;
     FoldoutVisibility enabledStatusConfiguration;
+    const DisplayConfiguration& GetDisplayConfiguration() const override { return displayConfiguration; }
+    const FPSCounterSettings& GetFPSCounterSettings() const override { return fpsCounterSettings; }
+    const GeneralConfiguration& GetGeneralConfiguration() const override { return generalConfiguration; }
+    const LauncherConfiguration& GetLauncherConfiguration() const override { return launcherConfiguration; }
+    const ConsoleConfiguration& GetConsoleConfiguration() const override { return console; }
+    const FoldoutVisibility& GetEnabledStatusConfiguration() const override { return enabledStatusConfiguration; }
+    const FPSCounterSettings& GetFpsCounterSettings() const override { return fpsCounterSettings; }
+
     /// The developers' hidden prompt's tap code: the regions to tap in order, in fractions of the screen from its
     /// bottom left corner.
     std::vector<NormalizedRect> devPromptTapRegions{{0.85f, 0.85f, 0.15f, 0.15f},

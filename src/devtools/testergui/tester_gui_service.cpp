@@ -137,7 +137,7 @@ const std::vector<std::shared_ptr<ITesterGUIFoldout>>& TesterGUIService::CreateT
         ReflectionUtility::GetInheritingTypes(engine::TypeOf<ITesterGUIFoldout>());
     std::erase_if(types, [](const engine::TypeInfo* type) { return !type->CanCreate(); });
     std::stable_sort(types.begin(), types.end(), [](const engine::TypeInfo* a, const engine::TypeInfo* b) {
-        return ShortTypeName(*a) < ShortTypeName(*b);
+        return NameOrderLess(ShortTypeName(*a), ShortTypeName(*b));
     });
     std::string hiddenNames;
     int hidden = 0;
@@ -283,6 +283,9 @@ void TesterGUIService::Describe(engine::TypeBuilder<TesterGUIService>& type) {
 // The document's host
 
 TesterGUIDocumentHandler& TesterGUIDocumentHandler::Instance() {
+    // A handler that a scene brings along and that has not started yet is the one.
+    if (!instance)
+        instance = engine::Scenes::FindComponent<TesterGUIDocumentHandler>(engine::Inactive::Include).Get();
     if (!instance) {
         engine::SceneObject& object = engine::SceneObject::Create(std::string(ObjectName));
         engine::Scenes::KeepAcrossLoads(object);

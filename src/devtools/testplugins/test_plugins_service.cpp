@@ -217,7 +217,9 @@ void ConfigParameter::Describe(engine::TypeBuilder<ConfigParameter>& type) {
     type.Field("key", &ConfigParameter::key);
     type.Field("value", &ConfigParameter::value);
 }
-void ParametersDictionary::Describe(engine::TypeBuilder<ParametersDictionary>&) {}
+void ParametersDictionary::Describe(engine::TypeBuilder<ParametersDictionary>& type) {
+    type.Base<ICustomJsonSerialization>();
+}
 void FacebookAccessToken::Describe(engine::TypeBuilder<FacebookAccessToken>& type) {
     type.Field("TokenString", &FacebookAccessToken::TokenString);
     type.Field("UserId", &FacebookAccessToken::UserId);

@@ -4,6 +4,7 @@
 #include "framework/config/config_node.h"
 #include "framework/core/service_interfaces.h"
 #include "framework/logging/log.h"
+#include "framework/serialization/json.h"
 
 #include <cstdint>
 #include <functional>
@@ -43,10 +44,11 @@ struct ConfigParameter {
 
 /// The parameters as a flat tree of names and texts. Reading leaves the list empty: the parameters are always taken
 /// from the raw configuration tree instead.
-struct ParametersDictionary {
+struct ParametersDictionary : ICustomJsonSerialization {
     std::vector<ConfigParameter> parameterList;
     /// Entries without a key are left out.
-    std::shared_ptr<PropertyTree> Serialize() const;
+    std::shared_ptr<PropertyTree> Serialize() const override;
+    void Deserialize(const PropertyTree&) override {}
     static void Describe(engine::TypeBuilder<ParametersDictionary>& type);
 };
 
@@ -295,6 +297,8 @@ public:
     void SetGameState(GameState state);
     /// Throws: privacy goes through the consent service now.
     [[noreturn]] void Privacy() const;
+    /// Offline no purchase is ever taken back: it is never raised.
+    engine::Event<> ResetInapps;
 
     IPluginsConfig& Config() override { return *config; }
     TestPlugins::Config& TestConfig() { return *config; }

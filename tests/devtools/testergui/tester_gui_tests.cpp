@@ -637,6 +637,38 @@ TEST_F(TesterGUITest, TheConsoleTakesInTheLogOfEveryThreadAndRecordsIt) {
     EXPECT_FALSE(panel.ClearHalf());
 }
 
+TEST_F(TesterGUITest, ChosenTextFiltersFrameTheConsoleAndEachColourRuleShowsItsColour) {
+    service->Show();
+    ASSERT_TRUE(TesterGUIService::OpenPanel("Console"));
+    const auto tools = TesterGUIDocumentHandler::Instance().GetDocument().Root()->Q<Element>("ToolbarPanel");
+    ListView& list = service->GetOutputPanel()->List();
+    EXPECT_EQ(list.borderWidth, 0) << "no frame while nothing is filtered";
+
+    auto text = OpenSection(tools, "Text match");
+    ASSERT_TRUE(text);
+    const auto enabled = FindBelow<Toggle>(text, [](Toggle& t) { return t.label == "Enabled"; });
+    ASSERT_TRUE(enabled);
+    enabled->SetValue(true);
+    EXPECT_EQ(list.borderWidth, 2);
+    ASSERT_TRUE(list.borderColor);
+    EXPECT_EQ(list.borderColor->r, 7) << "shown as an opaque red";
+    EXPECT_EQ(list.borderColor->a, 7);
+    enabled->SetValue(false);
+    EXPECT_EQ(list.borderWidth, 0);
+
+    auto colours = OpenSection(tools, "Custom colors");
+    ASSERT_TRUE(colours);
+    const auto& rules = TesterGUIConfigNode::Get()->console.colorFilters;
+    ASSERT_FALSE(rules.empty());
+    for (const ColorFilterConfiguration& rule : rules) {
+        const auto option = FindBelow<Toggle>(colours, [&](Toggle& t) { return t.label == rule.filterString; });
+        ASSERT_TRUE(option) << rule.filterString;
+        ASSERT_TRUE(option->swatch) << rule.filterString;
+        EXPECT_EQ(option->swatch->g, rule.color.g) << rule.filterString;
+        EXPECT_EQ(option->paddingLeft, 20);
+    }
+}
+
 TEST_F(TesterGUITest, TheConsolesTextMatchPicksTheShippedGroupsAndLevels) {
     service->Show();
     ASSERT_TRUE(TesterGUIService::OpenPanel("Console"));

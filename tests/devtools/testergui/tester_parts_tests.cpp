@@ -1,10 +1,12 @@
 #include "devtools/testergui/console_foldouts.h"
 #include "devtools/testergui/debug_components.h"
+#include "devtools/testergui/dev_gui_tools.h"
 #include "devtools/testergui/element_factory.h"
 #include "devtools/testergui/fps_counter.h"
 #include "devtools/testergui/launcher_service.h"
 #include "devtools/testergui/output_panel.h"
 #include "devtools/testergui/prefs_param.h"
+#include "devtools/testergui/tester_gui_service.h"
 #include "devtools/testergui/tool_foldouts.h"
 #include "engine/animation/animator.h"
 #include "engine/canvas/screen.h"
@@ -12,6 +14,7 @@
 #include "engine/io/preferences.h"
 #include "engine/render/mesh.h"
 #include "engine/render/skinned_mesh_renderer.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "foundation/util/bezier_spline.h"
@@ -68,6 +71,46 @@ TEST_F(TesterPartsTest, AStoredTextThatIsNoValueGivesTheDefaultUntilANewValueIsS
     EXPECT_EQ(Prefs().GetString("TesterGuiPrefs_fpsXStart"), "left");
     start.SetValue(0.5f);
     EXPECT_EQ(FloatParam("fpsXStart").Value(), 0.5f);
+}
+
+TEST_F(TesterPartsTest, AStoredTextThatIsNoValueIsNamedWithItsKeyAndText) {
+    Prefs().SetString("TesterGuiPrefs_lineNumbers", "maybe");
+    BoolParam lines("lineNumbers", true);
+    EXPECT_TRUE(lines.Value());
+    const auto errors = log.Take(engine::LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("[TesterGUI:PrefsParam] Failed to parse stored value for key "
+                             "TesterGuiPrefs_lineNumbers=maybe with exception '"),
+              std::string::npos)
+        << errors[0];
+    EXPECT_NE(errors[0].find("'. This issue should be transient - will dissapear when new values are serialized"),
+              std::string::npos)
+        << errors[0];
+}
+
+TEST_F(TesterPartsTest, TheOverlaysHostAndTheDeveloperPromptAreTheOnesThatASceneBrings) {
+    ASSERT_FALSE(TesterGUIDocumentHandler::HasInstance());
+    engine::SceneObject& placed = engine::SceneObject::Create("Placed");
+    auto& handler = placed.AddComponent<TesterGUIDocumentHandler>();
+    auto& prompt = placed.AddComponent<DevGUITools>();
+    EXPECT_EQ(&TesterGUIDocumentHandler::Instance(), &handler);
+    EXPECT_EQ(DevGUITools::Instance(), &prompt);
+    RunFrames(2);
+    EXPECT_TRUE(placed.GetComponent<TesterGUIDocumentHandler>()) << "the one in use stays when it starts";
+    EXPECT_FALSE(engine::Scenes::FindObject(TesterGUIDocumentHandler::ObjectName)) << "no second host was made";
+}
+
+TEST_F(TesterPartsTest, PanelsAreOrderedByNameAsAReaderSortsWords) {
+    // Letters compare without their case, where a plain byte order puts every capital before every small letter.
+    const std::pair<std::string_view, std::string_view> ordered[]{
+        {"abcFoldout", "AbdFoldout"},   {"aFoldout", "ZFoldout"},         {"Time", "TimeFoldout"},
+        {"timeFoldout", "TimeFoldout"}, {"Time_Foldout", "Time2Foldout"}, {"FacebookFoldout", "FPSFoldout"},
+    };
+    for (const auto& [first, second] : ordered) {
+        EXPECT_TRUE(NameOrderLess(first, second)) << first << " before " << second;
+        EXPECT_FALSE(NameOrderLess(second, first)) << second << " after " << first;
+    }
+    EXPECT_FALSE(NameOrderLess("TimeFoldout", "TimeFoldout"));
 }
 
 TEST_F(TesterPartsTest, PersistedControlsKeepTheirValueAcrossBuildsWithoutCallingBack) {
@@ -143,6 +186,16 @@ TEST_F(TesterPartsTest, ProgressBarsRoundAndHangFromEitherSide) {
     EXPECT_FLOAT_EQ(progress.FillPercent(), 70);
     bar->SetIsActive(false);
     EXPECT_FLOAT_EQ(progress.opacity, 0.4f);
+
+    // Made by a factory and placed in another element, as a panel puts a bar or a log into a row of its own.
+    auto target = std::make_shared<Element>();
+    auto placed = AddProgressBarTo(factory, "Upload", *target);
+    auto logged = AddLogFoldoutTo(factory, "Events", *target);
+    ASSERT_EQ(target->ChildCount(), 2u);
+    EXPECT_EQ(target->Children()[0], placed->GetElement());
+    EXPECT_EQ(target->Children()[1], logged->GetElement());
+    EXPECT_EQ(placed->Text(), "Upload");
+    EXPECT_EQ(factory.Content()->ChildCount(), 0u);
 }
 
 TEST_F(TesterPartsTest, ListsDropTheirOldestEntriesInChunks) {

@@ -66,6 +66,16 @@ TEST_F(TestPluginsTest, ParametersComeFromTheRawTreeAndOnlyLeavesAnswer) {
     EXPECT_TRUE(service->TestConfig().IsConfigDownloaded());
 }
 
+TEST_F(TestPluginsTest, ParametersWriteAsAFlatObjectAndAreNeverReadIntoTheNode) {
+    ParametersDictionary written;
+    written.parameterList = {{"A", "1"}, {"", "lost"}, {"B", "two"}};
+    EXPECT_EQ(Json::SerializeToString(written), R"({"A":"1","B":"two"})");
+
+    Start(R"({"testPlugins": {"config": {"parameters": {"A": "1"}}}})");
+    EXPECT_TRUE(service->Node()->config.parameters.parameterList.empty());
+    EXPECT_EQ(service->Config().GetParameter("A", "d"), "1");
+}
+
 TEST_F(TestPluginsTest, WithoutASectionEverythingAnswersItsDefaults) {
     Start();
     EXPECT_EQ(service->Config().GetParameter("A", "d"), "d");
