@@ -485,6 +485,10 @@ void FirebaseRemoteConfigConfigNode::Describe(engine::TypeBuilder<FirebaseRemote
     type.Field("coreDiffKey", &Node::coreDiffKey);
 }
 
+void FirebaseRemoteConfigResponse::Describe(engine::TypeBuilder<FirebaseRemoteConfigResponse>& type) {
+    type.Field("entries", &FirebaseRemoteConfigResponse::entries);
+}
+
 void Describe(engine::TypeBuilder<IFirebaseRemoteConfigService>& type) {
     type.Base<Velmoran::ICoreService>();
     type.Attribute(Velmoran::ServiceIdentifyingType{});
@@ -505,9 +509,9 @@ void FirebaseRemoteConfigHandler::Describe(engine::TypeBuilder<FirebaseRemoteCon
 }
 
 void RegisterRemoteConfigTypes() {
-    engine::TypeRegistry::Add<RemoteConfigEditorMode, FirebaseRemoteConfigConfigNode, IFirebaseRemoteConfig,
-                              AndroidFirebaseRemoteConfig, IFirebaseRemoteConfigService, FirebaseRemoteConfigService,
-                              FirebaseRemoteConfigHandler>();
+    engine::TypeRegistry::Add<RemoteConfigEditorMode, FirebaseRemoteConfigConfigNode, FirebaseRemoteConfigResponse,
+                              IFirebaseRemoteConfig, AndroidFirebaseRemoteConfig, IFirebaseRemoteConfigService,
+                              FirebaseRemoteConfigService, FirebaseRemoteConfigHandler>();
 }
 
 } // namespace holdvane
