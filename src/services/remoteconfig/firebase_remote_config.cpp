@@ -338,7 +338,9 @@ void FirebaseRemoteConfigWrapper::Reset() {
 void RemoteConfigEngineHostHandler::InvokeOnMainThread(std::function<void()> callback) {
     if (!callback)
         return;
-    if (engine::MainThread::IsCurrent())
+    // Once the framework's host runs it dispatches (at once on the main thread); before that, as early in the start,
+    // every callback waits for the next frame, in the order handed over.
+    if (const auto& host = Velmoran::Core::EngineHost; host && host->IsInitialized())
         Velmoran::ThreadUtility::ExecuteOnMainThread(std::move(callback));
     else
         engine::MainThread::Post(std::move(callback));
