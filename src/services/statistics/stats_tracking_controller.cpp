@@ -462,7 +462,7 @@ void StatsTrackingController::MainMenuActivity(ActivityEvent event) {
 void StatsTrackingController::EndScreenActivityWithLevel(ActivityEvent event) {
     auto* ui = Velmoran::UI::UIService::Current();
     const auto* window = ui ? ui->GetWindow(EndGameWindow) : nullptr;
-    if (!window || !window->IsShowing() || ActiveStateKey() != GameplayState)
+    if (!window || !window->IsShowing() || ActiveStateKey() != GameplayState || !GameManager::Instance())
         return;
     LogEvent(event, LevelIndexParameter());
 }
