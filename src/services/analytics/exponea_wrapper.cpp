@@ -119,6 +119,12 @@ void ExponeaWrapper::Initialize() {
     CloudProperty<std::int32_t>("tutorialCallIndex", -1);
     CloudProperty<float>("TotalCashSpent", 0);
     CloudProperty<std::int32_t>("total_winnings", 0);
+    CloudProperty<std::int32_t>("matchesTotal", 0);
+    CloudProperty<std::int32_t>("attemptsTotal", 0);
+    if (Core::Data)
+        for (const char* key : {"multiplayerWinTotal", "winStreak"})
+            Core::Data->GetProperty<std::int32_t>(key, 0,
+                                                  Velmoran::Data::ContainerKey(Core::Data->DefaultLocalContainerKey()));
     UpdateCarCount();
     if (Core::Store) {
         Core::Store->ItemPurchaseSuccess.Add(this, &ExponeaWrapper::Core_Store_ItemPurchaseSuccess);
@@ -375,6 +381,7 @@ void ExponeaWrapper::SpecialOfferModule_NewOfferStarted(const std::shared_ptr<ho
     if (!data)
         return;
     const std::int64_t price = Core::Store ? Core::Store->GetItemCurrencyCost(data->storeKey) : -1;
+    Log::ErrorFormat("##### SpecialOfferModule_NewOfferStarted {0} / {1}", offer->offerID, price);
     ExponeaCall("special_offer_started", {{"offerID", offer->offerID}, {"price", price}});
 }
 

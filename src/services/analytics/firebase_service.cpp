@@ -133,9 +133,14 @@ std::optional<std::string> FirebaseService::TruncateIfNecessary(const std::strin
         Log::WarningFormat("User-property '{0}' received a null value – passing null (clears property).", name);
         return std::nullopt;
     }
-    if (value->size() <= UserPropertyValueMaxLength)
+    // Counted in characters rather than bytes, so that a value in another script is never cut inside a letter.
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < value->size(); ++end)
+        if ((static_cast<unsigned char>((*value)[end]) & 0xC0) != 0x80 && characters++ == UserPropertyValueMaxLength)
+            break;
+    if (end == value->size())
         return value;
-    std::string truncated = value->substr(0, UserPropertyValueMaxLength);
+    std::string truncated = value->substr(0, end);
     Log::InfoFormat("Length of the value for '{0}' User Property exceeded {1} characters and will be truncated before "
                     "sending to Firebase. Original value: '{2}', Truncated value: '{3}'.",
                     name, static_cast<int>(UserPropertyValueMaxLength), *value, truncated);

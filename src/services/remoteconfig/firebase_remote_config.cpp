@@ -338,7 +338,9 @@ void FirebaseRemoteConfigWrapper::Reset() {
 void RemoteConfigEngineHostHandler::InvokeOnMainThread(std::function<void()> callback) {
     if (!callback)
         return;
-    if (engine::MainThread::IsCurrent())
+    // Once the framework's host runs it dispatches (at once on the main thread); before that, as early in the start,
+    // every callback waits for the next frame, in the order handed over.
+    if (const auto& host = Velmoran::Core::EngineHost; host && host->IsInitialized())
         Velmoran::ThreadUtility::ExecuteOnMainThread(std::move(callback));
     else
         engine::MainThread::Post(std::move(callback));
@@ -485,6 +487,10 @@ void FirebaseRemoteConfigConfigNode::Describe(engine::TypeBuilder<FirebaseRemote
     type.Field("coreDiffKey", &Node::coreDiffKey);
 }
 
+void FirebaseRemoteConfigResponse::Describe(engine::TypeBuilder<FirebaseRemoteConfigResponse>& type) {
+    type.Field("entries", &FirebaseRemoteConfigResponse::entries);
+}
+
 void Describe(engine::TypeBuilder<IFirebaseRemoteConfigService>& type) {
     type.Base<Velmoran::ICoreService>();
     type.Attribute(Velmoran::ServiceIdentifyingType{});
@@ -505,9 +511,9 @@ void FirebaseRemoteConfigHandler::Describe(engine::TypeBuilder<FirebaseRemoteCon
 }
 
 void RegisterRemoteConfigTypes() {
-    engine::TypeRegistry::Add<RemoteConfigEditorMode, FirebaseRemoteConfigConfigNode, IFirebaseRemoteConfig,
-                              AndroidFirebaseRemoteConfig, IFirebaseRemoteConfigService, FirebaseRemoteConfigService,
-                              FirebaseRemoteConfigHandler>();
+    engine::TypeRegistry::Add<RemoteConfigEditorMode, FirebaseRemoteConfigConfigNode, FirebaseRemoteConfigResponse,
+                              IFirebaseRemoteConfig, AndroidFirebaseRemoteConfig, IFirebaseRemoteConfigService,
+                              FirebaseRemoteConfigService, FirebaseRemoteConfigHandler>();
 }
 
 } // namespace holdvane

@@ -54,6 +54,12 @@ public:
 
 using RemoteValues = std::map<std::string, std::string>;
 
+/// The remote values in the form of a stored document; nothing fills one on the device.
+struct FirebaseRemoteConfigResponse {
+    RemoteValues entries;
+    static void Describe(engine::TypeBuilder<FirebaseRemoteConfigResponse>& type);
+};
+
 enum class FetchStatus : std::int32_t { Ready = 0, Running = 1, Success = 2, Fail = 3, Canceled = 4 };
 std::string_view NameOf(FetchStatus status);
 

@@ -202,6 +202,15 @@ std::string RemoteParametersUtility::GetSpecialEventID() {
     return GetParameter(RemoteParameters::SpecialEventID, "");
 }
 
+void RemoteParametersUtility::TryShowChinaPopup() {
+    [[maybe_unused]] const std::string address = ChinaPopupAdress();
+    [[maybe_unused]] const bool show = ShouldShowChinaPopup();
+}
+
+bool RemoteParametersUtility::RedeemEnabled() {
+    return Features::State(Features::RedeemID) && DefaultOnFlag(RemoteParameters::RedeemEnabled);
+}
+
 std::string RemoteParametersUtility::GetTutorialVariant() {
     const std::string text = GetParameter(RemoteParameters::TutorialVariants, "Tutorial_C");
     engine::LogError("remote variants: {}", text);

@@ -175,6 +175,12 @@ public:
     static bool SpecialEventUseConfig() { return DefaultOffFlag(RemoteParameters::SpecialEventUseConfig); }
     static bool ShouldShowChinaPopup() { return DefaultOffFlag(RemoteParameters::ShowChinaPopup); }
     static std::string ChinaPopupAdress() { return GetParameter(RemoteParameters::ChinaPopupStoreID, ""); }
+    /// Reads both of the popup's values; this build has no such popup and shows nothing.
+    static void TryShowChinaPopup();
+    /// This build has no second store to open.
+    static void OpenNewChinaStoreApp() {}
+    /// Codes can be redeemed only with the Redeem feature on, unless the remote switch turns them off.
+    static bool RedeemEnabled();
     /// One entry of the ";"-separated variants, picked anew on each call.
     static std::string GetTutorialVariant();
     /// The HUD layout of this run: one non-empty entry of the ";"-separated remote variants (default "Buttons"),

@@ -7,6 +7,7 @@
 #include "devtools/testplugins/social_plugins.h"
 #include "devtools/testplugins/test_plugins_service.h"
 #include "engine/canvas/rect_transform.h"
+#include "engine/core/log.h"
 #include "engine/math/number_text.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
@@ -370,10 +371,23 @@ void StatsTrackingController::OnGameFinished() {
     }
 }
 
+bool StatsTrackingController::CurrentLevelHasStars() {
+    const std::string& group = GameplaySettings::LevelGroup.Value();
+    const auto& levels = LevelDataManager::Instance().GetLevelList(group);
+    const auto found = std::ranges::find(levels, GameplaySettings::LevelName.Value());
+    if (found == levels.end())
+        return false;
+    const auto scores = Scoring::LevelScoreDataManager::Instance().LoadModeScores(
+        group, GameplaySettings::Difficulty.Value(), GameplaySettings::VehicleType.Value());
+    const auto index = static_cast<std::size_t>(found - levels.begin());
+    return index < scores.size() && scores[index] && scores[index]->StarCount > 0;
+}
+
 void StatsTrackingController::OnLevelLoaded() {
     const std::string& name = GameplaySettings::LevelName.Value();
     const std::string& mode = GameplaySettings::LevelGroup.Value();
     if (currentLevelData) {
+        engine::LogInfo("Curr lvl Data = {}, {}", currentLevelData->levelName, currentLevelData->gameMode);
         if (currentLevelData->levelName == name && currentLevelData->gameMode == mode)
             return;
         if (!currentLevelData->wasFinished) {
@@ -383,7 +397,8 @@ void StatsTrackingController::OnLevelLoaded() {
             LogFailProgressOfTrack();
         }
     }
-    currentLevelData = CurrentLevelData{name, mode};
+    // A level already won once counts as finished: its tries were reported then.
+    currentLevelData = CurrentLevelData{name, mode, CurrentLevelHasStars()};
     WatchRecorder();
 }
 
@@ -447,7 +462,7 @@ void StatsTrackingController::MainMenuActivity(ActivityEvent event) {
 void StatsTrackingController::EndScreenActivityWithLevel(ActivityEvent event) {
     auto* ui = Velmoran::UI::UIService::Current();
     const auto* window = ui ? ui->GetWindow(EndGameWindow) : nullptr;
-    if (!window || !window->IsShowing() || ActiveStateKey() != GameplayState)
+    if (!window || !window->IsShowing() || ActiveStateKey() != GameplayState || !GameManager::Instance())
         return;
     LogEvent(event, LevelIndexParameter());
 }

@@ -152,6 +152,8 @@ private:
     std::string TopWindowKey() const;
 
     void WatchRecorder();
+    /// Whether the player's record of the level now set has any stars.
+    static bool CurrentLevelHasStars();
 
     std::vector<std::pair<std::string, EventParameters>> dropped;
     std::shared_ptr<Velmoran::Advertisements::IRewardedController> rewarded;

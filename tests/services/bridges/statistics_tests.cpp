@@ -8,6 +8,7 @@
 #include "game_types.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
+#include "match/level_data_manager.h"
 #include "match/rewind/game_state_recorder.h"
 #include "progression/records/level_score_data_manager.h"
 #include "services/statistics/cohort_controller.h"
@@ -47,7 +48,14 @@ TEST(ActivityStatisticsTest, ALevelsGlobalNumberCountsTheLevelsOfTheGroupsBefore
     EXPECT_EQ(Statistics::GlobalLevelNumber(order, "Arena", "level99999999999"), "level99999999999");
 }
 
-class ActivityRecordTest : public BridgesTest {};
+class ActivityRecordTest : public BridgesTest {
+protected:
+    void TearDown() override {
+        Scoring::LevelScoreDataManager::Reset();
+        LevelDataManager::Reset();
+        BridgesTest::TearDown();
+    }
+};
 
 TEST_F(ActivityRecordTest, ReloadingALevelKeepsItsRecordAndAnotherLevelDropsAnUnfinishedOne) {
     Statistics::StatsTrackingController stats;
@@ -66,6 +74,34 @@ TEST_F(ActivityRecordTest, ReloadingALevelKeepsItsRecordAndAnotherLevelDropsAnUn
     EXPECT_EQ(stats.LastDropped()->second.at("triesCount"), "2");
     EXPECT_EQ(stats.LevelRecord()->levelName, "level4");
     EXPECT_EQ(stats.LevelRecord()->restartCounter, 0);
+}
+
+TEST_F(ActivityRecordTest, ALevelWonBeforeIsFinishedFromTheStartAndLeavingItSkipsNothing) {
+    for (const char* level : {"Levels/G/L01.json", "Levels/G/L02.json"})
+        WriteContent(level, "{}");
+    Start(R"("holdvane_vehiclesInfo": {"items": [{"id": "car_a"}]}, "Level": {"groups": [{"name": "G"}]})");
+    GameplaySettings::LevelGroup.SetValue("G");
+    GameplaySettings::Difficulty.SetValue("Normal");
+    GameplaySettings::VehicleType.SetValue("car_a");
+    auto won = std::make_shared<Scoring::LevelScoreData>();
+    won->StarCount = 2;
+    Scoring::LevelScoreDataManager::Instance()
+        .LoadModeScoresRaw("G", "Normal")
+        .ModeScores.at(0)
+        .insert_or_assign("car_a", won);
+
+    Statistics::StatsTrackingController stats;
+    struct Case {
+        const char* level;
+        bool finished;
+    };
+    for (const Case& c : {Case{"L01", true}, Case{"L02", false}}) {
+        GameplaySettings::LevelName.SetValue(c.level);
+        stats.OnLevelLoaded();
+        ASSERT_TRUE(stats.LevelRecord()) << c.level;
+        EXPECT_EQ(stats.LevelRecord()->wasFinished, c.finished) << c.level;
+    }
+    EXPECT_FALSE(stats.LastDropped()) << "the level left had been won: no skipped tries";
 }
 
 /// The framework with its windows, and the game's own statistics module started.

@@ -169,5 +169,14 @@ TEST(UserProperty, AValueLongerThanTheAnalyticsTakeIsCutAndNoneClearsTheProperty
     EXPECT_EQ(FirebaseService::TruncateIfNecessary("p", std::nullopt), std::nullopt);
 }
 
+TEST(UserProperty, ALongValueIsCutAfterItsThirtySixthCharacterNotInsideOne) {
+    std::string letters;
+    for (int i = 0; i < 36; ++i)
+        letters += "\u00e9"; // two bytes each
+    EXPECT_EQ(FirebaseService::TruncateIfNecessary("p", letters), letters);
+    EXPECT_EQ(FirebaseService::TruncateIfNecessary("p", letters + "\u20ac"), letters);
+    EXPECT_EQ(FirebaseService::TruncateIfNecessary("p", "a" + letters), "a" + letters.substr(0, 70));
+}
+
 } // namespace
 } // namespace holdvane

@@ -148,5 +148,14 @@ TEST_F(RemoteConfigTest, TheStartsHandlerAppliesTheRemotePatchAndGoesOnWhenTheFe
     handler.Deinitialize({});
 }
 
+TEST_F(RemoteConfigTest, BeforeTheFrameworksHostRunsAnAnswerWaitsForTheNextFrameInOrder) {
+    std::vector<int> ran;
+    RemoteConfigEngineHostHandler::InvokeOnMainThread([&] { ran.push_back(1); });
+    RemoteConfigEngineHostHandler::InvokeOnMainThread([&] { ran.push_back(2); });
+    EXPECT_TRUE(ran.empty()) << "nothing runs inside the hand-over";
+    RunFrames(1);
+    EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+}
+
 } // namespace
 } // namespace holdvane

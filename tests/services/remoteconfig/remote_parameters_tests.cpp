@@ -1,4 +1,9 @@
+#include "engine/io/crypto.h"
+#include "framework/config/config_tools.h"
+#include "framework/core/core.h"
+#include "game_types.h"
 #include "match/game_mode_type.h"
+#include "progression/live/features.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "support/engine_test.h"
 
@@ -97,6 +102,59 @@ TEST_F(RemoteParametersTest, FloatsReadAPointWhateverTheLanguageAndTheAppIdIsASe
 
     R::DefaultRealtimeAppId = "built-setting";
     EXPECT_EQ(R::RealtimeAppId(), "built-setting");
+}
+
+/// The game's feature flags from a small configuration, all of them off until a test forces one on.
+class FeatureGatedParametersTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        RemoteParametersUtility::Reset();
+        RegisterGameTypes();
+        const std::string config = R"({"servicesFacade": {"initializeCoreAutomatically": false},
+            "battleGame_FeatureSet": {"Predefined": [{"ID": "Redeem", "DefaultValue": false},
+                {"ID": "Debug", "DefaultValue": false}, {"ID": "Premium", "DefaultValue": false}]}})";
+        WriteContent("Core/config.json", config);
+        WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
+        EngineTest::SetUp();
+        Velmoran::Core::Setup();
+    }
+    void TearDown() override {
+        RemoteParametersUtility::Reset();
+        Features::Reset();
+        Velmoran::Core::Reset();
+        Velmoran::Config::ConfigTools::ResetConfigCache();
+        EngineTest::TearDown();
+    }
+    using R = RemoteParametersUtility;
+};
+
+TEST_F(FeatureGatedParametersTest, RedeemingNeedsTheFeatureAndTheRemoteSwitchOnlyTurnsItOff) {
+    struct Case {
+        bool feature;
+        std::optional<std::string> remote;
+        bool enabled;
+    };
+    const Case cases[]{
+        {false, std::nullopt, false}, {false, "TRUE", false}, {true, std::nullopt, true},
+        {true, "False", false},       {true, "no", true},
+    };
+    for (const Case& c : cases) {
+        R::Reset();
+        Features::Get(Features::RedeemID)->SetForceOn(c.feature);
+        if (c.remote)
+            R::ReceivedParameters({{"REDEEM_ENABLED", *c.remote}});
+        EXPECT_EQ(R::RedeemEnabled(), c.enabled) << c.feature << " " << c.remote.value_or("(none)");
+    }
+}
+
+TEST_F(FeatureGatedParametersTest, AMatchLastsTheDebugThenThePremiumLengthBeforeTheRemoteOne) {
+    EXPECT_FLOAT_EQ(R::GameMatchDuration(100), 100);
+    R::ReceivedParameters({{"GAME_MATCH_DURATION", "80"}, {"GAME_MATCH_DURATION_PP", "40"}});
+    EXPECT_FLOAT_EQ(R::GameMatchDuration(100), 80) << "no premium pass is active";
+    Features::Get(Features::PremiumID)->SetForceOn(true);
+    EXPECT_FLOAT_EQ(R::GameMatchDuration(100), 150);
+    Features::Get(Features::DebugID)->SetForceOn(true);
+    EXPECT_FLOAT_EQ(R::GameMatchDuration(100), 300);
 }
 
 } // namespace
