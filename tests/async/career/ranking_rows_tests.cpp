@@ -276,16 +276,17 @@ protected:
     }
 };
 
-TEST_P(AvatarTest, ARowShowsTheChosenAvatarOrTheDefaultButNeverAnotherPlayersChoice) {
+TEST_P(AvatarTest, ARowShowsTheChosenAvatarTheGroupsFirstForAnUnknownOneOrTheDefaultWithoutAvatars) {
     ChallengeRankingPanelExtension& row = GameRow();
     row.defaultSprite = std::make_shared<engine::Sprite>();
+    const auto first = VanityItemsManager::GetAvatarVanityItem(0);
     const auto chosen = VanityItemsManager::GetAvatarVanityItem(1);
     for (int avatar : {1, 5, 0x7fffffff}) {
         Ranking ranking = Row("g_other", 3);
         ranking.userData.emplace();
         ranking.userData->avatarId = avatar;
         Show(row, ranking);
-        const auto expected = avatar == 1 && chosen ? chosen->itemSprite : row.defaultSprite;
+        const auto expected = !chosen ? row.defaultSprite : avatar == 1 ? chosen->itemSprite : first->itemSprite;
         EXPECT_EQ(row.playerAvatar->Sprite(), expected) << "avatar " << avatar;
     }
     Ranking plain = Row("g_other", 3);

@@ -107,12 +107,19 @@ std::shared_ptr<engine::Sprite> RankingPanelBase::AvatarOf(const std::optional<s
 }
 
 void RankingPanelBase::SetPicture(const Ranking& ranking) {
-    // No group, an empty one, or an avatar the group does not hold (a newer game's, or a bad row): the player's
-    // default avatar rather than some other player's choice.
-    if (auto sprite = ChosenAvatar(ranking.userData))
+    // An avatar the group does not hold (a newer game's, or a bad row) is shown as the group's first one.
+    if (auto sprite = ChosenAvatar(ranking.userData)) {
         SetPicture(std::move(sprite));
-    else
-        SetDefaultPicture(ranking.id);
+        return;
+    }
+    if (const auto& group = Betting::Config().avatarsGroup)
+        for (const auto& item : group->items)
+            if (item) {
+                SetPicture(item->itemSprite);
+                return;
+            }
+    // Without a group, or with an empty one, there is no avatar to show but the player's default.
+    SetDefaultPicture(ranking.id);
 }
 
 void RankingPanelBase::ShowJump(int /*jump*/) {}
