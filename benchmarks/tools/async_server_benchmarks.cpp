@@ -380,6 +380,8 @@ void FillScores(const std::string& database, int rows) {
     sqlite3_finalize(player);
     sqlite3_finalize(score);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    // The rows go from the log of writes into the file now, not in the first calls that the clock times.
+    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     sqlite3_close(db);
 }
 

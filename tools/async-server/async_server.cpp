@@ -316,7 +316,9 @@ std::string AsyncServer::Answer(std::string_view call, std::string_view body, st
     }
     // On a full disk what the server keeps for itself (answers kept for resends, its log of writes) gives way to
     // the players' writes: it is let go, and the call is tried once more.
-    for (bool first = true;; first = false) {
+    // Each failed try frees what gives way next; a few tries, so that a call on a full disk is answered soon.
+    int nextStep = 0;
+    for (int tries = 0;; ++tries) {
         try {
             store->Begin();
             std::string answer = Apply(call, form);
@@ -333,7 +335,7 @@ std::string AsyncServer::Answer(std::string_view call, std::string_view body, st
         } catch (const StoreFull& error) {
             store->Rollback();
             UndoRanks();
-            if (first && store->FreeOwnRoom(Now() - answerLifetime))
+            if (nextStep >= 0 && tries < 8 && (nextStep = FreeRoom(nextStep, form.Text("P"))) >= 0)
                 continue;
             lastRefusedWrite = Now();
             // Said once for the whole stretch that the disk stays full, not for every call that it refuses.

@@ -253,6 +253,14 @@ private:
     std::string FillUpRoom(const Form& form, const std::string& player);
     /// Lets the owner's oldest rooms go past `playerRooms`, with their players.
     void KeepRoomsOf(const std::string& owner);
+    /// Makes room on a full database for the players' calls, from `step` on: the answers kept for resends and the
+    /// log of writes (0), the stamps of ended sessions (1), the data of the client address that made the most
+    /// accounts, a batch a try (2), then, where stamps fill a good share of the database, those of the sessions that
+    /// hold the most but the caller's (3). The step to try after the call failed again; -1 when nothing was freed.
+    int FreeRoom(int step, const std::string& caller);
+    bool FreeEndedSessions();
+    bool FreeBusiestSessions(const std::string& caller);
+    bool FreeCrowd(const std::string& caller);
     /// Past `keptStamps`, ends the sessions that hold the most stamps until a quarter of the bound is free.
     void EndSessionsOfTheMostStamps();
     std::string ReportRoomScore(const Form& form, const std::string& player);
@@ -402,6 +410,8 @@ private:
     std::int64_t stampsKept = 0;
     std::int64_t stampsTold = 0;
     std::int64_t lastRefusedWrite = 0;
+    /// When the log last said what gave way on a full database.
+    std::int64_t roomTold = -1000;
     /// Set while a call that only reads is answered without writing anything.
     bool readOnly = false;
     Forced forced;

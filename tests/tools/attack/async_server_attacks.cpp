@@ -873,6 +873,67 @@ TEST_F(CrowdBoundsTest, TheAccountsOfOneAddressAreOneStrangerToABoxAndAnOpponent
     EXPECT_NE(receiver.Call("GetMessages").dump().find("\"coins\":9"), std::string::npos);
 }
 
+TEST_F(CrowdBoundsTest, AtTheDatabasesBoundACrowdsDataGivesWaySoPlayersStartSessionsAndWriteAlsoAfterARestart) {
+    const auto OpenFull = [this] {
+        ServerOptions options;
+        options.largestDatabase = 512 * 1024;
+        options.addressGuestsPerHour = 100000;
+        Open(std::move(options));
+    };
+    OpenFull();
+    GameClient player = From("127.0.0.2", "Player");
+    ASSERT_EQ(player.Call("ReportHighscore", {{"C", "speed"}, {"S", "40"}})["Ss"], true);
+    // Crowds of accounts from two addresses, each taken by a signed call that leaves all that a game may leave, go
+    // on writing until the database is full and stays so.
+    const Fields data{{"D", std::string(1000, 'd')}, {"SHP", std::string(4096, 's')}, {"AD", std::string(4096, 'a')}};
+    for (int account = 0; account < 300; ++account) {
+        GameClient crowd(server->Port(), TestSettings());
+        crowd.ComeFrom(account % 2 == 0 ? "127.0.0.3" : "127.0.0.4");
+        const Json session = crowd.Call("StartSession");
+        if (!session.is_object() || session["Ss"] != true)
+            continue;
+        crowd.session = session["Data"]["sessid"];
+        const Json guest = crowd.Call("GetGuestId", {{"Nnam", "Crowd"}, {"Co", "fr"}});
+        if (guest["Ss"] != true)
+            continue;
+        crowd.player = guest["Data"]["GId"];
+        crowd.key = guest["Data"]["Pk"];
+        crowd.Call("SetPlayerData", data);
+        for (int i = 0; i < 3; ++i)
+            crowd.Call("SetStatus", {{"Us", "active"}});
+    }
+    ASSERT_GE(Logged("cannot grow") + Logged("the database is full"), 1);
+    // The player who plays starts a session and writes; a new player makes his account and plays.
+    const auto Plays = [](GameClient& who, int score) {
+        const Json session = who.Call("StartSession");
+        ASSERT_EQ(session["Ss"], true) << session.dump();
+        who.session = session["Data"]["sessid"];
+        const Json report = who.Call("ReportHighscore", {{"C", "speed"}, {"S", std::to_string(score)}});
+        EXPECT_EQ(report["Ss"], true) << report.dump();
+        const Json data = who.Call("SetPlayerData", {{"Nnam", "Playing"}, {"Co", "de"}, {"Ulvl", "4"}});
+        EXPECT_EQ(data["Ss"], true) << data.dump();
+    };
+    Plays(player, 41);
+    GameClient newcomer = From("127.0.0.5", "Newcomer");
+    ASSERT_FALSE(newcomer.player.empty());
+    Plays(newcomer, 30);
+    EXPECT_GE(Count("SELECT COUNT(*) FROM players WHERE client IN ('127.0.0.2', '127.0.0.5')"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM scores WHERE category = 'speed'"), 2);
+
+    // A restart on the full database serves them at once, each his game on the server's new port.
+    OpenFull();
+    for (GameClient* who : {&player, &newcomer}) {
+        GameClient again(server->Port(), TestSettings());
+        again.ComeFrom(who == &player ? "127.0.0.2" : "127.0.0.5");
+        again.player = who->player;
+        again.key = who->key;
+        Plays(again, who == &player ? 42 : 31);
+    }
+    GameClient late = From("127.0.0.6", "Late");
+    ASSERT_FALSE(late.player.empty());
+    Plays(late, 20);
+}
+
 TEST_F(CrowdBoundsTest, APlayerWhoMovesToAnotherCountryMovesHisScoresToItsTables) {
     GameClient mover = From("127.0.0.2", "Mover");
     GameClient german = From("127.0.0.3", "German");
