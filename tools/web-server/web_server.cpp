@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -43,6 +44,19 @@ constexpr std::size_t readAhead = 64 * 1024;
 /// What a TLS handshake under way is counted as among what is being received: about what its state and its
 /// buffers hold until it ends.
 constexpr std::size_t handshakeBytes = 56 * 1024;
+/// What a TLS connection's state and buffers hold beside a request that it is receiving.
+constexpr std::size_t tlsStateBytes = 40 * 1024;
+
+/// What a piece that came from a peer holds in memory: the buffer's chain that took it is sized to the next power of
+/// two of the piece and its header, a kilobyte at least, so a body trickled in small pieces holds far more than its
+/// bytes, and one that streams in holds about twice them.
+std::size_t HeldFor(std::size_t bytes) {
+    constexpr std::size_t chainHeader = 64;
+    std::size_t chain = 1024;
+    while (chain < bytes + chainHeader && chain < (std::size_t{1} << 30))
+        chain <<= 1;
+    return chain;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -295,8 +309,11 @@ struct Server::Loop {
     std::size_t sending = 0;
     bool answersOverBudget = false;
     std::chrono::steady_clock::time_point lastAnswersOverBudget;
-    /// Bytes of the whole requests that wait for a worker.
-    std::size_t queuedBytes = 0;
+    /// Bytes of the whole requests that wait for a worker or are being handled; read by the event thread without
+    /// the lock, changed under it.
+    std::atomic<std::size_t> queuedBytes = 0;
+    /// All that the requests in flight hold: those being received and the whole ones not handled yet.
+    std::size_t InFlight() const { return receiving + queuedBytes.load(); }
     /// Connections that the loop ended and the HTTP layer has not let go of yet, and how many of them may wait
     /// before new connections wait in the listening queue until they are gone.
     std::size_t endedWaiting = 0;
@@ -319,12 +336,20 @@ struct Server::Loop {
         if (info->n_added || info->n_deleted)
             connection->active = now;
         if (info->n_added && !connection->ended) {
-            // Bytes that come through TLS come after its handshake.
-            connection->loop->Handshaken(*connection);
-            if (connection->receiving == 0)
+            Loop& loop = *connection->loop;
+            // Bytes that come through TLS come after its handshake; the connection's state stays while it receives.
+            loop.Handshaken(*connection);
+            std::size_t held = HeldFor(info->n_added);
+            if (connection->receiving == 0) {
                 connection->began = now;
-            connection->receiving += info->n_added;
-            connection->loop->receiving += info->n_added;
+                if (loop.tls)
+                    held += tlsStateBytes;
+            }
+            connection->receiving += held;
+            loop.receiving += held;
+            // Peers that send fast pass the budget between two looks round: it is met as the bytes come.
+            if (loop.InFlight() > loop.options.receivingBudget)
+                loop.Shed();
         }
     }
 
@@ -467,7 +492,7 @@ struct Server::Loop {
                 End(*connection);
         }
         // A stretch over the budget ends once all has stayed within it for a while.
-        if (receiving > options.receivingBudget)
+        if (InFlight() > options.receivingBudget)
             Shed();
         else if (overBudget && now - lastOverBudget > std::chrono::seconds(10))
             overBudget = false;
@@ -503,7 +528,7 @@ struct Server::Loop {
             const bool unbegunA = Unbegun(*a), unbegunB = Unbegun(*b);
             return unbegunA != unbegunB ? unbegunA : a->opened < b->opened;
         });
-        std::size_t left = receiving;
+        std::size_t left = InFlight();
         for (Connection* connection : largest) {
             if (left <= options.receivingBudget * 3 / 4)
                 break;
@@ -685,8 +710,11 @@ struct Server::Loop {
             // Whole requests that wait for a worker are bounded in their sum too, not only in their number.
             std::lock_guard guard(mutex);
             const std::size_t bytes = Bytes(job->read);
+            // Whole requests take at most half of what all requests in flight may hold, so that the other half
+            // stays for those being received.
+            const std::size_t budget = std::min(options.queuedBudget, options.receivingBudget / 2);
             if (waiting.size() < options.queuedRequests &&
-                (waiting.empty() || queuedBytes + bytes <= options.queuedBudget)) {
+                (queuedBytes.load() == 0 || queuedBytes.load() + bytes <= budget)) {
                 queuedBytes += bytes;
                 waiting.push_back(std::move(job));
                 work.notify_one();
@@ -706,7 +734,6 @@ struct Server::Loop {
                     return;
                 job = std::move(waiting.front());
                 waiting.pop_front();
-                queuedBytes -= std::min(queuedBytes, Bytes(job->read));
             }
             try {
                 handler(job->read, job->answer);
@@ -715,8 +742,12 @@ struct Server::Loop {
                 job->answer.status = 500;
                 job->answer.body = fmt::format("the request failed: {}", error.what());
             }
+            // The request counts until it was handled; its body goes now, not when its answer has gone.
+            const std::size_t bytes = Bytes(job->read);
+            job->read.body = std::string();
             {
                 std::lock_guard guard(mutex);
+                queuedBytes -= std::min(queuedBytes.load(), bytes);
                 done.push_back(std::move(job));
             }
             event_active(wake, EV_READ, 0);
@@ -866,7 +897,7 @@ struct Server::Loop {
                 kept->handshake = handshakeBytes;
                 loop->receiving += handshakeBytes;
                 // A flood of new handshakes is met as it comes, not only at the next look round.
-                if (loop->receiving > loop->options.receivingBudget)
+                if (loop->InFlight() > loop->options.receivingBudget)
                     loop->Shed();
             }
             loop->byBuffers.emplace(connection, kept.get());
