@@ -17,6 +17,7 @@
 #include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -44,6 +45,8 @@ constexpr std::size_t readAhead = 64 * 1024;
 /// What a TLS handshake under way is counted as among what is being received: about what its state and its
 /// buffers hold until it ends.
 constexpr std::size_t handshakeBytes = 56 * 1024;
+/// The time that a new connection has to begin its TLS hello before it counts as one that sends none.
+constexpr std::chrono::milliseconds helloGrace{1000};
 /// What a TLS connection's state and buffers hold beside a request that it is receiving.
 constexpr std::size_t tlsStateBytes = 40 * 1024;
 
@@ -411,6 +414,15 @@ struct Server::Loop {
             connection->address = text;
             if (connection->handshake == 0 || connection->ended)
                 continue;
+            // The address's handshakes that are done by now are no longer under way, though no request came yet.
+            if (const auto known = handshakesOf.find(connection->address); known != handshakesOf.end()) {
+                std::vector<Connection*> done;
+                for (Connection* held : known->second)
+                    if (const SSL* tls = bufferevent_openssl_get_ssl(held->buffers); tls && SSL_is_init_finished(tls))
+                        done.push_back(held);
+                for (Connection* held : done)
+                    Handshaken(*held);
+            }
             std::deque<Connection*>& begun = handshakesOf[connection->address];
             begun.push_back(connection);
             if (begun.size() > std::max<std::size_t>(1, options.handshakesPerAddress)) {
@@ -421,9 +433,21 @@ struct Server::Loop {
                 handshakesCrowded = true;
                 lastHandshakesCrowded = std::chrono::steady_clock::now();
                 // The oldest that has not yet had a whole first message goes: a player half through his handshake
-                // outlasts hellos that never finish, from his own address too.
-                const auto unbegun = std::ranges::find_if(begun, [](const Connection* held) { return Unbegun(*held); });
-                End(unbegun != begun.end() ? **unbegun : *begun.front());
+                // outlasts hellos that never finish, from his own address too. Else the oldest of those that got
+                // all that the server owes them and wait for their peers: one whose next message waits on its
+                // socket for the server, busy with the flood, or that has only just come, is further along than
+                // hellos that were answered and went no further.
+                Connection* gone = begun.front();
+                int lowest = Standing(*gone);
+                for (Connection* held : begun) {
+                    if (lowest == 0)
+                        break;
+                    if (const int standing = Standing(*held); standing < lowest) {
+                        lowest = standing;
+                        gone = held;
+                    }
+                }
+                End(*gone);
                 // Accepting goes on, but not so far ahead of the ended ones being let go that their state piles up.
                 if (endedWaiting > endedAhead)
                     PauseUntilSwept();
@@ -432,13 +456,50 @@ struct Server::Loop {
         std::erase_if(unplaced, [](const Connection* connection) { return connection->placed; });
     }
 
-    /// Whether the connection's TLS handshake has not yet had a whole first message.
+    /// Whether the connection's TLS handshake has not yet had a whole first message. One whose whole hello waits on
+    /// its socket has simply not been read yet, as a connection just accepted amid a flood: it is no peer that
+    /// stopped half through its hello, and it goes on as the flood's own do not.
     static bool Unbegun(const Connection& connection) {
         if (connection.handshake == 0)
             return false;
-        const SSL* tls = bufferevent_openssl_get_ssl(connection.buffers);
+        SSL* tls = bufferevent_openssl_get_ssl(connection.buffers);
         // The handshake has begun as the connection came; its state moves on with the first whole message.
-        return tls && SSL_get_state(tls) == TLS_ST_BEFORE;
+        if (!tls || SSL_get_state(tls) != TLS_ST_BEFORE)
+            return false;
+        const int fd = bufferevent_getfd(connection.buffers);
+        int waiting = 0;
+        if (fd < 0 || ioctl(fd, FIONREAD, &waiting) != 0)
+            return true;
+        BIO* read = SSL_get_rbio(tls);
+        if (waiting == 0)
+            // Nothing came yet: a peer has a moment to send its hello after it connected.
+            return (read && BIO_number_read(read) > 0) ||
+                   std::chrono::steady_clock::now() - connection.opened >= helloGrace;
+        // A record's header tells its length: the whole first record waits when all of it is there.
+        unsigned char header[5] = {};
+        if (read && BIO_number_read(read) > 0)
+            return true;
+        if (recv(fd, header, sizeof header, MSG_PEEK | MSG_DONTWAIT) != static_cast<ssize_t>(sizeof header))
+            return true;
+        const std::size_t record = sizeof header + (std::size_t{header[3]} << 8 | header[4]);
+        return header[0] != 0x16 || static_cast<std::size_t>(waiting) < record;
+    }
+
+    /// How soon a handshake goes when its address has too many under way: 0 for one that stopped half through its
+    /// hello, 1 for one that had all that the server owes it and waits for its peer, 2 for one whose peer's
+    /// message waits for the server, or that has only just come.
+    static int Standing(const Connection& connection) {
+        if (Unbegun(connection))
+            return 0;
+        const SSL* tls = bufferevent_openssl_get_ssl(connection.buffers);
+        return tls && SSL_get_state(tls) != TLS_ST_BEFORE && !Unread(connection) ? 1 : 2;
+    }
+
+    /// Whether bytes that the peer sent wait on the connection's socket to be read.
+    static bool Unread(const Connection& connection) {
+        const int fd = bufferevent_getfd(connection.buffers);
+        int waiting = 0;
+        return fd >= 0 && ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
     }
 
     /// The handshakes under way of the connection's address, when it has one under way and a known address.

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -447,6 +448,53 @@ TEST_F(HandshakesOfAnAddressTest, OneAddressesHandshakesCrowdOutNoOtherAddresses
         close(fd);
     for (const int fd : crowd)
         close(fd);
+}
+
+TEST_F(HandshakesOfAnAddressTest, AFloodOfHellosFromAPlayersOwnAddressFailsNoneOfHisCalls) {
+    Open(webserver::Options{});
+    // A whole client hello, as any client's first message.
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL* client = SSL_new(context);
+    BIO* toServer = BIO_new(BIO_s_mem());
+    SSL_set_bio(client, BIO_new(BIO_s_mem()), toServer);
+    ASSERT_EQ(SSL_get_error(client, SSL_connect(client)), SSL_ERROR_WANT_READ);
+    char hello[4096];
+    const int helloLength = BIO_read(toServer, hello, sizeof hello);
+    ASSERT_GT(helloLength, 0);
+    // From the player's own address, hellos come on and on, some three hundred a second, and never go further; the
+    // flood keeps a few hundred connections open, and stops within the ports that the machine has to connect from.
+    std::atomic<bool> flooding = true;
+    std::atomic<int> sent = 0;
+    std::thread flood([&] {
+        std::deque<int> open;
+        while (flooding && sent < 20000) {
+            std::this_thread::sleep_for(std::chrono::microseconds(3000));
+            if (const int fd = Socket(server->Port(), true, "127.0.0.1"); fd >= 0) {
+                send(fd, hello, static_cast<std::size_t>(helloLength), MSG_NOSIGNAL);
+                open.push_back(fd);
+                ++sent;
+            }
+            while (open.size() > 200) {
+                close(open.front());
+                open.pop_front();
+            }
+        }
+        for (const int fd : open)
+            close(fd);
+    });
+    while (sent < 100)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    int failed = 0;
+    for (int call = 0; call < 240; ++call) {
+        const httplib::Result answer = Call();
+        failed += !answer || answer->body != "served";
+    }
+    flooding = false;
+    flood.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_GE(Logged("TLS handshakes under way"), 1);
+    SSL_free(client);
+    SSL_CTX_free(context);
 }
 
 TEST_F(ConnectionBoundsTest, ARequestTrickledPastItsDeadlineIsCutOffAndItsMemoryGoesBack) {
