@@ -101,7 +101,8 @@ struct ServerOptions {
     /// holds a few players' share, and when all room is taken the files of the client that holds the most go first.
     std::int64_t clientUploads = std::int64_t{32} << 20;
     /// Bytes of recorded runs that one player keeps, and that all keep together. Each best score in a table of its
-    /// own takes one; past his budget the player's oldest go, past all of them the oldest of whoever holds the most.
+    /// own takes one; past his budget the player's oldest go, past all of them the oldest of the client that holds
+    /// the most (below).
     std::int64_t playerGhosts = std::int64_t{16} << 20;
     std::int64_t allGhosts = std::int64_t{512} << 20;
     /// Bytes of recorded runs that the accounts made from one client address keep together; past all of them the
@@ -200,8 +201,9 @@ public:
         std::string proof;
     };
     /// POST /FileUpload.php: keeps the form's file when its "action" is "level upload" and a player of a live
-    /// session signed it. A player keeps `playerUploads` bytes of files at most, and everyone together
-    /// `allUploads` of the options: past them the oldest files go first (the player's own, then anyone's).
+    /// session signed it. A player keeps `playerUploads` bytes of files at most, the accounts of his client address
+    /// `clientUploads` and everyone together `allUploads` of the options: past them the oldest files go first (the
+    /// player's own, then his client's, then those of the client that holds the most).
     UploadAnswer Upload(const std::string* action, const UploadedFile* file, const Uploader& uploader);
     /// GET /uploads/{id}/{name}: the kept file's bytes as they came, as data of no particular type.
     GraphAnswer Uploaded(std::int64_t id);
