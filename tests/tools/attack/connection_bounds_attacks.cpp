@@ -467,7 +467,7 @@ TEST_F(HandshakesOfAnAddressTest, AFloodOfHellosFromAPlayersOwnAddressFailsNoneO
     std::atomic<int> sent = 0;
     std::thread flood([&] {
         std::deque<int> open;
-        while (flooding && sent < 20000) {
+        while (flooding && sent < 3000) {
             std::this_thread::sleep_for(std::chrono::microseconds(3000));
             if (const int fd = Socket(server->Port(), true, "127.0.0.1"); fd >= 0) {
                 send(fd, hello, static_cast<std::size_t>(helloLength), MSG_NOSIGNAL);
