@@ -12,6 +12,7 @@
 #include <httplib.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -461,18 +462,20 @@ TEST_F(HandshakesOfAnAddressTest, AFloodOfHellosFromAPlayersOwnAddressFailsNoneO
     char hello[4096];
     const int helloLength = BIO_read(toServer, hello, sizeof hello);
     ASSERT_GT(helloLength, 0);
-    // From the player's own address, hellos come on and on, some three hundred a second, and never go further; the
-    // flood keeps a few hundred connections open, and stops within the ports that the machine has to connect from.
+    // From the player's own address, hellos come on and on and never go further, each as soon as the server has
+    // answered the last, so that the flood outruns no server however loaded the machine; it keeps a few hundred
+    // connections open, and stops within the ports that the machine has to connect from.
     std::atomic<bool> flooding = true;
     std::atomic<int> sent = 0;
     std::thread flood([&] {
         std::deque<int> open;
         while (flooding && sent < 3000) {
-            std::this_thread::sleep_for(std::chrono::microseconds(3000));
             if (const int fd = Socket(server->Port(), true, "127.0.0.1"); fd >= 0) {
                 send(fd, hello, static_cast<std::size_t>(helloLength), MSG_NOSIGNAL);
                 open.push_back(fd);
                 ++sent;
+                pollfd answered{fd, POLLIN, 0};
+                poll(&answered, 1, 2000);
             }
             while (open.size() > 200) {
                 close(open.front());
