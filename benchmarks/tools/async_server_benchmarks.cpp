@@ -390,9 +390,10 @@ void FillScores(const std::string& database, int rows) {
 /// country, which moves his rows between the countries' tables.
 bool PlayAndReport(Game& game, int i) {
     const std::string answer =
-        i % 3 == 0 ? game.Post("SetPlayerData",
-                               fmt::format("Nnam=P{}&Ulvl={}&Co={}", game.seed, i % 30, i % 30 == 15 ? "fr" : "de"))
-                   : game.Post("ReportHighscore", fmt::format("S={}&ST={}&C=open", 500000 + game.seed * 1000 + i, i));
+        i % 3 == 0
+            ? game.Post("SetPlayerData",
+                        fmt::format("Nnam=P{}&Ulvl={}&Co={}", game.seed, i % 30, i % 30 == 15 ? "fr" : "de"))
+            : game.Post("ReportHighscore", fmt::format("S={}&ST={}&C=open", 500000 + game.seed % 1000 * 1000 + i, i));
     return answer.find("\"Ss\":true") != std::string::npos;
 }
 
@@ -416,11 +417,12 @@ void AsyncServerReportsAmongManyScores(benchmark::State& state) {
         FillScores(database, rows);
         // Reports read the world's and the countries' tables into memory before the clock starts, as the first ones
         // after a restart do.
-        Game first(server->Port(), 100000);
+        Game first(server->Port(), 999);
         first.SignUp();
-        PlayAndReport(first, 1);
-        PlayAndReport(first, 15);
-        PlayAndReport(first, 16);
+        if (!PlayAndReport(first, 1) || !PlayAndReport(first, 15) || !PlayAndReport(first, 16)) {
+            state.SkipWithError("the first reports were refused");
+            return;
+        }
         load = RunClients(server->Port(), clients, CallsEach(clients), PlayAndReport);
         server->Stop();
         server.reset();
