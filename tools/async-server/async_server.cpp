@@ -314,9 +314,8 @@ std::string AsyncServer::Answer(std::string_view call, std::string_view body, st
         Log(fmt::format("{}: a field came twice", call));
         return Failed("100");
     }
-    // On a full disk what the server keeps for itself (answers kept for resends, its log of writes) gives way to
-    // the players' writes: it is let go, and the call is tried once more.
-    // Each failed try frees what gives way next; a few tries, so that a call on a full disk is answered soon.
+    // On a full disk what the server keeps for itself, then a crowd's data, gives way to the players' writes: each
+    // failed try frees what gives way next, and the call is tried again; a few tries, so that it is answered soon.
     int nextStep = 0;
     for (int tries = 0;; ++tries) {
         try {
