@@ -10,10 +10,12 @@
 #define CPPHTTPLIB_BROTLI_SUPPORT
 #include <httplib.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <ranges>
@@ -98,8 +100,9 @@ double ResidentKilobytes() {
     return 0;
 }
 
-std::unique_ptr<AsyncServer> OpenServer() {
+std::unique_ptr<AsyncServer> OpenServer(const std::string& database = {}) {
     ServerOptions options;
+    options.database = database;
     options.port = 0;
     options.settings = BenchSettings();
     // Every game of a run registers from this machine's one address.
@@ -347,6 +350,92 @@ void AsyncServerBareAnchorUnderClients(benchmark::State& state) {
     Report(state, load);
 }
 BENCHMARK(AsyncServerBareAnchorUnderClients)->Apply(UnderClients);
+
+/// Puts `rows` made-up players, each with a score in the table "open" from 0 to a million, into the server's database
+/// file beside the server, in one transaction.
+void FillScores(const std::string& database, int rows) {
+    sqlite3* db = nullptr;
+    sqlite3_open(database.c_str(), &db);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* player = nullptr;
+    sqlite3_stmt* score = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO players (id, nickname, country, created, secret) VALUES (?, 'filled', ?, 0, '')",
+                       -1, &player, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO scores (player, category, period, score) VALUES (?, 'open', 0, ?)", -1, &score,
+                       nullptr);
+    static constexpr const char* countries[] = {"de", "en", "es", "fr", "it", "pl", "pt", "br"};
+    for (int i = 0; i < rows; ++i) {
+        const std::string id = fmt::format("g_filled{}", i);
+        sqlite3_bind_text(player, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(player, 2, countries[i % 8], -1, SQLITE_STATIC);
+        sqlite3_step(player);
+        sqlite3_reset(player);
+        sqlite3_bind_text(score, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_double(score, 2, static_cast<double>((static_cast<std::int64_t>(i) * 7919) % 1000000));
+        sqlite3_step(score);
+        sqlite3_reset(score);
+    }
+    sqlite3_finalize(player);
+    sqlite3_finalize(score);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    // The rows go from the log of writes into the file now, not in the first calls that the clock times.
+    sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+/// The calls of a game between matches as it sends them: its data with its country ("Co") at each start, level change
+/// and match, and best scores that land in the middle of the table; now and then the player moves to another
+/// country, which moves his rows between the countries' tables.
+bool PlayAndReport(Game& game, int i) {
+    const std::string answer =
+        i % 3 == 0
+            ? game.Post("SetPlayerData",
+                        fmt::format("Nnam=P{}&Ulvl={}&Co={}", game.seed, i % 30, i % 30 == 15 ? "fr" : "de"))
+            : game.Post("ReportHighscore", fmt::format("S={}&ST={}&C=open", 500000 + game.seed % 1000 * 1000 + i, i));
+    return answer.find("\"Ss\":true") != std::string::npos;
+}
+
+/// Reports and player data mixed as the game sends them, from 1, 16 and 200 games, into an empty table and into one
+/// of 500,000 scores (`state.range(1)`): neither call's cost grows with the table.
+void AsyncServerReportsAmongManyScores(benchmark::State& state) {
+    const int clients = static_cast<int>(state.range(0));
+    const int rows = holdvane::benchmarks::Brief() ? std::min<int>(20000, static_cast<int>(state.range(1)))
+                                                   : static_cast<int>(state.range(1));
+    Load load;
+    for (auto _ : state) {
+        const std::string database =
+            fmt::format("{}/holdvane-bench-scores-{}.db", std::filesystem::temp_directory_path().string(), getpid());
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(database + suffix);
+        auto server = OpenServer(database);
+        if (!server) {
+            state.SkipWithError("no port");
+            return;
+        }
+        FillScores(database, rows);
+        // Reports read the world's and the countries' tables into memory before the clock starts, as the first ones
+        // after a restart do.
+        Game first(server->Port(), 999);
+        first.SignUp();
+        if (!PlayAndReport(first, 1) || !PlayAndReport(first, 15) || !PlayAndReport(first, 16)) {
+            state.SkipWithError("the first reports were refused");
+            return;
+        }
+        load = RunClients(server->Port(), clients, CallsEach(clients), PlayAndReport);
+        server->Stop();
+        server.reset();
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(database + suffix);
+    }
+    Report(state, load);
+}
+BENCHMARK(AsyncServerReportsAmongManyScores)
+    ->ArgsProduct({{1, 16, 200}, {0, 500000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 } // namespace
 } // namespace asyncserver

@@ -247,6 +247,9 @@ void AsyncServer::UpgradeDatabase() {
                "body TEXT NOT NULL, at INTEGER NOT NULL, sender TEXT NOT NULL DEFAULT '')");
     if (!HasColumn("PRAGMA table_info(messages)", "sender"))
         store->Run("ALTER TABLE messages ADD COLUMN sender TEXT NOT NULL DEFAULT ''");
+    // Players of before have no client address: each counts as a client of his own.
+    if (!HasColumn("PRAGMA table_info(players)", "client"))
+        store->Run("ALTER TABLE players ADD COLUMN client TEXT NOT NULL DEFAULT ''");
     // Kept answers of before were kept by the stamp alone; they live for minutes and are simply dropped.
     if (!HasColumn("PRAGMA table_info(answers)", "session")) {
         store->Run("DROP TABLE answers");
@@ -311,13 +314,15 @@ std::string AsyncServer::Answer(std::string_view call, std::string_view body, st
         Log(fmt::format("{}: a field came twice", call));
         return Failed("100");
     }
-    // On a full disk what the server keeps for itself (answers kept for resends, its log of writes) gives way to
-    // the players' writes: it is let go, and the call is tried once more.
-    for (bool first = true;; first = false) {
+    // On a full disk what the server keeps for itself, then a crowd's data, gives way to the players' writes: each
+    // failed try frees what gives way next, and the call is tried again; a few tries, so that it is answered soon.
+    int nextStep = 0;
+    for (int tries = 0;; ++tries) {
         try {
             store->Begin();
             std::string answer = Apply(call, form);
             store->Commit();
+            CommitRanks();
             // Writes that change rows in place go on while new rows have no room: the stretch ends only when
             // nothing was refused for half a minute.
             if (storeFull && Now() - lastRefusedWrite > 30 &&
@@ -328,8 +333,8 @@ std::string AsyncServer::Answer(std::string_view call, std::string_view body, st
             return answer;
         } catch (const StoreFull& error) {
             store->Rollback();
-            ForgetRanks();
-            if (first && store->FreeOwnRoom(Now() - answerLifetime))
+            UndoRanks();
+            if (nextStep >= 0 && tries < 8 && (nextStep = FreeRoom(nextStep, form.Text("P"))) >= 0)
                 continue;
             lastRefusedWrite = Now();
             // Said once for the whole stretch that the disk stays full, not for every call that it refuses.
@@ -340,7 +345,7 @@ std::string AsyncServer::Answer(std::string_view call, std::string_view body, st
             }
         } catch (const std::exception& error) {
             store->Rollback();
-            ForgetRanks();
+            UndoRanks();
             Log(fmt::format("{}: {}", call, error.what()));
             return Failed("100");
         }
@@ -777,9 +782,9 @@ std::string AsyncServer::GuestId(const Form& form) {
     const std::string id = "g_" + RandomHex(8);
     // The key goes to this game alone, which proves with it that a later session is his.
     const std::string key = RandomHex(16);
-    store->Run("INSERT INTO players (id, nickname, country, device, userData, created, secret, taken) VALUES (?, ?, ?, "
-               "?, ?, ?, ?, 0)",
-               {id, form.Text("Nnam"), form.Text("Co"), form.Text("D"), form.Text("AD"), Now(), key});
+    store->Run("INSERT INTO players (id, nickname, country, device, userData, created, secret, taken, client) VALUES "
+               "(?, ?, ?, ?, ?, ?, ?, 0, ?)",
+               {id, form.Text("Nnam"), form.Text("Co"), form.Text("D"), form.Text("AD"), Now(), key, form.client});
     Log(fmt::format("GetGuestId: new player {}", id));
     if (counted == guestsOfAddress.end())
         counted = guestsOfAddress.emplace(form.client, 0).first;
@@ -824,12 +829,12 @@ std::string AsyncServer::SetPlayerData(const Form& form, const std::string& play
         {"AD", "UPDATE players SET userData = ? WHERE id = ?"},
         {"SHP", "UPDATE players SET shopping = ? WHERE id = ?"},
     };
+    // A new country moves the player's scores between the countries' tables in memory.
+    if (const std::string* country = form.Get("Co"))
+        MoveRanks(player, store->One("SELECT country FROM players WHERE id = ?", {player})->Text(0), *country);
     for (const auto& [field, sql] : columns)
         if (const std::string* value = form.Get(field))
             store->Run(sql, {*value, player});
-    // A new country moves the player between the countries' tables.
-    if (form.Get("Co"))
-        ForgetRanks();
     if (const auto level = form.Integer("Ulvl"); level && *level >= 0 && *level < 100000)
         store->Run("UPDATE players SET level = ? WHERE id = ?", {*level, player});
     const auto row = store->One("SELECT shopping, level FROM players WHERE id = ?", {player});
@@ -1123,7 +1128,7 @@ std::string AsyncServer::ReportRoomScore(const Form& form, const std::string& pl
 
 // --- High scores and the daily challenge ----------------------------------------------------------------------
 
-std::vector<AsyncServer::RankedScore>& AsyncServer::RankList(const RankKey& key) {
+AsyncServer::RankTree& AsyncServer::RankList(const RankKey& key) {
     auto [found, added] = rankLists.try_emplace(key);
     if (added) {
         const auto& [category, period, country] = key;
@@ -1133,10 +1138,69 @@ std::vector<AsyncServer::RankedScore>& AsyncServer::RankList(const RankKey& key)
                                   : store->Query("SELECT score, player FROM scores WHERE category = ? AND period = ?",
                                                  {category, period});
         for (const Row& row : rows)
-            found->second.push_back({row.Real(0), row.Text(1)});
-        std::sort(found->second.begin(), found->second.end());
+            found->second.insert({row.Real(0), row.Text(1)});
     }
     return found->second;
+}
+
+void AsyncServer::EraseRank(const RankKey& key, const RankedScore& row) {
+    if (RankList(key).erase(row))
+        rankUndo.push_back({key, row, false});
+}
+
+void AsyncServer::InsertRank(const RankKey& key, const RankedScore& row) {
+    if (RankList(key).insert(row).second)
+        rankUndo.push_back({key, row, true});
+}
+
+void AsyncServer::UndoRanks() {
+    for (auto change = rankUndo.rbegin(); change != rankUndo.rend(); ++change) {
+        const auto list = rankLists.find(change->key);
+        if (list == rankLists.end())
+            continue;
+        if (change->inserted)
+            list->second.erase(change->row);
+        else
+            list->second.insert(change->row);
+    }
+    rankUndo.clear();
+}
+
+void AsyncServer::MoveRanks(const std::string& player, const std::string& from, const std::string& to) {
+    if (from == to)
+        return;
+    std::vector<RankKey> keys;
+    for (const auto& [key, list] : rankLists)
+        if (const auto& country = std::get<2>(key); country && (*country == from || *country == to))
+            keys.push_back(key);
+    for (const RankKey& key : keys) {
+        const auto& [category, period, country] = key;
+        const auto row = store->One("SELECT score FROM scores WHERE player = ? AND category = ? AND period = ?",
+                                    {player, category, period});
+        if (!row)
+            continue;
+        const RankedScore mine{row->Real(0), player};
+        if (*country == from)
+            EraseRank(key, mine);
+        else
+            InsertRank(key, mine);
+    }
+}
+
+void AsyncServer::KeepRankLists(const RankKey& keep, const RankKey& alsoKeep) {
+    constexpr std::size_t mostLists = 64;
+    while (rankLists.size() > mostLists) {
+        auto smallest = rankLists.end();
+        for (auto list = rankLists.begin(); list != rankLists.end(); ++list)
+            if (list->first != keep && list->first != alsoKeep &&
+                (smallest == rankLists.end() || list->second.size() < smallest->second.size()))
+                smallest = list;
+        if (smallest == rankLists.end())
+            return;
+        // A table let go in the middle of a call has no changes left to undo.
+        std::erase_if(rankUndo, [&](const RankChange& change) { return change.key == smallest->first; });
+        rankLists.erase(smallest);
+    }
 }
 
 std::string AsyncServer::ReportHighscore(const Form& form, const std::string& player, bool additive) {
@@ -1172,17 +1236,15 @@ std::string AsyncServer::ReportHighscore(const Form& form, const std::string& pl
             return {-1, -1};
         const RankedScore mine{*value, player};
         const auto Rank = [&](const RankKey& key) {
-            const auto& list = RankList(key);
-            return static_cast<std::int64_t>(std::lower_bound(list.begin(), list.end(), mine) - list.begin()) + 1;
+            return static_cast<std::int64_t>(RankList(key).order_of_key(mine)) + 1;
         };
         return {Rank(world), Rank(local)};
     };
     // The tables in memory are read before the report changes the database, so that they hold its former row. Old
-    // days' tables are not kept for ever: past a few dozen, all are read again as they are needed.
-    if (rankLists.size() > 64)
-        ForgetRanks();
+    // days' tables are not kept for ever: past a few dozen, the smallest are read again when they are needed.
     RankList(world);
     RankList(local);
+    KeepRankLists(world, local);
     const auto previous = Score();
     const auto was = Ranks(previous);
     // Reports that add up are bounded in their sum for the period, as one report is.
@@ -1201,16 +1263,13 @@ std::string AsyncServer::ReportHighscore(const Form& form, const std::string& pl
                    {player, category, period, *score, form.Text("ST")});
     const auto now = Score();
     // The tables in memory follow the report: the former row goes, the new one takes its place in order.
-    for (const RankKey& key : {world, local}) {
-        auto& list = RankList(key);
-        if (previous)
-            if (const auto at = std::lower_bound(list.begin(), list.end(), RankedScore{*previous, player});
-                at != list.end() && at->player == player)
-                list.erase(at);
-        if (now)
-            list.insert(std::lower_bound(list.begin(), list.end(), RankedScore{*now, player}),
-                        RankedScore{*now, player});
-    }
+    if (previous != now)
+        for (const RankKey& key : {world, local}) {
+            if (previous)
+                EraseRank(key, {*previous, player});
+            if (now)
+                InsertRank(key, {*now, player});
+        }
     const auto is = Ranks(now);
     CompactJson out;
     out.BeginObject().Key("HC").BeginObject();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <ext/pb_ds/assoc_container.hpp>
+#include <ext/pb_ds/tree_policy.hpp>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -94,10 +97,17 @@ struct ServerOptions {
     /// Bytes of uploaded files that one player keeps, and that all keep together; past them the oldest go.
     std::int64_t playerUploads = std::int64_t{8} << 20;
     std::int64_t allUploads = std::int64_t{256} << 20;
+    /// Bytes of uploaded files that the accounts made from one client address keep together: a crowd of free accounts
+    /// holds a few players' share, and when all room is taken the files of the client that holds the most go first.
+    std::int64_t clientUploads = std::int64_t{32} << 20;
     /// Bytes of recorded runs that one player keeps, and that all keep together. Each best score in a table of its
-    /// own takes one; past his budget the player's oldest go, past all of them the oldest of whoever holds the most.
+    /// own takes one; past his budget the player's oldest go, past all of them the oldest of the client that holds
+    /// the most (below).
     std::int64_t playerGhosts = std::int64_t{16} << 20;
     std::int64_t allGhosts = std::int64_t{512} << 20;
+    /// Bytes of recorded runs that the accounts made from one client address keep together; past all of them the
+    /// oldest of the client that holds the most go first.
+    std::int64_t clientGhosts = std::int64_t{48} << 20;
     /// Sessions that no player has taken yet (by his guest id or his first signed call), at most: a session's start
     /// needs no player, so past this the oldest of them go; a game takes its session within a few calls.
     std::int64_t unboundSessions = 20000;
@@ -191,8 +201,9 @@ public:
         std::string proof;
     };
     /// POST /FileUpload.php: keeps the form's file when its "action" is "level upload" and a player of a live
-    /// session signed it. A player keeps `playerUploads` bytes of files at most, and everyone together
-    /// `allUploads` of the options: past them the oldest files go first (the player's own, then anyone's).
+    /// session signed it. A player keeps `playerUploads` bytes of files at most, the accounts of his client address
+    /// `clientUploads` and everyone together `allUploads` of the options: past them the oldest files go first (the
+    /// player's own, then his client's, then those of the client that holds the most).
     UploadAnswer Upload(const std::string* action, const UploadedFile* file, const Uploader& uploader);
     /// GET /uploads/{id}/{name}: the kept file's bytes as they came, as data of no particular type.
     GraphAnswer Uploaded(std::int64_t id);
@@ -244,6 +255,14 @@ private:
     std::string FillUpRoom(const Form& form, const std::string& player);
     /// Lets the owner's oldest rooms go past `playerRooms`, with their players.
     void KeepRoomsOf(const std::string& owner);
+    /// Makes room on a full database for the players' calls, from `step` on: the answers kept for resends and the
+    /// log of writes (0), the stamps of ended sessions (1), the data of the client address that made the most
+    /// accounts, a batch a try (2), then, where stamps fill a good share of the database, those of the sessions that
+    /// hold the most but the caller's (3). The step to try after the call failed again; -1 when nothing was freed.
+    int FreeRoom(int step, const std::string& caller);
+    bool FreeEndedSessions();
+    bool FreeBusiestSessions(const std::string& caller);
+    bool FreeCrowd(const std::string& caller);
     /// Past `keptStamps`, ends the sessions that hold the most stamps until a quarter of the bound is free.
     void EndSessionsOfTheMostStamps();
     std::string ReportRoomScore(const Form& form, const std::string& player);
@@ -335,15 +354,41 @@ private:
     };
     /// A score table of a category and period, of the world (no country) or of one country.
     using RankKey = std::tuple<std::string, std::int64_t, std::optional<std::string>>;
-    /// The table's rows in order, read from the database the first time and kept up to date by the reports, so that
-    /// a report's rank is a search, whatever the table holds, rather than a count of the scores above it.
-    std::vector<RankedScore>& RankList(const RankKey& key);
-    /// Tables in memory go, as after anything that changed scores or countries other than a report.
-    void ForgetRanks() { rankLists.clear(); }
+    /// A table's rows in order in a balanced tree whose nodes count the rows beneath them: a row's rank, an insert
+    /// and an erase each take a walk down the tree, however many rows the table holds.
+    using RankTree = __gnu_pbds::tree<RankedScore, __gnu_pbds::null_type, std::less<RankedScore>,
+                                      __gnu_pbds::rb_tree_tag, __gnu_pbds::tree_order_statistics_node_update>;
+    /// The table's rows, read from the database the first time and kept up to date by the calls that change them,
+    /// so that a report's rank is a search rather than a count of the scores above it.
+    RankTree& RankList(const RankKey& key);
+    /// The row of the player goes from the table in memory, or comes into it, for as long as the call's changes hold:
+    /// a call whose writes are rolled back has its changes to the tables undone with them.
+    void EraseRank(const RankKey& key, const RankedScore& row);
+    void InsertRank(const RankKey& key, const RankedScore& row);
+    /// Moves the player's rows of the tables in memory from one country's tables to another's.
+    void MoveRanks(const std::string& player, const std::string& from, const std::string& to);
+    /// Keeps the tables in memory to a few dozen, letting the smallest go first, which cost least to read again;
+    /// `keep` stays.
+    void KeepRankLists(const RankKey& keep, const RankKey& alsoKeep);
+    /// Ends the call's changes to the tables in memory: kept when its writes were, else undone.
+    void CommitRanks() { rankUndo.clear(); }
+    void UndoRanks();
+    /// Tables in memory go, as after anything that changed scores or countries other than the calls above.
+    void ForgetRanks() {
+        rankLists.clear();
+        rankUndo.clear();
+    }
 
     ServerOptions options;
     std::unique_ptr<Store> store;
-    std::map<RankKey, std::vector<RankedScore>> rankLists;
+    std::map<RankKey, RankTree> rankLists;
+    /// The changes of the call under way to the tables in memory: the table, the row and whether it came in.
+    struct RankChange {
+        RankKey key;
+        RankedScore row;
+        bool inserted = false;
+    };
+    std::vector<RankChange> rankUndo;
     struct Http;
     std::unique_ptr<Http> http;
     int port = 0;
@@ -367,6 +412,8 @@ private:
     std::int64_t stampsKept = 0;
     std::int64_t stampsTold = 0;
     std::int64_t lastRefusedWrite = 0;
+    /// When the log last said what gave way on a full database.
+    std::int64_t roomTold = -1000;
     /// Set while a call that only reads is answered without writing anything.
     bool readOnly = false;
     Forced forced;

@@ -80,14 +80,30 @@ AsyncServer::UploadAnswer AsyncServer::Upload(const std::string* action, const U
     const std::string name = SafeUploadName(file->name);
     try {
         store->Begin();
-        // The player's oldest files make room for his new one, then everyone's oldest (nobody's first) for all.
+        // The player's oldest files make room for his new one, then the oldest of the accounts of his client, then
+        // for all the oldest of the client that holds the most (nobody's first): a crowd of accounts from one
+        // address pushes out its own files, never those of the players who play.
         const char* const letGo = "DELETE FROM uploads WHERE id = ?";
         store->MakeRoom("SELECT COALESCE(SUM(size), 0) FROM uploads WHERE player = ?",
                         "SELECT MIN(id) FROM uploads WHERE player = ?", letGo, size, options.playerUploads,
                         {uploader.player});
-        store->MakeRoom("SELECT COALESCE(SUM(size), 0) FROM uploads",
-                        "SELECT id FROM uploads ORDER BY player != '', id LIMIT 1", letGo, size, options.allUploads,
-                        {});
+        static const std::string ofClient =
+            fmt::format("SELECT COALESCE(SUM(u.size), 0) FROM uploads u JOIN players p ON p.id = u.player WHERE {} = "
+                        "(SELECT {} FROM players p WHERE p.id = ?1)",
+                        clientOfPlayer, clientOfPlayer);
+        static const std::string oldestOfClient = fmt::format(
+            "SELECT MIN(u.id) FROM uploads u JOIN players p ON p.id = u.player WHERE {} = (SELECT {} FROM players p "
+            "WHERE p.id = ?1)",
+            clientOfPlayer, clientOfPlayer);
+        store->MakeRoom(ofClient.c_str(), oldestOfClient.c_str(), letGo, size, options.clientUploads,
+                        {uploader.player});
+        static const std::string oldestOfTheMost = fmt::format(
+            "WITH held AS (SELECT u.id, u.size, CASE WHEN p.id IS NULL THEN '' ELSE {} END AS client FROM uploads u "
+            "LEFT JOIN players p ON p.id = u.player) SELECT MIN(id) FROM held WHERE client = (SELECT client FROM held "
+            "GROUP BY client ORDER BY client != '', SUM(size) DESC LIMIT 1)",
+            clientOfPlayer);
+        store->MakeRoom("SELECT COALESCE(SUM(size), 0) FROM uploads", oldestOfTheMost.c_str(), letGo, size,
+                        options.allUploads, {});
         store->Run("INSERT INTO uploads (name, type, data, at, player, size) VALUES (?, ?, ?, ?, ?, ?)",
                    {name, SafeUploadType(file->type), file->data, Now(), uploader.player, size});
         store->Commit();

@@ -23,6 +23,10 @@ inline constexpr std::int64_t firstMonday = std::int64_t{4} * 86400;
 /// The players' states, as the game names them.
 inline constexpr std::string_view statuses[] = {"busy", "active", "offline", "playing", "waiting"};
 
+/// The client whose accounts' data counts together, as SQL of the players' table `p`: the address that made the
+/// account, or for an account of before, which has none, the player alone.
+inline constexpr const char* clientOfPlayer = "CASE p.client WHEN '' THEN 'p:' || p.id ELSE p.client END";
+
 /// No ranking answer holds more rows than this.
 inline constexpr std::int64_t maxRows = 100;
 

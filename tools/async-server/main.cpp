@@ -51,7 +51,8 @@ int Run(int argc, char** argv) {
         ->capture_default_str();
     std::int64_t largestDatabase = 0;
     app.add_option("--db-limit", largestDatabase,
-                   "The database file's size in MB, at most; past it only reading calls are answered")
+                   "The database file's size in MB, at most; past it the data of the address with the most accounts "
+                   "gives way, and when nothing does, only reading calls are answered")
         ->check(CLI::Range(1, 1 << 20));
     app.add_option("--request-seconds", options.requestSeconds,
                    "Seconds that a whole request may take to come, however steadily it trickles")

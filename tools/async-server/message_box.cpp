@@ -4,6 +4,7 @@
 
 #include "async_server.h"
 #include "compact_json.h"
+#include "internal.h"
 #include "store.h"
 
 #include <fmt/format.h>
@@ -81,22 +82,31 @@ std::string AsyncServer::PostMessage(const std::string& receiver, const std::str
         return Refused("100", fmt::format("{} of your messages already wait for the receiver", largestFromOneSender));
     const bool befriended =
         store->One("SELECT 1 FROM friends WHERE player = ? AND friend = ?", {receiver, sender}).has_value();
+    // The accounts that one client address made are one stranger to the box: together they leave no more than one
+    // sender may, and when the strangers' share is full theirs give way first.
+    static const std::string fromClient = fmt::format(
+        "SELECT COUNT(*) FROM messages m JOIN players p ON p.id = m.sender WHERE m.receiver = ?1 AND m.sender NOT IN "
+        "(SELECT friend FROM friends WHERE player = ?1) AND {} = (SELECT {} FROM players p WHERE p.id = ?2)",
+        clientOfPlayer, clientOfPlayer);
+    const std::int64_t ofMyClient = befriended ? 0 : store->One(fromClient.c_str(), {receiver, sender})->Int(0);
+    if (ofMyClient >= largestFromOneSender)
+        return Refused("100",
+                       fmt::format("{} messages of your address already wait for the receiver", largestFromOneSender));
     if (!befriended && store->One("SELECT COUNT(*) FROM messages WHERE receiver = ? AND sender NOT IN (SELECT "
                                   "friend FROM friends WHERE player = ?)",
                                   {receiver, receiver})
                                ->Int(0) >= largestFromStrangers) {
-        // The strangers' share is full: a new message takes the place of the oldest of whoever left the most, so
-        // that a crowd of accounts shuts out no stranger who has written less than each of them.
-        const auto most = store->One("SELECT sender, COUNT(*) AS n FROM messages WHERE receiver = ?1 AND sender NOT IN "
-                                     "(SELECT friend FROM friends WHERE player = ?1) GROUP BY sender "
-                                     "ORDER BY n DESC, MIN(id) LIMIT 1",
-                                     {receiver});
-        const auto mine =
-            store->One("SELECT COUNT(*) FROM messages WHERE receiver = ? AND sender = ?", {receiver, sender})->Int(0);
-        if (!most || most->Int(1) <= mine + 1)
+        // The strangers' share is full: a new message takes the place of the oldest of the client that left the
+        // most, so that a crowd of accounts shuts out no stranger who has written less than it.
+        static const std::string most = fmt::format(
+            "WITH held AS (SELECT m.id, COALESCE({}, '') AS client FROM messages m LEFT JOIN players p ON p.id = "
+            "m.sender WHERE m.receiver = ?1 AND m.sender NOT IN (SELECT friend FROM friends WHERE player = ?1)) "
+            "SELECT MIN(id), COUNT(*) AS n FROM held GROUP BY client ORDER BY n DESC, MIN(id) LIMIT 1",
+            clientOfPlayer);
+        const auto crowd = store->One(most.c_str(), {receiver});
+        if (!crowd || crowd->Int(1) <= ofMyClient + 1)
             return Refused("100", "the receiver's box holds all that strangers may leave in it");
-        store->Run("DELETE FROM messages WHERE id = (SELECT MIN(id) FROM messages WHERE receiver = ? AND sender = ?)",
-                   {receiver, most->Text(0)});
+        store->Run("DELETE FROM messages WHERE id = ?", {crowd->Int(0)});
     }
     if (store->One("SELECT COUNT(*) FROM messages WHERE receiver = ?", {receiver})->Int(0) >= largestInbox) {
         // A full box still takes a friend's message, in place of the oldest that a stranger left.

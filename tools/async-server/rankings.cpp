@@ -577,7 +577,9 @@ AsyncServer::GraphAnswer AsyncServer::Ghost(const std::string& token, std::strin
         return {413, "text/plain", fmt::format("the ghost is larger than {} bytes", largest)};
     try {
         store->Begin();
-        // The player's oldest runs make room for his new one, then the oldest of whoever holds the most for all.
+        // The player's oldest runs make room for his new one, then the oldest of the accounts of his client, then for
+        // all the oldest of the client that holds the most: a crowd of accounts from one address, each holding a
+        // little, pushes out its own runs, never those of the players who play.
         const std::string player = store->One("SELECT player FROM ghosts WHERE slot = ?", {token})->Text(0);
         const char* const letGo = "UPDATE ghosts SET data = NULL, size = 0 WHERE rowid = ?";
         store->MakeRoom(
@@ -585,12 +587,23 @@ AsyncServer::GraphAnswer AsyncServer::Ghost(const std::string& token, std::strin
             "SELECT rowid FROM ghosts WHERE player = ? AND slot IS NOT ? AND data IS NOT NULL ORDER BY at, rowid "
             "LIMIT 1",
             letGo, size, options.playerGhosts, {player, token});
-        store->MakeRoom(
-            "SELECT COALESCE(SUM(size), 0) FROM ghosts WHERE slot IS NOT ?",
-            "SELECT rowid FROM ghosts WHERE player = (SELECT player FROM ghosts WHERE slot IS NOT ?1 GROUP BY "
-            "player ORDER BY SUM(size) DESC LIMIT 1) AND slot IS NOT ?1 AND data IS NOT NULL ORDER BY at, rowid "
-            "LIMIT 1",
-            letGo, size, options.allGhosts, {token});
+        static const std::string ofClient = fmt::format(
+            "SELECT COALESCE(SUM(g.size), 0) FROM ghosts g JOIN players p ON p.id = g.player WHERE g.slot IS NOT ?2 "
+            "AND {} = (SELECT {} FROM players p WHERE p.id = ?1)",
+            clientOfPlayer, clientOfPlayer);
+        static const std::string oldestOfClient = fmt::format(
+            "SELECT g.rowid FROM ghosts g JOIN players p ON p.id = g.player WHERE g.slot IS NOT ?2 AND g.data IS NOT "
+            "NULL AND {} = (SELECT {} FROM players p WHERE p.id = ?1) ORDER BY g.at, g.rowid LIMIT 1",
+            clientOfPlayer, clientOfPlayer);
+        store->MakeRoom(ofClient.c_str(), oldestOfClient.c_str(), letGo, size, options.clientGhosts, {player, token});
+        static const std::string oldestOfTheMost = fmt::format(
+            "WITH held AS (SELECT g.rowid AS id, g.size, g.at, g.data IS NOT NULL AS kept, COALESCE({}, '') AS client "
+            "FROM ghosts g LEFT JOIN players p ON p.id = g.player WHERE g.slot IS NOT ?1) SELECT id FROM held WHERE "
+            "kept AND client = (SELECT client FROM held GROUP BY client ORDER BY SUM(size) DESC LIMIT 1) ORDER BY at, "
+            "id LIMIT 1",
+            clientOfPlayer);
+        store->MakeRoom("SELECT COALESCE(SUM(size), 0) FROM ghosts WHERE slot IS NOT ?", oldestOfTheMost.c_str(), letGo,
+                        size, options.allGhosts, {token});
         store->Run("UPDATE ghosts SET data = ?, at = ?, size = ? WHERE slot = ?", {*data, Now(), size, token});
         store->Commit();
     } catch (const StoreFull&) {

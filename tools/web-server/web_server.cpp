@@ -17,11 +17,13 @@
 #include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/ssl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -43,6 +45,21 @@ constexpr std::size_t readAhead = 64 * 1024;
 /// What a TLS handshake under way is counted as among what is being received: about what its state and its
 /// buffers hold until it ends.
 constexpr std::size_t handshakeBytes = 56 * 1024;
+/// The time that a new connection has to begin its TLS hello before it counts as one that sends none.
+constexpr std::chrono::milliseconds helloGrace{1000};
+/// What a TLS connection's state and buffers hold beside a request that it is receiving.
+constexpr std::size_t tlsStateBytes = 40 * 1024;
+
+/// What a piece that came from a peer holds in memory: the buffer's chain that took it is sized to the next power of
+/// two of the piece and its header, a kilobyte at least, so a body trickled in small pieces holds far more than its
+/// bytes, and one that streams in holds about twice them.
+std::size_t HeldFor(std::size_t bytes) {
+    constexpr std::size_t chainHeader = 64;
+    std::size_t chain = 1024;
+    while (chain < bytes + chainHeader && chain < (std::size_t{1} << 30))
+        chain <<= 1;
+    return chain;
+}
 
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -295,8 +312,11 @@ struct Server::Loop {
     std::size_t sending = 0;
     bool answersOverBudget = false;
     std::chrono::steady_clock::time_point lastAnswersOverBudget;
-    /// Bytes of the whole requests that wait for a worker.
-    std::size_t queuedBytes = 0;
+    /// Bytes of the whole requests that wait for a worker or are being handled; read by the event thread without
+    /// the lock, changed under it.
+    std::atomic<std::size_t> queuedBytes = 0;
+    /// All that the requests in flight hold: those being received and the whole ones not handled yet.
+    std::size_t InFlight() const { return receiving + queuedBytes.load(); }
     /// Connections that the loop ended and the HTTP layer has not let go of yet, and how many of them may wait
     /// before new connections wait in the listening queue until they are gone.
     std::size_t endedWaiting = 0;
@@ -319,12 +339,20 @@ struct Server::Loop {
         if (info->n_added || info->n_deleted)
             connection->active = now;
         if (info->n_added && !connection->ended) {
-            // Bytes that come through TLS come after its handshake.
-            connection->loop->Handshaken(*connection);
-            if (connection->receiving == 0)
+            Loop& loop = *connection->loop;
+            // Bytes that come through TLS come after its handshake; the connection's state stays while it receives.
+            loop.Handshaken(*connection);
+            std::size_t held = HeldFor(info->n_added);
+            if (connection->receiving == 0) {
                 connection->began = now;
-            connection->receiving += info->n_added;
-            connection->loop->receiving += info->n_added;
+                if (loop.tls)
+                    held += tlsStateBytes;
+            }
+            connection->receiving += held;
+            loop.receiving += held;
+            // Peers that send fast pass the budget between two looks round: it is met as the bytes come.
+            if (loop.InFlight() > loop.options.receivingBudget)
+                loop.Shed();
         }
     }
 
@@ -386,6 +414,15 @@ struct Server::Loop {
             connection->address = text;
             if (connection->handshake == 0 || connection->ended)
                 continue;
+            // The address's handshakes that are done by now are no longer under way, though no request came yet.
+            if (const auto known = handshakesOf.find(connection->address); known != handshakesOf.end()) {
+                std::vector<Connection*> done;
+                for (Connection* held : known->second)
+                    if (const SSL* tls = bufferevent_openssl_get_ssl(held->buffers); tls && SSL_is_init_finished(tls))
+                        done.push_back(held);
+                for (Connection* held : done)
+                    Handshaken(*held);
+            }
             std::deque<Connection*>& begun = handshakesOf[connection->address];
             begun.push_back(connection);
             if (begun.size() > std::max<std::size_t>(1, options.handshakesPerAddress)) {
@@ -396,9 +433,21 @@ struct Server::Loop {
                 handshakesCrowded = true;
                 lastHandshakesCrowded = std::chrono::steady_clock::now();
                 // The oldest that has not yet had a whole first message goes: a player half through his handshake
-                // outlasts hellos that never finish, from his own address too.
-                const auto unbegun = std::ranges::find_if(begun, [](const Connection* held) { return Unbegun(*held); });
-                End(unbegun != begun.end() ? **unbegun : *begun.front());
+                // outlasts hellos that never finish, from his own address too. Else the oldest of those that got
+                // all that the server owes them and wait for their peers: one whose next message waits on its
+                // socket for the server, busy with the flood, or that has only just come, is further along than
+                // hellos that were answered and went no further.
+                Connection* gone = begun.front();
+                int lowest = Standing(*gone);
+                for (Connection* held : begun) {
+                    if (lowest == 0)
+                        break;
+                    if (const int standing = Standing(*held); standing < lowest) {
+                        lowest = standing;
+                        gone = held;
+                    }
+                }
+                End(*gone);
                 // Accepting goes on, but not so far ahead of the ended ones being let go that their state piles up.
                 if (endedWaiting > endedAhead)
                     PauseUntilSwept();
@@ -407,13 +456,50 @@ struct Server::Loop {
         std::erase_if(unplaced, [](const Connection* connection) { return connection->placed; });
     }
 
-    /// Whether the connection's TLS handshake has not yet had a whole first message.
+    /// Whether the connection's TLS handshake has not yet had a whole first message. One whose whole hello waits on
+    /// its socket has simply not been read yet, as a connection just accepted amid a flood: it is no peer that
+    /// stopped half through its hello, and it goes on as the flood's own do not.
     static bool Unbegun(const Connection& connection) {
         if (connection.handshake == 0)
             return false;
-        const SSL* tls = bufferevent_openssl_get_ssl(connection.buffers);
+        SSL* tls = bufferevent_openssl_get_ssl(connection.buffers);
         // The handshake has begun as the connection came; its state moves on with the first whole message.
-        return tls && SSL_get_state(tls) == TLS_ST_BEFORE;
+        if (!tls || SSL_get_state(tls) != TLS_ST_BEFORE)
+            return false;
+        const int fd = bufferevent_getfd(connection.buffers);
+        int waiting = 0;
+        if (fd < 0 || ioctl(fd, FIONREAD, &waiting) != 0)
+            return true;
+        BIO* read = SSL_get_rbio(tls);
+        if (waiting == 0)
+            // Nothing came yet: a peer has a moment to send its hello after it connected.
+            return (read && BIO_number_read(read) > 0) ||
+                   std::chrono::steady_clock::now() - connection.opened >= helloGrace;
+        // A record's header tells its length: the whole first record waits when all of it is there.
+        unsigned char header[5] = {};
+        if (read && BIO_number_read(read) > 0)
+            return true;
+        if (recv(fd, header, sizeof header, MSG_PEEK | MSG_DONTWAIT) != static_cast<ssize_t>(sizeof header))
+            return true;
+        const std::size_t record = sizeof header + (std::size_t{header[3]} << 8 | header[4]);
+        return header[0] != 0x16 || static_cast<std::size_t>(waiting) < record;
+    }
+
+    /// How soon a handshake goes when its address has too many under way: 0 for one that stopped half through its
+    /// hello, 1 for one that had all that the server owes it and waits for its peer, 2 for one whose peer's
+    /// message waits for the server, or that has only just come.
+    static int Standing(const Connection& connection) {
+        if (Unbegun(connection))
+            return 0;
+        const SSL* tls = bufferevent_openssl_get_ssl(connection.buffers);
+        return tls && SSL_get_state(tls) != TLS_ST_BEFORE && !Unread(connection) ? 1 : 2;
+    }
+
+    /// Whether bytes that the peer sent wait on the connection's socket to be read.
+    static bool Unread(const Connection& connection) {
+        const int fd = bufferevent_getfd(connection.buffers);
+        int waiting = 0;
+        return fd >= 0 && ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0;
     }
 
     /// The handshakes under way of the connection's address, when it has one under way and a known address.
@@ -467,7 +553,7 @@ struct Server::Loop {
                 End(*connection);
         }
         // A stretch over the budget ends once all has stayed within it for a while.
-        if (receiving > options.receivingBudget)
+        if (InFlight() > options.receivingBudget)
             Shed();
         else if (overBudget && now - lastOverBudget > std::chrono::seconds(10))
             overBudget = false;
@@ -503,7 +589,7 @@ struct Server::Loop {
             const bool unbegunA = Unbegun(*a), unbegunB = Unbegun(*b);
             return unbegunA != unbegunB ? unbegunA : a->opened < b->opened;
         });
-        std::size_t left = receiving;
+        std::size_t left = InFlight();
         for (Connection* connection : largest) {
             if (left <= options.receivingBudget * 3 / 4)
                 break;
@@ -685,8 +771,11 @@ struct Server::Loop {
             // Whole requests that wait for a worker are bounded in their sum too, not only in their number.
             std::lock_guard guard(mutex);
             const std::size_t bytes = Bytes(job->read);
+            // Whole requests take at most half of what all requests in flight may hold, so that the other half
+            // stays for those being received.
+            const std::size_t budget = std::min(options.queuedBudget, options.receivingBudget / 2);
             if (waiting.size() < options.queuedRequests &&
-                (waiting.empty() || queuedBytes + bytes <= options.queuedBudget)) {
+                (queuedBytes.load() == 0 || queuedBytes.load() + bytes <= budget)) {
                 queuedBytes += bytes;
                 waiting.push_back(std::move(job));
                 work.notify_one();
@@ -706,7 +795,6 @@ struct Server::Loop {
                     return;
                 job = std::move(waiting.front());
                 waiting.pop_front();
-                queuedBytes -= std::min(queuedBytes, Bytes(job->read));
             }
             try {
                 handler(job->read, job->answer);
@@ -715,8 +803,12 @@ struct Server::Loop {
                 job->answer.status = 500;
                 job->answer.body = fmt::format("the request failed: {}", error.what());
             }
+            // The request counts until it was handled; its body goes now, not when its answer has gone.
+            const std::size_t bytes = Bytes(job->read);
+            job->read.body = std::string();
             {
                 std::lock_guard guard(mutex);
+                queuedBytes -= std::min(queuedBytes.load(), bytes);
                 done.push_back(std::move(job));
             }
             event_active(wake, EV_READ, 0);
@@ -866,7 +958,7 @@ struct Server::Loop {
                 kept->handshake = handshakeBytes;
                 loop->receiving += handshakeBytes;
                 // A flood of new handshakes is met as it comes, not only at the next look round.
-                if (loop->receiving > loop->options.receivingBudget)
+                if (loop->InFlight() > loop->options.receivingBudget)
                     loop->Shed();
             }
             loop->byBuffers.emplace(connection, kept.get());

@@ -72,9 +72,10 @@ struct Options {
     std::size_t queuedRequests = 4096;
     /// When set, these signals stop the server from its own thread (as a signal handler could not safely do).
     std::vector<int> stopSignals;
-    /// What all connections together may hold of requests that have not come whole and of TLS handshakes under
-    /// way (each counted as what its state holds, some tens of kB); past it the connections that hold the most, and
-    /// of those the oldest, are ended. Each request's bound is `largestBody`.
+    /// What all requests in flight may hold together: those that have not come whole (each counted as the memory
+    /// that its pieces and its TLS state take), TLS handshakes under way (each counted as what its state holds, some
+    /// tens of kB) and whole ones not handled yet; past it the connections that hold the most, and of those the
+    /// oldest, are ended. Each request's bound is `largestBody`.
     std::size_t receivingBudget = std::size_t{64} << 20;
     /// TLS handshakes under way from one address, at most; past it, that address's oldest that has not had a whole
     /// first message yet is ended (else its oldest), so that one address's handshakes do not crowd out those of
@@ -83,7 +84,8 @@ struct Options {
     /// What all connections together may hold of answers that their peers have not read yet; past it the
     /// connections that hold the most are ended.
     std::size_t sendingBudget = std::size_t{128} << 20;
-    /// What the whole requests that wait for a free worker may hold together; past it, they are answered 503 at once.
+    /// What the whole requests that wait for a free worker or are being handled may hold together, at most half of
+    /// `receivingBudget`; past it, they are answered 503 at once.
     std::size_t queuedBudget = std::size_t{64} << 20;
     /// Seconds that a whole request may take to come, however steadily it trickles.
     int requestSeconds = 30;

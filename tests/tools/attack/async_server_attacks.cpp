@@ -391,8 +391,10 @@ TEST_F(PlayerHarmTest, ACrowdOfNewAccountsShutsNoStrangerOutOfABox) {
             crowd.Call("SendMessage", {{"To", victim.player}, {"M", R"({"type":"text"})"}});
     }
     EXPECT_LE(Count("SELECT COUNT(*) FROM messages"), 100);
-    // A rival met in a battle, no friend, still gets his gift through.
-    GameClient rival = Player("Rival");
+    // A rival met in a battle, no friend, from an address of his own, still gets his gift through.
+    GameClient rival(server->Port(), TestSettings());
+    rival.ComeFrom("127.0.0.2");
+    rival.SignUp("Rival");
     const Json gift = rival.Call("SendMessage", {{"To", victim.player}, {"M", R"({"type":"gift","coins":7})"}});
     EXPECT_EQ(gift["Ss"], true) << gift.dump();
     EXPECT_NE(victim.Call("GetMessages").dump().find("\"coins\":7"), std::string::npos);
@@ -760,22 +762,202 @@ TEST_F(ServerBoundsTest, RecordedRunsKeepToTheirBudgetsAndThoseOfWhoeverHoldsThe
         return Count("SELECT TOTAL(length(data)) FROM ghosts" +
                      (player.empty() ? "" : " WHERE player = '" + player + "'"));
     };
-    GameClient honest = Player("Honest");
+    // Each player comes from an address of his own.
+    const auto From = [this](const std::string& address, const std::string& nickname) {
+        GameClient client(server->Port(), TestSettings());
+        client.ComeFrom(address);
+        client.SignUp(nickname);
+        return client;
+    };
+    GameClient honest = From("127.0.0.2", "Honest");
     ASSERT_EQ(Send(honest, "speed"), 200);
     // One player's runs keep to his budget, his newest kept.
-    GameClient hoarder = Player("Hoarder");
+    GameClient hoarder = From("127.0.0.3", "Hoarder");
     for (int i = 0; i < 6; ++i)
         ASSERT_EQ(Send(hoarder, fmt::format("table{}", i)), 200);
     EXPECT_LE(Held(hoarder.player), 3 * static_cast<std::int64_t>(run.size()));
     EXPECT_FALSE(Shown(hoarder, "table0"));
     EXPECT_TRUE(Shown(hoarder, "table5"));
     // All players' runs keep to theirs: those of whoever holds the most go, and a player's one run stays.
-    GameClient second = Player("Second");
+    GameClient second = From("127.0.0.4", "Second");
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(Send(second, fmt::format("more{}", i)), 200);
     EXPECT_LE(Held(""), 5 * static_cast<std::int64_t>(run.size()));
     EXPECT_TRUE(Shown(second, "more2"));
     EXPECT_TRUE(Shown(honest, "speed"));
+}
+
+// What the accounts of one client address keep together, and what goes first when the room for all runs short.
+class CrowdBoundsTest : public ServerBoundsTest {
+protected:
+    /// A player whose account was made from this address of the machine.
+    GameClient From(const std::string& address, const std::string& nickname) {
+        GameClient client(server->Port(), TestSettings());
+        client.ComeFrom(address);
+        client.SignUp(nickname);
+        return client;
+    }
+};
+
+TEST_F(CrowdBoundsTest, TheAccountsOfOneAddressKeepOneShareOfFilesAndRunsAndTheirsGoFirst) {
+    ServerOptions options;
+    options.playerUploads = options.playerGhosts = 2 << 20;
+    options.clientUploads = options.clientGhosts = 3 << 20;
+    options.allUploads = options.allGhosts = 6 << 20;
+    Open(std::move(options));
+    httplib::Client http("127.0.0.1", server->Port());
+    const std::string file(1 << 20, 'u');
+    const std::string run = R"({"AD":")" + std::string((1 << 20) - 20, 'r') + R"(","V":1})";
+    const auto Send = [&](GameClient& runner, const std::string& table, const std::string& score = "40") {
+        const std::string slot = runner.Call("ReportHighscore", {{"C", table}, {"S", score}})["Data"]["SAD"];
+        return http.Post(slot.substr(slot.find("/ghosts/")), httplib::Params{{"AD", run}})->status;
+    };
+    const auto Fetched = [&](const std::string& link) { return http.Get(link.substr(link.find("/uploads/")))->status; };
+    const auto Shown = [&](GameClient& runner, const std::string& table) {
+        return !runner.Call("GetHighscores", {{"C", table}})["Data"]["Hs"][0].value("AD", "").empty();
+    };
+    // The best player keeps two runs and an upload; another player a run and an upload.
+    GameClient best = From("127.0.0.2", "Best");
+    GameClient other = From("127.0.0.3", "Other");
+    const auto [bestStatus, bestFile] = best.Upload(file);
+    const auto [otherStatus, otherFile] = other.Upload(file);
+    ASSERT_EQ(bestStatus, 200);
+    ASSERT_EQ(otherStatus, 200);
+    ASSERT_EQ(Send(best, "speed", "90"), 200);
+    ASSERT_EQ(Send(best, "drift"), 200);
+    ASSERT_EQ(Send(other, "speed", "80"), 200);
+    // Crowds of free accounts from two addresses, each account within every player's budget and holding less than
+    // the best player, upload and record until everyone's room is taken many times over.
+    for (const char* address : {"127.0.0.4", "127.0.0.5"})
+        for (int account = 0; account < 6; ++account) {
+            GameClient crowd = From(address, "Crowd");
+            ASSERT_EQ(crowd.Upload(file).first, 200);
+            ASSERT_EQ(crowd.Upload(file).first, 200);
+            ASSERT_EQ(Send(crowd, "speed"), 200);
+        }
+    for (const char* table : {"uploads", "ghosts"}) {
+        EXPECT_LE(Count(fmt::format("SELECT TOTAL(size) FROM {}", table)), 6 << 20) << table;
+        for (const char* address : {"127.0.0.4", "127.0.0.5"})
+            EXPECT_LE(Count(fmt::format("SELECT TOTAL(t.size) FROM {} t JOIN players p ON p.id = t.player WHERE "
+                                        "p.client = '{}'",
+                                        table, address)),
+                      3 << 20)
+                << table << " of " << address;
+    }
+    EXPECT_EQ(Fetched(bestFile), 200);
+    EXPECT_EQ(Fetched(otherFile), 200);
+    EXPECT_TRUE(Shown(best, "drift"));
+    // Their runs lead the table, both still shown.
+    const Json speed = best.Call("GetHighscores", {{"C", "speed"}})["Data"]["Hs"];
+    ASSERT_GE(speed.size(), 2u);
+    EXPECT_EQ(speed[0]["Id"], best.player);
+    EXPECT_EQ(speed[1]["Id"], other.player);
+    EXPECT_FALSE(speed[0].value("AD", "").empty());
+    EXPECT_FALSE(speed[1].value("AD", "").empty());
+}
+
+TEST_F(CrowdBoundsTest, TheAccountsOfOneAddressAreOneStrangerToABoxAndAnOpponentsGiftGoesThrough) {
+    GameClient receiver = From("127.0.0.2", "Receiver");
+    // A hundred accounts from one address leave a message each, and another hundred from a second one.
+    int accepted = 0;
+    for (const char* address : {"127.0.0.3", "127.0.0.4"})
+        for (int account = 0; account < 100; ++account) {
+            GameClient crowd = From(address, "Crowd");
+            accepted += crowd.Call("SendMessage", {{"To", receiver.player}, {"M", R"({"type":"text"})"}})["Ss"] == true;
+        }
+    EXPECT_LE(accepted, 40);
+    // A league opponent, no friend, from an address of his own, gets his gift through.
+    GameClient opponent = From("127.0.0.5", "Opponent");
+    const Json gift = opponent.Call("SendMessage", {{"To", receiver.player}, {"M", R"({"type":"gift","coins":9})"}});
+    EXPECT_EQ(gift["Ss"], true) << gift.dump();
+    EXPECT_NE(receiver.Call("GetMessages").dump().find("\"coins\":9"), std::string::npos);
+}
+
+TEST_F(CrowdBoundsTest, AtTheDatabasesBoundACrowdsDataGivesWaySoPlayersStartSessionsAndWriteAlsoAfterARestart) {
+    const auto OpenFull = [this] {
+        ServerOptions options;
+        options.largestDatabase = 512 * 1024;
+        options.addressGuestsPerHour = 100000;
+        Open(std::move(options));
+    };
+    OpenFull();
+    GameClient player = From("127.0.0.2", "Player");
+    ASSERT_EQ(player.Call("ReportHighscore", {{"C", "speed"}, {"S", "40"}})["Ss"], true);
+    // Crowds of accounts from two addresses, each taken by a signed call that leaves all that a game may leave, go
+    // on writing until the database is full and stays so.
+    const Fields data{{"D", std::string(1000, 'd')}, {"SHP", std::string(4096, 's')}, {"AD", std::string(4096, 'a')}};
+    for (int account = 0; account < 300; ++account) {
+        GameClient crowd(server->Port(), TestSettings());
+        crowd.ComeFrom(account % 2 == 0 ? "127.0.0.3" : "127.0.0.4");
+        const Json session = crowd.Call("StartSession");
+        if (!session.is_object() || session["Ss"] != true)
+            continue;
+        crowd.session = session["Data"]["sessid"];
+        const Json guest = crowd.Call("GetGuestId", {{"Nnam", "Crowd"}, {"Co", "fr"}});
+        if (guest["Ss"] != true)
+            continue;
+        crowd.player = guest["Data"]["GId"];
+        crowd.key = guest["Data"]["Pk"];
+        crowd.Call("SetPlayerData", data);
+        for (int i = 0; i < 3; ++i)
+            crowd.Call("SetStatus", {{"Us", "active"}});
+    }
+    ASSERT_GE(Logged("cannot grow") + Logged("the database is full"), 1);
+    // The player who plays starts a session and writes; a new player makes his account and plays.
+    const auto Plays = [](GameClient& who, int score) {
+        const Json session = who.Call("StartSession");
+        ASSERT_EQ(session["Ss"], true) << session.dump();
+        who.session = session["Data"]["sessid"];
+        const Json report = who.Call("ReportHighscore", {{"C", "speed"}, {"S", std::to_string(score)}});
+        EXPECT_EQ(report["Ss"], true) << report.dump();
+        const Json data = who.Call("SetPlayerData", {{"Nnam", "Playing"}, {"Co", "de"}, {"Ulvl", "4"}});
+        EXPECT_EQ(data["Ss"], true) << data.dump();
+    };
+    Plays(player, 41);
+    GameClient newcomer = From("127.0.0.5", "Newcomer");
+    ASSERT_FALSE(newcomer.player.empty());
+    Plays(newcomer, 30);
+    EXPECT_GE(Count("SELECT COUNT(*) FROM players WHERE client IN ('127.0.0.2', '127.0.0.5')"), 2);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM scores WHERE category = 'speed'"), 2);
+
+    // A restart on the full database serves them at once, each his game on the server's new port.
+    OpenFull();
+    for (GameClient* who : {&player, &newcomer}) {
+        GameClient again(server->Port(), TestSettings());
+        again.ComeFrom(who == &player ? "127.0.0.2" : "127.0.0.5");
+        again.player = who->player;
+        again.key = who->key;
+        Plays(again, who == &player ? 42 : 31);
+    }
+    GameClient late = From("127.0.0.6", "Late");
+    ASSERT_FALSE(late.player.empty());
+    Plays(late, 20);
+}
+
+TEST_F(CrowdBoundsTest, APlayerWhoMovesToAnotherCountryMovesHisScoresToItsTables) {
+    GameClient mover = From("127.0.0.2", "Mover");
+    GameClient german = From("127.0.0.3", "German");
+    GameClient french = From("127.0.0.4", "French");
+    ASSERT_EQ(french.Call("SetPlayerData", {{"Co", "fr"}})["Ss"], true);
+    // A report's ranks in the player's country's table, before and after it.
+    const auto Ranks = [](GameClient& player, int score) {
+        const Json ranks =
+            player.Call("ReportHighscore", {{"C", "speed"}, {"S", std::to_string(score)}})["Data"]["HC"]["Co"];
+        return std::pair(ranks["was"].get<int>(), ranks["is"].get<int>());
+    };
+    EXPECT_EQ(Ranks(german, 35), std::pair(-1, 1));
+    EXPECT_EQ(Ranks(french, 30), std::pair(-1, 1));
+    EXPECT_EQ(Ranks(mover, 40), std::pair(-1, 1));
+    EXPECT_EQ(Ranks(german, 36), std::pair(2, 2));
+    // His game sends his country at each start, as it is; then he moves to France, and back.
+    ASSERT_EQ(mover.Call("SetPlayerData", {{"Co", "de"}, {"Ulvl", "3"}})["Ss"], true);
+    ASSERT_EQ(mover.Call("SetPlayerData", {{"Co", "fr"}})["Ss"], true);
+    EXPECT_EQ(Ranks(german, 37), std::pair(1, 1));
+    EXPECT_EQ(Ranks(french, 31), std::pair(2, 2));
+    ASSERT_EQ(mover.Call("SetPlayerData", {{"Co", "de"}})["Ss"], true);
+    EXPECT_EQ(Ranks(german, 38), std::pair(2, 2));
+    EXPECT_EQ(Ranks(french, 32), std::pair(1, 1));
+    EXPECT_EQ(Ranks(mover, 41), std::pair(1, 1));
 }
 
 TEST_F(ServerBoundsTest, ARewardCheckedOverAndOverKeepsOneOpenCheckAndTheLastOneIsConfirmed) {

@@ -8,9 +8,11 @@
 #define CPPHTTPLIB_OPENSSL_SUPPORT
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <httplib.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -20,9 +22,11 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 namespace asyncserver::testing {
 namespace {
@@ -278,6 +282,66 @@ TEST(HandshakeBoundsTest, TrickledHandshakesCountInTheBudgetAndEndAtTheirDeadlin
         close(fd);
 }
 
+TEST_F(ConnectionBoundsTest, BodiesInFlightFromManyAddressesHoldNoMoreThanTheBudgetEvenAtTheirPeak) {
+#ifdef HOLDVANE_UNDER_SANITIZER
+    GTEST_SKIP() << "a sanitizer's quarantine and pace say nothing of the server's own bounds";
+#endif
+    // The highest of the process's resident memory while the bodies come, read every few milliseconds.
+    const std::int64_t before = ResidentBytes();
+    std::atomic<std::int64_t> peak = before;
+    std::atomic<bool> sampling = true;
+    std::thread sampler([&] {
+        while (sampling) {
+            peak = std::max<std::int64_t>(peak, ResidentBytes());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    // Three hundred uploads of 4 MB from thirty addresses, each sent whole but its last byte, as fast as the
+    // server takes them.
+    const std::string head = "POST /FileUpload.php HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; "
+                             "boundary=b\r\nContent-Length: 4194304\r\n\r\n";
+    const std::string piece(64 * 1024, 'b');
+    struct Peer {
+        int fd = -1;
+        std::size_t sent = 0;
+    };
+    std::vector<Peer> peers;
+    for (int i = 0; i < 300; ++i) {
+        const std::string from = fmt::format("127.0.1.{}", i % 30 + 1);
+        const int fd = Socket(server->Port(), true, from.c_str());
+        ASSERT_GE(fd, 0);
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+        peers.push_back({fd, 0});
+    }
+    const std::size_t body = 4194304 - 1;
+    for (int round = 0; round < 4000; ++round) {
+        bool sending = false;
+        for (Peer& peer : peers) {
+            if (peer.sent >= body || Closed(peer.fd))
+                continue;
+            const ssize_t took =
+                send(peer.fd, piece.data(), std::min(piece.size(), body - peer.sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (took > 0) {
+                peer.sent += static_cast<std::size_t>(took);
+                sending = true;
+            }
+        }
+        if (!sending)
+            break;
+    }
+    sampling = false;
+    sampler.join();
+    // What the server held at the peak is about its budget of 64 MB, not the 1.2 GB sent, and a player is served.
+    EXPECT_LT(peak - before, std::int64_t{96} << 20);
+    EXPECT_GE(Logged("hold more than"), 1);
+    GameClient player(server->Port(), TestSettings());
+    player.SignUp("Real");
+    EXPECT_EQ(player.Upload(std::string(1 << 20, 'r')).first, 200);
+    for (const Peer& peer : peers)
+        close(peer.fd);
+}
+
 /// A TLS server of the test authority's certificate, whose every answer is "served", and the lines it logs.
 class TlsServerTest : public ::testing::Test {
 protected:
@@ -387,6 +451,55 @@ TEST_F(HandshakesOfAnAddressTest, OneAddressesHandshakesCrowdOutNoOtherAddresses
         close(fd);
 }
 
+TEST_F(HandshakesOfAnAddressTest, AFloodOfHellosFromAPlayersOwnAddressFailsNoneOfHisCalls) {
+    Open(webserver::Options{});
+    // A whole client hello, as any client's first message.
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    SSL* client = SSL_new(context);
+    BIO* toServer = BIO_new(BIO_s_mem());
+    SSL_set_bio(client, BIO_new(BIO_s_mem()), toServer);
+    ASSERT_EQ(SSL_get_error(client, SSL_connect(client)), SSL_ERROR_WANT_READ);
+    char hello[4096];
+    const int helloLength = BIO_read(toServer, hello, sizeof hello);
+    ASSERT_GT(helloLength, 0);
+    // From the player's own address, hellos come on and on and never go further, each as soon as the server has
+    // answered the last, so that the flood outruns no server however loaded the machine; it keeps a few hundred
+    // connections open, and stops within the ports that the machine has to connect from.
+    std::atomic<bool> flooding = true;
+    std::atomic<int> sent = 0;
+    std::thread flood([&] {
+        std::deque<int> open;
+        while (flooding && sent < 3000) {
+            if (const int fd = Socket(server->Port(), true, "127.0.0.1"); fd >= 0) {
+                send(fd, hello, static_cast<std::size_t>(helloLength), MSG_NOSIGNAL);
+                open.push_back(fd);
+                ++sent;
+                pollfd answered{fd, POLLIN, 0};
+                poll(&answered, 1, 2000);
+            }
+            while (open.size() > 200) {
+                close(open.front());
+                open.pop_front();
+            }
+        }
+        for (const int fd : open)
+            close(fd);
+    });
+    while (sent < 100)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    int failed = 0;
+    for (int call = 0; call < 240; ++call) {
+        const httplib::Result answer = Call();
+        failed += !answer || answer->body != "served";
+    }
+    flooding = false;
+    flood.join();
+    EXPECT_EQ(failed, 0);
+    EXPECT_GE(Logged("TLS handshakes under way"), 1);
+    SSL_free(client);
+    SSL_CTX_free(context);
+}
+
 TEST_F(ConnectionBoundsTest, ARequestTrickledPastItsDeadlineIsCutOffAndItsMemoryGoesBack) {
     ServerOptions options;
     options.port = 0;
@@ -400,12 +513,13 @@ TEST_F(ConnectionBoundsTest, ARequestTrickledPastItsDeadlineIsCutOffAndItsMemory
     ASSERT_TRUE(short_.Open());
     short_.Start();
     const std::int64_t before = ResidentBytes();
-    // Forty uploads send a megabyte at once, then a byte every 100 ms: never idle, and within what all may hold.
+    // Twenty-four uploads send a megabyte at once, then a byte every 100 ms: never idle, and within what all may
+    // hold, as the memory that the pieces take is counted.
     const std::string head = "POST /FileUpload.php HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; "
                              "boundary=b\r\nContent-Length: 4194304\r\n\r\n";
     const std::string piece(1 << 20, 'b');
     std::vector<int> peers;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 24; ++i) {
         const int fd = Socket(short_.Port());
         ASSERT_GE(fd, 0);
         send(fd, head.data(), head.size(), MSG_NOSIGNAL);

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 #include <ifaddrs.h>
 #include <netdb.h>
+#include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -18,8 +19,10 @@
 #define CPPHTTPLIB_BROTLI_SUPPORT
 #include <httplib.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace attack {
 namespace {
@@ -80,6 +83,73 @@ TEST_F(PromoServerAttackTest, AHugeBodyIsRefusedUnreadAndTheCountsStayBounded) {
     const auto answer = client->Post("/api/runtime/queue", R"({"productId":"p","queueName":"q"})", "application/json");
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 200);
+}
+
+TEST_F(PromoServerAttackTest, BodiesHeldFromManyAddressesInSmallPiecesHoldNoMoreThanTheBudget) {
+#ifdef HOLDVANE_UNDER_SANITIZER
+    GTEST_SKIP() << "a sanitizer's quarantine says nothing of the server's own bounds";
+#endif
+    const auto Resident = [] {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("VmRSS:"))
+                return std::stoll(line.substr(6)) * 1024;
+        return 0LL;
+    };
+    const long long before = Resident();
+    std::atomic<long long> peak = before;
+    std::atomic<bool> sampling = true;
+    std::thread sampler([&] {
+        while (sampling) {
+            peak = std::max(peak.load(), Resident());
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    // Two hundred addresses, eight connections each, send the largest body a call may have in pieces of a hundred
+    // bytes, and hold back its last byte.
+    const std::string head = "POST /api/runtime/queue HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                             "Content-Length: 65536\r\n\r\n";
+    const std::string piece(100, 'x');
+    std::vector<std::pair<int, std::size_t>> peers;
+    for (int i = 0; i < 1600; ++i) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        inet_pton(AF_INET, fmt::format("127.0.{}.{}", 3 + i / 8 / 200, i / 8 % 200 + 1).c_str(), &from.sin_addr);
+        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from), 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<std::uint16_t>(server->Port()));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+        peers.emplace_back(fd, 0);
+    }
+    const std::size_t body = 65536 - 1;
+    for (bool sending = true; sending;) {
+        sending = false;
+        for (auto& [fd, sent] : peers) {
+            if (sent >= body)
+                continue;
+            const ssize_t took =
+                send(fd, piece.data(), std::min(piece.size(), body - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (took > 0) {
+                sent += static_cast<std::size_t>(took);
+                sending = true;
+            }
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    sampling = false;
+    sampler.join();
+    // What the server held keeps within its budget of 64 MB, not what small pieces of 100 MB of bodies take.
+    EXPECT_LT(peak - before, 64LL << 20);
+    const auto answer = client->Post("/api/runtime/queue", R"({"productId":"p","queueName":"q"})", "application/json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    for (const auto& [fd, sent] : peers)
+        close(fd);
 }
 
 TEST_F(PromoServerAttackTest, AdminCallsComeOnlyFromThisMachineWithValuesThatTheyTake) {
