@@ -12,6 +12,19 @@ seconds 0.5
 EOF
 }
 
+# coin_purchase_steps: from the menu, the store's first coin pack bought, and the store left again.
+coin_purchase_steps() {
+    cat <<'EOF'
+click Shop/Store
+wait CoinsStore:Velmoran.EntityWindow.IsCurrentWindow == true within 5
+seconds 0.5
+click coinPack01/Buy
+seconds 1
+key press Escape
+wait CoinsStore:Velmoran.EntityWindow.IsCurrentWindow == false within 5
+EOF
+}
+
 # battle_steps N: the player's N-th battle, from the menu's Start button to its end screen, where the referee calls
 # time at the green light and the keys open the padlocks, and back to the menu, where the coins are logged. What a
 # new player meets on the way is answered as he would: the welcome offer after the first battle, and the full crate

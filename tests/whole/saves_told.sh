@@ -19,14 +19,8 @@ source "$(dirname "$0")/battle_steps.sh"
 {
     echo 'video none'
     first_day_steps
+    coin_purchase_steps
     cat <<'STEPS'
-click Shop/Store
-wait CoinsStore:Velmoran.EntityWindow.IsCurrentWindow == true within 5
-seconds 0.5
-click coinPack01/Buy
-seconds 1
-key press Escape
-wait CoinsStore:Velmoran.EntityWindow.IsCurrentWindow == false within 5
 seconds 2
 call Coins/Value:Holdvane.DisplayItemCount.count
 STEPS

@@ -42,17 +42,10 @@ start() { # DATA LOG
         { echo "a start of the game failed"; tail -5 "$2"; exit 1; }
 }
 # A new player's first day, to the menu, where he buys coins, and a quit.
-purchase='click Shop/Store
-wait CoinsStore:Velmoran.EntityWindow.IsCurrentWindow == true within 5
-seconds 0.5
-click coinPack01/Buy
-seconds 1
-key press Escape
-wait CoinsStore:Velmoran.EntityWindow.IsCurrentWindow == false within 5'
 {
     echo 'video none'
     first_day_steps
-    echo "$purchase"
+    coin_purchase_steps
     echo 'seconds 2'
 } >"$output/first.scenario"
 player() { # DATA: a player who has had his first day, on the disk

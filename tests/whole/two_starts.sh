@@ -26,22 +26,18 @@ data=$output/data
 before=$(gave "$output/new.log" 'DisplayItemCount.count')
 
 # The first start reaches the menu and waits there while the second one tries; then it buys coins and quits.
-cat >"$output/first.scenario" <<'SCENARIO'
+{
+    cat <<'SCENARIO'
 video none
 wait object MainMenu within 40
 seconds 1
 call Velmoran.Events.LogEvents.Info "first: at the menu"
 wait file tried within 3000
-click Shop/Store
-wait CoinsStore:Velmoran.EntityWindow.IsCurrentWindow == true within 5
-seconds 0.5
-click coinPack01/Buy
-seconds 1
-key press Escape
-wait CoinsStore:Velmoran.EntityWindow.IsCurrentWindow == false within 5
-seconds 2
-call Coins/Value:Holdvane.DisplayItemCount.count
 SCENARIO
+    coin_purchase_steps
+    echo 'seconds 2'
+    echo 'call Coins/Value:Holdvane.DisplayItemCount.count'
+} >"$output/first.scenario"
 "$drive" "$output/first.scenario" --data-dir "$data" --output "$output/first-run" --verbose >"$output/first.log" 2>&1 &
 pid=$!
 for ((waited = 0; waited < 1200; ++waited)); do
