@@ -83,7 +83,7 @@ TEST_F(MenuTest, OpensOnTheFirstPageCountsEachVisitAndAnswersBackWithTheLeavePro
 
 TEST_F(MenuTest, TheAchievementsPanelStaysClearOfTheShopButtonsAndTheVideoBonusAboveIt) {
     ASSERT_NO_FATAL_FAILURE(Launch());
-    MenuWindow* menu = ShowPage(3, "Achievements");
+    MenuWindow* menu = ShowPage(4, "Achievements");
     ASSERT_TRUE(menu);
     const engine::Rect panel =
         Find(*menu, "Pages/Content/Achievements/Safe/Content/Panel").GetComponent<engine::RectTransform>()->WorldRect();
