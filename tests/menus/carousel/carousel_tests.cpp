@@ -8,6 +8,7 @@
 #include "garage/scene/garage_manager.h"
 #include "garage/widgets/garage_item_identifiers.h"
 #include "menus/carousel/carousel_row.h"
+#include "menus/carousel/challenges_rect_snap.h"
 #include "menus/carousel/item_scroll_rect_snap.h"
 #include "menus/carousel/scroll_rect_snap.h"
 #include "progression/items/randomized_item_data.h"
@@ -222,6 +223,27 @@ TEST_F(CarouselTest, AMissedPageLookUpSaysWhyAndGivesNothing) {
 } // namespace holdvane
 
 namespace holdvane {
+TEST_F(CarouselTest, TheWorldMapPagerIgnoresAMoveToAPageUntilItIsFirstEnabled) {
+    std::string row = CarouselRowTemplate(3);
+    row.replace(row.find("Holdvane.UI.ScrollRectSnap"), std::string_view("Holdvane.UI.ScrollRectSnap").size(),
+                "Holdvane.UI.ChallengesRectSnap");
+    row.replace(row.find(R"("name": "View",)"), std::string_view(R"("name": "View",)").size(),
+                R"("name": "View", "active": false,)");
+    WriteContent("Test/Pager.template", row);
+    root = engine::Instantiate(engine::Resources::RequireTemplate("Test/Pager"));
+    engine::SceneObject& view = root->GetTransform().Find("View")->Object();
+    ChallengesRectSnap& pager = *view.GetComponent<ChallengesRectSnap>();
+    engine::RectTransform& last =
+        *view.GetTransform().Find("Content/E2")->Object().GetComponent<engine::RectTransform>();
+    pager.SetCurrentElementAndMove(last);
+    EXPECT_FALSE(pager.IsInitialized()) << "a move before the first enable neither initializes nor moves";
+    view.SetActive(true);
+    RunFrames(2);
+    ASSERT_TRUE(pager.IsInitialized());
+    pager.SetCurrentElementAndMove(last);
+    EXPECT_EQ(pager.SnapIndex(), 2);
+}
+
 namespace {
 
 /// The player's wheels in a row of 100-unit cells.
