@@ -286,6 +286,10 @@ void HUDCommands::ShowCoinStore() {
     // The back press that left the garage must not land on the coin store that lies under it.
     if (engine::Time::Realtime() < GarageBackButton::LastExitTime + 2)
         return;
+    if (MenuWindow* menu = Menu(); menu && menu->IsVisible() && menu->scrollWindow) {
+        menu->scrollWindow->SetCurrentElementAndMove(3);
+        return;
+    }
     if (auto* ui = UI())
         ui->ShowWindow("CoinsStore");
 }

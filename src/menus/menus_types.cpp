@@ -42,9 +42,10 @@ void RegisterScreensTypes() {
     engine::TypeRegistry::Add<DisplayPropertyTypes, DisplayItemCount, DisplayCurrencyCount, DisplayRemoteParamInt,
                               DisplayPropertyValue, DisplayFormatedNumber, DisplayTimeLeftFromProperty,
                               DisplayGameModeCarRequiredText, CurrentPlacementText>();
-    engine::TypeRegistry::Add<CommonCommands, PlayEffectOnClick, PlayEffectOnWindowShown, PlaySoundOnClick,
-                              ObjectsToSetActive, SetActiveOnClick, PlayEffect, PlayEffectsOnClick, SwitchSpriteButton,
-                              EventOnEnabled, DeactivateOnEffectFinished, EnabledDebug, MarkAsDebugElement>();
+    engine::TypeRegistry::Add<CommonCommands, DifficultyParam, PlayEffectOnClick, PlayEffectOnWindowShown,
+                              PlaySoundOnClick, ObjectsToSetActive, SetActiveOnClick, PlayEffect, PlayEffectsOnClick,
+                              SwitchSpriteButton, EventOnEnabled, DeactivateOnEffectFinished, EnabledDebug,
+                              MarkAsDebugElement>();
     engine::TypeRegistry::Add<MenuWindow, BackButtonAndLogoSwitch, SkipTimeForVideo, GarageEasyMode, GarageMultiplayer,
                               SettingsWindow, SettingsModal, SettingsSlidingButton, LanguageButton, AchievementsWindow,
                               AchievementsSlidingButton>();

@@ -162,6 +162,7 @@ void CoinStoreWindow::Describe(engine::TypeBuilder<CoinStoreWindow>& type) {
     type.Field("rowsParent", &CoinStoreWindow::rowsParent);
     type.Field("offerPanel", &CoinStoreWindow::offerPanel);
     type.Field("offerTitle", &CoinStoreWindow::offerTitle);
+    type.Field("closeBar", &CoinStoreWindow::closeBar);
     type.Field("notice", &CoinStoreWindow::notice);
     type.Field("noticeTime", &CoinStoreWindow::noticeTime);
     type.Field("items", &CoinStoreWindow::items);
@@ -170,10 +171,7 @@ void CoinStoreWindow::Describe(engine::TypeBuilder<CoinStoreWindow>& type) {
 }
 
 void CoinStoreWindow::OnWillShow() {
-    BuildRows();
-    for (const auto& row : rows)
-        if (row)
-            row->Refresh();
+    PrepareRows();
     ReparentContent();
     if (SpecialOfferModule* offers = SpecialOfferModule::Instance()) {
         offers->OfferStarted.RemoveAll(this);
@@ -273,6 +271,13 @@ void CoinStoreWindow::BuildRows() {
     }
 }
 
+void CoinStoreWindow::PrepareRows() {
+    BuildRows();
+    for (const auto& row : rows)
+        if (row)
+            row->Refresh();
+}
+
 void CoinStoreWindow::ReparentContent() {
     if (content && contentParent && content->Parent().Get() != contentParent.Get()) {
         content->SetParent(contentParent, engine::Keep::LocalPose);
@@ -281,6 +286,8 @@ void CoinStoreWindow::ReparentContent() {
         content->SetLocalScale({1, 1, 1});
         content->SetAsLastSibling();
     }
+    if (closeBar)
+        closeBar->SetActive(true);
     CheckSpecialOffer();
 }
 
@@ -336,6 +343,9 @@ void CoinStoreWindowSlidingButton::ReparentStoreWindowContent() {
     if (const engine::Ref<engine::RectTransform> rect = window->content->Object().GetComponent<engine::RectTransform>())
         rect->SetAnchoredPosition({0, 0});
     window->content->SetLocalScale({1, 1, 1});
+    if (window->closeBar)
+        window->closeBar->SetActive(false);
+    window->PrepareRows();
     window->CheckSpecialOffer();
     window->FocusOnRow(0);
 }

@@ -84,6 +84,9 @@ public:
     /// Shows the running offer's panel when one runs; hides it otherwise.
     void CheckSpecialOffer(const std::shared_ptr<ActiveSpecialOffer>& offer = nullptr);
     void FocusOnRow(int) {}
+    /// Makes the rows of the items sold, when they are not made yet, and brings each row's price up to date: the
+    /// menu's store page shows them before the window itself has ever been opened.
+    void PrepareRows();
 
     engine::Ref<engine::Transform> content;
     engine::Ref<engine::Transform> contentParent;
@@ -91,6 +94,8 @@ public:
     engine::Ref<engine::Transform> rowsParent;
     engine::Ref<engine::SceneObject> offerPanel;
     engine::Ref<Velmoran::UI::Label> offerTitle;
+    /// The close button's bar: it belongs to the window, and a page that borrows the content has its own way out.
+    engine::Ref<engine::SceneObject> closeBar;
     /// The line under the shelf that says what a purchase did: bought, or why not.
     engine::Ref<Velmoran::UI::Label> notice;
     float noticeTime = 2.5f; ///< s of real time that a word stands

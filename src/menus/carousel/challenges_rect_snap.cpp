@@ -52,6 +52,11 @@ void ChallengesRectSnap::SetCurrentElementAndMove(int index) {
         ScrollRectSnap::SetCurrentElementAndMove(index);
 }
 
+void ChallengesRectSnap::SetCurrentElementAndMove(engine::RectTransform& element) {
+    if (initialized)
+        ScrollRectSnap::SetCurrentElementAndMove(element);
+}
+
 void ChallengesRectSnap::SetCurrentElement(int index) {
     if (initialized)
         ScrollRectSnap::SetCurrentElement(index);

@@ -30,7 +30,9 @@ public:
     void ManageSelection(engine::RectTransform* element, bool visible) override;
     /// Nothing before the pager has initialized.
     void SetCurrentElementAndMove(int index);
+    void SetCurrentElementAndMove(engine::RectTransform& element);
     void SetCurrentElement(int index);
+    using ScrollRectSnap::SetCurrentElement;
     /// A swipe over the page drags the pager by hand while set; it then does not move by itself.
     void SetDragging(bool value) { dragging = value; }
     /// The page of that rectangle; null for one that has none.

@@ -261,6 +261,15 @@ void HubsRectSnap::Initialize() {
     ItemScrollRectSnap::Initialize();
 }
 
+void HubsRectSnap::ReasignIndexes() {
+    std::int32_t index = 0;
+    for (const auto& [id, cell] : cells)
+        if (cell) {
+            cell->GetTransform().SetAsLastSibling();
+            cell->index = index++;
+        }
+}
+
 RandomizedItemTypes HubsRectSnap::Kind() const {
     return RandomizedItemTypes::WheelHub;
 }

@@ -35,7 +35,8 @@ public:
     void FillSprites(std::size_t startIndex);
     /// Highest tier first, the player's order kept among equals; positions follow.
     void SortItems();
-    void ReasignIndexes();
+    /// Numbers the cells as they stand in the row.
+    virtual void ReasignIndexes();
     /// False, changing nothing, for an id that has no cell.
     bool RemoveItem(const std::string& id);
     /// Brings the cell of what the garage's car wears to the middle.
@@ -86,6 +87,13 @@ private:
 /// The player's wheels.
 class WheelsScrollRectSnap : public ItemScrollRectSnap {
 public:
+    void CreateWheels(std::size_t startIndex) { CreateItems(startIndex); }
+    void SortWheels() { SortItems(); }
+    bool RemoveWheel(const std::string& id) { return RemoveItem(id); }
+    engine::SceneObject* GetWheelObject(const std::string& id) const { return GetItemObject(id); }
+    /// Each wheel's cell, by the wheel's id.
+    const std::map<std::string, engine::Ref<GarageWornItemTypeID>>& GarageWheelsID() const { return cells; }
+
     static void Describe(engine::TypeBuilder<WheelsScrollRectSnap>& type);
 
 protected:
@@ -99,6 +107,14 @@ protected:
 class HubsRectSnap : public ItemScrollRectSnap {
 public:
     void Initialize() override;
+    /// Puts the cells at the end of the row in the order of `GarageHubsID` and numbers them so.
+    void ReasignIndexes() override;
+    void CreateHubs(std::size_t startIndex) { CreateItems(startIndex); }
+    void SortHubs() { SortItems(); }
+    bool RemoveHub(const std::string& id) { return RemoveItem(id); }
+    engine::SceneObject* GetHubsObject(const std::string& id) const { return GetItemObject(id); }
+    /// Each hub's cell, by the hub's id.
+    const std::map<std::string, engine::Ref<GarageWornItemTypeID>>& GarageHubsID() const { return cells; }
 
     engine::Ref<engine::Button> hubsButton;
 

@@ -17,9 +17,11 @@
 #include "garage/screens/car_upgrade_ui.h"
 #include "match/game_rules_commands.h"
 #include "match/gameplay_settings.h"
+#include "match/level_group_param.h"
 #include "multiplayer/multiplayer_commands.h"
 #include "presentation/audio/core_audio_source.h"
 #include "presentation/audio/vibrations.h"
+#include "progression/records/experience_module.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "ui/controls/controls.h"
 #include "ui/core/window.h"
@@ -29,8 +31,15 @@ namespace holdvane {
 
 using Velmoran::Core;
 
-void CommonCommands::SetDifficulty(std::string difficulty) {
-    GameplaySettings::Difficulty.SetValue(std::move(difficulty));
+void DifficultyParam::Describe(engine::TypeBuilder<DifficultyParam>& type) {
+    type.Name("Holdvane.DifficultyParam");
+    type.Base<Velmoran::Events::EventParameterComponent>();
+    type.Field("difficulty", &DifficultyParam::difficulty);
+}
+
+void CommonCommands::SetDifficulty(engine::Ref<DifficultyParam> param) {
+    if (param)
+        GameplaySettings::Difficulty.SetValue(param->difficulty);
 }
 
 void CommonCommands::SetSingeplayerGameplay() {
@@ -51,12 +60,18 @@ void CommonCommands::SetVehicle(engine::Ref<VehicleParam> param) {
         tracker->SetLastCar(info->vehicleStoreItemKey);
 }
 
-void CommonCommands::SetLevelGroup(std::string levelGroup) {
-    GameplaySettings::LevelGroup.SetValue(std::move(levelGroup));
+void CommonCommands::SetLevelGroup(engine::Ref<LevelGroupParam> param) {
+    if (param)
+        GameplaySettings::LevelGroup.SetValue(param->levelGroup);
 }
 
 void CommonCommands::SetSceneryName(std::string name) {
     GameplaySettings::SceneryName.SetValue(std::move(name));
+}
+
+void CommonCommands::AddExperience(float value) {
+    if (ExperienceModule* experience = ExperienceModule::Instance)
+        experience->AddExperienceAnimated(value);
 }
 
 void CommonCommands::QuitGame() {
@@ -76,6 +91,7 @@ void CommonCommands::Describe(engine::TypeBuilder<CommonCommands>& type) {
         .Command("SetMutliplayerGameplay", &CommonCommands::SetMutliplayerGameplay)
         .Command("SetVehicle", &CommonCommands::SetVehicle)
         .Command("SetLevelGroup", &CommonCommands::SetLevelGroup)
+        .Command("AddExperience", &CommonCommands::AddExperience)
         .Command("SetSceneryName", &CommonCommands::SetSceneryName)
         .Command("DownloadContent", &CommonCommands::DownloadContent)
         .Command("QuitGame", &CommonCommands::QuitGame)

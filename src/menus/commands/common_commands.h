@@ -3,6 +3,7 @@
 #include "engine/core/ref.h"
 #include "engine/scene/command_binding.h"
 #include "engine/scene/component.h"
+#include "framework/events/inspector_event.h"
 #include "garage/screens/car_upgrade_ui.h"
 
 #include <string>
@@ -22,17 +23,27 @@ class Window;
 
 namespace holdvane {
 
+class LevelGroupParam;
 class VehicleParam;
+
+/// The difficulty that `CommonCommands::SetDifficulty` chooses.
+class DifficultyParam : public Velmoran::Events::EventParameterComponent {
+public:
+    std::string difficulty;
+    static void Describe(engine::TypeBuilder<DifficultyParam>& type);
+};
 
 /// What the menus' buttons write into the settings of the next match, and two developer shortcuts.
 class CommonCommands {
 public:
-    static void SetDifficulty(std::string difficulty);
+    static void SetDifficulty(engine::Ref<DifficultyParam> param);
     static void SetSingeplayerGameplay();
     static void SetMutliplayerGameplay();
     static void SetVehicle(engine::Ref<VehicleParam> param);
-    static void SetLevelGroup(std::string levelGroup);
+    static void SetLevelGroup(engine::Ref<LevelGroupParam> param);
     static void SetSceneryName(std::string name);
+    /// Adds experience and plays the rank bar up through every rank gained, half a second a rank.
+    static void AddExperience(float value);
     /// Nothing: content comes with the game.
     static void DownloadContent() {}
     /// Ends the game, as the leave prompt's answer.

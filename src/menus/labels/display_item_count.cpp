@@ -135,8 +135,11 @@ void DisplayCurrencyCount::OnStart() {
         Core::Store->CurrencyCountChanged.Add(this, [this](const std::string&, std::int64_t) { SetFont(); });
         Core::Store->StoreInitializationSuccess.Add(this, &DisplayCurrencyCount::SetFont);
     }
-    if (!holdvane::ApplicationInitialization::IsInitialized())
-        holdvane::ApplicationInitialization::InitializedEvent.Add(this, &DisplayCurrencyCount::SetFont);
+    // Once the game's agents are up the balance is read; the wait is over after that one call.
+    holdvane::ApplicationInitialization::InitializedEvent.Add(this, [this] {
+        holdvane::ApplicationInitialization::InitializedEvent.RemoveAll(this);
+        SetFont();
+    });
     SetFont();
 }
 
@@ -149,7 +152,7 @@ void DisplayCurrencyCount::OnDestroy() {
 }
 
 void DisplayCurrencyCount::SetFont() {
-    if (!countDisplay || !Core::Store || currencyID.empty())
+    if (!countDisplay || !Core::Store || currencyID.empty() || !holdvane::ApplicationInitialization::IsInitialized())
         return;
     countDisplay->SetCount(static_cast<std::int32_t>(Core::Store->GetCurrencyCount(currencyID)));
 }
@@ -166,8 +169,7 @@ void DisplayCurrencyCount::Describe(engine::TypeBuilder<DisplayCurrencyCount>& t
 
 void DisplayRemoteParamInt::OnStart() {
     // Remote values may arrive after the start: read again when the agents are up and on every refresh.
-    if (!holdvane::ApplicationInitialization::IsInitialized())
-        holdvane::ApplicationInitialization::InitializedEvent.Add(this, &DisplayRemoteParamInt::SetFont);
+    holdvane::ApplicationInitialization::InitializedEvent.Add(this, &DisplayRemoteParamInt::SetFont);
     holdvane::ApplicationInitialization::Refresh.Add(this, &DisplayRemoteParamInt::SetFont);
     SetFont();
 }
@@ -178,7 +180,7 @@ void DisplayRemoteParamInt::OnDestroy() {
 }
 
 void DisplayRemoteParamInt::SetFont() {
-    if (countDisplay)
+    if (countDisplay && holdvane::ApplicationInitialization::IsInitialized())
         countDisplay->SetCount(PluginManagerUtil::GetRemoteParameterInt(std::string_view(paramName), 0));
 }
 
@@ -216,12 +218,17 @@ void DisplayPropertyValue::OnStart() {
         return;
     }
     instance->ValueChanged.Add(this, [this](const std::string&) { SetFont(); });
+    holdvane::ApplicationInitialization::InitializedEvent.Add(this, [this] {
+        holdvane::ApplicationInitialization::InitializedEvent.RemoveAll(this);
+        SetFont();
+    });
     SetFont();
 }
 
 void DisplayPropertyValue::OnDestroy() {
     if (instance)
         instance->ValueChanged.RemoveAll(this);
+    holdvane::ApplicationInitialization::InitializedEvent.RemoveAll(this);
 }
 
 void DisplayPropertyValue::SetFont() {

@@ -91,6 +91,11 @@ void DownloadingModal::LogResult(bool found, double startTime) const {
                                     engine::Time::PreciseUnscaledNow() - startTime));
 }
 
+void DownloadingModal::Unload() {
+    if (request)
+        request->Bundle.reset();
+}
+
 engine::Routine DownloadingModal::DownloadSingle() {
     currentBundle = 0;
     isLoading = true;
@@ -107,6 +112,7 @@ engine::Routine DownloadingModal::DownloadSingle() {
         co_await engine::NextFrame();
     const bool found = request && request->IsSuccessful;
     LogResult(found, start);
+    Unload();
     isLoading = false;
     if (!found) {
         Fail();
@@ -133,6 +139,7 @@ engine::Routine DownloadingModal::DownloadMultiple() {
             co_await engine::NextFrame();
         const bool found = request && request->IsSuccessful;
         LogResult(found, start);
+        Unload();
         if (!found) {
             Fail();
             co_return;

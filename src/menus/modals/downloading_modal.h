@@ -59,6 +59,8 @@ private:
     bool Request();
     void Fail();
     void LogResult(bool found, double startTime) const;
+    /// Lets go of the bundle that arrived: the window only brings it onto the device.
+    void Unload();
     void ShowProgress();
 
     bool isLoading = false;

@@ -368,12 +368,12 @@ bool DestroyRandomizedItemButton::RemoveFromScrollRect() {
     switch (CarUpgradeUI::CurrentView()) {
     case View::WheelHubsView:
         if (HubsRectSnap* hubs = screen && screen->hubsRectSnap ? screen->hubsRectSnap.Get() : hubsRectSnap.Get())
-            hubs->RemoveItem(randomizedItemUniqueID);
+            hubs->RemoveHub(randomizedItemUniqueID);
         return true;
     case View::WheelsView:
         if (WheelsScrollRectSnap* wheels =
                 screen && screen->wheelsRectSnap ? screen->wheelsRectSnap.Get() : wheelsRectSnap.Get())
-            wheels->RemoveItem(randomizedItemUniqueID);
+            wheels->RemoveWheel(randomizedItemUniqueID);
         return true;
     case View::CarView: break;
     }

@@ -8,6 +8,7 @@
 #include "garage/scene/garage_manager.h"
 #include "garage/widgets/garage_item_identifiers.h"
 #include "menus/carousel/carousel_row.h"
+#include "menus/carousel/challenges_rect_snap.h"
 #include "menus/carousel/item_scroll_rect_snap.h"
 #include "menus/carousel/scroll_rect_snap.h"
 #include "progression/items/randomized_item_data.h"
@@ -222,6 +223,27 @@ TEST_F(CarouselTest, AMissedPageLookUpSaysWhyAndGivesNothing) {
 } // namespace holdvane
 
 namespace holdvane {
+TEST_F(CarouselTest, TheWorldMapPagerIgnoresAMoveToAPageUntilItIsFirstEnabled) {
+    std::string row = CarouselRowTemplate(3);
+    row.replace(row.find("Holdvane.UI.ScrollRectSnap"), std::string_view("Holdvane.UI.ScrollRectSnap").size(),
+                "Holdvane.UI.ChallengesRectSnap");
+    row.replace(row.find(R"("name": "View",)"), std::string_view(R"("name": "View",)").size(),
+                R"("name": "View", "active": false,)");
+    WriteContent("Test/Pager.template", row);
+    root = engine::Instantiate(engine::Resources::RequireTemplate("Test/Pager"));
+    engine::SceneObject& view = root->GetTransform().Find("View")->Object();
+    ChallengesRectSnap& pager = *view.GetComponent<ChallengesRectSnap>();
+    engine::RectTransform& last =
+        *view.GetTransform().Find("Content/E2")->Object().GetComponent<engine::RectTransform>();
+    pager.SetCurrentElementAndMove(last);
+    EXPECT_FALSE(pager.IsInitialized()) << "a move before the first enable neither initializes nor moves";
+    view.SetActive(true);
+    RunFrames(2);
+    ASSERT_TRUE(pager.IsInitialized());
+    pager.SetCurrentElementAndMove(last);
+    EXPECT_EQ(pager.SnapIndex(), 2);
+}
+
 namespace {
 
 /// The player's wheels in a row of 100-unit cells.
@@ -308,9 +330,62 @@ TEST_F(WheelsCarouselTest, FifteenWheelsLoopFourteenPageAndTiersComeFirst) {
 
     RandomizedItemDataBase::DestroyItem(fifteenth);
     EXPECT_FALSE(wheels.carousel) << "a destroyed wheel leaves the row";
-    EXPECT_FALSE(wheels.RemoveItem(fifteenth));
+    EXPECT_FALSE(wheels.RemoveWheel(fifteenth));
     RunFrames(2);
     EXPECT_EQ(CellOrder(wheels).size(), 14u);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(WheelsCarouselTest, TheHubRowIsNumberedInTheOrderOfItsTableAndRemovesOnlyHubsItHolds) {
+    engine::LogRecorder log;
+    WriteContent("Test/HubCell.template", R"({"components": {
+        "RectTransform": {"sizeDelta": [100, 100]}, "LayoutElement": {"minWidth": 100, "preferredWidth": 100},
+        "Image": {}, "Button": {}, "GarageHubTypeID": {}}})");
+    WriteContent("Test/Hubs.template", R"({
+      "components": {"RectTransform": {}, "Canvas": {"renderMode": "Overlay"}},
+      "children": [{"name": "View", "active": false,
+        "components": {
+          "RectTransform": {"sizeDelta": [400, 200]},
+          "ScrollRect": {"content": "@View/Content", "horizontal": true, "vertical": false,
+                         "movementType": "Unrestricted", "inertia": false},
+          "Holdvane.UI.HubsRectSnap": {"snapCenter": "@View/Center", "initializeOnAwake": false,
+                                       "isGarageItemsHolder": true, "content": "@View/Content",
+                                       "itemPrefab": "Test/HubCell"}
+        },
+        "children": [
+          {"name": "Center", "components": {"RectTransform": {"anchorMin": [0, 0.5], "anchorMax": [0, 0.5]}}},
+          {"name": "Content", "components": {
+             "RectTransform": {"anchorMin": [0, 0], "anchorMax": [0, 1], "pivot": [0, 0.5]},
+             "HorizontalLayoutGroup": {"childControlWidth": false, "childForceExpandWidth": false}}}
+        ]}]})");
+    std::vector<std::string> owned;
+    for (int i = 0; i < 4; ++i) {
+        auto item = std::make_shared<RandomizedItemData>();
+        item->ApplyData(RandomizedItemTypes::WheelHub, fmt::format("H{}", i), 1 + i % 2, {});
+        RandomizedItemDataBase::AddToDataBase(std::string(RandomizedItemDataBase::PlayerContainer), item);
+        owned.push_back(item->ItemUniqueID());
+    }
+    root = engine::Instantiate(engine::Resources::RequireTemplate("Test/Hubs"));
+    engine::SceneObject& view = root->GetTransform().Find("View")->Object();
+    view.SetActive(true);
+    RunFrames(1);
+    HubsRectSnap& hubs = *view.GetComponent<HubsRectSnap>();
+    hubs.SetCurrentElementAndMove(0);
+    RunFrames(3);
+    ASSERT_EQ(hubs.GarageHubsID().size(), 4u);
+
+    // The row stands highest tier first; numbered again, it follows the table, whatever the tiers.
+    hubs.ReasignIndexes();
+    std::int32_t expected = 0;
+    for (const auto& [id, cell] : hubs.GarageHubsID()) {
+        EXPECT_EQ(cell->index, expected) << id;
+        EXPECT_EQ(cell->GetTransform().SiblingIndex(), expected) << id;
+        ++expected;
+    }
+    EXPECT_EQ(hubs.GetHubsObject(owned[2]), &hubs.GarageHubsID().at(owned[2])->Object());
+    EXPECT_FALSE(hubs.RemoveHub("no such hub"));
+    EXPECT_TRUE(hubs.RemoveHub(owned[2]));
+    EXPECT_EQ(hubs.GetHubsObject(owned[2]), nullptr);
     log.Take(engine::LogLevel::Error);
 }
 

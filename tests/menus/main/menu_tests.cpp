@@ -13,6 +13,7 @@
 #include "garage/cars/car_settings_handler.h"
 #include "garage/screens/car_sequence_ui.h"
 #include "garage/screens/car_upgrade_ui.h"
+#include "hud/hud_commands.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
 #include "menus/carousel/scroll_rect_snap.h"
@@ -82,7 +83,7 @@ TEST_F(MenuTest, OpensOnTheFirstPageCountsEachVisitAndAnswersBackWithTheLeavePro
 
 TEST_F(MenuTest, TheAchievementsPanelStaysClearOfTheShopButtonsAndTheVideoBonusAboveIt) {
     ASSERT_NO_FATAL_FAILURE(Launch());
-    MenuWindow* menu = ShowPage(3, "Achievements");
+    MenuWindow* menu = ShowPage(4, "Achievements");
     ASSERT_TRUE(menu);
     const engine::Rect panel =
         Find(*menu, "Pages/Content/Achievements/Safe/Content/Panel").GetComponent<engine::RectTransform>()->WorldRect();
@@ -532,27 +533,35 @@ TEST_F(MenuTest, AMenuOfferStartsTwoSecondsLaterOnceForItsRemoteNumberOfHours) {
 
 TEST_F(MenuTest, TheCoinStorePageTakesTheStoresContentAndGetsItBackWhenTheStoreHides) {
     ASSERT_NO_FATAL_FAILURE(Launch());
-    ShowAndSettle("CoinsStore");
-    HideAndSettle("CoinsStore");
     auto* store = ui->GetWindow<CoinStoreWindow>("CoinsStore");
     ASSERT_TRUE(store);
-    // The shipped menu has no store page: the store's visible part is made its content here, as a page would need.
-    store->contentParent = store->GetTransform();
-    store->content = store->GetTransform().Child(0);
-    engine::SceneObject& page = engine::SceneObject::Create("StorePage");
-    engine::SceneObject& safeArea = engine::SceneObject::Create("SafeArea", page.GetTransform());
-    safeArea.AddComponent<engine::RectTransform>();
-    auto& sliding = page.AddComponent<SlidingWindows::SlidingWindow>(
-        [&](SlidingWindows::SlidingWindow& w) { w.safeArea = safeArea.GetComponent<engine::RectTransform>(); });
-    page.AddComponent<CoinStoreWindowSlidingButton>(
-        [&](CoinStoreWindowSlidingButton& b) { b.slidingWindow = sliding; });
-    RunFrames(1);
-    EXPECT_EQ(store->content->Parent().Get(), &safeArea.GetTransform());
+    ASSERT_TRUE(store->content);
+    auto* menu = ui->GetWindow<MenuWindow>("MainMenu");
+    ASSERT_TRUE(menu);
+    const engine::Ref<engine::Transform> page = menu->GetTransform().Find("Pages/Content/Store/Safe");
+    ASSERT_TRUE(page);
+    const auto onThePage = [&] { return store->content->Parent().Get() == page.Get(); };
+    // The store has never been opened: the page shows its shelf all the same, every row priced, without the close bar.
+    EXPECT_TRUE(onThePage());
+    ASSERT_EQ(store->Rows().size(), store->items.size());
+    EXPECT_EQ(store->Rows().front()->priceLabel->Shown(), "$0.99");
+    EXPECT_FALSE(store->closeBar->ActiveSelf());
     EXPECT_EQ(store->content->LocalScale(), engine::Vector3(1, 1, 1));
+
     ShowAndSettle("CoinsStore");
-    EXPECT_NE(store->content->Parent().Get(), &safeArea.GetTransform()) << "the store shows its own content";
+    EXPECT_FALSE(onThePage()) << "the store shows its own content";
+    EXPECT_TRUE(store->closeBar->ActiveSelf());
+    EXPECT_EQ(store->Rows().size(), store->items.size()) << "the rows are made once";
     HideAndSettle("CoinsStore");
-    EXPECT_EQ(store->content->Parent().Get(), &safeArea.GetTransform());
+    EXPECT_TRUE(onThePage());
+
+    // Over the menu, the coin store command turns the menu to its store page.
+    RunSeconds(2.1f);
+    HUDCommands::ShowCoinStore();
+    RunSeconds(1.5f);
+    EXPECT_EQ(menu->scrollWindow->SnapIndex(), 3);
+    EXPECT_FALSE(store->IsVisible());
+    EXPECT_TRUE(onThePage());
 }
 
 TEST_F(MenuTest, TheStoreGroupsItsAmountsAsTheLanguageChosenSinceItFirstOpened) {

@@ -1,9 +1,13 @@
 #include "engine/canvas/controls.h"
 #include "engine/reflect/type_builder.h"
+#include "match/gameplay_settings.h"
+#include "match/level_group_param.h"
+#include "menus/commands/common_commands.h"
 #include "menus/main/menu_test.h"
 #include "menus/modals/downloading_modal.h"
 #include "menus/properties/property_events.h"
 #include "menus/settings/setting_controls.h"
+#include "progression/records/experience_module.h"
 #include "ui/controls/label.h"
 
 #include <gmock/gmock.h>
@@ -95,6 +99,29 @@ TEST_F(WidgetTest, AChoiceToggleStoresItsValueEvenWhenSwitchedOffButASteeringTog
     mode->SetValue("buttons");
     steering.GetComponent<engine::Toggle>()->SetIsOn(false);
     EXPECT_EQ(mode->Value(), "buttons");
+}
+
+TEST_F(WidgetTest, TheCommonCommandsTakeTheirChoiceFromAParameterObjectAndPlayTheRanksGained) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    engine::SceneObject& choices = engine::SceneObject::Create("Choices");
+    auto& difficulty = choices.AddComponent<DifficultyParam>([](DifficultyParam& p) { p.difficulty = "Easy"; });
+    auto& group = choices.AddComponent<LevelGroupParam>([](LevelGroupParam& p) { p.levelGroup = "Hills"; });
+    CommonCommands::SetDifficulty(difficulty);
+    CommonCommands::SetLevelGroup(group);
+    EXPECT_EQ(GameplaySettings::Difficulty.Value(), "Easy");
+    EXPECT_EQ(GameplaySettings::LevelGroup.Value(), "Hills");
+    CommonCommands::SetDifficulty({});
+    EXPECT_EQ(GameplaySettings::Difficulty.Value(), "Easy") << "no parameter, no change";
+
+    ExperienceModule* experience = ExperienceModule::Instance;
+    ASSERT_TRUE(experience);
+    const int rank = ExperienceModule::GetCurrentLevel();
+    experience->UpdateExpDisplayValues();
+    CommonCommands::AddExperience(experience->GetExperienceForNextLevel() + 1);
+    EXPECT_EQ(ExperienceModule::GetCurrentLevel(), rank + 1);
+    EXPECT_EQ(experience->ShownRank(), rank) << "the bar plays up to the new rank";
+    RunSeconds(1.5f);
+    EXPECT_EQ(experience->ShownRank(), rank + 1);
 }
 
 TEST_F(WidgetTest, AMissingBundleClosesTheDownloadAndOpensTheFailureWithoutTheCompletion) {
