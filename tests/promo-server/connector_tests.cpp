@@ -91,6 +91,23 @@ TEST_F(ConnectorTest, TheCallbackFormAnswersOnceAndAtOnceForAFinishedRequest) {
     EXPECT_EQ(answers, 11);
 }
 
+TEST_F(ConnectorTest, AJsonGetYieldsItsAnswerFromItsOwnSend) {
+    server->ResetCounts();
+    Send(*std::make_shared<ApiGetRequest>(Base(), Route("track/impression/{id}", {{"{id}", "7"}})));
+    const auto counts = std::make_shared<JsonApiGetRequest<Counts>>(Base(), Route("admin/counts"));
+    engine::Task<Counts> read = counts->SendAsync();
+    ASSERT_TRUE(RunUntilReally([&] { return read.IsDone(); }, 20));
+    EXPECT_EQ(read.Result().impressions, 1);
+    EXPECT_EQ(read.Result().clicks, 0);
+
+    // A failed get yields the record's defaults.
+    const auto missing = std::make_shared<JsonApiGetRequest<Counts>>(Base(), Route("admin/none"));
+    engine::Task<Counts> none = missing->SendAsync();
+    ASSERT_TRUE(RunUntilReally([&] { return none.IsDone(); }, 20));
+    EXPECT_FALSE(missing->HasSucceeded);
+    EXPECT_EQ(none.Result().impressions, 0);
+}
+
 /// A more-games controller that keeps what it was handed.
 struct RecordingMoreGames : IMoreGamesController {
     void SetMoreGamesData(std::string url, std::map<std::string, std::shared_ptr<IAdInfo>> infos) override {

@@ -113,6 +113,27 @@ TEST_F(PayloadTest, AnEventPayloadCarriesTheSendersIdsAndThePromotionUnderTheirN
     EXPECT_EQ(back->clickTrackingUrl, event.clickTrackingUrl);
 }
 
+TEST_F(PayloadTest, TheSignatureRecordsReadAsTheirJson) {
+    WaterfallSource::SignRequest request;
+    request.promotedAppId = "com.a.racer";
+    request.fidelityType = 1;
+    const auto sent = Json::DeserializeFromString<WaterfallSource::SignRequest>(request.ToString());
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->promotedAppId, "com.a.racer");
+    EXPECT_EQ(sent->apiVersion, "2.1");
+    EXPECT_EQ(sent->fidelityType, 1);
+
+    WaterfallSource::SignResponse answer;
+    answer.nonce = "n-1";
+    answer.timestamp = 1767225600123;
+    answer.sourceAppId = "com.holdvane.game";
+    const auto back = Json::DeserializeFromString<WaterfallSource::SignResponse>(answer.ToString());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Nonce(), "n-1");
+    EXPECT_EQ(back->Timestamp(), 1767225600123);
+    EXPECT_EQ(back->PromotingAppId(), "com.holdvane.game");
+}
+
 TEST(CachedRequestsTest, HoldsEachAddressOnceUpToFifteenNewestFirst) {
     CachedRequests cache;
     cache.AddRequest("a");

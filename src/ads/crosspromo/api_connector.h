@@ -119,7 +119,8 @@ public:
             return T{};
         }
     }
-    engine::Task<T> SendAsyncData() {
+    /// Sends, as the base does, and yields `Data`.
+    engine::Task<T> SendAsync() {
         const auto self = std::static_pointer_cast<JsonApiGetRequest>(shared_from_this());
         co_await ApiGetRequest::SendAsync();
         co_return self->Data();

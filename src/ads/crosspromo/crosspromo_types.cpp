@@ -16,6 +16,7 @@
 #include "ads/crosspromo/waterfall_source_config.h"
 #include "ads/crosspromo/web_view_ads.h"
 #include "engine/reflect/type_builder.h"
+#include "framework/serialization/json.h"
 #include "platform/video_player.h"
 
 namespace Velmoran::CrossPromo {
@@ -206,6 +207,14 @@ void CrossPromoWaterfallResponse::Describe(engine::TypeBuilder<CrossPromoWaterfa
     type.Field("waterfallId", &CrossPromoWaterfallResponse::waterfallId);
     type.Field("queueName", &CrossPromoWaterfallResponse::queueName);
     type.Field("queues", &CrossPromoWaterfallResponse::queues);
+}
+
+std::string SignRequest::ToString() const {
+    return Json::SerializeToString(*this);
+}
+
+std::string SignResponse::ToString() const {
+    return Json::SerializeToString(*this);
 }
 
 void SignRequest::Describe(engine::TypeBuilder<SignRequest>& type) {

@@ -79,6 +79,8 @@ struct SignRequest {
     std::string adUnit;
     std::string apiVersion = "2.1";
     std::uint16_t fidelityType = 0;
+    /// Its JSON.
+    std::string ToString() const;
     static void Describe(engine::TypeBuilder<SignRequest>& type);
 };
 
@@ -118,6 +120,8 @@ struct SignResponse : IAdSignature {
     std::uint16_t CampaignId() const override { return campaignId; }
     std::string PromotedAppId() const override { return promotedAppId; }
     std::string PromotingAppId() const override { return sourceAppId; }
+    /// Its JSON.
+    std::string ToString() const;
     static void Describe(engine::TypeBuilder<SignResponse>& type);
 };
 

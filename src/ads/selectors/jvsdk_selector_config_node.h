@@ -32,6 +32,7 @@ public:
 class JvsdkSelectorConfigNode : public Config::ConfigNode {
 public:
     static constexpr std::string_view ConfigKey = "JvsdkSelectorConfigNode";
+    static constexpr std::string_view DefaultNodeFileName = "JVSDK Selector Config Node";
     std::string Key() const override { return std::string(ConfigKey); }
 
     /// Each selector overrides its record from the remote values when it is made.
