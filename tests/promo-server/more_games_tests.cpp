@@ -144,6 +144,23 @@ TEST_F(MoreGamesTest, APageThatFailsToShowMayBeShownAgain) {
     EXPECT_EQ(shown, 1);
 }
 
+TEST_F(MoreGamesTest, AShownEventReadsItsTruthValueInAnyCaseAndDropsAnythingElse) {
+    ASSERT_TRUE(Ready());
+    const std::shared_ptr<IAd> ad = service->GetAd(AdUnit::MoreGames);
+    int failed = 0, shown = 0;
+    ad->ShowFailed.Add(&listener, [&] { ++failed; });
+    ad->Shown.Add(&listener, [&] { ++shown; });
+    controller().HandleAdEvent("page", "shown", " TRUE ");
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(service->IsFullscreenAdCurrentlyDisplayed());
+    controller().HandleAdEvent("page", "shown", "maybe");
+    EXPECT_EQ(shown + failed, 1);
+    EXPECT_TRUE(log.Contains("Shown error parsing parameter maybe."));
+    controller().HandleAdEvent("page", "shown", "False");
+    EXPECT_EQ(failed, 1);
+    EXPECT_FALSE(service->IsFullscreenAdCurrentlyDisplayed());
+}
+
 TEST_F(MoreGamesTest, AsAnAdOfTheAdvertisementsThePageShowsAndFinishesWhenThePlayerClosesIt) {
     ASSERT_TRUE(Ready());
     AdvertisementsProvider::CrossPromoMoreGamesProvider provider;

@@ -1,7 +1,10 @@
 #include "ads/crosspromo/banner.h"
 #include "ads/crosspromo/crosspromo_service.h"
+#include "ads/crosspromo/icons/interactive_icons.h"
 #include "ads/crosspromo/providers.h"
+#include "ads/crosspromo/square/embedded_square.h"
 #include "ads/crosspromo/web_view_ads.h"
+#include "framework/core/core.h"
 #include "framework/core/exceptions.h"
 #include "platform/crosspromo_web_view.h"
 #include "platform/social_sharing.h"
@@ -334,6 +337,47 @@ TEST(WebViewEvents, ReadsOnlyTrueAsTrue) {
     for (const auto& [data, value] : std::vector<std::pair<std::string, bool>>{
              {"true", true}, {"True", true}, {"  TRUE ", true}, {"false", false}, {"maybe", false}, {"", false}})
         EXPECT_EQ(ReadEventBool(data), value) << '"' << data << '"';
+}
+
+TEST(CrossPromoUnits, EachAdClassNamesItsUnitAndAnyOtherIsRefused) {
+    EXPECT_EQ(CrossPromoService::ConvertTypeToAdUnit(typeid(Banner)), AdUnit::Banner);
+    EXPECT_EQ(CrossPromoService::ConvertTypeToAdUnit(typeid(EmbeddedSquare)), AdUnit::EmbeddedSquare);
+    EXPECT_EQ(CrossPromoService::ConvertTypeToAdUnit(typeid(Interstitial)), AdUnit::Interstitial);
+    // The rewarded page is an interstitial underneath, but an ad unit of its own.
+    EXPECT_EQ(CrossPromoService::ConvertTypeToAdUnit(typeid(Rewarded)), AdUnit::Rewarded);
+    EXPECT_EQ(CrossPromoService::ConvertTypeToAdUnit(typeid(MoreGames)), AdUnit::MoreGames);
+    EXPECT_EQ(CrossPromoService::ConvertTypeToAdUnit(typeid(InteractiveIcons::InteractiveIcon)),
+              AdUnit::InteractiveIcon);
+    try {
+        CrossPromoService::ConvertTypeToAdUnit(typeid(WebViewAd));
+        ADD_FAILURE() << "a class of no unit was given a unit";
+    } catch (const ArgumentError& error) {
+        EXPECT_EQ(std::string(error.what()), "Unsupported ad type: Velmoran::CrossPromo::WebViewAd");
+    }
+}
+
+TEST_F(UnitsTest, TheTypedCallsAskTheUnitOfTheirAdClass) {
+    service->GetAdUnitController(AdUnit::Interstitial)->SetWaterfallsData({ServerEntry("/track/impression/typed")});
+    ASSERT_TRUE(RunUntilReally([&] { return service->IsAdAvailable<Interstitial>(); }, 20));
+    EXPECT_FALSE(service->IsAdAvailable<Rewarded>());
+    EXPECT_FALSE(service->IsAdAvailable<Interstitial>(""));
+    EXPECT_NE(service->GetAd<Interstitial>("gameStart"), nullptr);
+    EXPECT_EQ(service->GetAd<Rewarded>(), nullptr);
+    const auto two = service->GetAdsInBulk<Interstitial>(2);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_NE(two[0], nullptr);
+}
+
+TEST(CrossPromoStart, WithoutAConfigurationTheServiceStopsAndSaysWhy) {
+    engine::LogRecorder log;
+    ASSERT_EQ(Core::Config, nullptr);
+    CrossPromoService service;
+    service.Initialize();
+    EXPECT_TRUE(log.Contains("Config CrossPromoConfigNode was null. This breaks CrossPromoService initialization."));
+    EXPECT_EQ(service.WaterfallsSource(), nullptr);
+    EXPECT_EQ(service.ConfigNode(), nullptr);
+    EXPECT_FALSE(service.IsAdAvailable(AdUnit::Banner));
+    service.Deinitialize();
 }
 
 TEST(WebViewStandIn, ReadsOnlyPlainPlatformIdsWithinItsLimit) {

@@ -15,9 +15,11 @@
 #include "platform/social_sharing.h"
 #include "services/consent/consent_service.h"
 
+#include <cxxabi.h>
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <span>
 #include <stdexcept>
 
@@ -90,10 +92,14 @@ CrossPromoService* CrossPromoService::Current() {
 
 void CrossPromoService::OnInitialize() {
     current = this;
+    // A configuration without the node yields its defaults; only a missing configuration leaves no node at all.
     configNode =
         Core::Config ? Core::Config->GetConfigNode<CrossPromoConfigNode>(CrossPromoConfigNode::ConfigNodeKey) : nullptr;
-    if (!configNode)
-        configNode = std::make_shared<CrossPromoConfigNode>();
+    if (!configNode) {
+        Log::Error(fmt::format("Config {0} was null. This breaks {1} initialization.", "CrossPromoConfigNode",
+                               "CrossPromoService"));
+        return;
+    }
     configNode->Validate();
     downloads.SetMaximumActiveDownloads(configNode->maximumConcurrentDownloads);
 
@@ -118,6 +124,8 @@ void CrossPromoService::OnInitialize() {
         target->Initialize();
     std::stable_sort(impressionTargets.begin(), impressionTargets.end(),
                      [](const auto& a, const auto& b) { return a->Priority() > b->Priority(); });
+    if (adFilter)
+        adFilter->Initialize();
 
     // The phone's store target stops at store pages and opens them; the desktop opens a promotion's web address,
     // so only the more-games page, whose games are listed by their store pages, clicks through the store target.
@@ -134,8 +142,6 @@ void CrossPromoService::OnInitialize() {
     bannerController->Initialize();
     interstitialController->Initialize();
     rewardedController->Initialize();
-    if (adFilter)
-        adFilter->Initialize();
     std::static_pointer_cast<MoreGamesController>(moreGamesController)
         ->SetClickTarget(std::make_shared<ClickTargetAndroid>());
     moreGamesController->Initialize();
@@ -295,6 +301,26 @@ void CrossPromoService::ExecuteImpression(AdUnit unit, std::shared_ptr<IAdInfo> 
 void CrossPromoService::ExecuteImpression(std::shared_ptr<IAdInfo> info, std::vector<std::string> trackingUrls,
                                           bool processUrls) {
     RunSplitImpression(impressionTargets, std::move(info), std::move(trackingUrls), processUrls);
+}
+
+AdUnit CrossPromoService::ConvertTypeToAdUnit(const std::type_info& adType) {
+    if (adType == typeid(Banner))
+        return AdUnit::Banner;
+    if (adType == typeid(EmbeddedSquare))
+        return AdUnit::EmbeddedSquare;
+    if (adType == typeid(Interstitial))
+        return AdUnit::Interstitial;
+    if (adType == typeid(Rewarded))
+        return AdUnit::Rewarded;
+    if (adType == typeid(MoreGames))
+        return AdUnit::MoreGames;
+    if (adType == typeid(InteractiveIcons::InteractiveIcon))
+        return AdUnit::InteractiveIcon;
+    int status = 0;
+    const std::unique_ptr<char, decltype(&std::free)> readable(
+        abi::__cxa_demangle(adType.name(), nullptr, nullptr, &status), &std::free);
+    throw ArgumentError(
+        fmt::format("Unsupported ad type: {0}", status == 0 && readable ? readable.get() : adType.name()));
 }
 
 std::shared_ptr<IAdUnitController> CrossPromoService::GetAdUnitController(AdUnit unit) const {

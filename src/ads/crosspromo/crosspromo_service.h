@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace Velmoran::CrossPromo {
@@ -74,15 +75,29 @@ public:
     bool IsAdAvailable(AdUnit unit, std::optional<std::string> placement = std::nullopt);
     /// A new ad of the unit, or null; the "offline" queue while the internet cannot be reached.
     std::shared_ptr<IAd> GetAd(AdUnit unit, std::optional<std::string> placement = std::nullopt);
-    /// `count` ads of the unit's default placement, one after another; a place for which no ad of type T came is null.
+    /// The unit whose ads are of the class T, whatever the placement.
     template <class T>
-    std::vector<std::shared_ptr<T>> GetAdsInBulk(AdUnit unit, int count) {
+    bool IsAdAvailable(std::optional<std::string> placement = std::nullopt) {
+        return IsAdAvailable(ConvertTypeToAdUnit(typeid(T)), std::move(placement));
+    }
+    /// A new ad of the unit of T; null when none came or the one that came is of another class.
+    template <class T>
+    std::shared_ptr<T> GetAd(std::optional<std::string> placement = std::nullopt) {
+        return std::dynamic_pointer_cast<T>(GetAd(ConvertTypeToAdUnit(typeid(T)), std::move(placement)));
+    }
+    /// `count` ads of the default placement of T's unit, one after another; a place for which no ad of type T came is
+    /// null.
+    template <class T>
+    std::vector<std::shared_ptr<T>> GetAdsInBulk(int count) {
+        const AdUnit unit = ConvertTypeToAdUnit(typeid(T));
         std::vector<std::shared_ptr<T>> ads;
         ads.reserve(static_cast<std::size_t>(std::max(count, 0)));
         for (int i = 0; i < count; ++i)
             ads.push_back(std::dynamic_pointer_cast<T>(GetAd(unit)));
         return ads;
     }
+    /// The unit of an ad class; any class but the six units' own fails with an `ArgumentError`.
+    static AdUnit ConvertTypeToAdUnit(const std::type_info& adType);
     bool IsFullscreenAdCurrentlyDisplayed() const;
     engine::Task<std::string> GetAdvertisingId();
     static bool IsAppOffline();

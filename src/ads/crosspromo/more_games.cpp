@@ -3,6 +3,7 @@
 #include "ads/crosspromo/ad_data.h"
 #include "ads/crosspromo/crosspromo_service.h"
 #include "ads/crosspromo/network_handler.h"
+#include "ads/crosspromo/web_view_ads.h"
 #include "engine/net/http.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
@@ -201,10 +202,8 @@ void MoreGamesController::HandleAdEvent(const std::string& adId, const std::stri
     } else if (eventId == "impression") {
         OnImpression(data);
     } else if (eventId == "shown") {
-        if (data == "true" || data == "True")
-            OnShown(true);
-        else if (data == "false" || data == "False")
-            OnShown(false);
+        if (const std::optional<bool> success = ParseEventBool(data))
+            OnShown(*success);
         else
             Log::Error(fmt::format("{0} Shown error parsing parameter {1}.", P, data));
     } else {

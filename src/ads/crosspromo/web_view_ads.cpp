@@ -58,14 +58,22 @@ void WebAppImpressEvent::Describe(engine::TypeBuilder<WebAppImpressEvent>& type)
     type.Field("data", &WebAppImpressEvent::data);
 }
 
-bool ReadEventBool(std::string_view data) {
+std::optional<bool> ParseEventBool(std::string_view data) {
     while (!data.empty() && std::isspace(static_cast<unsigned char>(data.front())))
         data.remove_prefix(1);
     while (!data.empty() && std::isspace(static_cast<unsigned char>(data.back())))
         data.remove_suffix(1);
     std::string lower(data);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    return lower == "true";
+    if (lower == "true")
+        return true;
+    if (lower == "false")
+        return false;
+    return std::nullopt;
+}
+
+bool ReadEventBool(std::string_view data) {
+    return ParseEventBool(data).value_or(false);
 }
 
 std::string FullscreenContentMap(const std::string& localContentAssetUrl, const std::string& appName) {
@@ -132,7 +140,10 @@ engine::Task<> PlainClick(std::shared_ptr<Interstitial> ad, AdUnit unit, std::sh
             info->alreadyClicked = clicked;
         }
     } catch (const std::exception& error) {
-        Log::Error(fmt::format("[CP] Exception during click: {0}.", error.what()));
+        if (unit == AdUnit::Rewarded)
+            Log::Error(fmt::format("[CP] Exception during click: {0}", error.what()));
+        else
+            Log::Error(fmt::format("[CP] Exception during click: {0}.", error.what()));
     }
 }
 
@@ -146,7 +157,10 @@ engine::Task<> SplitClick(std::shared_ptr<Interstitial> ad, AdUnit unit, std::sh
         info->alreadyClicked = clicked;
         info->alreadyClickedSplit.insert(appId);
     } catch (const std::exception& error) {
-        Log::Error(fmt::format("[CP] Exception during click: {0}.", error.what()));
+        if (unit == AdUnit::Rewarded)
+            Log::Error(fmt::format("[CP] Exception during click: {0}.", error.what()));
+        else
+            Log::Warning(fmt::format("[CP] Exception during click: {0}", error.what()));
     }
 }
 

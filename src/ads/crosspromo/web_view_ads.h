@@ -24,7 +24,9 @@ struct WebAppImpressEvent {
     static void Describe(engine::TypeBuilder<WebAppImpressEvent>& type);
 };
 
-/// "true" or "false" in any letter case, blanks around allowed; anything else is false.
+/// "true" or "false" in any letter case, blanks around allowed; none for anything else.
+std::optional<bool> ParseEventBool(std::string_view data);
+/// As `ParseEventBool`, with anything else read as false.
 bool ReadEventBool(std::string_view data);
 /// The content map of a full-screen page: the video's file address, the removed pause call and the platform.
 std::string FullscreenContentMap(const std::string& localContentAssetUrl, const std::string& appName = {});

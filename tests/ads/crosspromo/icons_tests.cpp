@@ -1,4 +1,5 @@
 #include "ads/crosspromo/crosspromo_service.h"
+#include "ads/crosspromo/gif_builder.h"
 #include "ads/crosspromo/icons/icons_ui.h"
 #include "ads/crosspromo/icons/interactive_icons.h"
 #include "engine/canvas/canvas.h"
@@ -193,6 +194,21 @@ TEST_F(IconsTest, HostileIconsAreRefusedBeforeTheirPixelsAreMadeAndNamed) {
     EXPECT_TRUE(*shown);
     EXPECT_EQ(display->Frames().size(), 1u);
     EXPECT_TRUE(log.Contains("cut.gif is no GIF that can be read whole: Invalid data"));
+}
+
+TEST_F(IconsTest, ALongAnimationKeepsEveryFrame) {
+    // Seventy frames, more than the lists are first made for: the count is a capacity, the animation is not cut.
+    holdvane::testing::GifBuilder gif(1, 1, {{0, 0, 0}, {255, 0, 0}});
+    for (int frame = 0; frame < 70; ++frame)
+        gif.Control(0, 2).Image(0, 0, 1, 1, {frame % 2});
+    const std::vector<std::uint8_t> bytes = gif.End();
+    engine::TemporaryFolder folder;
+    const std::string path = folder.Write("long.gif", std::string(bytes.begin(), bytes.end())).string();
+    std::optional<bool> shown;
+    const auto display = Display(path, shown);
+    ASSERT_TRUE(RunUntilReally([&] { return shown.has_value(); }, 10));
+    EXPECT_TRUE(*shown);
+    EXPECT_EQ(display->Frames().size(), 70u);
 }
 
 /// A canvas with single displays of the given priorities, in the order given.

@@ -2,7 +2,10 @@
 #include "ads/crosspromo/ad_filter.h"
 #include "ads/crosspromo/android_bridges.h"
 #include "ads/crosspromo/crosspromo_service.h"
+#include "engine/io/crypto.h"
 #include "engine/net/browser.h"
+#include "framework/config/config_tools.h"
+#include "framework/core/core.h"
 #include "framework/core/exceptions.h"
 #include "game_types.h"
 #include "platform/store_pages.h"
@@ -94,6 +97,18 @@ TEST_F(StoreBridgesTest, StoreLinksNameTheGameAndItsSourceForEachStore) {
 }
 
 TEST_F(StoreBridgesTest, TheServiceShowsNoPromotionOfAnInstalledGameUnlessItIgnoresTheFilter) {
+    // A configuration without a "CrossPromo" node: the service starts on the node's defaults.
+    const std::string config = R"({"servicesFacade": {"initializeCoreAutomatically": false}})";
+    WriteContent("Core/config.json", config);
+    WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
+    StartEngine();
+    Core::Setup();
+    struct ResetCore {
+        ~ResetCore() {
+            Core::Reset();
+            Config::ConfigTools::ResetConfigCache();
+        }
+    } resetCore;
     CrossPromoService service;
     service.Initialize();
     ASSERT_TRUE(std::dynamic_pointer_cast<AdFilterAndroid>(service.AdFilter()));

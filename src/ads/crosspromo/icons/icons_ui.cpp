@@ -30,7 +30,7 @@ std::shared_ptr<InteractiveIcons::InteractiveIcon> TakeIcon() {
     CrossPromoService* service = CrossPromoService::Current();
     if (!service)
         return nullptr;
-    return std::dynamic_pointer_cast<InteractiveIcons::InteractiveIcon>(service->GetAd(AdUnit::InteractiveIcon));
+    return service->GetAd<InteractiveIcons::InteractiveIcon>();
 }
 
 } // namespace
@@ -58,7 +58,7 @@ engine::Routine InteractiveIconsUiSingleDisplay::StartUpLoading() {
     co_await engine::NextFrame();
     for (;;) {
         CrossPromoService* service = CrossPromoService::Current();
-        if (service && service->IsAdAvailable(AdUnit::InteractiveIcon))
+        if (service && service->IsAdAvailable<InteractiveIcons::InteractiveIcon>())
             break;
         co_await engine::NextFrame();
     }
@@ -298,15 +298,14 @@ engine::Routine InteractiveIconsUiOverlay::Prepare() {
     prepared = true;
     for (;;) {
         CrossPromoService* service = CrossPromoService::Current();
-        if (service && service->IsAdAvailable(AdUnit::InteractiveIcon))
+        if (service && service->IsAdAvailable<InteractiveIcons::InteractiveIcon>())
             break;
         co_await engine::NextFrame();
     }
     // An element for which no game is left stays hidden.
     CrossPromoService* service = CrossPromoService::Current();
     const int count = static_cast<int>(ads.size());
-    ads = service ? service->GetAdsInBulk<InteractiveIcons::InteractiveIcon>(AdUnit::InteractiveIcon, count)
-                  : decltype(ads)(ads.size());
+    ads = service ? service->GetAdsInBulk<InteractiveIcons::InteractiveIcon>(count) : decltype(ads)(ads.size());
     for (const auto& icon : ads)
         if (icon)
             icon->Show();

@@ -101,7 +101,7 @@ engine::Routine IconDisplay::LoadGif() {
         engine::GifDecoder decoder(std::move(job->bytes), MaxPictureSide);
         try {
             const engine::GifImage* image = nullptr;
-            while (job->images.size() < MaxFramesCount && (image = decoder.NextImage()))
+            while ((image = decoder.NextImage()))
                 job->images.push_back(image->Clone());
         } catch (const engine::GifError& error) {
             job->error = decoder.TooLarge() ? fmt::format("a picture of {0} x {1} px, larger than {2} x {2}",

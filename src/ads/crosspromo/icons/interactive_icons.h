@@ -38,6 +38,7 @@ struct DisplayFrame {
 /// kind.
 class IconDisplay : public engine::Tracked {
 public:
+    /// The frame lists' first capacity; a longer animation keeps all its frames, within what the decoder allows.
     static constexpr int MaxFramesCount = 60;
     /// An icon is 15 mm wide on screen, about 400 pixels on the densest screens; a picture beyond this side would
     /// only be scaled down, at the cost of its whole size in memory.
