@@ -37,7 +37,7 @@ void Betting::PrepareLeagues(QORVXConfig& settings) {
     std::int32_t position = 0;
     for (const auto& league : *settings.leagues) {
         if (league) {
-            league->reward = league->index * 1000;
+            league->reward = position * 1000;
             if (!league->leagueBadge)
                 league->leagueBadge =
                     engine::Resources::Load<engine::Sprite>(settings.leaguesBadgesPath + std::to_string(position));

@@ -34,7 +34,7 @@ struct League {
     /// The 0-based player levels that belong to the league; set from the server's thresholds.
     std::int32_t minLevel = 0;
     std::int32_t maxLevel = 0;
-    /// Always index x 1000 once the settings are loaded, whatever the file says.
+    /// Always the league's position in the list x 1000 once the settings are loaded, whatever the file says.
     std::int32_t reward = 0;
     /// Loaded with the settings from the badge folder, named by the league's position; never authored.
     std::shared_ptr<engine::Sprite> leagueBadge;
@@ -312,7 +312,7 @@ public:
         config.reset();
         leaguesPrepared = false;
     }
-    /// What loading does to the leagues: each reward becomes index x 1000 and each badge is loaded by position.
+    /// What loading does to the leagues: each reward becomes its position x 1000 and each badge is loaded by position.
     static void PrepareLeagues(QORVXConfig& settings);
 
     // Events, with the behaviour of their raisers when nobody listens.
@@ -356,8 +356,6 @@ public:
     static inline engine::Event<const std::string&, const std::string&> dailySpinGold_Collect;
     /// Coins were given for friends invited today: the count rewarded and the coins.
     static inline engine::Event<int, int> CoinsForInvitedFriends;
-    /// Asked to show the level-ups that wait to be collected.
-    static inline engine::Event<> CheckLevelUp;
     /// Answered events: one subscriber gives the answer.
     static inline std::function<std::shared_ptr<engine::Sprite>(const std::string&)> avatarRequested;
     static inline std::function<std::shared_ptr<engine::Sprite>()> randomAvatarRequested;
@@ -415,6 +413,8 @@ public:
     static bool CheckDailyReward();
     static bool CheckRewards();
     static bool ShowLevelUpPopup();
+    /// The same as `ShowLevelUpPopup`.
+    static bool CheckLevelUp() { return ShowLevelUpPopup(); }
     static void RemoveCollectedLevelUp(int level);
     static void ShowTutorialLevelUpWindow();
 
