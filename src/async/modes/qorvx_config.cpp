@@ -120,6 +120,7 @@ void QORVXConfig::Describe(engine::TypeBuilder<QORVXConfig>& type) {
     type.Field("shouldShowMessageBoxBeforeOpeningShop", &C::shouldShowMessageBoxBeforeOpeningShop);
     type.Field("shopWindowKey", &C::shopWindowKey);
     type.Field("optionalAfterChooseStakeWindowKey", &C::optionalAfterChooseStakeWindowKey);
+    type.Field("stakeLevels", &C::stakeLevels);
     type.Field("noStakeLevelExperienceGain", &C::noStakeLevelExperienceGain);
     type.Field("messages", &C::messages);
     type.Field("showRewardsAsSum", &C::showRewardsAsSum);
@@ -134,16 +135,15 @@ void QORVXConfig::Describe(engine::TypeBuilder<QORVXConfig>& type) {
     type.Field("leagues", &C::leagues);
     type.Field("leaguesBadgesPath", &C::leaguesBadgesPath);
     type.Field("setFbPhotoAsAvatarAutomaticaly", &C::setFbPhotoAsAvatarAutomaticaly);
+    type.Field("avatarsGroup", &C::avatarsGroup);
+    type.Field("additionalVanityItemsGroups", &C::additionalVanityItemsGroups);
     type.Field("dailySpinRewards", &C::dailySpinRewards);
     type.Field("premiumSpinRewards", &C::premiumSpinRewards);
     type.Field("saveStatsOnServer", &C::saveStatsOnServer);
-    type.Field("avatarsGroup", &C::avatarsGroup);
-    type.Field("additionalVanityItemsGroups", &C::additionalVanityItemsGroups);
     type.Field("statsType", &C::statsType);
     type.Field("stakePanelVideoAdKey", &C::stakePanelVideoAdKey);
     type.Field("gameVersion", &C::gameVersion);
     type.Field("checkRewards", &C::checkRewards);
-    type.Field("stakeLevels", &C::stakeLevels);
 }
 
 void BettingConfig::Describe(engine::TypeBuilder<BettingConfig>& type) {

@@ -122,6 +122,8 @@ public:
     std::optional<std::string> shopWindowKey;
     /// A window that is dropped before the drawing-opponent window opens.
     std::optional<std::string> optionalAfterChooseStakeWindowKey;
+    /// The stakes that can be offered; none when the file lists none.
+    std::optional<std::vector<StakeLevel>> stakeLevels;
     /// Base experience of a game played without a stake.
     std::int32_t noStakeLevelExperienceGain = 0;
     /// The quick chat texts; see `GetMessage`.
@@ -145,12 +147,12 @@ public:
     /// League badges are this followed by the league's position.
     std::string leaguesBadgesPath = "QORVXResources/LeagueBadges/";
     bool setFbPhotoAsAvatarAutomaticaly = true;
-    std::optional<std::vector<std::shared_ptr<DailySpinReward>>> dailySpinRewards;
-    std::optional<std::vector<std::shared_ptr<DailySpinReward>>> premiumSpinRewards;
     /// The avatars; none when the game has no avatars.
     std::shared_ptr<VanityItemsGroup> avatarsGroup;
     /// Further vanity groups, such as flags.
     std::optional<std::vector<std::shared_ptr<VanityItemsGroup>>> additionalVanityItemsGroups;
+    std::optional<std::vector<std::shared_ptr<DailySpinReward>>> dailySpinRewards;
+    std::optional<std::vector<std::shared_ptr<DailySpinReward>>> premiumSpinRewards;
     /// Statistics travel in the player's user data.
     bool saveStatsOnServer = false;
     /// The type name of the statistics record.
@@ -160,8 +162,6 @@ public:
     std::optional<std::string> gameVersion;
     /// Ask the server for rewards that wait for the player.
     bool checkRewards = true;
-    /// The stakes that can be offered; none when the file lists none.
-    std::optional<std::vector<StakeLevel>> stakeLevels;
 
     /// `messages[index]`; none when there are no messages or the index lies outside them.
     std::optional<std::string> GetMessage(int index) const;
