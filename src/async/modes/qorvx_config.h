@@ -356,6 +356,8 @@ public:
     static inline engine::Event<const std::string&, const std::string&> dailySpinGold_Collect;
     /// Coins were given for friends invited today: the count rewarded and the coins.
     static inline engine::Event<int, int> CoinsForInvitedFriends;
+    /// The opponent's own settings as matchmaking receives them; the stake manager's `OpponentSettingsReceived`.
+    static engine::Event<const std::optional<std::string>&>& OpponentCustomSettingsReceived();
     /// Answered events: one subscriber gives the answer.
     static inline std::function<std::shared_ptr<engine::Sprite>(const std::string&)> avatarRequested;
     static inline std::function<std::shared_ptr<engine::Sprite>()> randomAvatarRequested;
