@@ -47,6 +47,10 @@ void RaiseOrLog(const Event& event, std::string_view name, const Args&... argume
 
 } // namespace
 
+engine::Event<const std::optional<std::string>&>& Betting::OpponentCustomSettingsReceived() {
+    return BettingManager::OpponentSettingsReceived;
+}
+
 const std::optional<PlayerData>& Betting::opponentData() {
     return BettingManager::opponentData;
 }

@@ -181,7 +181,7 @@ void LevellingManager::ResetExperience() {
 
 void LevellingManager::ShowTutorialLevelUpWindow() {
     AddExperience(nextLevelExperienceRequired() - currentLevelExperienceAcquired());
-    Betting::CheckLevelUp.Raise();
+    Betting::CheckLevelUp();
 }
 
 void LevellingManager::LockLevelling(bool shouldLowerExperienceToMinimumOnCurrentLevel) {

@@ -37,7 +37,7 @@ void Betting::PrepareLeagues(QORVXConfig& settings) {
     std::int32_t position = 0;
     for (const auto& league : *settings.leagues) {
         if (league) {
-            league->reward = league->index * 1000;
+            league->reward = position * 1000;
             if (!league->leagueBadge)
                 league->leagueBadge =
                     engine::Resources::Load<engine::Sprite>(settings.leaguesBadgesPath + std::to_string(position));
@@ -120,6 +120,7 @@ void QORVXConfig::Describe(engine::TypeBuilder<QORVXConfig>& type) {
     type.Field("shouldShowMessageBoxBeforeOpeningShop", &C::shouldShowMessageBoxBeforeOpeningShop);
     type.Field("shopWindowKey", &C::shopWindowKey);
     type.Field("optionalAfterChooseStakeWindowKey", &C::optionalAfterChooseStakeWindowKey);
+    type.Field("stakeLevels", &C::stakeLevels);
     type.Field("noStakeLevelExperienceGain", &C::noStakeLevelExperienceGain);
     type.Field("messages", &C::messages);
     type.Field("showRewardsAsSum", &C::showRewardsAsSum);
@@ -134,16 +135,15 @@ void QORVXConfig::Describe(engine::TypeBuilder<QORVXConfig>& type) {
     type.Field("leagues", &C::leagues);
     type.Field("leaguesBadgesPath", &C::leaguesBadgesPath);
     type.Field("setFbPhotoAsAvatarAutomaticaly", &C::setFbPhotoAsAvatarAutomaticaly);
+    type.Field("avatarsGroup", &C::avatarsGroup);
+    type.Field("additionalVanityItemsGroups", &C::additionalVanityItemsGroups);
     type.Field("dailySpinRewards", &C::dailySpinRewards);
     type.Field("premiumSpinRewards", &C::premiumSpinRewards);
     type.Field("saveStatsOnServer", &C::saveStatsOnServer);
-    type.Field("avatarsGroup", &C::avatarsGroup);
-    type.Field("additionalVanityItemsGroups", &C::additionalVanityItemsGroups);
     type.Field("statsType", &C::statsType);
     type.Field("stakePanelVideoAdKey", &C::stakePanelVideoAdKey);
     type.Field("gameVersion", &C::gameVersion);
     type.Field("checkRewards", &C::checkRewards);
-    type.Field("stakeLevels", &C::stakeLevels);
 }
 
 void BettingConfig::Describe(engine::TypeBuilder<BettingConfig>& type) {

@@ -34,7 +34,7 @@ struct League {
     /// The 0-based player levels that belong to the league; set from the server's thresholds.
     std::int32_t minLevel = 0;
     std::int32_t maxLevel = 0;
-    /// Always index x 1000 once the settings are loaded, whatever the file says.
+    /// Always the league's position in the list x 1000 once the settings are loaded, whatever the file says.
     std::int32_t reward = 0;
     /// Loaded with the settings from the badge folder, named by the league's position; never authored.
     std::shared_ptr<engine::Sprite> leagueBadge;
@@ -122,6 +122,8 @@ public:
     std::optional<std::string> shopWindowKey;
     /// A window that is dropped before the drawing-opponent window opens.
     std::optional<std::string> optionalAfterChooseStakeWindowKey;
+    /// The stakes that can be offered; none when the file lists none.
+    std::optional<std::vector<StakeLevel>> stakeLevels;
     /// Base experience of a game played without a stake.
     std::int32_t noStakeLevelExperienceGain = 0;
     /// The quick chat texts; see `GetMessage`.
@@ -145,12 +147,12 @@ public:
     /// League badges are this followed by the league's position.
     std::string leaguesBadgesPath = "QORVXResources/LeagueBadges/";
     bool setFbPhotoAsAvatarAutomaticaly = true;
-    std::optional<std::vector<std::shared_ptr<DailySpinReward>>> dailySpinRewards;
-    std::optional<std::vector<std::shared_ptr<DailySpinReward>>> premiumSpinRewards;
     /// The avatars; none when the game has no avatars.
     std::shared_ptr<VanityItemsGroup> avatarsGroup;
     /// Further vanity groups, such as flags.
     std::optional<std::vector<std::shared_ptr<VanityItemsGroup>>> additionalVanityItemsGroups;
+    std::optional<std::vector<std::shared_ptr<DailySpinReward>>> dailySpinRewards;
+    std::optional<std::vector<std::shared_ptr<DailySpinReward>>> premiumSpinRewards;
     /// Statistics travel in the player's user data.
     bool saveStatsOnServer = false;
     /// The type name of the statistics record.
@@ -160,8 +162,6 @@ public:
     std::optional<std::string> gameVersion;
     /// Ask the server for rewards that wait for the player.
     bool checkRewards = true;
-    /// The stakes that can be offered; none when the file lists none.
-    std::optional<std::vector<StakeLevel>> stakeLevels;
 
     /// `messages[index]`; none when there are no messages or the index lies outside them.
     std::optional<std::string> GetMessage(int index) const;
@@ -312,7 +312,7 @@ public:
         config.reset();
         leaguesPrepared = false;
     }
-    /// What loading does to the leagues: each reward becomes index x 1000 and each badge is loaded by position.
+    /// What loading does to the leagues: each reward becomes its position x 1000 and each badge is loaded by position.
     static void PrepareLeagues(QORVXConfig& settings);
 
     // Events, with the behaviour of their raisers when nobody listens.
@@ -356,8 +356,8 @@ public:
     static inline engine::Event<const std::string&, const std::string&> dailySpinGold_Collect;
     /// Coins were given for friends invited today: the count rewarded and the coins.
     static inline engine::Event<int, int> CoinsForInvitedFriends;
-    /// Asked to show the level-ups that wait to be collected.
-    static inline engine::Event<> CheckLevelUp;
+    /// The opponent's own settings as matchmaking receives them; the stake manager's `OpponentSettingsReceived`.
+    static engine::Event<const std::optional<std::string>&>& OpponentCustomSettingsReceived();
     /// Answered events: one subscriber gives the answer.
     static inline std::function<std::shared_ptr<engine::Sprite>(const std::string&)> avatarRequested;
     static inline std::function<std::shared_ptr<engine::Sprite>()> randomAvatarRequested;
@@ -415,6 +415,8 @@ public:
     static bool CheckDailyReward();
     static bool CheckRewards();
     static bool ShowLevelUpPopup();
+    /// The same as `ShowLevelUpPopup`.
+    static bool CheckLevelUp() { return ShowLevelUpPopup(); }
     static void RemoveCollectedLevelUp(int level);
     static void ShowTutorialLevelUpWindow();
 

@@ -93,7 +93,7 @@ TEST_F(CompetitiveSettingsTest, EnvironmentsKeepTheirNumbersAndLeaguesTheirRewar
     ASSERT_TRUE(settings.leagues);
     ASSERT_EQ(settings.leagues->size(), 2u);
     EXPECT_EQ((*settings.leagues)[0]->reward, 0); // the file's reward never counts
-    EXPECT_EQ((*settings.leagues)[1]->reward, 3000);
+    EXPECT_EQ((*settings.leagues)[1]->reward, 1000) << "the position in the list counts, not the file's index";
     EXPECT_EQ((*settings.leagues)[1]->maxLevel, 19);
     EXPECT_EQ(static_cast<int>(QORVXConfig::Enviroment::Local), 3);
 

@@ -175,6 +175,19 @@ TEST_F(LevellingTest, LevelUpsWaitInOrderWithoutDuplicates) {
     EXPECT_FALSE(LevelUpManager::IsCollectedLevelUpAvailable());
 }
 
+TEST_F(LevellingTest, TheTutorialLevelUpFillsTheLevelExactlyAndOffersTheWaitingLevelUps) {
+    LevellingManager::leveledUp.Add(&listener, [](int level) { LevelUpManager::AddCollectedLevelUp(level); });
+    std::vector<int> offered;
+    Betting::customLevelUpWindowRequested.Add(&listener, [&](const std::vector<int>& waiting) { offered = waiting; });
+    LevellingManager::SetExperience(30);
+    LevellingManager::ShowTutorialLevelUpWindow();
+    EXPECT_EQ(gains, std::vector<int>{70});
+    EXPECT_EQ(LevellingManager::level(), 1);
+    EXPECT_EQ(LevellingManager::experience(), 100);
+    EXPECT_EQ(offered, std::vector<int>{1}) << "the level-up just reached is offered to the game's window";
+    Betting::customLevelUpWindowRequested.RemoveAll(&listener);
+}
+
 TEST_F(LevellingTest, NextWeeksLeagueFromLastWeeksRank) {
     // Four leagues in the longer list (this section's), three in the framework's.
     const auto sections = [](int promotion, bool demote, bool manual, bool same) {

@@ -172,6 +172,18 @@ TEST_F(StakeFacadeTest, TheDrawingWindowDrawsTheChosenLevelAndShowsTheResultUnle
     EXPECT_TRUE(Shown(*gifts)) << "only the stake mode's windows go";
 }
 
+TEST_F(StakeFacadeTest, TheOpponentsSettingsReachTheFacadesSubscribersOnceStored) {
+    std::vector<std::string> heard;
+    engine::Tracked listener;
+    Betting::OpponentCustomSettingsReceived().Add(&listener, [&](const std::optional<std::string>& settings) {
+        heard.push_back(settings.value_or("-") + " " + BettingManager::opponentSettings().value_or("-"));
+    });
+    BettingManager::SetOpponentSettings("red");
+    BettingManager::SetOpponentSettings(std::nullopt);
+    EXPECT_EQ(heard, (std::vector<std::string>{"red red", "- -"})) << "stored before it is announced";
+    Betting::OpponentCustomSettingsReceived().RemoveAll(&listener);
+}
+
 TEST_F(StakeFacadeTest, EventsWithoutSubscribersLogOrAnswerTheirDefaults) {
     log.Take(engine::LogLevel::Info);
     Betting::OnLevelSelected("S3");
