@@ -355,6 +355,10 @@ void PushNotification::SetNotificationAlert(bool enable) {
     Log::Info(fmt::format("Push notification state enabled = {}", enable ? "True" : "False"));
 }
 
+void LocalNotification::ScheduleNotification(std::string_view message, std::string_view date) {
+    Log::Info(fmt::format("Schedule local notification '{}' at date {}", message, date));
+}
+
 void LocalNotification::ScheduleNotification(std::string_view message, std::string_view date,
                                              std::size_t parameterCount) {
     Log::Info(

@@ -223,7 +223,9 @@ private:
 class LocalNotification {
 public:
     void RequestNotificationsPermission() { Log::Info("Requesting permission for local notifications"); }
-    void ScheduleNotification(std::string_view message, std::string_view date, std::size_t parameterCount = 0);
+    void ScheduleNotification(std::string_view message, std::string_view date);
+    /// With parameters: the line counts them, 0 when none were given.
+    void ScheduleNotification(std::string_view message, std::string_view date, std::size_t parameterCount);
     void ClearNotifications() { Log::Info("Clear local notifications"); }
 };
 

@@ -1,7 +1,7 @@
 #include "data/properties/value_codecs.h"
 #include "engine/reflect/type_builder.h"
 #include "progression/items/item_data_base_config_node.h"
-#include "progression/loot/booster_badge.h"
+#include "progression/loot/booster.h"
 #include "progression/loot/crate_opening_sequence.h"
 #include "progression/loot/crate_windows.h"
 #include "progression/loot/grid3d.h"
@@ -33,7 +33,7 @@ void RegisterLootTypes() {
                               LootCrateUI, LootCrateVisual, LootCrateWindow>();
     engine::TypeRegistry::Add<LootPowerUpButton, LootPowerUpSlot, LootPowerUpSelect, PowerUpSelect>();
     engine::TypeRegistry::Add<LootCrateSlot, LootCrateSlot::View, LootCrateSlotsUI>();
-    engine::TypeRegistry::Add<BoosterBadge, BoosterBadge::BoosterType>();
+    engine::TypeRegistry::Add<Booster, Booster::BoosterType>();
 }
 
 } // namespace holdvane

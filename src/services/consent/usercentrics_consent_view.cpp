@@ -16,6 +16,12 @@ namespace {
 
 constexpr std::string_view ViewName = "UsercentricsConsentView";
 constexpr std::string_view WrapperName = "AndroidUsercentricsNativeProxyWrapper";
+/// The listener side of the bridge: it makes the platform's calls and hears its answers.
+constexpr std::string_view ProxyName = "AndroidUsercentricsNativeProxy";
+
+void LogProxyCall(std::string_view operation) {
+    Log::InfoFormat("{0}::{1}", std::string(ProxyName), std::string(operation));
+}
 
 std::shared_ptr<UsercentricsConfigNode> Node() {
     const auto config = Core::Config ? Core::Config : Config::ConfigTools::LoadConfig();
@@ -58,6 +64,7 @@ void AndroidUsercentricsNativeProxyWrapper::ShowFirstLayerIfNeeded(Callback call
     showCallback = std::move(callback);
     const auto node = Node();
     std::weak_ptr<bool> life = alive;
+    LogProxyCall("ShowFirstLayerIfNeeded");
     holdvane::platform::IConsentPlatform::Instance().ShowFirstLayerIfNeeded(
         node->shouldPauseOmbrel, static_cast<int>(node->popupLayout), node->forcePopupDisplay,
         [this, life](const std::string& json) {
@@ -78,6 +85,7 @@ void AndroidUsercentricsNativeProxyWrapper::ShowSecondLayer(Callback callback) {
     Log::InfoFormat("{0}::ShowSecondLayer", std::string(WrapperName));
     showCallback = std::move(callback);
     std::weak_ptr<bool> life = alive;
+    LogProxyCall("ShowSecondLayer");
     holdvane::platform::IConsentPlatform::Instance().ShowSecondLayer(
         Node()->shouldPauseOmbrel,
         [this, life](const std::string& json) {
@@ -96,11 +104,12 @@ void AndroidUsercentricsNativeProxyWrapper::ShowSecondLayer(Callback callback) {
 
 void AndroidUsercentricsNativeProxyWrapper::ReinitializeConsent() {
     Log::InfoFormat("{0}::ReinitializeConsent", std::string(WrapperName));
+    LogProxyCall("ReinitializeConsent");
     holdvane::platform::IConsentPlatform::Instance().Reinitialize(Node()->alternativeRuleSetId);
 }
 
 void AndroidUsercentricsNativeProxyWrapper::OnResponseReceived(const std::string& responseJson) {
-    Log::InfoFormat("{0}::{1}", std::string(WrapperName), "OnResponseReceived");
+    LogProxyCall("OnResponseReceived");
     Log::Info(responseJson);
     ConsentViewResult result;
     try {
@@ -112,14 +121,14 @@ void AndroidUsercentricsNativeProxyWrapper::OnResponseReceived(const std::string
         // An answer that cannot be read still ends the show, as a failure that keeps every earlier decision.
         result =
             ConsentViewResult::Failed(fmt::format("The consent platform's answer cannot be read: {}", damage.what()));
-        Log::ErrorFormat("{0}::{1} {2}", std::string(WrapperName), "OnResponseReceived", result.Error);
+        Log::ErrorFormat("{0}::{1} {2}", std::string(ProxyName), "OnResponseReceived", result.Error);
     }
     if (showCallback)
         showCallback(result);
 }
 
 void AndroidUsercentricsNativeProxyWrapper::OnResponseFailed(const std::string& errorMessage) {
-    Log::ErrorFormat("{0}::{1} Error message: {2}", std::string(WrapperName), "OnResponseFailed", errorMessage);
+    Log::ErrorFormat("{0}::{1} Error message: {2}", std::string(ProxyName), "OnResponseFailed", errorMessage);
     if (showCallback)
         showCallback(ConsentViewResult::Failed(errorMessage));
 }

@@ -4,6 +4,7 @@
 #include "engine/reflect/type_builder.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
+#include "framework/core/service_interfaces.h"
 #include "framework/core/services_facade_config_node.h"
 #include "framework/logging/log.h"
 #include "framework/util/reflection_utility.h"
@@ -143,6 +144,14 @@ bool NativeFirebaseRemoteConfig::IsFetching() const {
 }
 
 void NativeFirebaseRemoteConfig::Initialize() {
+    if (initialized)
+        return;
+    // A fetch still running when the application quits is called off, so that nobody waits on it.
+    Velmoran::Core::InitializationSucceeded.RemoveAll(this);
+    if (Velmoran::Core::IsInitialized())
+        OnCoreInitializationSucceeded();
+    else
+        Velmoran::Core::InitializationSucceeded.Add(this, &NativeFirebaseRemoteConfig::OnCoreInitializationSucceeded);
     delayFetchUntilConsent = Node()->delayFetchUntilConsent;
     if (!consumerGiven) {
         // The analytics service is the consumer when it runs; a fetch that must wait without one waits for it.
@@ -152,8 +161,18 @@ void NativeFirebaseRemoteConfig::Initialize() {
     OnInitialize();
 }
 
+void NativeFirebaseRemoteConfig::OnCoreInitializationSucceeded() {
+    const std::shared_ptr<Velmoran::IEngineHostService> host = Velmoran::Core::EngineHost;
+    if (!host)
+        return;
+    if (const auto previous = quitHost.lock())
+        previous->ApplicationQuit.RemoveAll(this);
+    host->ApplicationQuit.Add(this, &NativeFirebaseRemoteConfig::CancelFetchOperation);
+    quitHost = host;
+}
+
 void NativeFirebaseRemoteConfig::OnInitializeSucceeded() {
-    Log::InfoFormat("{0} {1}.", "NativeFirebaseRemoteConfig", "OnInitializeSucceeded");
+    Log::InfoFormat("{0} {1}.", std::string(TypeName()), "OnInitializeSucceeded");
     remoteConfigInitialized = true;
     initialized = true;
     FirebaseRemoteConfigInitializedSuccessful.Raise();
@@ -161,6 +180,10 @@ void NativeFirebaseRemoteConfig::OnInitializeSucceeded() {
 
 void NativeFirebaseRemoteConfig::Deinitialize() {
     CancelFetchOperation();
+    Velmoran::Core::InitializationSucceeded.RemoveAll(this);
+    if (const auto host = quitHost.lock())
+        host->ApplicationQuit.RemoveAll(this);
+    quitHost.reset();
     remoteConfigInitialized = false;
     initialized = false;
     OnDeinitialize();
@@ -186,7 +209,7 @@ engine::Task<std::optional<RemoteValues>> NativeFirebaseRemoteConfig::FetchRemot
     const std::shared_ptr<FirebaseAsyncFetchOperation> current = operation;
     if (current->IsRunning())
         co_return co_await current->Task();
-    Log::InfoFormat("{0} Called {1}.", "NativeFirebaseRemoteConfig", "FetchRemoteConfigAsync");
+    Log::InfoFormat("{0} Called {1}.", std::string(TypeName()), "FetchRemoteConfigAsync");
     const auto consumer = consentConsumer.lock();
     if (delayFetchUntilConsent && !(consumer && consumer->HasConsent())) {
         if (!consentWait) {
@@ -195,7 +218,7 @@ engine::Task<std::optional<RemoteValues>> NativeFirebaseRemoteConfig::FetchRemot
                 consumer->HasConsentChanged.Add(this,
                                                 &NativeFirebaseRemoteConfig::StartFetchOperationOnHasConsentChanged);
             Log::WarningFormat("{0} Waiting for consent. Fetch will be started when consent is granted.",
-                               "NativeFirebaseRemoteConfig");
+                               std::string(TypeName()));
         }
         const engine::TaskSource<bool> wait = *consentWait;
         co_await wait.GetTask();
@@ -217,16 +240,16 @@ void NativeFirebaseRemoteConfig::StartFetchOperationOnHasConsentChanged(bool) {
 }
 
 void NativeFirebaseRemoteConfig::FetchRemoteConfig() {
-    Log::InfoFormat("{0} {1}.", "NativeFirebaseRemoteConfig", "FetchRemoteConfig");
+    Log::InfoFormat("{0} {1}.", std::string(TypeName()), "FetchRemoteConfig");
     engine::Task<std::optional<RemoteValues>> task = FetchRemoteConfigAsync();
     task.Then([this, life = Life()] {
         if (!life.IsAlive())
             return;
         if (operation && operation->Status() == FetchStatus::Success) {
-            Log::InfoFormat("{0} {1}.", "NativeFirebaseRemoteConfig", "OnFirebaseRemoteConfigFetchSuccessful");
+            Log::InfoFormat("{0} {1}.", std::string(TypeName()), "OnFirebaseRemoteConfigFetchSuccessful");
             RemoteConfigLoadingSucceeded.Raise(values);
         } else {
-            Log::InfoFormat("{0} {1}.", "NativeFirebaseRemoteConfig", "OnFirebaseRemoteConfigFetchFailed");
+            Log::InfoFormat("{0} {1}.", std::string(TypeName()), "OnFirebaseRemoteConfigFetchFailed");
             RemoteConfigLoadingFailed.Raise();
         }
     });
@@ -234,7 +257,7 @@ void NativeFirebaseRemoteConfig::FetchRemoteConfig() {
 
 void NativeFirebaseRemoteConfig::FetchRemoteConfig(std::function<void(const RemoteValues&)> success,
                                                    std::function<void()> fail) {
-    Log::InfoFormat("{0} {1}.", "NativeFirebaseRemoteConfig", "FetchRemoteConfig");
+    Log::InfoFormat("{0} {1}.", std::string(TypeName()), "FetchRemoteConfig");
     PrepareFetchOperation();
     const std::shared_ptr<FirebaseAsyncFetchOperation> current = operation;
     // Each caller is told once, by the operation it joined.
@@ -247,7 +270,7 @@ void NativeFirebaseRemoteConfig::FetchRemoteConfig(std::function<void(const Remo
 }
 
 void NativeFirebaseRemoteConfig::OnFetchSucceeded(const platform::RemoteFetchResult& data) {
-    Log::InfoFormat("{0} {1}.", "NativeFirebaseRemoteConfig", "OnFetchSucceeded");
+    Log::InfoFormat("{0} {1}.", std::string(TypeName()), "OnFetchSucceeded");
     // A late answer to a fetch that was called off changes nothing.
     if (!operation || operation->IsCompleted())
         return;
@@ -258,7 +281,7 @@ void NativeFirebaseRemoteConfig::OnFetchSucceeded(const platform::RemoteFetchRes
 }
 
 void NativeFirebaseRemoteConfig::OnFetchFailed(const std::string& error) {
-    Log::ErrorFormat("{0} {1}.", "NativeFirebaseRemoteConfig", "OnFetchFailed");
+    Log::ErrorFormat("{0} {1}.", std::string(TypeName()), "OnFetchFailed");
     if (!error.empty())
         Log::Error(error);
     if (operation)
@@ -283,7 +306,7 @@ void AndroidFirebaseRemoteConfig::OnDeinitialize() {
 }
 
 bool AndroidFirebaseRemoteConfig::ParseDataFromResult(const platform::RemoteFetchResult& data) {
-    Log::InfoFormat("{0} {1}.", "AndroidFirebaseRemoteConfig", "ParseDataFromResult");
+    Log::InfoFormat("{0} {1}.", std::string(TypeName()), "ParseDataFromResult");
     if (!data.fetched && !values.empty())
         return true;
     values.clear();
@@ -313,7 +336,7 @@ void AndroidFirebaseRemoteConfig::OnValuesUpdated(const platform::RemoteFetchRes
         values.erase(key);
         note(key);
     }
-    Log::InfoFormat("{0} {1}.", "AndroidFirebaseRemoteConfig", "OnFirebaseRemoteConfigUpdate");
+    Log::InfoFormat("{0} {1}.", std::string(TypeName()), "OnFirebaseRemoteConfigUpdate");
     RemoteConfigUpdated.Raise(values, keys);
 }
 
@@ -408,6 +431,11 @@ void FirebaseRemoteConfigHandler::Initialize(std::function<void()> configDownloa
         Log::Info("Waiting for config.");
         if (auto firebase = FirebaseWrapper::Firebase())
             firebase->Initialize();
+        // Already started, the implementation reports its start no more: the fetch begins at once.
+        if (firebaseRemoteConfig->IsInitialized()) {
+            GetRemoteConfig();
+            return;
+        }
         firebaseRemoteConfig->FirebaseRemoteConfigInitializedSuccessful.Add(
             this, &FirebaseRemoteConfigHandler::GetRemoteConfig);
         firebaseRemoteConfig->Initialize();

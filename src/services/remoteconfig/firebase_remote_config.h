@@ -14,8 +14,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+namespace Velmoran {
+class IEngineHostService;
+}
 
 namespace Velmoran::Privacy {
 class IConsentConsumer;
@@ -151,6 +156,8 @@ public:
     }
 
 protected:
+    /// The implementation's own name, for the log.
+    virtual std::string_view TypeName() const { return "NativeFirebaseRemoteConfig"; }
     virtual void OnInitialize() { OnInitializeSucceeded(); }
     virtual void OnDeinitialize() {}
     virtual bool ParseDataFromResult(const platform::RemoteFetchResult& data) = 0;
@@ -159,6 +166,7 @@ protected:
     RemoteValues values;
 
 private:
+    void OnCoreInitializationSucceeded();
     void PrepareFetchOperation();
     void StartFetchOperationOnHasConsentChanged(bool);
 
@@ -170,6 +178,8 @@ private:
     bool remoteConfigInitialized = false;
     bool initialized = false;
     bool consumerGiven = false;
+    /// The host whose quit notice cancels the running fetch.
+    std::weak_ptr<Velmoran::IEngineHostService> quitHost;
 };
 
 /// The remote configuration over the device's platform.
@@ -182,6 +192,7 @@ public:
     static void Describe(engine::TypeBuilder<AndroidFirebaseRemoteConfig>& type);
 
 protected:
+    std::string_view TypeName() const override { return "AndroidFirebaseRemoteConfig"; }
     void OnInitialize() override;
     void OnDeinitialize() override;
     bool ParseDataFromResult(const platform::RemoteFetchResult& data) override;

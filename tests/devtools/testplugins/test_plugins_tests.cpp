@@ -249,6 +249,16 @@ TEST(TrackingTest, EventsAreOnlyLoggedAndParameterListsKeepTheirOrder) {
     EXPECT_TRUE(log.Contains("Plugins Tracking Update Exponea Parameters:\nb:1\na:\n"));
 }
 
+TEST(LocalNotificationTest, OnlyTheFormWithParametersCountsThem) {
+    engine::LogRecorder log;
+    LocalNotification notifications;
+    notifications.ScheduleNotification("Come back", "01/05/2027 10:00:00");
+    EXPECT_TRUE(log.Contains("Schedule local notification 'Come back' at date 01/05/2027 10:00:00"));
+    EXPECT_FALSE(log.Contains("parameters"));
+    notifications.ScheduleNotification("Come back", "01/05/2027 10:00:00", 0);
+    EXPECT_TRUE(log.Contains("Schedule local notification 'Come back' at date 01/05/2027 10:00:00 with 0 parameters"));
+}
+
 } // namespace
 } // namespace Velmoran::TestPlugins
 

@@ -4,6 +4,7 @@
 #include "framework/services/server_date_time_service.h"
 #include "game_types.h"
 #include "progression/live/server_time_handler.h"
+#include "progression/loot/booster.h"
 #include "progression/loot/timed_booster.h"
 #include "support/engine_test.h"
 
@@ -83,6 +84,20 @@ TEST_F(TimedBoosterTest, AStoredBoosterResumesOrEnds) {
     EXPECT_EQ(ended, 2);
     booster->CheckState(now);
     EXPECT_EQ(ended, 2) << "an inactive booster stays as it is";
+}
+
+TEST(BoosterTest, TheBadgeShowsDaysOnlyFromOneDayOn) {
+    const struct {
+        TimeSpan left;
+        const char* text;
+    } cases[]{
+        {TimeSpan::FromSeconds(2 * 3600 + 3 * 60 + 4), "02:03:04"},
+        {TimeSpan::FromSeconds(86400 + 2 * 3600 + 3 * 60 + 4), "1D 02:03:04"},
+        {TimeSpan::FromSeconds(86399), "23:59:59"},
+        {TimeSpan::FromSeconds(86400), "1D 00:00:00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Booster::TimeText(c.left), c.text) << c.text;
 }
 
 } // namespace

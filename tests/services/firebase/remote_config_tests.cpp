@@ -2,6 +2,7 @@
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/core/services_facade_config_node.h"
+#include "framework/util/engine_host_service.h"
 #include "platform/remote_config_platform.h"
 #include "services/consent/consent_types.h"
 #include "services/remoteconfig/firebase_remote_config.h"
@@ -118,6 +119,34 @@ TEST_F(RemoteConfigTest, StoppingDuringAFetchCancelsItAndItsWaitersHearNothingFo
     EXPECT_EQ(remote.CurrentOperation()->Status(), FetchStatus::Canceled);
     RunSeconds(1);
     EXPECT_FALSE(remote.IsRemoteConfigLoaded()) << "the late answer of a cancelled fetch is dropped";
+}
+
+TEST_F(RemoteConfigTest, QuittingOnceTheServicesRunCancelsTheRunningFetch) {
+    const auto host = std::make_shared<Velmoran::Ombrel::EngineHostService>();
+    Core::EngineHost = host;
+    host->Initialize();
+    Start();
+    remote.Initialize(); // a second start changes nothing, nor subscribes twice
+    Core::InitializationSucceeded.Raise();
+    bool canceled = false;
+    engine::Task<std::optional<RemoteValues>> waiting = remote.FetchRemoteConfigAsync();
+    remote.CurrentOperation()->Canceled.Add(&remote, [&] { canceled = true; });
+    RunFrames(1);
+    ASSERT_TRUE(remote.IsFetching());
+    host->ApplicationQuit.Raise();
+    EXPECT_TRUE(canceled);
+    ASSERT_TRUE(waiting.IsDone());
+    EXPECT_FALSE(waiting.Result());
+
+    // Stopped and started again before the services run, it does not follow the host's quit yet.
+    remote.Deinitialize();
+    Start();
+    engine::Task<std::optional<RemoteValues>> next = remote.FetchRemoteConfigAsync();
+    host->ApplicationQuit.Raise();
+    EXPECT_FALSE(next.IsDone());
+    ASSERT_TRUE(RunUntil([&] { return next.IsDone(); }, 2));
+    host->Deinitialize();
+    Core::EngineHost.reset();
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "progression/loot/booster_badge.h"
+#include "progression/loot/booster.h"
 
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
@@ -11,30 +11,30 @@
 
 namespace holdvane {
 
-std::string BoosterBadge::TimeText(engine::TimeSpan left) {
+std::string Booster::TimeText(engine::TimeSpan left) {
     if (left.Days() >= 1)
         return fmt::format("{}D {:02}:{:02}:{:02}", left.Days(), left.Hours(), left.Minutes(), left.Seconds());
     return fmt::format("{:02}:{:02}:{:02}", left.Hours(), left.Minutes(), left.Seconds());
 }
 
-void BoosterBadge::OnCreate() {
+void Booster::OnCreate() {
     TimedBooster::AnyChanged.Add(this, [this](TimedBooster&) { Check(); });
 }
 
-void BoosterBadge::OnEnable() {
+void Booster::OnEnable() {
     Check();
 }
 
-void BoosterBadge::OnDisable() {
+void Booster::OnDisable() {
     Follow(nullptr);
 }
 
-void BoosterBadge::OnDestroy() {
+void Booster::OnDestroy() {
     Follow(nullptr);
     TimedBooster::AnyChanged.RemoveAll(this);
 }
 
-std::shared_ptr<TimedBooster> BoosterBadge::Booster() const {
+std::shared_ptr<TimedBooster> Booster::CurrentBooster() const {
     if (!LootHandler::Instance)
         return nullptr;
     switch (boosterType) {
@@ -45,8 +45,8 @@ std::shared_ptr<TimedBooster> BoosterBadge::Booster() const {
     return nullptr;
 }
 
-void BoosterBadge::Check() {
-    const std::shared_ptr<TimedBooster> booster = Booster();
+void Booster::Check() {
+    const std::shared_ptr<TimedBooster> booster = CurrentBooster();
     if (!booster || !booster->IsActive()) {
         Follow(nullptr);
         Object().SetActive(false);
@@ -59,30 +59,30 @@ void BoosterBadge::Check() {
         Show(timer->value);
 }
 
-void BoosterBadge::Follow(std::shared_ptr<TimerTracker> next) {
+void Booster::Follow(std::shared_ptr<TimerTracker> next) {
     if (timer)
         timer->TimerUpdated.RemoveAll(this);
     timer = std::move(next);
     if (timer)
-        timer->TimerUpdated.Add(this, &BoosterBadge::Show);
+        timer->TimerUpdated.Add(this, &Booster::Show);
 }
 
-void BoosterBadge::Show(engine::TimeSpan left) {
+void Booster::Show(engine::TimeSpan left) {
     if (label)
         label->SetTextDirectly(TimeText(left < engine::TimeSpan{} ? engine::TimeSpan{} : left));
 }
 
-void Describe(engine::TypeBuilder<BoosterBadge::BoosterType>& type) {
-    type.Name("Holdvane.BoosterBadge.BoosterType");
-    using Type = BoosterBadge::BoosterType;
+void Describe(engine::TypeBuilder<Booster::BoosterType>& type) {
+    type.Name("Holdvane.Booster.BoosterType");
+    using Type = Booster::BoosterType;
     type.Value("Coin", Type::Coin).Value("Gem", Type::Gem).Value("Crate", Type::Crate);
 }
 
-void BoosterBadge::Describe(engine::TypeBuilder<BoosterBadge>& type) {
-    type.Name("Holdvane.BoosterBadge");
+void Booster::Describe(engine::TypeBuilder<Booster>& type) {
+    type.Name("Holdvane.Booster");
     type.Base<engine::Component>();
-    type.Field("label", &BoosterBadge::label);
-    type.Field("boosterType", &BoosterBadge::boosterType);
+    type.Field("label", &Booster::label);
+    type.Field("boosterType", &Booster::boosterType);
 }
 
 } // namespace holdvane

@@ -18,7 +18,7 @@ class TimerTracker;
 
 /// A badge that shows while one of the loot module's timed boosters runs, with the time it has left, so that the
 /// player sees the doubled income or the instant crates they have. Hidden while the booster does not run.
-class BoosterBadge : public engine::Component {
+class Booster : public engine::Component {
 public:
     enum class BoosterType { Coin, Gem, Crate };
 
@@ -28,7 +28,7 @@ public:
     engine::Ref<Velmoran::UI::Label> label;
     BoosterType boosterType = BoosterType::Coin;
 
-    static void Describe(engine::TypeBuilder<BoosterBadge>& type);
+    static void Describe(engine::TypeBuilder<Booster>& type);
 
 private:
     void OnCreate() override;
@@ -41,11 +41,11 @@ private:
     void Show(engine::TimeSpan left);
 
     /// The module's booster of that type as it stands now.
-    std::shared_ptr<TimedBooster> Booster() const;
+    std::shared_ptr<TimedBooster> CurrentBooster() const;
 
     std::shared_ptr<TimerTracker> timer;
 };
 
-void Describe(engine::TypeBuilder<BoosterBadge::BoosterType>& type);
+void Describe(engine::TypeBuilder<Booster::BoosterType>& type);
 
 } // namespace holdvane
