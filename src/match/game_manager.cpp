@@ -101,9 +101,12 @@ bool ValidateConnectionState() {
 /// How the match ended for the local player. The level's score counts the time it took, so a match that ran to the
 /// end of its clock would score about the level's target time whatever was played: a player who lost his last car
 /// has failed the level, and so has one whose level asks for its significant collectibles when they were not all
-/// collected before the end, or when he collected no score of his own while others collected them.
+/// collected before the end, or when he collected no score of his own while others collected them. A level from the
+/// lists is decided from the referee's settled results, as its result screen shows them.
 GameResult LocalPlayersResult() {
     const engine::Ref<GameplayMonitor> monitor = GameplayMonitor::Exists() ? GameplayMonitor::Instance() : nullptr;
+    if (monitor && LevelListFlow::Active())
+        monitor->SettleLevelResults();
     const GameModeResult* local = monitor ? monitor->GetResult(GameplayMonitor::LocalEntity) : nullptr;
     if (local && local->Summary == ResultSummary::Failed)
         return GameResult::Failed;

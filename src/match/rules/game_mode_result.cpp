@@ -166,6 +166,15 @@ void DeathMatchModeResult::BoostResultOnEarlyLeave(float minFlatBonus, float max
     AddCollected("DMScore", boosted - was);
 }
 
+bool DeathMatchModeResult::EarnsTheLevel(int score, int place, int participants) {
+    return score > 0 && place >= 1 && place <= (participants + 1) / 2;
+}
+
+void DeathMatchModeResult::FailIfLevelNotEarned(int participants) {
+    if (Summary == ResultSummary::Finished && (LeftEarly() || !EarnsTheLevel(finalScore, FinalPlace, participants)))
+        Summary = ResultSummary::Failed;
+}
+
 void RaceModeResult::HasFinished() {
     if (!FinishOnce())
         return;
@@ -310,6 +319,12 @@ void GameModeResultsHandlerBase::BoostResultOnEarlyLeave(float minFlatBonus, flo
     for (GameModeResult* result : GetAllResults())
         if (!result->IsFinished())
             result->BoostResultOnEarlyLeave(minFlatBonus, maxFlatBonus, multiplier);
+}
+
+void GameModeResultsHandlerBase::FailResultsThatDidNotEarnTheLevel() {
+    const std::vector<GameModeResult*> all = GetAllResults();
+    for (GameModeResult* result : all)
+        result->FailIfLevelNotEarned(static_cast<int>(all.size()));
 }
 
 template <class T>

@@ -36,6 +36,9 @@ public:
     virtual bool CanLeaveEarly() const { return false; }
     /// Makes up the score a participant would have made had everyone else not left early.
     virtual void BoostResultOnEarlyLeave(float minFlatBonus, float maxFlatBonus, float multiplier);
+    /// For a level played for its pass, once the places are handed out among `participants`: a participant who got
+    /// to the end without earning the level has failed it. Modes whose end alone earns the level change nothing.
+    virtual void FailIfLevelNotEarned(int participants) { (void)participants; }
 
     bool IsFinished() const { return Summary != ResultSummary::InProgress; }
     /// Read from the networked player while it is spawned, else the local copy.
@@ -79,6 +82,10 @@ public:
     float SortingValue() const override;
     std::string DisplayResult() const override;
     void BoostResultOnEarlyLeave(float minFlatBonus, float maxFlatBonus, float multiplier) override;
+    /// Surviving is not enough for a level: it is earned by a score of one's own and a place in the better half of
+    /// the field, the middle place of an odd field included.
+    void FailIfLevelNotEarned(int participants) override;
+    static bool EarnsTheLevel(int score, int place, int participants);
 
     int finalScore = 0;
 };
@@ -156,6 +163,8 @@ public:
     /// As `AnyPlayersLeft`, humans only.
     int RealPlayersLeft();
     void BoostResultOnEarlyLeave(float minFlatBonus, float maxFlatBonus, float multiplier);
+    /// `FailIfLevelNotEarned` on every result, once they are finalized.
+    void FailResultsThatDidNotEarnTheLevel();
 
 protected:
     virtual void SortResults() = 0;

@@ -142,6 +142,7 @@ void GameplayMonitor::StartGameMonitoring() {
 
     // A new handler each start, so that nothing of a restarted match carries over.
     resultHandler = GameModeResultsHandlerBase::GetHandlerForMode(currentGameMode);
+    levelSettled = false;
     for (const auto& entity : MultiplayerInitVoxel::PlayerEntities)
         if (entity)
             resultHandler->GetEntityResults(entity);
@@ -369,8 +370,16 @@ int GameplayMonitor::GetPlayerResultCount() {
 }
 
 void GameplayMonitor::CalculateGameResults() {
-    if (resultHandler)
+    if (resultHandler && !levelSettled)
         resultHandler->FinalizeResults();
+}
+
+void GameplayMonitor::SettleLevelResults() {
+    if (!resultHandler || levelSettled)
+        return;
+    resultHandler->FinalizeResults();
+    resultHandler->FailResultsThatDidNotEarnTheLevel();
+    levelSettled = true;
 }
 
 int GameplayMonitor::GetCrateRewardValue() {

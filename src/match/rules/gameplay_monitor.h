@@ -61,6 +61,10 @@ public:
     std::string ResultsSummary();
     /// Approximates the unfinished, sorts and hands out places; the match manager calls it once the match is over.
     void CalculateGameResults();
+    /// A level played for its pass is decided as its match ends: the cars are stopped, so the results are finalized
+    /// at once, and those who reached the end without earning the level fail it. The finalizing after the closing
+    /// move then leaves them as they are.
+    void SettleLevelResults();
 
     /// The local participant's crate reward: 3 for first place down to 0 for fourth; 0 after a failure.
     int GetCrateRewardValue();
@@ -155,6 +159,7 @@ private:
     void EndOnSignificant() { CallDelayedFinish(); }
 
     std::unique_ptr<GameModeResultsHandlerBase> resultHandler;
+    bool levelSettled = false; ///< the results of this start are settled for its level
     std::vector<std::shared_ptr<GameplayObjective>> gameplayObjectives;
     bool lastWasObjective = false;
     GameModeType currentGameMode = GameModeType::DeathMatch;

@@ -219,6 +219,59 @@ TEST_F(GameplayMonitorTest, CrateRewardsFallWithThePlaceAndNeitherAFailureNorARe
     EXPECT_EQ(referee->GetCrateRewardValue(result), 0);
 }
 
+/// A deathmatch level from the lists, decided as the match ends: the player's own score, then the bots' (each counts
+/// three quarters offline).
+struct DeathmatchLevelCase {
+    std::vector<float> scores;
+    ResultSummary level;
+    int crates;
+};
+
+class DeathmatchLevelTest : public GameplayMonitorTest, public ::testing::WithParamInterface<DeathmatchLevelCase> {};
+
+TEST_P(DeathmatchLevelTest, ADeathmatchLevelIsEarnedByAScoreOfOnesOwnAndAPlaceInTheBetterHalf) {
+    const DeathmatchLevelCase& level = GetParam();
+    AddParticipants(static_cast<int>(level.scores.size()));
+    StartMatch(GameModeType::DeathMatch);
+    for (std::size_t entity = 0; entity < level.scores.size(); ++entity)
+        if (level.scores[entity] > 0)
+            Score(static_cast<int>(entity), level.scores[entity]);
+
+    referee->SettleLevelResults();
+    const GameModeResult* mine = referee->GetResult(GameplayMonitor::LocalEntity);
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->Summary, level.level);
+    EXPECT_EQ(referee->GetCrateRewardValue(), level.crates);
+    // The finalizing after the closing move leaves the settled results as they are.
+    const int place = mine->FinalPlace;
+    referee->CalculateGameResults();
+    EXPECT_EQ(mine->Summary, level.level);
+    EXPECT_EQ(mine->FinalPlace, place);
+    log.Take(engine::LogLevel::Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DeathmatchLevelTest,
+                         ::testing::Values(
+                             // Nobody scored: all share the first place, and nobody earned it.
+                             DeathmatchLevelCase{{0, 0, 0, 0}, ResultSummary::Failed, 0},
+                             // Some score of his own, but the last place.
+                             DeathmatchLevelCase{{30, 80, 60, 44}, ResultSummary::Failed, 0},
+                             DeathmatchLevelCase{{30, 80}, ResultSummary::Failed, 0},
+                             // Second of four, and the middle place of three, are in the better half.
+                             DeathmatchLevelCase{{30, 80, 8, 0}, ResultSummary::Finished, 2},
+                             DeathmatchLevelCase{{30, 80, 8}, ResultSummary::Finished, 2}));
+
+TEST_F(GameplayMonitorTest, ABattleThatIsNotALevelKeepsItsSurvivorsFinishedWhateverTheirScore) {
+    AddParticipants(4);
+    StartMatch(GameModeType::DeathMatch);
+    referee->CalculateGameResults();
+    const GameModeResult* mine = referee->GetResult(GameplayMonitor::LocalEntity);
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->Summary, ResultSummary::Finished);
+    EXPECT_EQ(referee->GetCrateRewardValue(), 3);
+    log.Take(engine::LogLevel::Error);
+}
+
 /// Racers with no cars: only their progress matters. A race called off just after the start leaves everyone below
 /// the share whose pace is trusted, and they still rank by how far along they are, each with a time of its own.
 TEST_F(GameplayMonitorTest, UnfinishedRacersRankByHowFarAlongTheyAreEvenBarelyOffTheLine) {

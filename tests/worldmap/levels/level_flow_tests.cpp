@@ -20,6 +20,7 @@
 #include "hud/minimap/minimap.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
+#include "match/game_mode_type.h"
 #include "match/game_rules_manager.h"
 #include "match/gameplay_commands.h"
 #include "match/gameplay_settings.h"
@@ -185,8 +186,8 @@ protected:
         match->ReloadCurrentLevelsData();
     }
 
-    /// Plays the level from the lists to the end of its clock; a score hunt's significant collectibles are all
-    /// collected first unless `idle`, as a car's collects tell the ledger.
+    /// Plays the level from the lists to the end of its clock; unless `idle`, a score hunt's significant collectibles
+    /// are all collected first and a deathmatch's player has dealt some damage, as a car's collects tell the ledger.
     void PlayToTheEnd(const std::string& level, const std::string& group, bool idle = false) {
         ASSERT_TRUE(RunUntil([] { return bool(engine::Scenes::FindObject("MainMenu")); }, 40));
         Core::UI->ShowWindow("ScenerySelect");
@@ -232,6 +233,10 @@ protected:
                 !local->Entity()->GetAllCarIDs().empty())
                 collections->NewCollect(local->Entity()->GetAllCarIDs().front(), engine::Vector3(0), "Score", 120, true,
                                         false);
+            if (GameplayMonitor::Instance()->CurrentGameMode() == GameModeType::DeathMatch && local &&
+                local->Entity() && !local->Entity()->GetAllCarIDs().empty())
+                collections->NewCollect(local->Entity()->GetAllCarIDs().front(), engine::Vector3(0), "DMScore", 400,
+                                        true, false);
         }
         GameplayMonitor::Instance()->CallTimeUp();
     }
@@ -366,6 +371,45 @@ TEST_P(ScoreHuntFailTest, AScoreHuntWhoseCoinsWereNotAllCollectedOrNoneByThePlay
 
 // One coin left out, the player's own score 120; every coin collected, by others alone.
 INSTANTIATE_TEST_SUITE_P(Hunts, ScoreHuntFailTest, ::testing::Values(std::pair(1, 120.f), std::pair(0, 0.f)));
+
+// A deathmatch from the lists that the player survived is failed when he scored nothing of his own, or when the others
+// outscored him to the last place: the result offers the level again with no crates, and the record agrees with it.
+class DeathmatchLevelFailTest : public LevelFlowTest, public ::testing::WithParamInterface<float> {};
+
+TEST_P(DeathmatchLevelFailTest, ADeathmatchLevelThatThePlayerDidNotEarnIsFailedOnItsResultAndInItsRecord) {
+    const float ownScore = GetParam();
+    ASSERT_NO_FATAL_FAILURE(PlayToTheEnd("level01", "Single_DeathMatch", true));
+    const auto collections = CollectionsManager::Instance();
+    for (GameModeResult* other : GameplayMonitor::Instance()->GetResults()) {
+        const auto& entity = other->Entity();
+        if (!entity || entity->GetAllCarIDs().empty())
+            continue;
+        const float score = entity->IsLocalPlayer() ? ownScore : 2 * ownScore;
+        if (score > 0)
+            collections->NewCollect(entity->GetAllCarIDs().front(), engine::Vector3(0), "DMScore", score, true, false);
+    }
+    result = UI().GetWindow<VoxelEndScreenWindow>(VoxelEndScreenWindow::WindowKey);
+    ASSERT_TRUE(result);
+    ASSERT_TRUE(RunUntil([&] { return result->IsVisible() && !result->RevealPending(); }, 20));
+    const GameModeResult* local = GameplayMonitor::Instance()->GetResult(GameplayMonitor::LocalEntity);
+    ASSERT_TRUE(local);
+    EXPECT_FALSE(local->DidNotFinish) << "the player kept his car";
+    EXPECT_EQ(local->Summary, ResultSummary::Failed);
+    EXPECT_EQ(match->Result, GameResult::Failed);
+    EXPECT_TRUE(result->elementsFail && result->elementsFail->ActiveSelf());
+    EXPECT_FALSE(result->elementsSuccess && result->elementsSuccess->ActiveSelf());
+    EXPECT_EQ(result->EarnedCrates(), 0);
+    ASSERT_TRUE(match->Score);
+    EXPECT_EQ(match->Score->finalScore, 0);
+    const auto record = match->CurrentScoreData();
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->StarCount, 0);
+    EXPECT_EQ(record->ScoreBest, 0);
+    EXPECT_FALSE(match->NextUnlocked);
+}
+
+// Nothing scored; some damage dealt, but the others dealt twice as much.
+INSTANTIATE_TEST_SUITE_P(Deathmatch, DeathmatchLevelFailTest, ::testing::Values(0.f, 200.f));
 
 TEST_F(LevelFlowTest, TheMissionPagesFollowTheGaragesCarAndStayPutForACarOutsideTheOrder) {
     ASSERT_TRUE(RunUntil([] { return bool(engine::Scenes::FindObject("MainMenu")); }, 40));
