@@ -40,6 +40,13 @@ int DeviceInfo::ProcessorCount() {
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
+bool DeviceInfo::IsSoftwareRenderer(std::string_view rendererName) {
+    for (const std::string_view software : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader"})
+        if (rendererName.find(software) != std::string_view::npos)
+            return true;
+    return false;
+}
+
 // Measurements.
 
 engine::Routine Measurement::RunMeasurement(MeasurementResult result) {
@@ -480,6 +487,7 @@ void BenchmarkingConfig::Describe(engine::TypeBuilder<BenchmarkingConfig>& type)
     type.Base<Velmoran::Config::ConfigNode>();
     type.Field("BenchmarkOnEveryLaunch", &BenchmarkingConfig::BenchmarkOnEveryLaunch);
     type.Field("BenchmarkParameters", &BenchmarkingConfig::BenchmarkParameters);
+    type.Field("SoftwareRendererClass", &BenchmarkingConfig::SoftwareRendererClass);
 }
 
 } // namespace holdvane

@@ -145,6 +145,10 @@ public:
 
     bool BenchmarkOnEveryLaunch = false; ///< measure at every start, whatever is stored
     std::vector<BenchmarkParameter> BenchmarkParameters;
+    /// The fastest class a start takes while it draws with a software renderer (a class name; empty for no bound).
+    /// The measure reaches its cap on such a renderer with many processors, as a graphics card does, but the
+    /// battle's drawing then shares those processors with the game and whatever else the machine runs.
+    std::string SoftwareRendererClass;
 
     static void Describe(engine::TypeBuilder<BenchmarkingConfig>& type);
 };
@@ -167,6 +171,8 @@ public:
     static std::string GetMarkClearedBy(const std::string& id, float value, float margin,
                                         const std::vector<BenchmarkParameter>* list);
     static std::string CompareWithConfigClearedBy(const std::string& id, float value, float margin);
+    /// The "Benchmarking" settings, or null when the configuration has none.
+    static const BenchmarkingConfig* Config();
     static void SaveRecord(const std::string& id, const std::string& mark);
     static void SaveRecord(const std::string& id, float value);
     /// Empty, or 0, with a warning, when nothing is stored.
@@ -185,7 +191,6 @@ public:
 private:
     static void OnFinishedMeasurement(const std::string& id, float value);
     static void OnFinishedBenchmark();
-    static const BenchmarkingConfig* Config();
 };
 
 /// Gives every mesh renderer of its object and children a copy of one material of its own, as the benchmark scene

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace holdvane {
 
 /// What kind of machine the game runs on. The game is built for a desktop, which counts as neither mobile nor strong:
@@ -20,6 +22,8 @@ struct DeviceInfo {
     static int SystemMemorySize();
     /// Logical processors, at least 1.
     static int ProcessorCount();
+    /// Whether the graphics device of that name draws on the processors, as a software renderer does.
+    static bool IsSoftwareRenderer(std::string_view rendererName);
 };
 
 } // namespace holdvane

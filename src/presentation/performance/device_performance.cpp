@@ -8,11 +8,13 @@
 #include "engine/render/quality.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shader.h"
+#include "engine/render/window.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "presentation/performance/benchmark.h"
+#include "presentation/performance/device_info.h"
 #include "services/remoteconfig/remote_parameters.h"
 
 #include <algorithm>
@@ -269,6 +271,12 @@ void DevicePerformance::ReadRemoteSettings() {
 }
 
 DevicePerformanceClass DevicePerformance::EstablishDeviceClassBasedOnBenchmarking() {
+    const bool drawing = engine::Engine::Exists() && engine::Engine::System<engine::Window>().HasGraphics();
+    return EstablishDeviceClassBasedOnBenchmarking(drawing ? engine::Engine::System<engine::Window>().RendererName()
+                                                           : std::string_view());
+}
+
+DevicePerformanceClass DevicePerformance::EstablishDeviceClassBasedOnBenchmarking(std::string_view rendererName) {
     std::string ramMark, fpsMark;
     float ramValue = 0, fpsValue = 0;
     ResultSaver::ReadRecord("RAM", ramMark);
@@ -290,6 +298,18 @@ DevicePerformanceClass DevicePerformance::EstablishDeviceClassBasedOnBenchmarkin
     if (ResultSaver::HasValue("FPS")) {
         const std::string held = ResultSaver::CompareWithConfigClearedBy("FPS", fpsValue, kFrameRateMarkMargin);
         frameRate = std::min(frameRate, parse(held));
+    }
+    // A software renderer on many processors reaches the measure's cap as a graphics card does, yet its battle
+    // draws on the processors that the game and everything else on the machine need too: a quiet start's class
+    // there falls under 30 frames a second once only a few of them are left to the game. Such a renderer takes
+    // at most the class that still holds its rate then.
+    const BenchmarkingConfig* config = ResultSaver::Config();
+    if (config && !config->SoftwareRendererClass.empty() && DeviceInfo::IsSoftwareRenderer(rendererName)) {
+        const DevicePerformanceClass highest = parse(config->SoftwareRendererClass);
+        if (frameRate > highest)
+            Log::Info(fmt::format("The frame rate's mark {} is taken as {}: {} draws on the processors", fpsMark,
+                                  ClassName(highest), rendererName));
+        frameRate = std::min(frameRate, highest);
     }
     const DevicePerformanceClass combined = std::max(std::min(parse(ramMark), frameRate), DevicePerformanceClass::Slow);
     Log::Info(fmt::format("Benchmarking results: {}: {} / {}: {} / combined: {}", ramMark, ramValue, fpsMark, fpsValue,

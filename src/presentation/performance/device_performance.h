@@ -181,6 +181,9 @@ public:
 
     /// The smaller of the RAM and FPS marks, at least `Slow`. Stores it as the choice only when both marks exist.
     static DevicePerformanceClass EstablishDeviceClassBasedOnBenchmarking();
+    /// The same for a graphics device of that name: a software renderer takes at most the configured
+    /// `SoftwareRendererClass` of the benchmark's settings.
+    static DevicePerformanceClass EstablishDeviceClassBasedOnBenchmarking(std::string_view rendererName);
     /// The share of the range under a frame-rate mark by which a measure must clear that mark to take its class.
     static constexpr float kFrameRateMarkMargin = 0.2f;
 

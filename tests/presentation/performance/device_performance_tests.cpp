@@ -16,6 +16,7 @@
 #include "game_types.h"
 #include "match/game_manager.h"
 #include "presentation/performance/benchmark.h"
+#include "presentation/performance/device_info.h"
 #include "presentation/performance/device_performance.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/performance/frame_rate_meters.h"
@@ -369,6 +370,41 @@ TEST_F(PerformanceTest, AStartThatClearsAFrameRateMarkOnlyJustKeepsTheClassThatH
     engine::Preferences::Shared().Delete("BENCHMARK_VALUE_FPS");
     ResultSaver::SaveRecord("FPS", std::string("Medium"));
     EXPECT_EQ(DevicePerformance::EstablishDeviceClassBasedOnBenchmarking(), C::Medium);
+    log.Take(engine::LogLevel::Warning);
+}
+
+// Fifteen processors of the software renderer measure 275 to 300 at a quiet start, the measure's cap, as a graphics
+// card does; the "Fast" and "Medium_Fast" that this gave drew 27 to 29 frames a second once only four to six
+// processors were left to the game. A software renderer takes at most the configured class; a graphics card, or a
+// start that drew nothing, is judged by its marks alone.
+TEST_F(PerformanceTest, ASoftwareRendererTakesAtMostTheClassThatHoldsItsRateOnFewerProcessors) {
+    LaunchToMenu();
+    const std::string software = "llvmpipe (LLVM 15.0.6, 256 bits)";
+    const std::string card = "Mesa Intel(R) UHD Graphics 630 (CFL GT2)";
+    const struct {
+        float frameRate;
+        const std::string& renderer;
+        C expected;
+    } cases[] = {
+        {300, software, C::Medium_Slow}, {277, software, C::Medium_Slow}, {225, software, C::Medium_Slow},
+        {185, software, C::Medium_Slow}, {151, software, C::Slow},        {300, card, C::Fast},
+        {277, card, C::Medium_Fast},     {225, card, C::Medium},          {151, card, C::Slow},
+    };
+    for (const auto& start : cases) {
+        ResultSaver::SaveRecord("RAM", ResultSaver::CompareWithConfig("RAM", 24099));
+        ResultSaver::SaveRecord("RAM", 24099.f);
+        ResultSaver::SaveRecord("FPS", ResultSaver::CompareWithConfig("FPS", start.frameRate));
+        ResultSaver::SaveRecord("FPS", start.frameRate);
+        EXPECT_EQ(DevicePerformance::EstablishDeviceClassBasedOnBenchmarking(start.renderer), start.expected)
+            << start.frameRate << " on " << start.renderer;
+    }
+    // No drawing at all names no renderer: the marks decide.
+    EXPECT_EQ(DevicePerformance::EstablishDeviceClassBasedOnBenchmarking(""), C::Slow);
+    ResultSaver::SaveRecord("FPS", ResultSaver::CompareWithConfig("FPS", 300));
+    ResultSaver::SaveRecord("FPS", 300.f);
+    EXPECT_EQ(DevicePerformance::EstablishDeviceClassBasedOnBenchmarking(""), C::Fast);
+    EXPECT_TRUE(DeviceInfo::IsSoftwareRenderer("softpipe"));
+    EXPECT_FALSE(DeviceInfo::IsSoftwareRenderer(card));
     log.Take(engine::LogLevel::Warning);
 }
 
