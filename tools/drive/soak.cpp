@@ -247,7 +247,7 @@ public:
             Line("wait MainMenu:Velmoran.UI.UIElement.IsVisible == true within 30");
             break;
         case Page::Settings: tab("Settings", 1); break;
-        case Page::Achievements: tab("Achievements", 3); break;
+        case Page::Achievements: tab("Achievements", 4); break;
         }
         if (page == Page::Settings || page == Page::Achievements)
             tab("Play", 0);
