@@ -203,6 +203,12 @@ void RaceModeResult::ApproximateResult() {
     myTime = progress >= MinimumProgress ? FinishTime / progress
                                          : FinishTime / MinimumProgress * (2 - progress / MinimumProgress);
     Summary = ResultSummary::Finished;
+    approximated = true;
+}
+
+void RaceModeResult::FailIfLevelNotEarned(int) {
+    if (Summary == ResultSummary::Finished && (approximated || LeftEarly()))
+        Summary = ResultSummary::Failed;
 }
 
 float RaceModeResult::SortingValue() const {

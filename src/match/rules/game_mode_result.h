@@ -102,11 +102,17 @@ public:
     bool CanLeaveEarly() const override { return true; }
     /// Moves a finish that was heard of late back by that delay, never before the start.
     void BackdateFinish(float seconds);
+    /// A level's race is passed only over the line: a racer still on the track when the clock ran out keeps the
+    /// place its pace gives it, but fails the level.
+    void FailIfLevelNotEarned(int participants) override;
 
     /// Below this share of the race the pace is not trusted (see ApproximateResult); the projected times still fall
     /// with every step along the route, so a racer barely off the line never outranks one ahead of it.
     static constexpr float MinimumProgress = 0.05f;
     float myTime = 0; ///< s
+
+private:
+    bool approximated = false; ///< projected from the racer's pace at the end rather than taken at the line
 };
 
 /// Ranked by "Score"; leaving early ranks last.

@@ -379,7 +379,19 @@ void GameplayMonitor::SettleLevelResults() {
         return;
     resultHandler->FinalizeResults();
     resultHandler->FailResultsThatDidNotEarnTheLevel();
+    // A level of objectives is earned by its main objectives, however long the player lasted.
+    if (GameModeResult* local = GetResult(LocalEntity);
+        local && local->Summary == ResultSummary::Finished && !MainObjectivesMet())
+        local->Summary = ResultSummary::Failed;
     levelSettled = true;
+}
+
+bool GameplayMonitor::MainObjectivesMet() const {
+    return std::ranges::all_of(gameplayObjectives, [](const auto& objective) {
+        const GameplayObjectiveState state = objective->GetState();
+        return objective->IsOptional() || state == GameplayObjectiveState::Completed ||
+               (state != GameplayObjectiveState::Failed && objective->IsResolvable());
+    });
 }
 
 int GameplayMonitor::GetCrateRewardValue() {

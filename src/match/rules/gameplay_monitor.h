@@ -62,9 +62,12 @@ public:
     /// Approximates the unfinished, sorts and hands out places; the match manager calls it once the match is over.
     void CalculateGameResults();
     /// A level played for its pass is decided as its match ends: the cars are stopped, so the results are finalized
-    /// at once, and those who reached the end without earning the level fail it. The finalizing after the closing
-    /// move then leaves them as they are.
+    /// at once, and those who reached the end without earning the level fail it, as does the player of a level of
+    /// objectives whose main objectives were not met. The finalizing after the closing move then leaves them as
+    /// they are.
     void SettleLevelResults();
+    /// Whether every main objective was completed, or would count as won were the match to end now.
+    bool MainObjectivesMet() const;
 
     /// The local participant's crate reward: 3 for first place down to 0 for fourth; 0 after a failure.
     int GetCrateRewardValue();

@@ -4,6 +4,7 @@
 #include "match/game_manager.h"
 #include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
+#include "match/objectives/gameplay_objectives_container.h"
 #include "match/rules/game_mode_result.h"
 #include "match/rules/gameplay_monitor.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
@@ -271,6 +272,94 @@ TEST_F(GameplayMonitorTest, ABattleThatIsNotALevelKeepsItsSurvivorsFinishedWhate
     EXPECT_EQ(referee->GetCrateRewardValue(), 3);
     log.Take(engine::LogLevel::Error);
 }
+
+/// A race level from the lists, decided as the clock runs out with the bots halfway round: how far the player got,
+/// and whether he crossed the line.
+struct RaceLevelCase {
+    float progress;
+    bool crossed;
+    ResultSummary level;
+    int crates;
+};
+
+class RaceLevelTest : public GameplayMonitorTest, public ::testing::WithParamInterface<RaceLevelCase> {};
+
+TEST_P(RaceLevelTest, ARaceLevelIsPassedOnlyOverTheLine) {
+    const RaceLevelCase& level = GetParam();
+    AddParticipants(3);
+    StartMatch(GameModeType::Race);
+    for (const auto& entity : MultiplayerInitVoxel::PlayerEntities)
+        entity->SetGameProgress(entity->EntityID == 0 ? level.progress : 0.5f);
+    match->ElapsedTime = 90;
+    if (level.crossed)
+        referee->OnPlayerRaceFinished(0);
+    match->ElapsedTime = 120;
+
+    referee->SettleLevelResults();
+    const GameModeResult* mine = referee->GetResult(GameplayMonitor::LocalEntity);
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->Summary, level.level);
+    EXPECT_EQ(referee->GetCrateRewardValue(), level.crates);
+    referee->CalculateGameResults();
+    EXPECT_EQ(mine->Summary, level.level);
+    log.Take(engine::LogLevel::Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RaceLevelTest,
+                         ::testing::Values(
+                             // Left idle on the grid to the end of the clock.
+                             RaceLevelCase{0, false, ResultSummary::Failed, 0},
+                             // Leading the field by its pace, but short of the line.
+                             RaceLevelCase{0.9f, false, ResultSummary::Failed, 0},
+                             RaceLevelCase{1, true, ResultSummary::Finished, 3}));
+
+TEST_F(GameplayMonitorTest, ARaceThatIsNotALevelRanksItsRacersStillOnTheTrackAsFinished) {
+    AddParticipants(3);
+    StartMatch(GameModeType::Race);
+    match->ElapsedTime = 120;
+    referee->CalculateGameResults();
+    const GameModeResult* mine = referee->GetResult(GameplayMonitor::LocalEntity);
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->Summary, ResultSummary::Finished);
+    EXPECT_FALSE(mine->DidNotFinish);
+    log.Take(engine::LogLevel::Error);
+}
+
+/// A challenge level from the lists with one main objective and a bonus one, decided as the match ends: what became
+/// of the main objective (Idle: it was never reached).
+struct ObjectiveLevelCase {
+    GameplayObjectiveState main;
+    ResultSummary level;
+};
+
+class ObjectiveLevelTest : public GameplayMonitorTest, public ::testing::WithParamInterface<ObjectiveLevelCase> {};
+
+TEST_P(ObjectiveLevelTest, AChallengeLevelIsEarnedByItsMainObjectivesNotByLastingToTheEnd) {
+    AddParticipants(1);
+    const auto main = std::make_shared<GameplayObjective>();
+    main->SetOptional(false);
+    const auto bonus = std::make_shared<GameplayObjective>();
+    referee->RegisterNewObjective(main);
+    referee->RegisterNewObjective(bonus);
+    StartMatch(GameModeType::Challenge);
+    if (GetParam().main != GameplayObjectiveState::Idle)
+        main->UpdateStatus(GetParam().main);
+    match->ElapsedTime = 120;
+
+    referee->SettleLevelResults();
+    const GameModeResult* mine = referee->GetResult(GameplayMonitor::LocalEntity);
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->Summary, GetParam().level);
+    referee->UnregisterObjective(*main);
+    referee->UnregisterObjective(*bonus);
+    log.Take(engine::LogLevel::Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ObjectiveLevelTest,
+                         ::testing::Values(ObjectiveLevelCase{GameplayObjectiveState::Idle, ResultSummary::Failed},
+                                           ObjectiveLevelCase{GameplayObjectiveState::Failed, ResultSummary::Failed},
+                                           ObjectiveLevelCase{GameplayObjectiveState::Completed,
+                                                              ResultSummary::Finished}));
 
 /// Racers with no cars: only their progress matters. A race called off just after the start leaves everyone below
 /// the share whose pace is trusted, and they still rank by how far along they are, each with a time of its own.
