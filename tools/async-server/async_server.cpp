@@ -722,20 +722,14 @@ std::string AsyncServer::StartSession(const Form& form) {
         ForgetEndedSessions();
         // The stamps that a session has used go with it: a call of a session that is gone gets 105 whatever it
         // carries. Past the bound of all untaken sessions, those of the clients that hold the most of them go.
-        for (;;) {
-            const auto untaken = store
-                                     ->One("SELECT COUNT(*) FROM sessions WHERE id NOT IN (SELECT session FROM "
-                                           "sessionPlayers)")
-                                     ->Int(0);
-            if (untaken <= options.unboundSessions)
-                break;
-            const auto most = store->One("SELECT client, COUNT(*) AS held FROM sessions WHERE id NOT IN (SELECT "
-                                         "session FROM sessionPlayers) GROUP BY client ORDER BY held DESC LIMIT 1");
-            const std::int64_t excess = untaken - options.unboundSessions;
-            store->Run("DELETE FROM sessions WHERE id IN (SELECT id FROM sessions WHERE client = ? AND id NOT IN "
-                       "(SELECT session FROM sessionPlayers) ORDER BY used, rowid LIMIT ?)",
-                       {most->Text(0), std::min(excess, std::max<std::int64_t>(1, most->Int(1) / 2))});
-        }
+        // A client's oldest are the deepest in its list, so the clients that hold the most give theirs first.
+        const std::int64_t untaken =
+            store->One("SELECT COUNT(*) FROM sessions WHERE id NOT IN (SELECT session FROM sessionPlayers)")->Int(0);
+        if (untaken > options.unboundSessions)
+            store->Run("DELETE FROM sessions WHERE id IN (SELECT id FROM (SELECT id, ROW_NUMBER() OVER (PARTITION BY "
+                       "client ORDER BY used DESC, rowid DESC) AS place FROM sessions WHERE id NOT IN (SELECT session "
+                       "FROM sessionPlayers)) ORDER BY place DESC LIMIT ?)",
+                       {untaken - options.unboundSessions});
         store->Run("DELETE FROM proofs WHERE session IN (SELECT id FROM sessions WHERE used < ?)",
                    {Now() - options.settings.sessionLifetime});
         store->Run("DELETE FROM sessions WHERE used < ?", {Now() - options.settings.sessionLifetime});

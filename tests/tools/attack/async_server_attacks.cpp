@@ -766,12 +766,21 @@ TEST_F(ServerBoundsTest, EachSessionKeepsItsNewestStampsAndACrowdOfSessionsEndsO
     starter.ComeFrom("127.0.0.3");
     for (int i = 0; i < 2000; ++i)
         starter.StartSession();
+    // A crowd of addresses, each within its own bound, goes past the bound of all untaken sessions: those that hold
+    // the most give theirs first.
+    for (int address = 1; address <= 10; ++address) {
+        GameClient crowd(server->Port(), TestSettings());
+        crowd.ComeFrom(fmt::format("127.0.1.{}", address));
+        for (int i = 0; i < 8; ++i)
+            crowd.StartSession();
+    }
+    EXPECT_LE(Count("SELECT COUNT(*) FROM sessions WHERE id NOT IN (SELECT session FROM sessionPlayers)"), 50 + 50 / 4);
     for (int i = 0; i < 100; ++i)
         ASSERT_EQ(player.Call("SetStatus", {{"Us", "active"}})["Ss"], true);
 
     // Each session keeps its newest stamps, a player's few sessions and an address's few untaken ones stay.
     EXPECT_LE(Count("SELECT MAX(held) FROM (SELECT COUNT(*) AS held FROM proofs GROUP BY session)"), 16);
-    EXPECT_LE(Count("SELECT COUNT(*) FROM sessions"), 4 + 8 + 2 + 1);
+    EXPECT_LE(Count("SELECT COUNT(*) FROM sessions"), 4 + 2 + 1 + 50 + 50 / 4);
     EXPECT_EQ(player.Call("GetFriends")["Ss"], true);
     EXPECT_EQ(early.Call("GetApplicationInfo")["Ss"], true);
     EXPECT_EQ(starter.Call("GetApplicationInfo")["Ss"], true);
