@@ -65,7 +65,6 @@ struct Peer {
     float tokens = 0;
     double refilled = 0;
     double heard = 0; ///< when the last datagram came
-    double connected = 0;
     double complaintWindow = -1e9;
     int complaints = 0;
     std::unique_ptr<Account, Account::Close> account;
@@ -396,20 +395,26 @@ struct RelayServer::Impl {
     static std::size_t Holds(const Peer& peer) { return peer.account->queued + peer.reassembling; }
     /// Whether a peer plays: it is in a room with others. Past the process's bound the others go first, however much
     /// a player holds, so that strangers cannot cost a pair its game.
-    static bool Plays(const Peer& peer) { return peer.room && peer.room->members.size() > 1; }
+    /// A room where a second player ever came stays a game while its players come and go.
+    static bool Plays(const Peer& peer) { return peer.room && (peer.room->members.size() > 1 || peer.room->played); }
     /// The peer to go first past the process's bound: of those that do not play the one that holds the most, else
-    /// of the players; none when nobody but `keep` holds anything.
+    /// of the players; last a peer that holds only a few kilobytes, as one waiting in its lobby holds the answers to
+    /// its pings: letting it go frees next to nothing and costs it its place. None when nobody but `keep` holds
+    /// anything.
     Peer* FirstToGo(const Peer* keep) {
-        Peer* first = nullptr;
+        Peer* stranger = nullptr;
+        Peer* player = nullptr;
+        Peer* slight = nullptr;
         for (auto& [key, peer] : peers) {
             if (peer.dropping || &peer == keep || Holds(peer) == 0)
                 continue;
-            if (!first || (Plays(*first) && !Plays(peer)) ||
-                (Plays(*first) == Plays(peer) && Holds(peer) > Holds(*first)))
+            Peer*& first = Plays(peer) ? player : Holds(peer) >= slightHolding ? stranger : slight;
+            if (!first || Holds(peer) > Holds(*first))
                 first = &peer;
         }
-        return first;
+        return stranger ? stranger : player ? player : slight;
     }
+    static constexpr std::size_t slightHolding = 8 * 1024;
     std::size_t Held() const { return queuedBytes + recordBytes + reassemblyBytes; }
 
     /// Counts again what the transport puts together for a peer, and marks a peer that has begun more than it may.
@@ -625,15 +630,16 @@ struct RelayServer::Impl {
     }
     static constexpr double refusalStretch = 10;
 
-    /// The peer that has sat longest alone, in no room or in one where nobody else ever came, past the while that
-    /// a player waits for his company; none when no peer has.
+    /// The peer that has sat longest alone and silent, in no room or in one where nobody else ever came, past the
+    /// while that a player waits for his company; none when no peer has. A peer that still talks, as a game waiting
+    /// in its lobby pings, is no loner.
     Peer* OldestLoner() {
         const double now = Now();
         Peer* oldest = nullptr;
         for (auto& [key, peer] : peers) {
             const bool alone = !peer.room || (!peer.room->played && peer.room->members.size() <= 1);
-            if (!peer.dropping && alone && now - peer.connected >= options.idleLoneSeconds &&
-                (!oldest || peer.connected < oldest->connected))
+            if (!peer.dropping && alone && now - peer.heard >= options.idleLoneSeconds &&
+                (!oldest || peer.heard < oldest->heard))
                 oldest = &peer;
         }
         return oldest;
@@ -701,7 +707,6 @@ struct RelayServer::Impl {
                        .tokens = options.messageBurst,
                        .refilled = now,
                        .heard = now,
-                       .connected = now,
                        .account = std::unique_ptr<Account, Account::Close>(new Account{.total = &queuedBytes}),
                        .address = peer->address.host,
                        .range = RangeOf(peer->address.host)};
