@@ -52,10 +52,11 @@ public:
         if (call != "StartSession")
             body += fmt::format("&Ap={}&sessid={}", settings.applicationId, session);
         if (!player.empty())
-            body += "&P=" + player;
+            body += fmt::format("&P={}&n={}", player, counter);
         if (!fields.empty())
             body += "&" + fields;
-        // The key signs the whole form; the benchmarks' fields hold nothing that the form's encoding changes.
+        // The key signs the call and the whole form; the benchmarks' fields hold nothing that the form's encoding
+        // changes.
         if (!player.empty() && !key.empty()) {
             std::vector<std::pair<std::string, std::string>> form;
             for (const std::string_view part :
@@ -64,7 +65,7 @@ public:
                 const std::size_t equals = part.find('=');
                 form.emplace_back(part.substr(0, equals), part.substr(equals + 1));
             }
-            body += "&Pk=" + CallProof(key, form);
+            body += "&Pk=" + SignedCallProof(key, call, form);
         }
         auto result = http.Post("/api/" + call, body, "application/x-www-form-urlencoded");
         return result ? result->body : std::string();

@@ -175,8 +175,8 @@ void AsyncServer::Route(const webserver::Request& request, webserver::Response& 
             const auto found = fields.find(name);
             return found == fields.end() ? std::string() : found->second;
         };
-        UploadAnswer answer =
-            Upload(action ? &*action : nullptr, file ? &*file : nullptr, {Field("sessid"), Field("P"), Field("Pk")});
+        UploadAnswer answer = Upload(action ? &*action : nullptr, file ? &*file : nullptr,
+                                     {Field("sessid"), Field("P"), Field("Pk"), Field("n")});
         response.status = answer.status;
         response.body = std::move(answer.text);
     } else if (get && std::regex_match(request.path, match, uploads)) {
@@ -202,7 +202,10 @@ void AsyncServer::Route(const webserver::Request& request, webserver::Response& 
         response.body = Admin(match[1].str(), request.body);
     } else if ((get || post) && std::regex_match(request.path, match, graph)) {
         // The desktop social network's graph; the game's connection asks by GET or POST alike.
-        GraphAnswer answer = Graph(match[1].str(), match[2].str(), webserver::FormField(request.query, "proof"));
+        GraphAnswer answer =
+            Graph(match[1].str(), match[2].str(),
+                  {webserver::FormField(request.query, "proof"), webserver::FormField(request.query, "sessid"),
+                   webserver::FormField(request.query, "n")});
         response.status = answer.status;
         response.contentType = answer.contentType;
         response.body = std::move(answer.body);
@@ -251,6 +254,20 @@ void AsyncServer::UpgradeDatabase() {
     if (!HasColumn("PRAGMA table_info(players)", "client"))
         store->Run("ALTER TABLE players ADD COLUMN client TEXT NOT NULL DEFAULT ''");
     // Kept answers of before were kept by the stamp alone; they live for minutes and are simply dropped.
+    // Sessions are counted by the client that started them; a signed call's number is taken once in its session,
+    // which keeps only its newest numbers and the last one it let go. Stamps of before were kept by "r" for the
+    // session's whole life, and go: a call of before carries no number, and is refused.
+    store->Run("CREATE TABLE IF NOT EXISTS sessionPlayers (session TEXT PRIMARY KEY, player TEXT NOT NULL)");
+    if (!HasColumn("PRAGMA table_info(sessions)", "client"))
+        store->Run("ALTER TABLE sessions ADD COLUMN client TEXT NOT NULL DEFAULT ''");
+    if (!HasColumn("PRAGMA table_info(sessions)", "stampFloor"))
+        store->Run("ALTER TABLE sessions ADD COLUMN stampFloor INTEGER NOT NULL DEFAULT 0");
+    store->Run("CREATE INDEX IF NOT EXISTS sessionClients ON sessions (client, used)");
+    if (!HasColumn("PRAGMA table_info(proofs)", "n")) {
+        store->Run("DROP TABLE proofs");
+        store->Run("CREATE TABLE proofs (session TEXT NOT NULL, n INTEGER NOT NULL, PRIMARY KEY (session, n)) WITHOUT "
+                   "ROWID");
+    }
     if (!HasColumn("PRAGMA table_info(answers)", "session")) {
         store->Run("DROP TABLE answers");
         store->Run("CREATE TABLE answers (r TEXT NOT NULL, session TEXT NOT NULL, player TEXT NOT NULL, call TEXT NOT "
@@ -402,30 +419,30 @@ std::string AsyncServer::Apply(std::string_view call, const Form& form) {
             return Failed("300");
         if (known->Int(0) != 0)
             return Failed("340");
-        if (std::string refused = CheckSessionPlayer(session, *id, form); !refused.empty())
+        if (std::string refused = CheckSessionPlayer(call, session, *id, form); !refused.empty())
             return refused;
         player = *id;
     }
     // A client sends a slow call again with the same stamp: it gets the first answer, and the call is applied once.
-    // Only the session and the player that sent it first, having passed every check above, get it back.
-    if (auto kept = store->One("SELECT call, body FROM answers WHERE r = ? AND session = ? AND player = ?",
-                               {*r, session, player}))
-        return kept->Text(0) == call ? kept->Text(1) : Failed("100");
-    // A signed call is good once. Its answer is kept for minutes only, but its stamp for as long as its session
-    // lives: a bystander who saw the call and sends it whole again once the answer is gone applies nothing.
+    // Only the session and the player that sent it first, having passed every check above, get it back. A call that
+    // only reads is kept without its answer, which is read anew.
     const bool reading = std::ranges::find(readingCalls, call) != readingCalls.end();
-    if (!reading && store->One("SELECT 1 FROM proofs WHERE session = ? AND r = ?", {session, *r}))
+    if (auto kept = store->One("SELECT call, body FROM answers WHERE r = ? AND session = ? AND player = ?",
+                               {*r, session, player})) {
+        if (kept->Text(0) != call)
+            return Failed("100");
+        return reading ? Call(call, form, player) : kept->Text(1);
+    }
+    // A signed call is good once: its number is new to its session, which keeps its newest numbers and refuses any
+    // at or below those it let go. A bystander who saw the call and sends it whole again applies nothing, however
+    // long the session lives, and reads nothing either.
+    if (!player.empty() && !readOnly && !TakeStamp(session, form.Get("n")))
         return Failed("101");
     std::string answer = Call(call, form, player);
-    if (reading)
+    if (readOnly)
         return answer;
     store->Run("INSERT INTO answers (r, session, player, call, body, at) VALUES (?, ?, ?, ?, ?, ?)",
-               {*r, session, player, std::string(call), answer, now});
-    store->Run("INSERT OR IGNORE INTO proofs (session, r) VALUES (?, ?)", {session, *r});
-    if (++stampsKept >= std::max<std::int64_t>(1, std::min<std::int64_t>(options.keptStamps / 4, 1000))) {
-        stampsKept = 0;
-        EndSessionsOfTheMostStamps();
-    }
+               {*r, session, player, std::string(call), reading ? std::string() : answer, now});
     if (++callsSincePrune >= 100) {
         callsSincePrune = 0;
         store->Run("DELETE FROM answers WHERE at < ?", {now - answerLifetime});
@@ -434,29 +451,51 @@ std::string AsyncServer::Apply(std::string_view call, const Form& form) {
     return answer;
 }
 
-void AsyncServer::EndSessionsOfTheMostStamps() {
-    std::int64_t kept = store->One("SELECT COUNT(*) FROM proofs")->Int(0);
-    if (kept <= options.keptStamps)
-        return;
-    const auto sessions =
-        store->Query("SELECT session, COUNT(*) AS stamps FROM proofs GROUP BY session ORDER BY stamps DESC");
-    int ended = 0;
-    for (const Row& row : sessions) {
-        if (kept <= options.keptStamps / 4 * 3)
-            break;
-        const std::string session = row.Text(0);
+bool AsyncServer::TakeStamp(const std::string& session, const std::string* n) {
+    const auto number = n ? ParseInteger(*n) : std::nullopt;
+    if (!number || *number <= 0)
+        return false;
+    const auto floor = store->One("SELECT stampFloor FROM sessions WHERE id = ?", {session});
+    if (!floor || *number <= floor->Int(0) ||
+        store->One("SELECT 1 FROM proofs WHERE session = ? AND n = ?", {session, *number}))
+        return false;
+    store->Run("INSERT INTO proofs (session, n) VALUES (?, ?)", {session, *number});
+    // Past its window the session lets its oldest number go, and refuses from now on what lies at or below it.
+    if (const auto dropped = store->One("SELECT n FROM proofs WHERE session = ? ORDER BY n DESC LIMIT 1 OFFSET ?",
+                                        {session, options.sessionStamps})) {
+        store->Run("DELETE FROM proofs WHERE session = ? AND n <= ?", {session, dropped->Int(0)});
+        store->Run("UPDATE sessions SET stampFloor = ? WHERE id = ?", {dropped->Int(0), session});
+    }
+    return true;
+}
+
+void AsyncServer::EndSessions(const std::vector<std::string>& sessions) {
+    for (const std::string& session : sessions) {
         store->Run("DELETE FROM proofs WHERE session = ?", {session});
         store->Run("DELETE FROM sessionPlayers WHERE session = ?", {session});
         store->Run("DELETE FROM sessions WHERE id = ?", {session});
-        kept -= row.Int(1);
-        ++ended;
     }
-    if (Now() - stampsTold >= 60) {
-        stampsTold = Now();
-        Limit(fmt::format("the stamps kept against calls sent again reached their bound of {}: the {} sessions that "
-                          "held the most ended",
-                          options.keptStamps, ended));
-    }
+}
+
+void AsyncServer::KeepSessionsOf(const std::string& client, const std::string& player) {
+    const auto Ids = [](const std::vector<Row>& rows) {
+        std::vector<std::string> ids;
+        for (const Row& row : rows)
+            ids.push_back(row.Text(0));
+        return ids;
+    };
+    // Each bound lets only its own sessions go: one client's crowd of sessions, or one player's, ends none of
+    // another's.
+    if (!player.empty())
+        EndSessions(Ids(store->Query("SELECT s.id FROM sessions s JOIN sessionPlayers p ON p.session = s.id WHERE "
+                                     "p.player = ? ORDER BY s.used DESC, s.rowid DESC LIMIT -1 OFFSET ?",
+                                     {player, options.playerSessions})));
+    EndSessions(Ids(store->Query("SELECT id FROM sessions WHERE client = ? AND id NOT IN (SELECT session FROM "
+                                 "sessionPlayers) ORDER BY used DESC, rowid DESC LIMIT -1 OFFSET ?",
+                                 {client, options.clientUnboundSessions})));
+    EndSessions(Ids(store->Query("SELECT id FROM sessions WHERE client = ? ORDER BY used DESC, rowid DESC LIMIT -1 "
+                                 "OFFSET ?",
+                                 {client, options.clientSessions})));
 }
 
 std::string AsyncServer::Call(std::string_view call, const Form& form, const std::string& player) {
@@ -675,9 +714,10 @@ std::int64_t AsyncServer::ScorePeriod(const std::string& category) {
 
 // --- Session, application and player --------------------------------------------------------------------------
 
-std::string AsyncServer::StartSession(const Form&) {
+std::string AsyncServer::StartSession(const Form& form) {
     const std::string id = RandomHex(16);
-    store->Run("INSERT INTO sessions (id, used) VALUES (?, ?)", {id, Now()});
+    store->Run("INSERT INTO sessions (id, used, client) VALUES (?, ?, ?)", {id, Now(), form.client});
+    KeepSessionsOf(form.client, {});
     // Ended sessions, and the oldest of those that no player took past their bound, are let go now and then rather
     // than at every start, whose cost would otherwise grow with all the sessions there are.
     if (++sessionsStarted >= std::max<std::int64_t>(1, std::min<std::int64_t>(options.unboundSessions / 4, 1000)) ||
@@ -686,10 +726,15 @@ std::string AsyncServer::StartSession(const Form&) {
         sessionsSwept = Now();
         ForgetEndedSessions();
         // The stamps that a session has used go with it: a call of a session that is gone gets 105 whatever it
-        // carries.
-        store->Run("DELETE FROM sessions WHERE id IN (SELECT id FROM sessions WHERE id NOT IN (SELECT session FROM "
-                   "sessionPlayers) ORDER BY used DESC, rowid DESC LIMIT -1 OFFSET ?)",
-                   {options.unboundSessions});
+        // carries. Past the bound of all untaken sessions, those of the clients that hold the most of them go.
+        // A client's oldest are the deepest in its list, so the clients that hold the most give theirs first.
+        const std::int64_t untaken =
+            store->One("SELECT COUNT(*) FROM sessions WHERE id NOT IN (SELECT session FROM sessionPlayers)")->Int(0);
+        if (untaken > options.unboundSessions)
+            store->Run("DELETE FROM sessions WHERE id IN (SELECT id FROM (SELECT id, ROW_NUMBER() OVER (PARTITION BY "
+                       "client ORDER BY used DESC, rowid DESC) AS place FROM sessions WHERE id NOT IN (SELECT session "
+                       "FROM sessionPlayers)) ORDER BY place DESC LIMIT ?)",
+                       {untaken - options.unboundSessions});
         store->Run("DELETE FROM proofs WHERE session IN (SELECT id FROM sessions WHERE used < ?)",
                    {Now() - options.settings.sessionLifetime});
         store->Run("DELETE FROM sessions WHERE used < ?", {Now() - options.settings.sessionLifetime});
@@ -790,6 +835,7 @@ std::string AsyncServer::GuestId(const Form& form) {
         counted = guestsOfAddress.emplace(form.client, 0).first;
     ++counted->second;
     BindSession(form.Text("sessid"), id);
+    KeepSessionsOf(form.client, id);
     // Anyone may ask for guest ids without end. The oldest of those that no game went on to use go past their
     // bound, now and then rather than at every new one; the sessions that they were given belong to no one then.
     if (++guestsMade >= std::max<std::int64_t>(1, std::min<std::int64_t>(options.untakenGuests / 4, 1000)) ||

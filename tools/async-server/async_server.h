@@ -123,10 +123,18 @@ struct ServerOptions {
     /// own opens one, and nothing else ends them, so past this the player's oldest go. A game plays in one room at a
     /// time and reports a room's match when it ends.
     std::int64_t playerRooms = 16;
-    /// Stamps of signed calls kept so that none is applied twice, at most, of all sessions together. Each is kept
-    /// while its session lives, and a session in use lives on; so past this the sessions that hold the most end,
-    /// and their games start new ones.
-    std::int64_t keptStamps = 500000;
+    /// Sessions that one client (an address, or a network of 64 bits for IPv6) has started and no player took yet,
+    /// at most: past it the client's own oldest go, never another's. A game takes its session within a few calls.
+    std::int64_t clientUnboundSessions = 64;
+    /// Sessions of one client in all, at most, its least recently used going first: enough for the players behind one
+    /// router, while one client that starts session after session ends only its own.
+    std::int64_t clientSessions = 1000;
+    /// Sessions that one player's games hold at once, at most; a game plays in one and starts a new one at need.
+    std::int64_t playerSessions = 4;
+    /// Stamps of signed calls that one session keeps, the newest: every signed call carries its number ("n"), which
+    /// grows from call to call of a game. A number at or below the last one let go, or one seen already, is refused,
+    /// so each call is taken once however long its session lives, and a session holds only this many.
+    std::int64_t sessionStamps = 64;
     /// Signals that stop `Serve`, for the program that runs the server.
     std::vector<int> stopSignals;
     /// Where lines about the calls go, at most `logLinesPerSecond` of them a second; they never hold a secret, a
@@ -176,11 +184,17 @@ public:
         std::string contentType;
         std::string body;
     };
+    /// The query of a graph call: the proof of the player's own lists and what it signs beside the path.
+    struct GraphQuery {
+        std::string proof;
+        std::string session;
+        std::string number;
+    };
     /// `path` is the graph call after the player's id: "me", "me/friends", "me/invitable_friends", another player's
     /// id, or "picture" for the player's own picture. A player's friends are his own: their lists answer only with
-    /// `proof`, the query's "proof", his key's signature (`CallProof`) of the one field "graph" that holds the id,
-    /// "/" and the path.
-    GraphAnswer Graph(const std::string& user, std::string_view path, std::string_view proof = {});
+    /// the query's "proof", his key's signature of the call "graph" (`SignedCallProof`) with the fields "graph" (the
+    /// id, "/" and the path), "sessid" (a live session of his) and "n" (the call's number in it), each taken once.
+    GraphAnswer Graph(const std::string& user, std::string_view path, const GraphQuery& query = {});
 
     /// A file of an upload's form: its name, MIME type and bytes.
     struct UploadedFile {
@@ -193,12 +207,14 @@ public:
         int status = 200;
         std::string text;
     };
-    /// Who sends an upload: his session, his id and his key's signature of the upload (`CallProof` of the fields
-    /// "action", "sessid", "P" and "file", the file's bytes, in this order).
+    /// Who sends an upload: his session, his id, the call's number in the session and his key's signature of the
+    /// call "FileUpload" (`SignedCallProof` of the fields "action", "sessid", "P", "n" and "file", the file's bytes,
+    /// in this order). The number is taken once, so an upload seen on the wire and sent again keeps nothing.
     struct Uploader {
         std::string session;
         std::string player;
         std::string proof;
+        std::string number;
     };
     /// POST /FileUpload.php: keeps the form's file when its "action" is "level upload" and a player of a live
     /// session signed it. A player keeps `playerUploads` bytes of files at most, the accounts of his client address
@@ -208,7 +224,8 @@ public:
     /// GET /uploads/{id}/{name}: the kept file's bytes as they came, as data of no particular type.
     GraphAnswer Uploaded(std::int64_t id);
     /// /ghosts/{token}: a POST keeps the recorded run ("AD" of its form, the run's JSON text) of the best score
-    /// whose answer named the link; a GET, or a POST without "AD", hands it back.
+    /// whose answer named the link, signed as a call "ghost/{token}" by the score's player in a live session of his
+    /// (the form's "sessid", "P", "n" and "Pk", as a call's); a GET, or a POST without "AD", hands it back.
     GraphAnswer Ghost(const std::string& token, std::string_view body, bool post);
     /// The largest file an upload keeps: ten minutes of a recorded run take some 1.3 MB.
     static constexpr std::size_t largestUpload = 4 << 20;
@@ -263,8 +280,13 @@ private:
     bool FreeEndedSessions();
     bool FreeBusiestSessions(const std::string& caller);
     bool FreeCrowd(const std::string& caller);
-    /// Past `keptStamps`, ends the sessions that hold the most stamps until a quarter of the bound is free.
-    void EndSessionsOfTheMostStamps();
+    /// Takes the call number `n` of a signed call in the session once: false when it was taken already or lies at or
+    /// below the newest that the session let go. The session keeps its `sessionStamps` newest numbers.
+    bool TakeStamp(const std::string& session, const std::string* n);
+    /// Lets go the sessions past the bounds of the client and of the player, least recently used first.
+    void KeepSessionsOf(const std::string& client, const std::string& player);
+    /// Ends these sessions with what they hold.
+    void EndSessions(const std::vector<std::string>& sessions);
     std::string ReportRoomScore(const Form& form, const std::string& player);
     std::string Rankings(const Form& form, const std::string& player, bool challenges);
     std::string ReportHighscore(const Form& form, const std::string& player, bool additive);
@@ -278,7 +300,14 @@ private:
     /// player or the call does not prove that it comes from the player's game, else empty.
     /// Every call proves with `proof` that it was signed by the player's key, which only the game that registered
     /// him holds: a player's id, which rankings and messages show, is no proof, nor is a proof of another call.
-    std::string CheckSessionPlayer(const std::string& session, const std::string& player, const Form& form);
+    /// Why a call made outside the calls' envelope (an upload, a recorded run, a friend list) is not the player's
+    /// own: empty when `proof` is his key's signature of `fields` as the call `call` in a live session that is not
+    /// another player's, and its number `n` is new to the session.
+    std::string CheckSignedCall(std::string_view call, const std::vector<std::pair<std::string, std::string>>& fields,
+                                std::string_view proof, const std::string& session, const std::string& player,
+                                const std::string* n);
+    std::string CheckSessionPlayer(std::string_view call, const std::string& session, const std::string& player,
+                                   const Form& form);
     /// The session belongs to `player` from now on, as a guest made in it does.
     void BindSession(const std::string& session, const std::string& player);
     void ForgetEndedSessions();
@@ -408,9 +437,6 @@ private:
     std::map<std::string, std::int64_t, std::less<>> guestsOfAddress;
     std::int64_t guestsHour = 0;
     std::int64_t guestsTold = -1000;
-    /// Stamps kept since they were last counted, and when the log last said that sessions ended for theirs.
-    std::int64_t stampsKept = 0;
-    std::int64_t stampsTold = 0;
     std::int64_t lastRefusedWrite = 0;
     /// When the log last said what gave way on a full database.
     std::int64_t roomTold = -1000;
@@ -422,10 +448,13 @@ private:
 /// MD5 in 32 lowercase hexadecimal digits.
 std::string Md5(std::string_view text);
 
-/// What proves that a call comes from the game that holds the player's key: the HMAC-SHA256, keyed with the key, of
-/// every field of the call's form but "Pk" itself, in the order they are sent, each name and value after its length
-/// ("1:r16:0123456789abcdef..."), in 64 lowercase hexadecimal digits. It signs this call alone: copied into another
-/// call, or with a field changed, it proves nothing.
+/// The HMAC-SHA256, keyed with the key, of the fields in order, each name and value after its length
+/// ("1:r16:0123456789abcdef..."), in 64 lowercase hexadecimal digits.
 std::string CallProof(std::string_view key, const std::vector<std::pair<std::string, std::string>>& fields);
+/// What proves that a call comes from the game that holds the player's key: `CallProof` of the field "call" that
+/// names the call, then every field of the call's form but "Pk" itself, in the order they are sent. It signs this
+/// call alone: sent to another call, or with a field changed, it proves nothing; its number "n" makes it good once.
+std::string SignedCallProof(std::string_view key, std::string_view call,
+                            const std::vector<std::pair<std::string, std::string>>& fields);
 
 } // namespace asyncserver

@@ -62,24 +62,23 @@ AsyncServer::UploadAnswer AsyncServer::Upload(const std::string* action, const U
                                  std::min<std::int64_t>({static_cast<std::int64_t>(largestUpload),
                                                          options.playerUploads, options.allUploads}))};
     std::lock_guard guard(lock);
-    // An upload is a player's, as his calls are: signed by his key in a live session.
-    const auto used = store->One("SELECT used FROM sessions WHERE id = ?", {uploader.session});
-    if (!used || used->Int(0) + options.settings.sessionLifetime < Now())
-        return {403, "an upload needs a live session"};
-    const auto known = store->One("SELECT banned, secret FROM players WHERE id = ?", {uploader.player});
-    const std::string expected =
-        known ? CallProof(
-                    known->Text(1),
-                    {{"action", *action}, {"sessid", uploader.session}, {"P", uploader.player}, {"file", file->data}})
-              : std::string();
-    if (!known || known->Int(0) != 0 || known->Text(1).empty() || uploader.proof != expected) {
-        Log("an upload without a player's signature refused");
-        return {403, "an upload needs the signature of a player's key"};
-    }
     const auto size = static_cast<std::int64_t>(file->data.size());
     const std::string name = SafeUploadName(file->name);
     try {
         store->Begin();
+        // An upload is a player's, as his calls are: signed by his key in a live session, and taken once.
+        if (std::string needs = CheckSignedCall("FileUpload",
+                                                {{"action", *action},
+                                                 {"sessid", uploader.session},
+                                                 {"P", uploader.player},
+                                                 {"n", uploader.number},
+                                                 {"file", file->data}},
+                                                uploader.proof, uploader.session, uploader.player, &uploader.number);
+            !needs.empty()) {
+            store->Commit();
+            Log("an upload without a player's signature refused");
+            return {403, "an upload needs " + needs};
+        }
         // The player's oldest files make room for his new one, then the oldest of the accounts of his client, then
         // for all the oldest of the client that holds the most (nobody's first): a crowd of accounts from one
         // address pushes out its own files, never those of the players who play.

@@ -42,7 +42,8 @@ void CreateSessionTable(Store& store) {
 
 } // namespace
 
-std::string AsyncServer::CheckSessionPlayer(const std::string& session, const std::string& player, const Form& form) {
+std::string AsyncServer::CheckSessionPlayer(std::string_view call, const std::string& session,
+                                            const std::string& player, const Form& form) {
     CreateSessionTable(*store);
     const auto bound = store->One("SELECT player FROM sessionPlayers WHERE session = ?", {session});
     if (bound && bound->Text(0) != player) {
@@ -57,12 +58,14 @@ std::string AsyncServer::CheckSessionPlayer(const std::string& session, const st
         if (field.first != "Pk")
             signedFields.push_back(field);
     // Answered as for an unknown player, so that a game that lost its key registers anew.
-    if (key.empty() || !proof || !SameText(*proof, CallProof(key, signedFields))) {
+    if (key.empty() || !proof || !SameText(*proof, SignedCallProof(key, call, signedFields))) {
         Log("a call named a player without his key's signature, and was refused");
         return FriendCallRefused("300", "this call is not signed by that player's key");
     }
-    if (!bound)
+    if (!bound) {
         store->Run("INSERT INTO sessionPlayers (session, player) VALUES (?, ?)", {session, player});
+        KeepSessionsOf(form.client, player);
+    }
     // A guest whose game has made a signed call is a player's account from now on, and never goes with the
     // untaken ones.
     if (account->Int(1) == 0)
@@ -75,6 +78,34 @@ std::string CallProof(std::string_view key, const std::vector<std::pair<std::str
     for (const auto& [name, value] : fields)
         text += fmt::format("{}:{}{}:{}", name.size(), name, value.size(), value);
     return engine::ToHex(engine::HmacSha256(engine::AsBytes(key), engine::AsBytes(text)));
+}
+
+std::string SignedCallProof(std::string_view key, std::string_view call,
+                            const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::vector<std::pair<std::string, std::string>> named{{"call", std::string(call)}};
+    named.insert(named.end(), fields.begin(), fields.end());
+    return CallProof(key, named);
+}
+
+std::string AsyncServer::CheckSignedCall(std::string_view call,
+                                         const std::vector<std::pair<std::string, std::string>>& fields,
+                                         std::string_view proof, const std::string& session, const std::string& player,
+                                         const std::string* n) {
+    CreateSessionTable(*store);
+    const auto used = store->One("SELECT used FROM sessions WHERE id = ?", {session});
+    if (!used || used->Int(0) + options.settings.sessionLifetime < Now())
+        return "a live session";
+    const auto bound = store->One("SELECT player FROM sessionPlayers WHERE session = ?", {session});
+    if (bound && bound->Text(0) != player)
+        return "a session of the player's own";
+    const auto known = store->One("SELECT banned, secret FROM players WHERE id = ?", {player});
+    if (!known || known->Int(0) != 0 || known->Text(1).empty() ||
+        !SameText(proof, SignedCallProof(known->Text(1), call, fields)))
+        return "the signature of a player's key";
+    if (!TakeStamp(session, n))
+        return "a call number new to its session";
+    store->Run("UPDATE sessions SET used = ? WHERE id = ?", {Now(), session});
+    return {};
 }
 
 void AsyncServer::BindSession(const std::string& session, const std::string& player) {

@@ -64,8 +64,9 @@ bool AsyncServer::FreeEndedSessions() {
 }
 
 bool AsyncServer::FreeBusiestSessions(const std::string& caller) {
-    // The sessions that hold the most stamps end, as past the stamps' bound, until a quarter of the stamps is free;
-    // their games start new ones. The calling player's session stays.
+    // The sessions that hold the most stamps end, until a quarter of the stamps is free; their games start new ones.
+    // Each session keeps only its newest numbers, so these are the sessions of the most calls within that window:
+    // many sessions each near their window fill the table, not one. The calling player's session stays.
     const std::int64_t kept = store->One("SELECT COUNT(*) FROM proofs")->Int(0);
     // Only where the stamps hold a good share of the database: a few players' stamps free nothing worth their
     // sessions.
@@ -81,10 +82,7 @@ bool AsyncServer::FreeBusiestSessions(const std::string& caller) {
     for (const Row& row : sessions) {
         if (freed >= std::max<std::int64_t>(1, kept / 4))
             break;
-        const std::string session = row.Text(0);
-        store->Run("DELETE FROM proofs WHERE session = ?", {session});
-        store->Run("DELETE FROM sessionPlayers WHERE session = ?", {session});
-        store->Run("DELETE FROM sessions WHERE id = ?", {session});
+        EndSessions({row.Text(0)});
         freed += row.Int(1);
     }
     if (freed > 0 && Now() - roomTold >= 60) {

@@ -577,10 +577,23 @@ AsyncServer::GraphAnswer AsyncServer::Ghost(const std::string& token, std::strin
         return {413, "text/plain", fmt::format("the ghost is larger than {} bytes", largest)};
     try {
         store->Begin();
+        // The run is the player's, as his calls are: the slot alone, which his score's answer names in plain, is no
+        // proof.
+        const std::string player = store->One("SELECT player FROM ghosts WHERE slot = ?", {token})->Text(0);
+        std::vector<std::pair<std::string, std::string>> signedFields;
+        for (const auto& field : form.fields)
+            if (field.first != "Pk")
+                signedFields.push_back(field);
+        if (std::string needs = CheckSignedCall("ghost/" + token, signedFields, form.Text("Pk"), form.Text("sessid"),
+                                                player, form.Get("n"));
+            form.Text("P") != player || !needs.empty()) {
+            store->Commit();
+            Log("a recorded run without its player's signature refused");
+            return {403, "text/plain", "a recorded run needs " + (needs.empty() ? "its player's id" : needs)};
+        }
         // The player's oldest runs make room for his new one, then the oldest of the accounts of his client, then for
         // all the oldest of the client that holds the most: a crowd of accounts from one address, each holding a
         // little, pushes out its own runs, never those of the players who play.
-        const std::string player = store->One("SELECT player FROM ghosts WHERE slot = ?", {token})->Text(0);
         const char* const letGo = "UPDATE ghosts SET data = NULL, size = 0 WHERE rowid = ?";
         store->MakeRoom(
             "SELECT COALESCE(SUM(size), 0) FROM ghosts WHERE player = ? AND slot IS NOT ?",

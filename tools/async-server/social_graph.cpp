@@ -95,7 +95,7 @@ std::string ErrorJson(std::string_view why) {
 
 } // namespace
 
-AsyncServer::GraphAnswer AsyncServer::Graph(const std::string& user, std::string_view path, std::string_view proof) {
+AsyncServer::GraphAnswer AsyncServer::Graph(const std::string& user, std::string_view path, const GraphQuery& query) {
     // The HTTP server answers on several threads, and the store is one connection.
     std::lock_guard guard(lock);
     const auto nickname = [this](const std::string& id) -> std::optional<std::string> {
@@ -115,10 +115,17 @@ AsyncServer::GraphAnswer AsyncServer::Graph(const std::string& user, std::string
     if (path == "me")
         return person(user);
     if (path == "me/friends" || path == "me/invitable_friends") {
-        // Whom a player knows is his to show: only his own game, which signs the path with his key, is told.
-        const std::string key = store->One("SELECT secret FROM players WHERE id = ?", {user})->Text(0);
-        const std::string expected = CallProof(key, {{"graph", user + "/" + std::string(path)}});
-        if (key.empty() || proof.size() != expected.size() || !std::equal(proof.begin(), proof.end(), expected.begin()))
+        // Whom a player knows is his to show: only his own game, which signs the path with his key in a session of
+        // his, is told, once for each signature.
+        std::string needs;
+        try {
+            needs = CheckSignedCall(
+                "graph", {{"graph", user + "/" + std::string(path)}, {"sessid", query.session}, {"n", query.number}},
+                query.proof, query.session, user, &query.number);
+        } catch (const std::exception&) {
+            return {503, "application/json", ErrorJson("the server cannot take calls now")};
+        }
+        if (!needs.empty())
             return {403, "application/json", ErrorJson("only the player's own game sees his friends")};
         CompactJson out;
         out.BeginObject().Key("data").BeginArray();

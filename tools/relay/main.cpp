@@ -35,6 +35,9 @@ int Run(int argc, char** argv) {
     app.add_option("--reserved", options.reservedPeers,
                    "Slots kept for addresses that hold no connection yet (at most a quarter of --max-peers)")
         ->capture_default_str();
+    app.add_option("--idle-lone", options.idleLoneSeconds,
+                   "Seconds after which a peer alone where nobody plays makes way when the connections run short")
+        ->capture_default_str();
     app.add_option("--max-queued", options.maxQueuedPerPeer, "Bytes waiting for one peer before it is dropped")
         ->capture_default_str();
     app.add_option("--max-room-record", options.maxRoomRecord, "Bytes a room keeps for late joiners")

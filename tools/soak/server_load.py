@@ -48,7 +48,7 @@ def md5(text):
 
 
 def proof(key, form):
-    """The player's key signs every field of the call, each name and value after its length."""
+    """The player's key signs the call's name and every field of the call, each name and value after its length."""
     text = "".join(f"{len(n.encode())}:{n}{len(str(v).encode())}:{v}" for n, v in form)
     return hmac.new(key.encode(), text.encode(), hashlib.sha256).hexdigest()
 
@@ -104,10 +104,10 @@ class GameServerClient:
             form += [("Ap", self.settings["applicationId"]), ("sessid", self.session)]
             named = self.player if player is None else player
             if named and call not in ("GetGuestId", "GetApplicationInfo"):
-                form.append(("P", named))
+                form += [("P", named), ("n", str(self.counter))]
         form += list(fields)
         if any(name == "P" for name, _ in form) and self.key and player is None:
-            form.append(("Pk", proof(self.key, form)))
+            form.append(("Pk", proof(self.key, [("call", call)] + form)))
         body = urllib.parse.urlencode(form)
         for attempt in range(2):
             try:

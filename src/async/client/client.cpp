@@ -337,7 +337,16 @@ void Client::TryInit() {
     } else if (Configuration::SessionId && !Configuration::SessionId->empty()) {
         GetApplicationInfoRequest();
     } else {
-        StartSessionRequest([this] { TryInit(); });
+        StartSessionRequest([this] {
+            // An answer that names no session is tried again by the initialization's own pace, which slows with
+            // each such answer, rather than at once.
+            if (Configuration::SessionId && !Configuration::SessionId->empty()) {
+                TryInit();
+                return;
+            }
+            initializationRetryTime = std::min(initializationRetryTime * 2, maxInitializationRetryTime);
+            engine::LogWarning("The server started no session; trying again in {} s", initializationRetryTime);
+        });
     }
 }
 

@@ -181,6 +181,8 @@ public:
     bool playerDataSet = false;
     bool blockRewardCheck = false;
     float initializationRetryTime = 10; ///< s
+    /// The longest wait between two tries of the initialization, as after a server's answers without a session.
+    static constexpr float maxInitializationRetryTime = 900; ///< s
     UserStatus userStatus = UserStatus::Busy;
     /// Guest names from the bot names instead of the framework's guest-name rule.
     bool useFakeGuestNames = false;

@@ -8,8 +8,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <stdexcept>
@@ -97,7 +100,7 @@ void AnonymousFormBase::AddRegions() {
     AddField("PReg", preferred);
 }
 
-std::vector<std::pair<std::string, std::string>> AnonymousFormBase::ToHttpForm() const {
+std::vector<std::pair<std::string, std::string>> AnonymousFormBase::ToHttpForm(std::string_view call) const {
     std::vector<std::pair<std::string, std::string>> form;
     for (const auto& [name, value] : entries) {
         if (!value) {
@@ -106,7 +109,7 @@ std::vector<std::pair<std::string, std::string>> AnonymousFormBase::ToHttpForm()
         }
         form.emplace_back(name, *value);
     }
-    Finish(form);
+    Finish(form, call);
     return form;
 }
 
@@ -141,12 +144,29 @@ AnonymousForm::AnonymousForm() {
 
 SignedForm::SignedForm() {
     AddField("P", Configuration::PlayerId);
+    AddField("n", NextCallNumber());
 }
 
-void SignedForm::Finish(std::vector<std::pair<std::string, std::string>>& form) const {
+void SignedForm::Finish(std::vector<std::pair<std::string, std::string>>& form, std::string_view call) const {
     // Proves that this call comes from the game that registered the player, without sending his key itself.
     if (Configuration::PlayerId && Configuration::PlayerKey && !Configuration::PlayerKey->empty())
-        form.emplace_back("Pk", CallProof(*Configuration::PlayerKey, form));
+        form.emplace_back("Pk", SignedCallProof(*Configuration::PlayerKey, call, form));
+}
+
+std::string AnonymousFormBase::SignedCallProof(std::string_view key, std::string_view call,
+                                               const std::vector<std::pair<std::string, std::string>>& fields) {
+    std::vector<std::pair<std::string, std::string>> named{{"call", std::string(call)}};
+    named.insert(named.end(), fields.begin(), fields.end());
+    return CallProof(key, named);
+}
+
+std::string AnonymousFormBase::NextCallNumber() {
+    // Counted from the clock's microseconds as the game starts, so that a game started again goes on above the
+    // numbers of its last run, should it find its former session.
+    static std::atomic<std::int64_t> last{
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count()};
+    return std::to_string(++last);
 }
 
 std::string AnonymousFormBase::CallProof(std::string_view key,

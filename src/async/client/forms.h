@@ -30,13 +30,20 @@ public:
     static std::string DeviceScoreText(float value);
 
     const Fields& fields() const { return entries; }
-    /// The fields in order for the HTTP form; a stored null is left out with an error line.
-    std::vector<std::pair<std::string, std::string>> ToHttpForm() const;
+    /// The fields in order for the HTTP form of the call `call`; a stored null is left out with an error line.
+    std::vector<std::pair<std::string, std::string>> ToHttpForm(std::string_view call = {}) const;
 
     /// The signature of a call's fields by the player's key: the HMAC-SHA256, keyed with the key, of each field's
     /// name and value after their lengths ("1:r16:..."), in order, in lowercase hexadecimal. It proves this one
     /// call to the server; copied into another, or with a field changed, it proves nothing.
     static std::string CallProof(std::string_view key, const std::vector<std::pair<std::string, std::string>>& fields);
+    /// The signature of one call: `CallProof` of the field "call" that names it, then its fields. Sent to another
+    /// call it proves nothing, and its number ("n", `NextCallNumber`) makes it good once.
+    static std::string SignedCallProof(std::string_view key, std::string_view call,
+                                       const std::vector<std::pair<std::string, std::string>>& fields);
+    /// The number of the next signed call, greater than every one before in this process and, by the clock, in the
+    /// game's runs before: the server takes each number once in a session.
+    static std::string NextCallNumber();
 
     /// MD5 of the text's UTF-8 bytes in lowercase hexadecimal.
     static std::string GetMd5Hash(std::string_view text);
@@ -48,8 +55,8 @@ public:
     static inline int reqCounter = 0;
 
 protected:
-    /// Adds what the finished form needs beside its fields, as a signature over them; nothing by default.
-    virtual void Finish(std::vector<std::pair<std::string, std::string>>&) const {}
+    /// Adds what the finished form of the call needs beside its fields, as a signature over them; nothing by default.
+    virtual void Finish(std::vector<std::pair<std::string, std::string>>&, std::string_view) const {}
     /// "1" when set, else nothing.
     void AddFlag(std::string name, bool value);
     /// "1" or "0".
@@ -78,14 +85,14 @@ public:
     static inline std::string lastHashStamp;
 };
 
-/// An anonymous form that also names the player ("P").
+/// An anonymous form that also names the player ("P") and numbers the call ("n").
 class SignedForm : public AnonymousForm {
 public:
     SignedForm();
 
 protected:
-    /// Signs the finished form with the player's key as "Pk", its last field.
-    void Finish(std::vector<std::pair<std::string, std::string>>& form) const override;
+    /// Signs the finished form and the call's name with the player's key as "Pk", its last field.
+    void Finish(std::vector<std::pair<std::string, std::string>>& form, std::string_view call) const override;
 };
 
 /// The session start: only "r" and "auth", signed with the session-start salt of the settings.

@@ -10,6 +10,8 @@
 #include <charconv>
 #include <cmath>
 #include <exception>
+#include <mutex>
+#include <set>
 #include <unordered_map>
 
 namespace QORVX {
@@ -402,6 +404,20 @@ thread_local RecordReader* innermost = nullptr;
 
 } // namespace
 
+namespace {
+
+/// The kinds of unknown keys told so far, as "type\nkey", and at most how many are told.
+std::mutex toldLock;
+std::set<std::string, std::less<>> told;
+constexpr std::size_t mostTold = 200;
+
+} // namespace
+
+void RecordReader::ForgetToldKeys() {
+    std::lock_guard guard(toldLock);
+    told.clear();
+}
+
 RecordReader::RecordReader(const JsonValue& object, std::string_view type)
     : object(object), type(type), outer(innermost), failures(std::uncaught_exceptions()) {
     innermost = this;
@@ -443,10 +459,19 @@ void RecordReader::Check(const JsonValue& value, const std::vector<std::string_v
             Check(member, rest);
             continue;
         }
-        RecordReader* first = const_cast<RecordReader*>(this);
-        while (first->outer)
-            first = first->outer;
-        if (first->told.size() < 100 && first->told.insert(type + '\n' + name).second)
+        // Each kind of unknown key is told once while the game runs: the same stray key in every row of a list, in
+        // every answer of a call asked again and again, or a server's flood of made-up keys would otherwise fill
+        // the log and stall the frames that read them.
+        std::lock_guard guard(toldLock);
+        if (told.size() > mostTold)
+            continue;
+        if (told.size() == mostTold) {
+            told.emplace("");
+            engine::LogError("the server's answers hold more unknown keys than are worth telling; no further ones are "
+                             "logged");
+            continue;
+        }
+        if (told.insert(type + '\n' + name).second)
             engine::LogError(
                 "missing public field or property with JsonSerializable attribute with key \"{}\" in class {}",
                 PrintableExcerpt(name, 100), type);

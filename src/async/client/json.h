@@ -121,6 +121,10 @@ public:
     /// A key that the server sends and the record takes without using its value.
     void Skip(std::string_view key) { keys.emplace_back(key); }
 
+    /// Each kind of unknown key (a record's type and the key) is logged once while the game runs; this forgets those
+    /// told, so that each is told once more.
+    static void ForgetToldKeys();
+
     /// Notes a key looked up in `object` for the innermost reader of that object, if any.
     static void Looked(const JsonValue& object, std::string_view key);
 
@@ -132,9 +136,6 @@ private:
     std::vector<std::string> keys;
     RecordReader* outer;
     int failures;
-    /// Of the outermost reader: the unknown keys already logged while reading this answer, so that a list of a
-    /// thousand rows with the same stray key logs it once.
-    std::set<std::string> told;
 };
 
 /// Logs that a record of `type` cannot be built from a string, as no constructor takes one.

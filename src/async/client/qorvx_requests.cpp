@@ -161,10 +161,20 @@ WebFormRequest::Form RequestCreator::GetGhostData() {
     return {{"V", "1"}};
 }
 
-WebFormRequest::Form RequestCreator::SetGhostData(const std::optional<std::string>& data) {
+WebFormRequest::Form RequestCreator::SetGhostData(const std::optional<std::string>& data, std::string_view url) {
     if (!data)
         return {};
-    return {{"AD", *data}};
+    WebFormRequest::Form form{{"AD", *data},
+                              {"sessid", Configuration::SessionId.value_or("")},
+                              {"P", Configuration::PlayerId.value_or("")},
+                              {"n", AnonymousFormBase::NextCallNumber()}};
+    // The slot that the score's answer named takes the run of the player's own game alone: his key signs it as a
+    // call of its own, under the slot's name.
+    if (const auto& key = Configuration::PlayerKey; key && !key->empty()) {
+        const std::string_view slot = url.substr(url.rfind('/') + 1);
+        form.emplace_back("Pk", AnonymousFormBase::SignedCallProof(*key, "ghost/" + std::string(slot), form));
+    }
+    return form;
 }
 
 namespace {
@@ -174,8 +184,8 @@ using Requests = QORVXRequests;
 /// A call with an answer record; it keeps the error handlers of the moment.
 template <class T>
 Requests::Record<T> Build(URL url, const AnonymousFormBase& form, std::function<void(const T&)> callback) {
-    auto request =
-        std::make_shared<QORVXRecordRequest<T>>(URLName(url), form.ToHttpForm(), std::move(callback), nullptr);
+    auto request = std::make_shared<QORVXRecordRequest<T>>(URLName(url), form.ToHttpForm(URLName(url)),
+                                                           std::move(callback), nullptr);
     request->errorHandlers = Requests::errorDelegate;
     return request;
 }
@@ -185,7 +195,8 @@ Requests::Plain BuildPlain(URL url, const AnonymousFormBase& form, std::function
     std::function<void(const JsonValue&)> onData;
     if (callback)
         onData = [callback = std::move(callback)](const JsonValue&) { callback(); };
-    auto request = std::make_shared<QORVXRequest>(URLName(url), form.ToHttpForm(), std::move(onData), nullptr);
+    auto request =
+        std::make_shared<QORVXRequest>(URLName(url), form.ToHttpForm(URLName(url)), std::move(onData), nullptr);
     request->errorHandlers = Requests::errorDelegate;
     return request;
 }
@@ -565,8 +576,7 @@ std::shared_ptr<WebFormRequest> QORVXRequests::GetGhostData(OnRecord<Ghost> call
 }
 
 std::shared_ptr<WebFormRequest> QORVXRequests::SetGhostData(std::string url, std::optional<std::string> data) {
-    auto request =
-        std::make_shared<WebFormRequest>(std::move(url), RequestCreator::SetGhostData(data), nullptr, nullptr);
+    auto request = std::make_shared<WebFormRequest>(url, RequestCreator::SetGhostData(data, url), nullptr, nullptr);
     request->errorHandlers = errorDelegate;
     return request;
 }

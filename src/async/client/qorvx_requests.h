@@ -167,8 +167,9 @@ class RequestCreator {
 public:
     /// "V" = "1".
     static WebFormRequest::Form GetGhostData();
-    /// "AD" = the data; empty for no data.
-    static WebFormRequest::Form SetGhostData(const std::optional<std::string>& data);
+    /// "AD" = the data, with the session, the player, the call's number and his key's signature for the slot at
+    /// `url`; empty for no data.
+    static WebFormRequest::Form SetGhostData(const std::optional<std::string>& data, std::string_view url);
 };
 
 /// Where every call of the game server is put together. A builder fills the call's form, picks its name and

@@ -21,7 +21,7 @@ constexpr std::string_view fetchCall = "GetMessages";
 /// A signed call whose failures go where every call's go.
 template <class Request, class... Answer>
 std::shared_ptr<Request> Call(std::string_view name, const SignedForm& form, Answer... onAnswer) {
-    auto request = std::make_shared<Request>(name, form.ToHttpForm(), std::move(onAnswer)..., nullptr);
+    auto request = std::make_shared<Request>(name, form.ToHttpForm(name), std::move(onAnswer)..., nullptr);
     request->errorHandlers = QORVXRequests::errorDelegate;
     return request;
 }

@@ -106,17 +106,19 @@ engine::Routine ServerConnect::UploadFileRoutine(std::string filePath, std::stri
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     engine::LogWarning("{}", path);
     const std::string uploaded = Stamp(engine::DateTime::Now().ToSortable()) + "_" + fileName + fileExtension;
-    // The upload is the player's, as his calls are: his session and id, and his key's signature of both and of the
-    // file's bytes.
+    // The upload is the player's, as his calls are: his session and id, the call's number, and his key's signature
+    // of them and of the file's bytes, good once.
     const std::string session = QORVX::Configuration::SessionId.value_or("");
     const std::string player = QORVX::Configuration::PlayerId.value_or("");
-    const std::string proof = QORVX::AnonymousFormBase::CallProof(
-        QORVX::Configuration::PlayerKey.value_or(""),
-        {{"action", "level upload"}, {"sessid", session}, {"P", player}, {"file", bytes}});
+    const std::string number = QORVX::AnonymousFormBase::NextCallNumber();
+    const std::string proof = QORVX::AnonymousFormBase::SignedCallProof(
+        QORVX::Configuration::PlayerKey.value_or(""), "FileUpload",
+        {{"action", "level upload"}, {"sessid", session}, {"P", player}, {"n", number}, {"file", bytes}});
     Answer answer;
     answer.Send(engine::HttpRequest::PostMultipart(URL(), {{"action", "level upload", "", ""},
                                                            {"sessid", session, "", ""},
                                                            {"P", player, "", ""},
+                                                           {"n", number, "", ""},
                                                            {"Pk", proof, "", ""},
                                                            {"file", std::move(bytes), uploaded, std::move(mimeType)}}));
     while (!*answer.arrived) {

@@ -167,9 +167,15 @@ void Facebook::GraphRequest(const std::string& path, HttpMethod,
     while (!call.empty() && call.front() == '/')
         call.erase(0, 1);
     std::string url = *QORVX::Configuration::ServerUrl + "/graph/" + me + "/" + call;
-    // The player's own lists are shown to his own game alone, which signs what it asks for with his key.
-    if (const auto& key = QORVX::Configuration::PlayerKey; key && !key->empty())
-        url += "?proof=" + QORVX::AnonymousFormBase::CallProof(*key, {{"graph", me + "/" + call}});
+    // The player's own lists are shown to his own game alone, which signs what it asks for with his key in his
+    // session, each question once.
+    if (const auto& key = QORVX::Configuration::PlayerKey; key && !key->empty()) {
+        const std::string session = QORVX::Configuration::SessionId.value_or(""),
+                          number = QORVX::AnonymousFormBase::NextCallNumber();
+        const std::string proof = QORVX::AnonymousFormBase::SignedCallProof(
+            *key, "graph", {{"graph", me + "/" + call}, {"sessid", session}, {"n", number}});
+        url += "?proof=" + proof + "&sessid=" + session + "&n=" + number;
+    }
     QORVX::WebConnection::Send(
         [completion = std::move(completion)](const QORVX::Exchange& exchange) {
             if (!completion)

@@ -342,6 +342,10 @@ struct Http::Transfer {
                                                 std::strerror(response.systemError));
         if (response.error == HttpResponse::Error::TooLarge)
             response.errorMessage = fmt::format("the body is larger than {} bytes", request.maxBodySize);
+        else if (code == CURLE_OUT_OF_MEMORY && !errorText[0])
+            // What curl says of a header line past its bound (100 kB), which no allocation ever failed for.
+            response.errorMessage =
+                fmt::format("the answer has a header line longer than {} bytes", CURL_MAX_HTTP_HEADER);
         else if (code != CURLE_OK && !fileFailed)
             response.errorMessage = errorText[0] ? errorText : curl_easy_strerror(code);
         if (code == CURLE_PEER_FAILED_VERIFICATION) {

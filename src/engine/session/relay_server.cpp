@@ -118,6 +118,8 @@ struct Room {
     std::map<std::uint32_t, ObjectRecord> objects;
     std::size_t recordBytes = 0;
     std::map<std::uint32_t, double> departed; ///< ids of players who left, and when
+    /// Set once a second player joined: a room that never had two is nobody's game yet.
+    bool played = false;
 
     /// Whether an object spawned by `player` still lives.
     bool HoldsObjectsOf(std::uint32_t player) const {
@@ -213,7 +215,11 @@ struct RelayServer::Impl {
             return;
         peer.dropping = true;
         toDrop.push_back(peer.peer);
-        Tell("relay: peer {} in '{}' is dropped: {}", peer.id, peer.room ? peer.room->name : "", why);
+        // A player dropped from a game is always told, whatever a crowd of strangers has written this second.
+        if (Plays(peer))
+            LogWarning("relay: peer {} in '{}' is dropped: {}", peer.id, peer.room->name, why);
+        else
+            Tell("relay: peer {} in '{}' is dropped: {}", peer.id, peer.room ? peer.room->name : "", why);
     }
 
     void SendTo(Peer& to, std::span<const std::uint8_t> bytes, bool reliable) {
@@ -387,6 +393,28 @@ struct RelayServer::Impl {
 
     /// What a peer holds of the process's memory: what waits for it, and what it has begun to send.
     static std::size_t Holds(const Peer& peer) { return peer.account->queued + peer.reassembling; }
+    /// Whether a peer plays: it is in a room with others. Past the process's bound the others go first, however much
+    /// a player holds, so that strangers cannot cost a pair its game.
+    /// A room where a second player ever came stays a game while its players come and go.
+    static bool Plays(const Peer& peer) { return peer.room && (peer.room->members.size() > 1 || peer.room->played); }
+    /// The peer to go first past the process's bound: of those that do not play the one that holds the most, else
+    /// of the players; last a peer that holds only a few kilobytes, as one waiting in its lobby holds the answers to
+    /// its pings: letting it go frees next to nothing and costs it its place. None when nobody but `keep` holds
+    /// anything.
+    Peer* FirstToGo(const Peer* keep) {
+        Peer* stranger = nullptr;
+        Peer* player = nullptr;
+        Peer* slight = nullptr;
+        for (auto& [key, peer] : peers) {
+            if (peer.dropping || &peer == keep || Holds(peer) == 0)
+                continue;
+            Peer*& first = Plays(peer) ? player : Holds(peer) >= slightHolding ? stranger : slight;
+            if (!first || Holds(peer) > Holds(*first))
+                first = &peer;
+        }
+        return stranger ? stranger : player ? player : slight;
+    }
+    static constexpr std::size_t slightHolding = 8 * 1024;
     std::size_t Held() const { return queuedBytes + recordBytes + reassemblyBytes; }
 
     /// Counts again what the transport puts together for a peer, and marks a peer that has begun more than it may.
@@ -450,13 +478,10 @@ struct RelayServer::Impl {
         if (Held() > options.maxMemory)
             CountReassemblyAgain();
         while (Held() > options.maxMemory) {
-            Peer* largest = nullptr;
-            for (auto& [key, peer] : peers)
-                if (!peer.dropping && (!largest || Holds(peer) > Holds(*largest)))
-                    largest = &peer;
-            if (!largest || Holds(*largest) == 0)
+            Peer* first = FirstToGo(nullptr);
+            if (!first)
                 break;
-            MarkForDrop(*largest, "the relay holds more than it may");
+            MarkForDrop(*first, "the relay holds more than it may");
             DropMarked();
         }
         DropMarked();
@@ -512,18 +537,15 @@ struct RelayServer::Impl {
             CountReassemblyAgain();
         for (;;) {
             std::size_t going = 0;
-            Peer* longest = nullptr;
-            for (auto& [key, peer] : peers) {
+            for (auto& [key, peer] : peers)
                 if (peer.dropping)
                     going += Holds(peer);
-                else if (&peer != &keep && (!longest || Holds(peer) > Holds(*longest)))
-                    longest = &peer;
-            }
             if (Held() + more <= options.maxMemory + going)
                 return true;
-            if (!longest || Holds(*longest) == 0)
+            Peer* first = FirstToGo(&keep);
+            if (!first)
                 return false;
-            MarkForDrop(*longest, "the relay holds more than it may");
+            MarkForDrop(*first, "the relay holds more than it may");
         }
     }
     void Kept(Room& room, std::size_t before, std::size_t after) {
@@ -586,8 +608,13 @@ struct RelayServer::Impl {
             ++refusedForRange;
             admitted = false;
         } else if (fromAddress != byAddress.end() && peers.size() + reserve >= options.maxPeers) {
-            ++refusedForReserve;
-            admitted = false;
+            // A peer that sits alone where nobody plays makes way for it before the kept slots are touched.
+            if (Peer* loner = OldestLoner()) {
+                LetGo(*loner);
+            } else {
+                ++refusedForReserve;
+                admitted = false;
+            }
         }
         const double now = Now();
         if ((refusedForRange > 0 || refusedForReserve > 0) && now - refusalsTold >= refusalStretch) {
@@ -602,6 +629,59 @@ struct RelayServer::Impl {
         return admitted;
     }
     static constexpr double refusalStretch = 10;
+
+    /// The peer that has sat longest alone and silent, in no room or in one where nobody else ever came, past the
+    /// while that a player waits for his company; none when no peer has. A peer that still talks, as a game waiting
+    /// in its lobby pings, is no loner.
+    Peer* OldestLoner() {
+        const double now = Now();
+        Peer* oldest = nullptr;
+        for (auto& [key, peer] : peers) {
+            const bool alone = !peer.room || (!peer.room->played && peer.room->members.size() <= 1);
+            if (!peer.dropping && alone && now - peer.heard >= options.idleLoneSeconds &&
+                (!oldest || peer.heard < oldest->heard))
+                oldest = &peer;
+        }
+        return oldest;
+    }
+    /// Lets a lone peer go to make room, told once a stretch with how many went.
+    void LetGo(Peer& loner) {
+        loner.dropping = true;
+        toDrop.push_back(loner.peer);
+        DropMarked();
+        ++lonersLetGo;
+        const double now = Now();
+        if (now - lonersTold >= refusalStretch) {
+            LogWarning("relay: let {} peers go that sat alone for {:.0f} s or more where nobody played, as the "
+                       "connections ran short; {} peers are here; told again in {:.0f} s at the earliest",
+                       lonersLetGo, options.idleLoneSeconds, peers.size(), refusalStretch);
+            lonersTold = now;
+            lonersLetGo = 0;
+        }
+    }
+    /// Keeps a few of the transport's slots free for whoever comes next, while lone peers can make way: past the
+    /// slots kept for new addresses the transport itself would turn every newcomer away, unseen.
+    void KeepSlotsFree() {
+        const std::size_t spare = std::max<std::size_t>(1, std::min(options.reservedPeers, options.maxPeers / 4) / 4);
+        std::size_t busy = 0;
+        for (std::size_t i = 0; i < host->peerCount; ++i)
+            busy += host->peers[i].state != ENET_PEER_STATE_DISCONNECTED;
+        for (std::size_t free = host->peerCount - busy; free < spare; ++free) {
+            Peer* loner = OldestLoner();
+            if (!loner)
+                break;
+            LetGo(*loner);
+        }
+    }
+    /// Each peer may begin messages up to its own bound, and no further than half of what the process still has
+    /// room for; near the bound, as much as one message of the wire. The transport takes no more pieces from a peer
+    /// that holds this much already.
+    void LimitWaiting() {
+        const std::size_t room = options.maxMemory > Held() ? options.maxMemory - Held() : 0;
+        host->maximumWaitingData = std::max(wire::maxDatagram, std::min(options.maxReassemblyPerPeer, room / 2));
+    }
+    std::size_t lonersLetGo = 0;
+    double lonersTold = -1e9;
 
     void Connect(ENetPeer* peer) {
         if (!Admits(peer)) {
@@ -656,6 +736,7 @@ struct RelayServer::Impl {
             it = peers.erase(it);
             enet_peer_reset(gone);
         }
+        KeepSlotsFree();
     }
 
     void Leave(Peer& peer) {
@@ -757,6 +838,7 @@ struct RelayServer::Impl {
         from.id = *id;
         from.room = &room;
         room.members.push_back(&from);
+        room.played = room.played || room.members.size() > 1;
         if (!room.master)
             room.master = from.id;
         wire::Welcome welcome{from.id, room.master, Now() - room.created, room.flags, room.properties, {}};
@@ -931,7 +1013,13 @@ void RelayServer::Service(int waitMs) {
     }
     impl->waits.Note(Now(), true);
     const DatagramBatch::Scope gathered(*impl->batch);
+    impl->LimitWaiting();
     impl->Take(wait);
+    // What peers began meanwhile is counted at once while the relay is near its bound: messages that are begun and
+    // never finished bring no event of their own, and many peers could each begin up to their bound before the
+    // next pass counted them.
+    if (impl->Held() > impl->options.maxMemory / 2)
+        impl->CountReassemblyAgain();
     impl->DropSilentPeers();
     impl->DropOverBounds();
     // Each recipient's held messages go together once the first of them has waited nearly a tick; so what comes

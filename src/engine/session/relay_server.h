@@ -20,6 +20,11 @@ struct RelayOptions {
     /// Slots kept for addresses that hold no connection yet: once only these are left, an address that already
     /// holds one is refused another, so a new player always finds room however many connections others hold.
     std::size_t reservedPeers = 500;
+    /// A peer that has sat this long alone, in no room or in one where nobody else ever came, makes way when the
+    /// connections run short: for a newcomer that the slots kept for new addresses would turn away, and so that a few
+    /// of the transport's slots stay free. A crowd of addresses each within its bounds would otherwise hold every
+    /// slot with peers that never play, s.
+    float idleLoneSeconds = 30;
     std::size_t maxRoomSize = 16;
     /// A peer that has not been heard for this long leaves its room, s; as long as a player's own limit, for the
     /// same reason.

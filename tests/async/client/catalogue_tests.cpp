@@ -4,6 +4,7 @@
 #include "async/client/compression_helper.h"
 #include "async/client/configuration.h"
 #include "async/client/data_records.h"
+#include "async/client/json.h"
 #include "async/client/player_profile.h"
 #include "async/client/qorvx_requests.h"
 #include "async/client/qorvx_util.h"
@@ -35,6 +36,7 @@ protected:
     }
     void SetUp() override {
         RegisterAsyncTypes();
+        JsonSerializer::RecordReader::ForgetToldKeys();
         holdvane::StoreTest::SetUp();
         const auto answer = [this](const httplib::Request& request, httplib::Response& response) {
             std::lock_guard lock(mutex);
@@ -315,7 +317,7 @@ TEST_F(CatalogueTest, EachBuilderSendsItsCallWithItsFieldsInOrder) {
     };
     const Fields session{"r", "auth"};
     const Fields anonymous{"r", "auth", "Ap", "sessid"};
-    const Fields signedForm{"r", "auth", "Ap", "sessid", "P"};
+    const Fields signedForm{"r", "auth", "Ap", "sessid", "P", "n"};
     for (const Case& test : cases) {
         const auto request = test.build();
         ASSERT_TRUE(request && request->form);
@@ -354,7 +356,7 @@ TEST_F(CatalogueTest, LeagueBuildersSendTheNamedCallsOnlyWhileAskedTo) {
         const auto second = build();
         EXPECT_EQ(first->adress, base + "/api/" + plain);
         EXPECT_EQ(second->adress, base + "/api/" + named);
-        EXPECT_EQ(OwnFields(*first, 5), OwnFields(*second, 5)) << plain;
+        EXPECT_EQ(OwnFields(*first, 6), OwnFields(*second, 6)) << plain;
     }
     // The named calls are the last of the call names.
     EXPECT_EQ(URLName(static_cast<URL>(URLCount - 8)), "GetNamedLeagueTotal");
@@ -364,15 +366,15 @@ TEST_F(CatalogueTest, LeagueBuildersSendTheNamedCallsOnlyWhileAskedTo) {
 TEST_F(CatalogueTest, RoomsAndSlotsCarryTheRegionsOfTheProfile) {
     PlayerProfile::SetRegions({"eu", "us"});
     const auto noPreferred = QORVXRequests::FillUpRoom(nullptr, 4, std::nullopt, "mm", false);
-    EXPECT_EQ(OwnFields(*noPreferred, 5), (Fields{"R_max=4", "EC=mm"}));
+    EXPECT_EQ(OwnFields(*noPreferred, 6), (Fields{"R_max=4", "EC=mm"}));
 
     PlayerProfile::SetPreferredRegion("eu");
-    EXPECT_EQ(OwnFields(*QORVXRequests::FillUpRoom(nullptr, 4, "open", "mm", false), 5),
+    EXPECT_EQ(OwnFields(*QORVXRequests::FillUpRoom(nullptr, 4, "open", "mm", false), 6),
               (Fields{"R_max=4", "C=open", "EC=mm", "LoR=eu,us", "PReg=eu"}));
-    EXPECT_EQ(OwnFields(*QORVXRequests::GetRandomConnection(nullptr, false, "open", "elo", true), 5),
+    EXPECT_EQ(OwnFields(*QORVXRequests::GetRandomConnection(nullptr, false, "open", "elo", true), 6),
               (Fields{"FBot=1", "LoR=eu,us", "PReg=eu", "C=open", "EC=elo"}));
     PlayerProfile::SetRegions({});
-    EXPECT_EQ(OwnFields(*QORVXRequests::GetLeagueRandomConnection(nullptr, false, "league", "elo", false), 5),
+    EXPECT_EQ(OwnFields(*QORVXRequests::GetLeagueRandomConnection(nullptr, false, "league", "elo", false), 6),
               (Fields{"LoR=", "PReg=eu", "LCN=league", "C=elo"}));
 }
 
@@ -490,7 +492,9 @@ TEST_F(CatalogueTest, PlainTransfersCarryOnlyTheirOwnFields) {
     const auto bodies = Received();
     ASSERT_EQ(bodies.size(), 3u);
     EXPECT_EQ(bodies[1].second, "V=1");
-    EXPECT_EQ(bodies[2], (std::pair<std::string, std::string>{"/ghosts/up", "AD=packed"}));
+    // A recorded run goes with what proves it the player's: his session, his id and the call's number.
+    EXPECT_EQ(bodies[2].first, "/ghosts/up");
+    EXPECT_THAT(bodies[2].second, ::testing::StartsWith("AD=packed&sessid=s1&P=g_1&n="));
 }
 
 // The records, mapped from answers as the server writes them.
@@ -641,6 +645,21 @@ TEST_F(CatalogueTest, AListOfThousandsIsCutAndItsStrayKeysAreLoggedOnce) {
     EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 1u) << "the stray key of every row, once";
     EXPECT_THAT(log.Take(engine::LogLevel::Warning),
                 ::testing::Contains(::testing::HasSubstr("list of 2000 entries was cut")));
+}
+
+TEST_F(CatalogueTest, AnUnknownKeyIsLoggedOnceAKindWhateverTheAnswersThatCarryIt) {
+    // The same box asked for again and again, each time with the same stray keys.
+    for (int i = 0; i < 5; ++i)
+        GetMessagesArgs::FromJson(Parse(R"({"Msgs":[{"Id":"1","M":{},"Read":1}],"More":true})"));
+    EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 2u);
+    // A flood of made-up keys tells only so many kinds, and says that it stops.
+    std::string flood;
+    for (int i = 0; i < 5000; ++i)
+        flood += fmt::format(R"({}"k{}":0)", i ? "," : "", i);
+    GetMessagesArgs::FromJson(Parse("{" + flood + "}"));
+    const auto errors = log.Take(engine::LogLevel::Error);
+    EXPECT_LE(errors.size(), 201u);
+    EXPECT_THAT(errors.back(), ::testing::HasSubstr("no further ones are logged"));
 }
 
 TEST_F(CatalogueTest, TotalsOfTheChallengeScreen) {

@@ -513,6 +513,30 @@ TEST_F(ClientTest, AnAbsurdSessionIdIsRefused) {
             EXPECT_LT(value.size(), 1000u) << name << " sent " << field;
 }
 
+TEST_F(ClientTest, ASessionStartThatNamesNoSessionIsTriedAgainSlowerAndItsStrayKeysAreLoggedOnce) {
+    std::string stray;
+    for (int i = 0; i < 20000; ++i)
+        stray += fmt::format(R"(,"k{}":0)", i);
+    {
+        std::lock_guard lock(mutex);
+        scriptedAnswers["StartSession"] = R"({"Ss":true,"Data":{"x":0)" + stray + "}}";
+    }
+    Client& client = Start();
+    ASSERT_TRUE(RunUntilReally([&] { return Count("StartSession") >= 1; }, 20));
+    // A few real seconds, some fifty of the game's: an answer that was taken as a start tried again at once, many
+    // times a second; the initialization's own tries come after ten seconds, then twenty, then forty.
+    ASSERT_TRUE(RunUntilReally([&] { return client.initializationRetryTime >= 40; }, 20));
+    static_cast<void>(RunUntilReally([&] { return Count("StartSession") > 10; }, 3));
+    EXPECT_LE(Count("StartSession"), 4);
+    EXPECT_FALSE(Configuration::SessionId && !Configuration::SessionId->empty());
+    // Each kind of unknown key was told once, and only so many kinds at all.
+    const auto errors = log.Take(engine::LogLevel::Error);
+    EXPECT_LE(errors.size(), 210u);
+    EXPECT_EQ(std::ranges::count_if(errors, [](const std::string& line) { return line.find("\"x\"") != line.npos; }),
+              1);
+    EXPECT_THAT(log.Take(engine::LogLevel::Warning), ::testing::Contains(::testing::HasSubstr("started no session")));
+}
+
 /// The social-network picture is not taken as the avatar by itself.
 class SocialClientTest : public ClientTest {
 protected:

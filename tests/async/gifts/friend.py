@@ -27,7 +27,7 @@ def post(path, fields):
 
 
 def proof(key, form):
-    """The player's key signs every field of the call, each name and value after its length."""
+    """The player's key signs the call's name and every field of the call, each name and value after its length."""
     text = "".join(f"{len(n.encode())}:{n}{len(v.encode())}:{v}" for n, v in form)
     return hmac.new(key.encode(), text.encode(), hashlib.sha256).hexdigest()
 
@@ -43,10 +43,10 @@ def call(name, session, own, fields=(), key=""):
         form += [("auth", md5(f"a:{settings['applicationId']}:{stamp}:{settings['applicationCode']}")),
                  ("Ap", settings["applicationId"]), ("sessid", session)]
         if own:
-            form.append(("P", own))
+            form += [("P", own), ("n", str(counter))]
     form += list(fields)
     if own and key:
-        form.append(("Pk", proof(key, form)))
+        form.append(("Pk", proof(key, [("call", name)] + form)))
     return post("/api/" + name, form)
 
 

@@ -68,13 +68,15 @@ public:
                 "auth", engine::Md5Hex(fmt::format("a:{}:{}:{}", settings.applicationId, r, settings.applicationCode)));
             form.emplace("Ap", settings.applicationId);
             form.emplace("sessid", sessionId);
-            if (!id.empty())
+            if (!id.empty()) {
                 form.emplace("P", id);
+                form.emplace("n", std::to_string(stamps));
+            }
         }
-        // The player's key signs the fields in the order they go, as the game's client does.
+        // The player's key signs the call and its fields in the order they go, as the game's client does.
         if (!key.empty()) {
             const std::vector<std::pair<std::string, std::string>> sent(form.begin(), form.end());
-            form.emplace("Pk", QORVX::AnonymousFormBase::CallProof(key, sent));
+            form.emplace("Pk", QORVX::AnonymousFormBase::SignedCallProof(key, name, sent));
         }
         const auto answer = http.Post("/api/" + name, form);
         EXPECT_TRUE(answer);

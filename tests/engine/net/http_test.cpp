@@ -6,6 +6,7 @@
 #define CPPHTTPLIB_OPENSSL_SUPPORT
 #define CPPHTTPLIB_ZLIB_SUPPORT
 #define CPPHTTPLIB_BROTLI_SUPPORT
+#include <gmock/gmock.h>
 #include <httplib.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -32,6 +33,10 @@ void AddRoutes(httplib::Server& server, const std::atomic<bool>& stopping) {
         if (request.params.empty() && request.files.empty())
             seen += request.body;
         response.set_content(seen, "text/plain");
+    });
+    server.Get("/huge-header", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("X-Huge", std::string(std::size_t{4} << 20, 'h'));
+        response.set_content("hi", "text/plain");
     });
     server.Get("/redirect",
                [](const httplib::Request&, httplib::Response& response) { response.set_redirect("/hello"); });
@@ -205,6 +210,11 @@ TEST_F(HttpTest, FailuresSayWhy) {
     HttpRequest small = HttpRequest::Get(Url("/big"));
     small.maxBodySize = 1000;
     EXPECT_EQ(Await(small).error, Error::TooLarge);
+
+    // A header line of megabytes is refused for what it is, not as memory that ran out.
+    const HttpResponse header = Await(HttpRequest::Get(Url("/huge-header")));
+    EXPECT_FALSE(header.Succeeded());
+    EXPECT_THAT(header.errorMessage, ::testing::HasSubstr("header line longer than"));
 }
 
 TEST_F(HttpTest, AHugeAnswerIsRefusedWithoutReadingItAndKeepsOnlyItsStart) {

@@ -44,8 +44,12 @@ struct Transport {
 /// transport takes as the start of a message of `total` bytes, and would hold whole from then on.
 class Beginner {
 public:
-    explicit Beginner(std::uint16_t port) {
-        host = enet.hostCreate(nullptr, 1, 2, 0, 0);
+    /// From `from`, any of 127.x.y.z, or from wherever the system puts it.
+    explicit Beginner(std::uint16_t port, const std::string& from = {}) {
+        ENetAddress own{};
+        if (!from.empty())
+            enet.setHostIp(&own, from.c_str());
+        host = enet.hostCreate(from.empty() ? nullptr : &own, 1, 2, 0, 0);
         ENetAddress relay{};
         enet.setHostIp(&relay, "127.0.0.1");
         relay.port = port;
@@ -229,6 +233,55 @@ TEST_F(HostileRelay, CountsWhatAPeerBeginsAndDropsOneThatBeginsTooMuch) {
     log.Take(LogLevel::Warning);
 }
 
+TEST_F(HostileRelay, BegunMessagesOfACrowdKeepToTheBoundAndCostAPairNoPlayer) {
+    // A pair plays, its reader a little behind: what waits for him is more than any one stranger holds. Strangers
+    // from addresses of their own then each begin messages within their bound, together far past the relay's.
+    RelayThread relay(RelayOptions{.maxReassemblyPerPeer = 256 << 10, .maxMemory = 600 << 10});
+    RawPeer speaker(relay.port);
+    RawPeer reader(relay.port);
+    ASSERT_TRUE(speaker.Connect() && reader.Connect());
+    ASSERT_TRUE(Is<wire::Welcome>(speaker.Join("match")));
+    ASSERT_TRUE(Is<wire::Welcome>(reader.Join("match")));
+    speaker.Send(
+        wire::Spawn{.object = FirstObjectOf(speaker), .templatePath = "Net/Racer", .stateAuthority = speaker.id});
+    for (int i = 0; i < 3; ++i)
+        speaker.Send(BigCall(FirstObjectOf(speaker)));
+    ASSERT_TRUE(RunUntilReally(
+        [&] {
+            (void)speaker.link->Poll();
+            return relay.Stats().queuedBytes >= 140'000;
+        },
+        5))
+        << relay.Stats().queuedBytes;
+
+    std::vector<std::unique_ptr<Beginner>> crowd;
+    for (int i = 1; i <= 8; ++i) {
+        crowd.push_back(std::make_unique<Beginner>(relay.port, fmt::format("127.0.{}.1", i)));
+        ASSERT_TRUE(crowd.back()->Connect());
+    }
+    for (auto& stranger : crowd)
+        stranger->Begin(2, 60'000);
+    std::size_t most = 0;
+    ASSERT_TRUE(RunUntilReally(
+        [&] {
+            const auto stats = relay.Stats();
+            most = std::max(most, stats.reassemblyBytes + stats.queuedBytes + stats.recordBytes);
+            return log.Contains("holds more than it may");
+        },
+        5));
+    for (int i = 0; i < 100; ++i) {
+        const auto stats = relay.Stats();
+        most = std::max(most, stats.reassemblyBytes + stats.queuedBytes + stats.recordBytes);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_LE(most, (600u << 10) + (64u << 10)) << "what is begun is counted before it goes past the bound";
+    // The pair plays on: the reader catches up and hears the speaker.
+    EXPECT_FALSE(reader.DisconnectedWithin(1)) << "the strangers go, not the player who is behind";
+    EXPECT_FALSE(speaker.DisconnectedWithin(0.2f));
+    EXPECT_GE(relay.Stats().peers, 2u);
+    log.Take(LogLevel::Warning);
+}
+
 TEST_F(HostileRelay, CountsWhatTinyMessagesCostItAndNotOnlyTheirBytes) {
     // Thousands of messages of a few bytes cost the relay far more than their bytes: the transport's packet and
     // command for each. Queued for a member who never reads, or begun and left unfinished behind one that never
@@ -392,6 +445,53 @@ TEST_F(HostileRelay, ACrowdOfAddressesLeavesRoomForANewPlayer) {
                             [](const std::string& line) { return line.find("refused") != std::string::npos; }),
               1)
         << fmt::format("{}", fmt::join(lines, "\n"));
+}
+
+TEST_F(HostileRelay, PeersThatSitAloneWhereNobodyPlaysMakeWayForARealPairWhenTheSlotsRunShort) {
+    // Addresses in ranges of their own fill every slot within each bound, the kept ones too, each peer alone where
+    // nobody plays; a pair from a new address then comes to play.
+    RelayThread relay(RelayOptions{
+        .maxPeers = 64, .maxPeersPerAddress = 4, .maxPeersPerRange = 8, .reservedPeers = 8, .idleLoneSeconds = 1});
+    std::vector<std::unique_ptr<Knocker>> crowd;
+    const auto settled = [&](std::size_t peers) {
+        return RunUntilReally(
+            [&] {
+                for (auto& knocker : crowd)
+                    knocker->Serve();
+                return relay.Stats().peers == peers;
+            },
+            10);
+    };
+    for (int range = 1; range <= 7; ++range)
+        for (int address = 1; address <= 2; ++address)
+            for (int i = 0; i < 4; ++i)
+                crowd.push_back(std::make_unique<Knocker>(relay.port, fmt::format("127.0.{}.{}", range, address)));
+    ASSERT_TRUE(settled(56)) << relay.Stats().peers;
+    for (int range = 8; range <= 15; ++range)
+        crowd.push_back(std::make_unique<Knocker>(relay.port, fmt::format("127.0.{}.1", range)));
+    ASSERT_TRUE(settled(64)) << relay.Stats().peers << " peers in 64 slots";
+    // A while later the lone ones make way, and the pair meets and plays.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    RawPeer first(relay.port);
+    RawPeer second(relay.port);
+    for (RawPeer* player : {&first, &second}) {
+        ASSERT_TRUE(RunUntilReally(
+            [&] {
+                for (auto& knocker : crowd)
+                    knocker->Serve();
+                return player->Connect(0.2f);
+            },
+            10));
+        ASSERT_TRUE(Is<wire::Welcome>(player->Join("match")));
+    }
+    for (int i = 0; i < 20; ++i)
+        for (auto& knocker : crowd)
+            knocker->Serve();
+    EXPECT_FALSE(first.DisconnectedWithin(0.5));
+    EXPECT_FALSE(second.DisconnectedWithin(0.5));
+    EXPECT_LE(relay.Stats().peers, 64u);
+    EXPECT_TRUE(log.Contains("sat alone"));
+    log.Take(LogLevel::Warning);
 }
 
 TEST_F(HostileRelay, ACrowdOfPeersEachWithinItsShareOfTheLogWritesItAtAPace) {

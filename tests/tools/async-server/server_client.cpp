@@ -58,8 +58,14 @@ std::string GameClient::Post(const std::string& call, const Fields& fields, std:
                              Md5(fmt::format("a:{}:{}:{}", settings.applicationId, stamp, settings.applicationCode)));
         ordered.emplace_back("Ap", settings.applicationId);
         ordered.emplace_back("sessid", session);
-        if (!player.empty() && call != "GetGuestId" && call != "GetApplicationInfo")
+        if (!player.empty() && call != "GetGuestId" && call != "GetApplicationInfo") {
             ordered.emplace_back("P", player);
+            // A resend with the stamp of a call before goes with that call's number, as the game resends its form.
+            auto [number, added] = numbers.try_emplace(stamp, 0);
+            if (added)
+                number->second = NextNumber();
+            ordered.emplace_back("n", std::to_string(number->second));
+        }
     }
     for (const auto& field : fields) {
         auto same = std::find_if(ordered.begin(), ordered.end(), [&](const auto& f) { return f.first == field.first; });
@@ -72,13 +78,17 @@ std::string GameClient::Post(const std::string& call, const Fields& fields, std:
     const bool named = std::ranges::any_of(ordered, [](const auto& f) { return f.first == "P"; });
     const bool proven = std::ranges::any_of(ordered, [](const auto& f) { return f.first == "Pk"; });
     if (named && !proven && !key.empty())
-        ordered.emplace_back("Pk", CallProof(key, ordered));
+        ordered.emplace_back("Pk", SignedCallProof(key, call, ordered));
     lastForm = ordered;
+    return PostRaw("/api/" + call, FormBody(ordered));
+}
+
+std::string FormBody(const Fields& form) {
     std::string body;
-    for (const auto& [name, value] : ordered)
+    for (const auto& [name, value] : form)
         body += (body.empty() ? "" : "&") + httplib::detail::encode_query_param(name) + "=" +
                 httplib::detail::encode_query_param(value);
-    return PostRaw("/api/" + call, body);
+    return body;
 }
 
 std::string GameClient::PostRaw(const std::string& path, const std::string& body) {
@@ -102,17 +112,33 @@ Json GameClient::Admin(const std::string& call, const Fields& fields) {
 }
 
 std::pair<int, std::string> GameClient::Upload(const std::string& bytes, const std::string& name,
-                                               const std::string& type) {
-    const std::string proof =
-        CallProof(key, {{"action", "level upload"}, {"sessid", session}, {"P", player}, {"file", bytes}});
+                                               const std::string& type, std::string number) {
+    if (number.empty())
+        number = std::to_string(NextNumber());
+    const std::string proof = SignedCallProof(
+        key, "FileUpload",
+        {{"action", "level upload"}, {"sessid", session}, {"P", player}, {"n", number}, {"file", bytes}});
     const auto result = connection->http.Post("/FileUpload.php", httplib::MultipartFormDataItems{
                                                                      {"action", "level upload", "", ""},
                                                                      {"sessid", session, "", ""},
                                                                      {"P", player, "", ""},
+                                                                     {"n", number, "", ""},
                                                                      {"Pk", proof, "", ""},
                                                                      {"file", bytes, name, type},
                                                                  });
     return result ? std::pair(result->status, result->body) : std::pair(0, std::string("no answer"));
+}
+
+Fields GameClient::GhostForm(const std::string& slot, const std::string& run) {
+    Fields form{{"AD", run}, {"sessid", session}, {"P", player}, {"n", std::to_string(NextNumber())}};
+    form.emplace_back("Pk", SignedCallProof(key, "ghost/" + slot.substr(slot.rfind('/') + 1), form));
+    return form;
+}
+
+std::string GameClient::GraphQuery(const std::string& path) {
+    const std::string number = std::to_string(NextNumber());
+    return "?proof=" + SignedCallProof(key, "graph", {{"graph", path}, {"sessid", session}, {"n", number}}) +
+           "&sessid=" + session + "&n=" + number;
 }
 
 void GameClient::StartSession() {

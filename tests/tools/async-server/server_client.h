@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,6 +16,9 @@ namespace asyncserver::testing {
 
 using Json = nlohmann::ordered_json;
 using Fields = std::vector<std::pair<std::string, std::string>>;
+
+/// The URL-encoded body of a form, its fields in their order.
+std::string FormBody(const Fields& form);
 
 /// Secrets of the tests' own, so that nothing here leans on the content's file.
 ServerSettings TestSettings();
@@ -37,9 +43,16 @@ public:
     /// Posts exactly this body.
     std::string PostRaw(const std::string& path, const std::string& body);
     Json Admin(const std::string& call, const Fields& fields = {});
-    /// Uploads a file as the game does, signed by the player's key: the answer's status and text.
+    /// Uploads a file as the game does, signed by the player's key: the answer's status and text. `number` sets the
+    /// call's number, else a new one is taken.
     std::pair<int, std::string> Upload(const std::string& bytes, const std::string& name = "run.bin",
-                                       const std::string& type = "application/octet-stream");
+                                       const std::string& type = "application/octet-stream", std::string number = {});
+    /// The form that sends a recorded run to the slot that a score's answer named, signed as the game signs it.
+    Fields GhostForm(const std::string& slot, const std::string& run);
+    /// The query that asks for the player's own graph path ("{id}/me/friends"), signed as the game signs it.
+    std::string GraphQuery(const std::string& path);
+    /// The next call's number, greater than all before of this client.
+    std::int64_t NextNumber() { return ++number; }
 
     /// A session, then a guest id.
     void SignUp(const std::string& nickname = "Tester", const std::string& country = "de");
@@ -61,6 +74,11 @@ private:
     std::string lastStamp;
     Fields lastForm;
     int counter = 0;
+    /// From the clock, as the game counts, so that a client in the session of one before goes on above its numbers.
+    std::int64_t number =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    std::map<std::string, std::int64_t> numbers;
 };
 
 } // namespace asyncserver::testing

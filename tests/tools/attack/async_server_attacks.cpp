@@ -149,10 +149,11 @@ TEST_F(AsyncServerAttackTest, KeptAnswersAreOnlyThoseOfChangesAndStayWithinTheir
     Open(50);
     GameClient player = Player("Reader");
     player.Admin("Fill", {{"count", "120"}, {"seed", "3"}, {"scores", "open"}});
-    const std::int64_t before = Count("SELECT COUNT(*) FROM answers");
+    const std::int64_t before = Count("SELECT COUNT(*) FROM answers WHERE body != ''");
     for (int i = 0; i < 30; ++i)
         ASSERT_EQ(player.Call("GetHighscores", {{"C", "open"}, {"Cnt", "100"}})["Ss"], true);
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM answers"), before);
+    // A reading call's stamp is kept, so that it is taken once, but not its answer.
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM answers WHERE body != ''"), before);
 
     // Changes are kept for their resends, but no more of them than the bound (and the calls between two prunings).
     for (int i = 0; i < 250; ++i)
@@ -269,8 +270,12 @@ TEST_F(PlayerHarmTest, TheGhostLinkThatTheTablesPublishOnlyReadsAndTheSlotStaysT
     const std::string slot = best["Data"]["SAD"].get<std::string>();
     httplib::Client http("127.0.0.1", server->Port());
     const std::string path = slot.substr(slot.find("/ghosts/"));
-    const httplib::Params run{{"AD", R"({"AD":"real-run","V":1})"}};
-    ASSERT_EQ(http.Post(path, run)->status, 200);
+    // The form goes with its fields in the order that the signature took them.
+    const auto Post = [&](const Fields& form) {
+        return http.Post(path, FormBody(form), "application/x-www-form-urlencoded");
+    };
+    const Fields run = runner.GhostForm(slot, R"({"AD":"real-run","V":1})");
+    ASSERT_EQ(Post(run)->status, 200);
     const Json table = runner.Call("GetHighscores", {{"C", "speed"}});
     const std::string link = table["Data"]["Hs"][0]["AD"].get<std::string>();
     const std::string published = link.substr(link.find("/ghosts/"));
@@ -282,8 +287,20 @@ TEST_F(PlayerHarmTest, TheGhostLinkThatTheTablesPublishOnlyReadsAndTheSlotStaysT
     EXPECT_EQ(forged->status, 405);
     EXPECT_EQ(http.Get(published)->body, R"({"AD":"real-run","V":1})");
     // The player's own slot takes nothing that is no run, and his run again.
-    EXPECT_EQ(http.Post(path, httplib::Params{{"AD", "{}"}})->status, 400);
-    ASSERT_EQ(http.Post(path, httplib::Params{{"AD", R"({"AD":"again","V":1})"}})->status, 200);
+    EXPECT_EQ(Post(runner.GhostForm(slot, "{}"))->status, 400);
+    ASSERT_EQ(Post(runner.GhostForm(slot, R"({"AD":"again","V":1})"))->status, 200);
+    EXPECT_EQ(http.Get(published)->body, R"({"AD":"again","V":1})");
+
+    // The slot, which the score's answer names in plain, takes no run of a listener's: not without the player's
+    // signature, not signed by another player, and not the player's own run seen on the wire and sent again.
+    GameClient listener = Player("Listener");
+    Fields posing = listener.GhostForm(slot, R"({"AD":"forged","V":1})");
+    posing[2].second = runner.player;
+    for (const Fields& forged : {Fields{{"AD", R"({"AD":"forged","V":1})"}}, posing, run}) {
+        const auto refused = Post(forged);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 403) << forged[0].second;
+    }
     EXPECT_EQ(http.Get(published)->body, R"({"AD":"again","V":1})");
 }
 
@@ -427,20 +444,20 @@ TEST_F(PlayerHarmTest, APlayersFriendListIsShownOnlyToHisOwnGame) {
     ASSERT_EQ(owner.Admin("Befriend", {{"P", owner.player}, {"F", pal.player}})["Ss"], true);
     httplib::Client http("127.0.0.1", server->Port());
     const std::string path = "/graph/" + owner.player + "/me/friends";
-    const auto Proof = [&](const GameClient& by, const std::string& signedPath) {
-        return CallProof(by.key, {{"graph", signedPath}});
-    };
-    for (const std::string& query :
-         {std::string(), "?proof=" + Proof(snoop, owner.player + "/me/friends"),
-          "?proof=" + Proof(owner, owner.player + "/me"), "?proof=" + std::string(64, '0')}) {
+    const std::string seen = owner.GraphQuery(owner.player + "/me/friends");
+    const auto shown = http.Get(path + seen);
+    EXPECT_EQ(shown->status, 200);
+    EXPECT_NE(shown->body.find("Pal"), std::string::npos);
+    // Another player's signature, the owner's of another path, none, a made-up one, and the owner's own query seen
+    // on the wire and asked again: each proof is good for one question of his own game.
+    for (const std::string& query : {std::string(), snoop.GraphQuery(owner.player + "/me/friends"),
+                                     owner.GraphQuery(owner.player + "/me"), "?proof=" + std::string(64, '0'), seen}) {
         const auto refused = http.Get(path + query);
         ASSERT_TRUE(refused);
         EXPECT_EQ(refused->status, 403) << query;
         EXPECT_EQ(refused->body.find("Pal"), std::string::npos);
     }
-    const auto shown = http.Get(path + "?proof=" + Proof(owner, owner.player + "/me/friends"));
-    EXPECT_EQ(shown->status, 200);
-    EXPECT_NE(shown->body.find("Pal"), std::string::npos);
+    EXPECT_EQ(http.Get(path + owner.GraphQuery(owner.player + "/me/friends"))->status, 200);
     // Names and pictures stay public, as the rankings show them anyway.
     EXPECT_EQ(http.Get("/graph/" + owner.player + "/me")->status, 200);
     EXPECT_EQ(http.Get("/graph/" + owner.player + "/picture")->status, 200);
@@ -489,6 +506,7 @@ TEST_F(ServerBoundsTest, GuestsThatNoGameUsedAreBoundedInTheirSumAndAPlayersAcco
     GameClient early = Player("Early");
     // A stranger takes two thousand guest ids, in one session and in many, and uses none of them.
     GameClient stranger(server->Port(), TestSettings());
+    stranger.ComeFrom("127.0.0.3");
     for (int i = 0; i < 2000; ++i)
         if (i % 2 == 0)
             stranger.SignUp("Flood");
@@ -722,25 +740,109 @@ TEST_F(ServerBoundsTest, ThePlayersRoomsAreBoundedInTheirSumTheOldestGoingFirstA
     EXPECT_EQ(Count("SELECT COUNT(*) FROM leagueMembers WHERE score = 30"), 1);
 }
 
-TEST_F(ServerBoundsTest, StampsKeptAgainstReplaysAreBoundedInTheirSumAndTheSessionsWithTheMostEndFirst) {
+TEST_F(ServerBoundsTest, EachSessionKeepsItsNewestStampsAndACrowdOfSessionsEndsOnlyItsOwn) {
     ServerOptions options;
-    options.keptStamps = 200;
+    options.sessionStamps = 16;
+    options.clientUnboundSessions = 8;
+    options.unboundSessions = 50;
     Open(std::move(options));
-    // A player's game has played a while.
-    GameClient player = Player("Real");
-    for (int i = 0; i < 10; ++i)
+    // A player's game plays a long session from its own address; another game there has not signed in yet.
+    GameClient player(server->Port(), TestSettings());
+    player.ComeFrom("127.0.0.2");
+    player.SignUp("Real");
+    ASSERT_EQ(player.Call("SetStatus", {{"Us", "busy"}})["Ss"], true);
+    const Fields seen = player.LastForm();
+    GameClient early(server->Port(), TestSettings());
+    early.ComeFrom("127.0.0.2");
+    early.StartSession();
+
+    // A stranger's game takes a new session every hundred signed calls; another address starts session after
+    // session and takes none.
+    GameClient busy = Player("Busy");
+    for (int round = 0; round < 20; ++round) {
+        busy.StartSession();
+        for (int i = 0; i < 100; ++i)
+            ASSERT_EQ(busy.Call("SetStatus", {{"Us", "active"}})["Ss"], true);
+    }
+    GameClient starter(server->Port(), TestSettings());
+    starter.ComeFrom("127.0.0.3");
+    for (int i = 0; i < 2000; ++i)
+        starter.StartSession();
+    // A crowd of addresses, each within its own bound, goes past the bound of all untaken sessions: those that hold
+    // the most give theirs first.
+    for (int address = 1; address <= 10; ++address) {
+        GameClient crowd(server->Port(), TestSettings());
+        crowd.ComeFrom(fmt::format("127.0.1.{}", address));
+        for (int i = 0; i < 8; ++i)
+            crowd.StartSession();
+    }
+    EXPECT_LE(Count("SELECT COUNT(*) FROM sessions WHERE id NOT IN (SELECT session FROM sessionPlayers)"), 50 + 50 / 4);
+    for (int i = 0; i < 100; ++i)
         ASSERT_EQ(player.Call("SetStatus", {{"Us", "active"}})["Ss"], true);
-    ASSERT_EQ(player.Call("SetStatus", {{"Us", "busy"}}, "seen-on-the-wire")["Ss"], true);
-    // A client keeps one session busy with signed calls, each of whose stamps the server keeps while it lives.
-    GameClient stranger = Player("Stranger");
-    for (int i = 0; i < 3000; ++i)
-        stranger.Call("SetStatus", {{"Us", "active"}});
-    EXPECT_LE(Count("SELECT COUNT(*) FROM proofs"), 200);
-    EXPECT_EQ(stranger.Call("SetStatus", {{"Us", "active"}})["Err"], "105");
-    EXPECT_EQ(Logged("stamps"), 1);
-    // The player's session stays, with the stamps that keep his calls from being applied twice.
-    EXPECT_EQ(Count("SELECT COUNT(*) FROM proofs WHERE r = 'seen-on-the-wire'"), 1);
-    EXPECT_EQ(player.Call("SetStatus", {{"Us", "active"}})["Ss"], true);
+
+    // Each session keeps its newest stamps, a player's few sessions and an address's few untaken ones stay.
+    EXPECT_LE(Count("SELECT MAX(held) FROM (SELECT COUNT(*) AS held FROM proofs GROUP BY session)"), 16);
+    EXPECT_LE(Count("SELECT COUNT(*) FROM sessions"), 4 + 2 + 1 + 50 + 50 / 4);
+    EXPECT_EQ(player.Call("GetFriends")["Ss"], true);
+    EXPECT_EQ(early.Call("GetApplicationInfo")["Ss"], true);
+    EXPECT_EQ(starter.Call("GetApplicationInfo")["Ss"], true);
+    EXPECT_EQ(Logged("stamps"), 0);
+    // The player's call of long ago, its answer and its stamp let go, is still refused when a bystander sends it
+    // again.
+    ASSERT_EQ(player.Admin("AdvanceClock", {{"seconds", "600"}})["Ss"], true);
+    for (int i = 0; i < 110; ++i)
+        ASSERT_EQ(busy.Call("SetStatus", {{"Us", "active"}})["Ss"], true);
+    GameClient bystander(server->Port(), TestSettings());
+    bystander.session = player.session;
+    bystander.player = player.player;
+    EXPECT_EQ(bystander.Call("SetStatus", seen, seen[0].second)["Err"], "101");
+}
+
+TEST_F(PlayerHarmTest, AReadingCallSeenOnTheWireOpensNoBoxAndIsGoodOnce) {
+    GameClient victim = Player("Victim");
+    GameClient friendly = Player("Friend");
+    ASSERT_EQ(friendly.Call("SendMessage", {{"To", victim.player}, {"M", R"({"type":"gift","coins":500})"}})["Ss"],
+              true);
+    httplib::Client http("127.0.0.1", server->Port());
+    // A listener takes the body of each of the player's reading calls and sends it to the calls that change his
+    // box, his rewards, his data and his league.
+    for (const auto& [reading, fields] : std::vector<std::pair<std::string, Fields>>{
+             {"GetFriends", {}},
+             {"GetChallenges", {{"C", "Challenges/challenge01"}}},
+             {"GetHighscores", {{"C", "speed"}}},
+             {"GetLeagueTotal", {}},
+         }) {
+        const Json read = victim.Call(reading, fields);
+        ASSERT_EQ(read["Ss"], true) << reading << ": " << read.dump();
+        const std::string body = FormBody(victim.LastForm());
+        for (const char* call : {"GetMessages", "CheckReward", "SetPlayerData", "ManageLeagueLevel"}) {
+            const auto answer = http.Post(std::string("/api/") + call, body, "application/x-www-form-urlencoded");
+            ASSERT_TRUE(answer);
+            EXPECT_EQ(Json::parse(answer->body)["Ss"], false) << reading << " sent to " << call << ": " << answer->body;
+        }
+    }
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM messages"), 1);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM leagueMembers"), 0);
+
+    // Once the game's own resends are past, the reading call itself is refused too.
+    ASSERT_EQ(victim.Call("GetFriends")["Ss"], true);
+    const std::string body = FormBody(victim.LastForm());
+    EXPECT_EQ(Json::parse(http.Post("/api/GetFriends", body, "application/x-www-form-urlencoded")->body)["Ss"], true);
+    ASSERT_EQ(victim.Admin("AdvanceClock", {{"seconds", "600"}})["Ss"], true);
+    for (int i = 0; i < 110; ++i)
+        ASSERT_EQ(friendly.Call("SetStatus", {{"Us", i % 2 ? "busy" : "active"}})["Ss"], true);
+    EXPECT_EQ(Json::parse(http.Post("/api/GetFriends", body, "application/x-www-form-urlencoded")->body)["Err"], "101");
+    const Json box = victim.Call("GetMessages");
+    ASSERT_EQ(box["Data"]["Msgs"].size(), 1u) << box.dump();
+}
+
+TEST_F(PlayerHarmTest, AnUploadSeenOnTheWireAndSentAgainKeepsNothing) {
+    GameClient runner = Player("Runner");
+    ASSERT_EQ(runner.Upload("run", "run.bin", "application/octet-stream", "77").first, 200);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(runner.Upload("run", "run.bin", "application/octet-stream", "77").first, 403);
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM uploads"), 1);
+    EXPECT_EQ(runner.Upload("run").first, 200);
 }
 
 TEST_F(ServerBoundsTest, RecordedRunsKeepToTheirBudgetsAndThoseOfWhoeverHoldsTheMostGoFirst) {
@@ -753,7 +855,9 @@ TEST_F(ServerBoundsTest, RecordedRunsKeepToTheirBudgetsAndThoseOfWhoeverHoldsThe
     const std::string run = R"({"AD":")" + std::string(1 << 20, 'r') + R"(","V":1})";
     const auto Send = [&](GameClient& runner, const std::string& table) {
         const std::string slot = runner.Call("ReportHighscore", {{"C", table}, {"S", "40"}})["Data"]["SAD"];
-        return http.Post(slot.substr(slot.find("/ghosts/")), httplib::Params{{"AD", run}})->status;
+        const Fields form = runner.GhostForm(slot, run);
+        return http.Post(slot.substr(slot.find("/ghosts/")), FormBody(form), "application/x-www-form-urlencoded")
+            ->status;
     };
     const auto Shown = [&](GameClient& runner, const std::string& table) {
         return !runner.Call("GetHighscores", {{"C", table}})["Data"]["Hs"][0].value("AD", "").empty();
@@ -810,7 +914,10 @@ TEST_F(CrowdBoundsTest, TheAccountsOfOneAddressKeepOneShareOfFilesAndRunsAndThei
     const std::string run = R"({"AD":")" + std::string((1 << 20) - 20, 'r') + R"(","V":1})";
     const auto Send = [&](GameClient& runner, const std::string& table, const std::string& score = "40") {
         const std::string slot = runner.Call("ReportHighscore", {{"C", table}, {"S", score}})["Data"]["SAD"];
-        return http.Post(slot.substr(slot.find("/ghosts/")), httplib::Params{{"AD", run}})->status;
+        return http
+            .Post(slot.substr(slot.find("/ghosts/")), FormBody(runner.GhostForm(slot, run)),
+                  "application/x-www-form-urlencoded")
+            ->status;
     };
     const auto Fetched = [&](const std::string& link) { return http.Get(link.substr(link.find("/uploads/")))->status; };
     const auto Shown = [&](GameClient& runner, const std::string& table) {
