@@ -809,7 +809,9 @@ void Preferences::KeepLastGood() {
                        copy, whyNot);
         lastGoodSkipped = true;
         // The copy then falls behind for as long as the disk stays full, and damage meanwhile would go back to it.
-        if (!Has(NoCopyToldKey)) {
+        // Where even the file's own saves have no room left, their failure is what the player hears of: the copy is
+        // told of once saving goes on without it.
+        if (!Has(NoCopyToldKey) && SavesHaveRoom()) {
             SetInt(NoCopyToldKey, 1);
             KeepNotice(NoticeNoCopyRoom);
         }
@@ -844,6 +846,14 @@ bool Preferences::CopyHasRoom(std::string& whyNot) const {
         return false;
     }
     return true;
+}
+
+bool Preferences::SavesHaveRoom() const {
+    std::error_code error;
+    const std::filesystem::space_info space = std::filesystem::space(file.parent_path(), error);
+    // Less than this and the next save of the file itself will not fit.
+    constexpr std::uintmax_t leastForASave = std::uintmax_t{64} * 1024;
+    return error || space.available >= leastForASave;
 }
 
 bool Preferences::WriteLastGood(std::string& whyNot, bool& noRoom) {

@@ -257,6 +257,8 @@ private:
     /// Whether the disk holds a new copy beside the one before and room for the file's next saves; the caller holds
     /// `databaseMutex`.
     bool CopyHasRoom(std::string& whyNot) const;
+    /// Whether the disk still has room for a save of the file itself.
+    bool SavesHaveRoom() const;
     /// Writes the copy beside its place and puts it there; false, with the reason, when it cannot.
     bool WriteLastGood(std::string& whyNot, bool& noRoom);
     /// Folds the write-ahead log into the file and empties it once it has grown past `LogLimit`; the caller holds
