@@ -155,6 +155,9 @@ protected:
 
     engine::Routine AnimatePrizes();
     engine::Routine AnimateChanceFor();
+    /// The chance-for reveal under a second name, kept for screens that show the premium crate's items as bonus
+    /// rewards; no screen starts it.
+    engine::Routine AnimateBonusRewards() { return AnimateChanceFor(); }
     void AnimationEnded();
     void OnEndScreenSequenceCompleted() { EndScreenSequenceCompleted.Raise(); }
     /// Runs on the engine host; an empty handle without one.

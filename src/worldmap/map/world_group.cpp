@@ -140,17 +140,20 @@ engine::Routine WorldGroup::LabelRoutine() {
         mapLabel->SetActive(true);
     float time = 0;
     const auto ease = AutoEase::FromType(EaseType::ElasticOut);
-    // The banner drops from 10 m above its place.
-    const float drop = 10;
+    // The banner drops from half of its height plus ten metres above its place, so a banner standing higher on the
+    // map falls from further up.
+    const float startY = startPos.y + 10;
+    const auto dropped = [&](float eased) {
+        return engine::Vector3(startPos.x, startPos.y + 0.5f * startY * (1 - eased), startPos.z);
+    };
     price = StartRoutine(PriceRoutine());
     if (mapLabel)
-        mapLabel->GetTransform().SetPosition(startPos + engine::Vector3(0, drop, 0));
+        mapLabel->GetTransform().SetPosition(dropped(ease(0)));
     co_await engine::Seconds(1);
     while (time < 1) {
         time += engine::Time::Delta() * textAppearSpeed;
         if (mapLabel)
-            mapLabel->GetTransform().SetPosition(
-                {startPos.x, startPos.y + drop * (1 - ease(std::min(time, 1.f))), startPos.z});
+            mapLabel->GetTransform().SetPosition(dropped(ease(time)));
         co_await engine::NextFrame();
     }
     if (mapLabel)

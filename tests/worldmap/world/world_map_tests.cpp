@@ -238,6 +238,26 @@ TEST_F(WorldMapTest, AGroupOpensWhenTheCarStopsOnItWithEnoughPointsAndNothingIsS
     EXPECT_EQ(unlocks, 1);
 }
 
+// The unlocked piece's banner waits a second half of (its height + 10 m) above its place, then drops back onto it.
+TEST_F(WorldMapTest, AGroupsBannerDropsFromHalfItsHeightAndTenMetresOntoItsPlace) {
+    BuildMap();
+    engine::SceneObject& banner = engine::SceneObject::Create("Banner");
+    banner.GetTransform().SetParent(pieces[1]->GetTransform());
+    banner.GetTransform().SetPosition({4, 6, -2});
+    pieces[1]->mapLabel = banner;
+    EnterMenu();
+    ASSERT_TRUE(pieces[1]->group);
+    EXPECT_FALSE(banner.ActiveSelf());
+    pieces[1]->UnlockWorld(*pieces[1]->group);
+    RunSeconds(0.5f);
+    EXPECT_TRUE(pieces[1]->IsUnlocking());
+    EXPECT_NEAR(banner.GetTransform().Position().y, 6 + 0.5f * 16, 1e-3f);
+    EXPECT_NEAR(banner.GetTransform().Position().x, 4, 1e-3f);
+    ASSERT_TRUE(RunUntil([&] { return !pieces[1]->IsUnlocking(); }, 5));
+    EXPECT_NEAR(banner.GetTransform().Position().y, 6, 1e-3f);
+    EXPECT_NEAR(banner.GetTransform().Position().z, -2, 1e-3f);
+}
+
 TEST_F(WorldMapTest, APageOfNoConfiguredGroupOrNoPieceStaysEmptyAndIsReportedOnce) {
     BuildMap();
     EnterMenu();
