@@ -171,6 +171,18 @@ engine::Vector2 Minimap::DefaultIconSize() {
     return instance->defaultIconSize;
 }
 
+float Minimap::CoreScale() {
+    if (coreScale)
+        return *coreScale;
+    const auto found = GetComponentInParent<engine::Canvas>();
+    if (!found) {
+        engine::LogError("Canvas not found for Minimap");
+        return 0.0065104f;
+    }
+    coreScale = found->GetTransform().WorldScale().x;
+    return *coreScale;
+}
+
 float Minimap::MinimapObjectsScale() {
     return instance ? 1 / currentObjectsScale : 1.f;
 }
@@ -384,8 +396,13 @@ void Minimap::MinimapZoomIn() {
     const float f = mapSize.x > mapSize.y && mapSize.y < room.y ? room.x / mapSize.x : room.y / mapSize.y;
     currentObjectsScale = f;
     map->GetTransform().SetLocalScale(engine::Vector3(f));
-    // Centre the whole arena on the canvas.
-    map->GetTransform().SetPosition(canvas->GetTransform().Position());
+    // The picture sits at the arena's lower corner within the map: shifting the map back by that corner, magnified,
+    // puts the picture's centre, and so the whole arena, at the canvas's centre.
+    const auto renderer = GetComponent<GetMapTexture>();
+    const engine::Vector3 corner = renderer ? renderer->MapMinPosition() : engine::Vector3(0);
+    const float c = CoreScale();
+    map->GetTransform().SetPosition(canvas->GetTransform().Position() +
+                                    engine::Vector3(-corner.x * f * c, -corner.z * f * c, 0));
     ScaleObjects(objects);
     ScaleObjects(importantObjects);
     for (const auto* list : {&objects, &importantObjects})

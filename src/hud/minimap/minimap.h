@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -124,6 +125,8 @@ public:
     static const std::vector<engine::Ref<MinimapSideTexture>>& SideMaps() { return sideMaps; }
 
     static engine::Vector2 DefaultIconSize();
+    /// The horizontal scale of the canvas the minimap sits in: world units per canvas unit.
+    float CoreScale();
     static float MinimapObjectsScale();
     engine::Vector2 HalfSize() const;
     bool Zoom() const { return zoom; }
@@ -186,6 +189,7 @@ private:
     engine::Ref<engine::Mask> mask;
     engine::Ref<engine::Image> borderImage, maskImage;
     engine::Ref<engine::RectTransform> canvas;
+    std::optional<float> coreScale;
     float factorX = 0, factorY = 0;
     engine::Vector2 clampSize{0};
     engine::Vector2 localCarPos{0};
