@@ -323,6 +323,8 @@ TEST_F(MapBoxTest, TheEnlargedMapPutsTheWholeArenaAtTheCanvassCentre) {
     screen.AddComponent<engine::Canvas>();
     auto& root = engine::SceneObject::Create("Minimap", &screen.GetTransform());
     root.SetActive(false);
+    // The HUD enlarges the minimap's square; the enlarged map still fits the screen.
+    root.GetTransform().SetLocalScale({2.2f, 2.2f, 1});
     root.AddComponent<engine::RectTransform>().SetSizeDelta({100, 100});
     auto& map = engine::SceneObject::Create("Map", &root.GetTransform());
     map.AddComponent<engine::RectTransform>();
@@ -340,6 +342,7 @@ TEST_F(MapBoxTest, TheEnlargedMapPutsTheWholeArenaAtTheCanvassCentre) {
     renderer.RenderMinimap();
     RunFrames(1);
     const engine::Vector2 scrolled = minimap->map->AnchoredPosition();
+    const engine::Vector3 standing = minimap->map->GetTransform().LocalPosition();
 
     minimap->Resize();
     ASSERT_TRUE(minimap->Zoom());
@@ -348,9 +351,13 @@ TEST_F(MapBoxTest, TheEnlargedMapPutsTheWholeArenaAtTheCanvassCentre) {
     const engine::Vector3 centre = screen.GetTransform().Position();
     EXPECT_NEAR(picture.GetTransform().Position().x, centre.x, 0.01f);
     EXPECT_NEAR(picture.GetTransform().Position().y, centre.y, 0.01f);
+    // A square arena fills the canvas's height, and no more.
+    const float canvasHeight = screen.GetComponent<engine::RectTransform>()->Size().y * minimap->CoreScale();
+    EXPECT_NEAR(64 * picture.GetTransform().WorldScale().y, canvasHeight, 0.01f);
     minimap->HideMap();
     EXPECT_FALSE(minimap->Zoom());
     EXPECT_EQ(minimap->map->AnchoredPosition(), scrolled);
+    EXPECT_EQ(minimap->map->GetTransform().LocalPosition(), standing);
     VoxelLevelElementContainer::MapMinPosition = VoxelLevelElementContainer::MapMaxPosition = engine::Vector3(0);
 }
 
