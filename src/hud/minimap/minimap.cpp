@@ -191,6 +191,14 @@ engine::Vector2 Minimap::HalfSize() const {
     return rect ? rect->Size() * 0.5f : engine::Vector2(0);
 }
 
+engine::Ref<engine::Transform> Minimap::MinimapTextureObject() const {
+    return mapImage ? engine::Ref<engine::Transform>(&mapImage->GetTransform()) : engine::Ref<engine::Transform>();
+}
+
+IGetMapTexture* Minimap::MinimapGetMapTexture() const {
+    return GetComponent<GetMapTexture>().Get();
+}
+
 void Minimap::ApplyScale() {
     if (map)
         map->GetTransform().SetLocalScale({scale, scale, 1});

@@ -129,6 +129,10 @@ public:
     float CoreScale();
     static float MinimapObjectsScale();
     engine::Vector2 HalfSize() const;
+    /// The transform of the image that shows the arena's picture.
+    engine::Ref<engine::Transform> MinimapTextureObject() const;
+    /// What renders the arena's picture, on the minimap's own object.
+    IGetMapTexture* MinimapGetMapTexture() const;
     bool Zoom() const { return zoom; }
     engine::Quaternion Rotation() const { return rotation; }
     void SetRotation(engine::Quaternion value);
