@@ -12,6 +12,7 @@
 #include "foundation/util/progress_over_time.h"
 #include "foundation/util/text_utils.h"
 #include "framework/core/core.h"
+#include "hud/objectives/objectives_panel.h"
 #include "level/scripting/custom_remote_trigger.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
@@ -116,8 +117,8 @@ engine::Routine GameplayObjective::TimingUpdate(std::weak_ptr<GameplayObjective>
                 objective->Remove();
                 co_return;
             }
-            if (objective->timeLeftShown)
-                objective->timeLeftShown(static_cast<float>(objective->TimeLimit) - objective->currentTime);
+            if (objective->panel)
+                objective->panel->UpdateTime(static_cast<float>(objective->TimeLimit) - objective->currentTime);
             if (objective->MeasureCompletionTime) {
                 const int now = objective->GetMaxRewardValue();
                 if (now != remembered) {

@@ -21,6 +21,7 @@ class Label;
 namespace holdvane {
 
 class GameplayObjectivesContainer;
+class ObjectivePanel;
 
 /// Where an objective, or a collection goal, stands. Compared by number.
 enum class GameplayObjectiveState : std::int32_t { Idle = 0, InProgress = 1, Completed = 2, Failed = 3 };
@@ -136,8 +137,9 @@ public:
     int objectiveIndex = -1;
     float startTime = 0;      ///< s of match time
     float completionTime = 0; ///< s
-    /// Shown on the HUD while the timer runs: the seconds left.
-    std::function<void(float)> timeLeftShown;
+    /// The HUD panel that shows this objective, set when the panel is built; while the timer runs it is told the
+    /// seconds left every frame.
+    engine::Ref<ObjectivePanel> panel;
 
     engine::Event<GameplayObjective&> StatusUpdated;
     engine::Event<GameplayObjective&> ProgressUpdated;
