@@ -26,8 +26,10 @@
 #include "support/engine_test.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/damage/car_voxel_collision.h"
+#include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/reset/reset_platform_manager.h"
 #include "vehicle/stunts/stunt_check.h"
+#include "vehicle/wheels/wheel.h"
 #include "voxel/storage/chunk_data.h"
 #include "voxel/storage/volume.h"
 #include "voxel/storage/volume_config.h"
@@ -825,6 +827,23 @@ TEST_F(DeathTest, ABotsSpareCarWaitingInactiveTakesOverAfterTheDeath) {
     EXPECT_TRUE(spare.playerControlEnabled);
     EXPECT_FALSE(first.Entity()->isFinished());
     EXPECT_NEAR(spare.GetTransform().Position().x, 5, 0.5f);
+}
+
+TEST_F(DeathTest, AResetClearsTheSkidMarksThatTheWheelsWereLaying) {
+    Point(0, {5, 0, 7});
+    auto& player = Body(0, 0);
+    auto& axles = player.Object().AddComponent<Axles>();
+    // Parked, so that it lays nothing of its own.
+    auto& wheelObject = engine::SceneObject::Create("Wheel", player.GetTransform());
+    wheelObject.SetActive(false);
+    auto& wheel = wheelObject.AddComponent<Wheel>();
+    RunFrames(1);
+    axles.allWheels = {&wheel};
+    wheel.lastSkid = 12;
+
+    player.ResetToSpawnPoint(false, false, true, {}, {}, true, true);
+    ASSERT_TRUE(RunUntil([&] { return !player.IsResetting; }, 2));
+    EXPECT_EQ(wheel.lastSkid, -1) << "the next mark starts afresh at the spawn point";
 }
 
 TEST_F(DeathTest, ADeathDuringAResetIsCarriedOutWhenTheResetEnds) {
