@@ -553,7 +553,7 @@ void MultiplayerCarControllerVoxel::PlayOnDeathParticle() {
 
 void MultiplayerCarControllerVoxel::PlaySpawnParticle() {
     const engine::Transform& at = GetTransform();
-    ParticleEffect::Play("CarSpawn", at.Position(), engine::Quaternion{});
+    ParticleEffect::Play("CarSpawn", at.Position(), at.Rotation());
 }
 
 void MultiplayerCarControllerVoxel::ResetToSpawnPoint(bool healToFull, bool /*skipTimer*/, bool carMaterialAnim,
