@@ -24,6 +24,8 @@ namespace holdvane {
 class RentCarConfigNode : public Velmoran::Config::ConfigNode {
 public:
     static constexpr std::string_view ConfigKey = "holdvane_rent_car";
+    /// The file the node is kept in when it is authored on its own.
+    static constexpr std::string_view DefaultFileName = "RentCarConfig";
     std::string Key() const override { return std::string(ConfigKey); }
 
     bool rentCarEnabled = true;

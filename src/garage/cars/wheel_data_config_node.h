@@ -18,6 +18,8 @@ class WheelData;
 class WheelDataConfigNode : public Velmoran::Config::ConfigNode {
 public:
     static constexpr std::string_view ConfigKey = "holdvane_wheelData";
+    /// The file the node is kept in when it is authored on its own.
+    static constexpr std::string_view DefaultFileName = "WheelDataConfig";
     std::string Key() const override { return std::string(ConfigKey); }
 
     /// The ids in list order; a record without an id takes its model's, when the model has a mesh.
