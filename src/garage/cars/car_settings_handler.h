@@ -91,7 +91,7 @@ public:
 
     /// The display car that the garage shows, and the one it showed before.
     static engine::Ref<GarageVehicle> CurrentGarageVehicle() { return currentGarageVehicle; }
-    static engine::Ref<GarageVehicle> LastGarageVehicle() { return lastGarageVehicle; }
+    static engine::Ref<GarageVehicle> LastGarageVehcile() { return lastGarageVehicle; }
     /// The one shown until now becomes the last.
     static void SetCurrentGarageVehicle(engine::Ref<GarageVehicle> vehicle) {
         lastGarageVehicle = std::exchange(currentGarageVehicle, vehicle);
