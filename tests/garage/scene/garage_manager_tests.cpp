@@ -128,7 +128,7 @@ TEST_F(GarageTest, TheGarageFollowsTheSelectedCarAndIgnoresCarsItCannotShow) {
     RunSeconds(1);
     EXPECT_FALSE(first->Object().ActiveSelf());
     EXPECT_TRUE(second->Object().ActiveSelf());
-    EXPECT_EQ(CarSettingsHandler::LastGarageVehicle().Get(), first.Get());
+    EXPECT_EQ(CarSettingsHandler::LastGarageVehcile().Get(), first.Get());
 
     // A car without a display template leaves everything as it was, with a warning.
     changes.clear();

@@ -13,6 +13,7 @@
 #include "garage/scene/garage_manager.h"
 #include "garage/scene/garage_vehicles_list.h"
 #include "garage/screens/car_upgrade_ui.h"
+#include "garage/screens/new_item_manager.h"
 #include "garage/screens/select_button.h"
 #include "garage/widgets/garage_item_identifiers.h"
 #include "menus/carousel/item_scroll_rect_snap.h"
@@ -120,6 +121,18 @@ TEST_F(WheelRowsTest, TheRowListsEveryWheelBestFirstWithTheWornOneMarkedAndTheSp
         EXPECT_EQ(Cell(spare)->slots[2].gameObject->ActiveSelf(), false);
     }
     EXPECT_FALSE(fit->Object().ActiveSelf()) << "nothing to fit while the car shows its own";
+}
+
+TEST_F(WheelRowsTest, OnlyTheTabsWhoseRowHoldsSomethingNewCarryTheNewBadge) {
+    const engine::Ref<NewItemManager> badges = NewItemManager::Instance();
+    ASSERT_TRUE(badges);
+    ASSERT_TRUE(badges->carsNewItem && badges->wheelsNewItem && badges->hubsNewItem);
+    EXPECT_TRUE(badges->wheelsNewItem->Enabled()) << "two wheels won and not looked at";
+    EXPECT_FALSE(badges->hubsNewItem->Enabled());
+    EXPECT_FALSE(badges->carsNewItem->Enabled()) << "a new player owns no car that is new to him";
+    RandomizedItemDataBase::GenerateRandomItem(RandomizedItemTypes::WheelHub, 1, 1, 1, "",
+                                               std::string(RandomizedItemDataBase::PlayerContainer));
+    EXPECT_TRUE(badges->hubsNewItem->Enabled()) << "a hub won while the garage is open";
 }
 
 TEST_F(WheelRowsTest, APreviewIsFittedOrPutBackAndWheelsAnotherCarWearsChangePlaces) {
