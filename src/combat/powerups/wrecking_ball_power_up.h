@@ -15,7 +15,7 @@ class WreckingBallController;
 /// record "WreckingBall" places the ball on the car's rear voxel with its first anchor, whichever record applied it.
 class WreckingBallPowerUpData : public PowerUpData {
 public:
-    std::string reference = "Prefabs/PowerUps/WreckingBall";
+    std::string reference;
 
     static void Describe(engine::TypeBuilder<WreckingBallPowerUpData>& type);
 };
