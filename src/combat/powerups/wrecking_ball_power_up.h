@@ -36,6 +36,9 @@ public:
 
     /// The ball came off or the car was reset: a clear on this peer alone.
     void BroadcastClear();
+    /// Takes the attachment's ball straight from its pool, binds its controller to the attachment and puts it away
+    /// until it is shown. Nothing in the game calls it: an application takes its ball through the pool's call-back.
+    void GetBall();
 
     engine::Ref<WreckingBallController> BallController() const { return ballController; }
 
