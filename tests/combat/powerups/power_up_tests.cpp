@@ -467,6 +467,19 @@ protected:
     }
 };
 
+TEST_F(ShippedPowerUpsTest, EveryPowerUpWithAnIconFindsItInThePowerUpAtlas) {
+    // A pickup draws its power-up's icon from the one atlas; an icon named elsewhere turns it into the mystery pickup.
+    PowerUpDataHandler::CacheSpriteUVs();
+    const auto node = PowerUpDataHandler::Config();
+    ASSERT_FALSE(node->powerUps.empty());
+    for (const auto& record : node->powerUps) {
+        if (record->spriteRef.spriteID.empty())
+            continue;
+        EXPECT_GT(engine::Dot(record->uv, record->uv), 1e-10f) << record->id;
+        EXPECT_GT(record->borderColor.a, 0) << record->id << " has no border colour";
+    }
+}
+
 TEST_F(ShippedPowerUpsTest, EveryAnchorIsReadAsItIsWritten) {
     // The configuration reader takes a vector only as an object of x, y and z; any other form is skipped without a
     // word and leaves the field at its default, which put the nitro's flames, the guns and the coin drops elsewhere.
