@@ -1,5 +1,6 @@
 #include "presentation/performance/performance_switches.h"
 
+#include "app/agents/application_initialization.h"
 #include "app/states/menu_state.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/virtual_camera.h"
@@ -231,14 +232,18 @@ void DestroyAnimOnSpecifiedDevices::Check() {
 
 void DisableSkyboxOnDevices::OnCreate() {
     functionalityType = PerformanceFunctionality::SKYBOX;
-    DevicePerformance::PerformanceInitialized.Add(this, &DisableSkyboxOnDevices::Check);
+    // Once the game's agents have started, and again when the remote values come anew or the watchdog lowers the
+    // class.
+    ApplicationInitialization::InitializedEvent.Add(this, &DisableSkyboxOnDevices::Check);
+    ApplicationInitialization::Refresh.Add(this, &DisableSkyboxOnDevices::Check);
     DevicePerformance::Instance().PerformanceClassChanged.Add(this, &DisableSkyboxOnDevices::Check);
-    if (DevicePerformance::IsInitialized())
+    if (ApplicationInitialization::IsInitialized())
         Check();
 }
 
 void DisableSkyboxOnDevices::OnDestroy() {
-    DevicePerformance::PerformanceInitialized.RemoveAll(this);
+    ApplicationInitialization::InitializedEvent.RemoveAll(this);
+    ApplicationInitialization::Refresh.RemoveAll(this);
     DevicePerformance::Instance().PerformanceClassChanged.RemoveAll(this);
 }
 
