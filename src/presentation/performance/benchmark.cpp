@@ -475,6 +475,10 @@ void BenchmarkThreshold::Describe(engine::TypeBuilder<BenchmarkThreshold>& type)
     type.Field("TopPercent", &BenchmarkThreshold::TopPercent);
 }
 
+void BenchmarkParametersList::Describe(engine::TypeBuilder<BenchmarkParametersList>& type) {
+    type.Field("BenchmarkParameters", &BenchmarkParametersList::BenchmarkParameters);
+}
+
 void BenchmarkParameter::Describe(engine::TypeBuilder<BenchmarkParameter>& type) {
     type.Field("ParameterID", &BenchmarkParameter::ParameterID);
     type.Field("MinimalThresholdValue", &BenchmarkParameter::MinimalThresholdValue);

@@ -152,6 +152,12 @@ struct BenchmarkParameter {
     static void Describe(engine::TypeBuilder<BenchmarkParameter>& type);
 };
 
+/// A list of measured parameters on its own, as a sheet of marks may hold one; the benchmark reads its configuration.
+struct BenchmarkParametersList {
+    std::vector<BenchmarkParameter> BenchmarkParameters;
+    static void Describe(engine::TypeBuilder<BenchmarkParametersList>& type);
+};
+
 /// The marks of the benchmark's measurements.
 class BenchmarkingConfig : public Velmoran::Config::ConfigNode {
 public:

@@ -3,6 +3,7 @@
 #include "data/service/data_service_interface.h"
 #include "engine/engine.h"
 #include "engine/math/number_text.h"
+#include "engine/reflect/type_builder.h"
 #include "engine/reflect/type_of.h"
 #include "engine/render/material.h"
 #include "engine/render/quality.h"
@@ -186,6 +187,15 @@ std::map<std::string, DevicePerformanceClass> ParseClassRedefinition(std::string
                 table[device] = *c;
     }
     return table;
+}
+
+void PerformanceClassRecord::Describe(engine::TypeBuilder<PerformanceClassRecord>& type) {
+    type.Field("performanceClass", &PerformanceClassRecord::performanceClass);
+    type.Field("deviceTypes", &PerformanceClassRecord::deviceTypes);
+}
+
+void PerformanceClassConfig::Describe(engine::TypeBuilder<PerformanceClassConfig>& type) {
+    type.Field("performanceClassDefinition", &PerformanceClassConfig::performanceClassDefinition);
 }
 
 DevicePerformance& DevicePerformance::Instance() {
