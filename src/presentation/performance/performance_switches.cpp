@@ -14,6 +14,7 @@
 #include "framework/logging/log.h"
 #include "framework/util/smart_property.h"
 #include "match/game_manager.h"
+#include "presentation/effects/camera_image_effects.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/performance/performance_helper.h"
 #include "progression/live/features.h"
@@ -359,6 +360,10 @@ void DestroyDoFOnDevicePerformanceOrSlower::OnStart() {
 void DisableImageEffects::OnStart() {
     if (engine::PostProcessProfile* profile = OwnProfile(*this))
         RemoveEffect<engine::BloomSettings>(*profile);
+    // The sun's rays stay only on the one phone model that draws them in time.
+    if (DevicePerformance::Instance().DeviceType != iOSDeviceType::iPhone6plus)
+        if (const auto shafts = GetComponent<SunShaftsEffect>())
+            engine::Destroy(engine::Ref<engine::Component>(shafts.Get()));
 }
 
 void SetActiveBasedOnPlayerChoice::OnCreate() {

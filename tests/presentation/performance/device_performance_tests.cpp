@@ -18,6 +18,7 @@
 #include "framework/states/state_service.h"
 #include "game_types.h"
 #include "match/game_manager.h"
+#include "presentation/effects/camera_image_effects.h"
 #include "presentation/performance/benchmark.h"
 #include "presentation/performance/device_info.h"
 #include "presentation/performance/device_performance.h"
@@ -638,6 +639,21 @@ TEST_F(SwitchTest, TheSkyboxSwitchClearsWithAColourAtOrBelowItsClassOnceTheGameR
     camera.clearMode = engine::ClearMode::Color;
     ApplicationInitialization::Refresh.Raise();
     EXPECT_EQ(camera.clearMode, engine::ClearMode::Sky) << "fresh remote values are looked at again";
+}
+
+TEST_F(SwitchTest, TheImageEffectsSwitchDropsTheBloomAndTheSunShaftsButLeavesASharedProfileAlone) {
+    auto shared = std::make_shared<engine::PostProcessProfile>();
+    shared->GetOrAdd<engine::BloomSettings>();
+    auto& object = engine::SceneObject::Create("Camera");
+    object.AddComponent<engine::Camera>();
+    auto& volume = object.AddComponent<engine::PostProcessVolume>();
+    volume.profile = shared;
+    object.AddComponent<SunShaftsEffect>();
+    object.AddComponent<DisableImageEffects>();
+    RunFrames(2);
+    EXPECT_FALSE(volume.profile->Has<engine::BloomSettings>());
+    EXPECT_TRUE(shared->Has<engine::BloomSettings>());
+    EXPECT_FALSE(object.GetComponent<SunShaftsEffect>());
 }
 
 TEST_F(SwitchTest, QualityComponentPrefersTheDeviceEntry) {
