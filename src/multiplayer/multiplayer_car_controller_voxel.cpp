@@ -31,6 +31,7 @@
 #include "multiplayer/player_reset_modifications.h"
 #include "presentation/cameras/camera_controller.h"
 #include "presentation/cameras/camera_settings_manager.h"
+#include "presentation/cameras/timeline_director_controller.h"
 #include "presentation/performance/device_info.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/visuals/particle_effect.h"
@@ -569,6 +570,12 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
     IsResetting = true;
     DisablePlayerControl();
     const engine::Ref<MultiplayerCarControllerVoxel> self(this);
+    // The slow-motion slam scene plays out first: a fade and a move under it would cut the crash short.
+    while (TimelineDirectorController::CutsceneActiveMixed()) {
+        co_await engine::NextFrame();
+        if (!self)
+            co_return;
+    }
 
     // The screen fades out while the car is moved; a fade that cannot show is passed over.
     Velmoran::UI::Window* fade = nullptr;
