@@ -5,6 +5,7 @@
 #include "engine/scene/scene.h"
 #include "framework/logging/log.h"
 #include "match/game_manager.h"
+#include "presentation/performance/device_info.h"
 #include "presentation/performance/device_performance.h"
 
 namespace holdvane {
@@ -41,19 +42,23 @@ void PerformanceHelper::Initialize() {
     const DevicePerformanceClass c = DevicePerformance::Instance().PerformanceClass();
     Log::Warning("PerformanceHelper Initialize:PerformanceClass: " + engine::EnumName(c));
     Log::Warning("PerformanceHelper Initialize:PerformanceClassfrom string: " + engine::EnumName(c));
-    const PerformanceHelperClassValues* records[] = {&Slow, &Medium_Slow, &Medium, &Medium_Fast, &Fast};
-    const int index = static_cast<int>(c);
-    if (index >= 0 && index < static_cast<int>(std::size(records))) {
-        if (index < static_cast<int>(engine::QualitySettings::Levels().size())) {
-            engine::QualitySettings::SetLevel(index);
-            Log::Info(fmt::format("SetQualityLevel in performancehelper: {}", index));
-        }
-        const PerformanceHelperClassValues& record = *records[index];
+    const auto take = [this](const PerformanceHelperClassValues& record) {
         sunShaftsDrivingLicense = record.sunShaftsDrivingLicense;
         sunShaftsCalifornia = record.sunShaftsCalifornia;
         sunShaftsCanada = record.sunShaftsCanada;
         if (record.destroyPropsFraction)
             destroyPropsFraction = *record.destroyPropsFraction;
+    };
+    const PerformanceHelperClassValues* records[] = {&Slow, &Medium_Slow, &Medium, &Medium_Fast, &Fast};
+    const int index = static_cast<int>(c);
+    if (DeviceInfo::IsEditor) {
+        take(Editor);
+    } else if (index >= 0 && index < static_cast<int>(std::size(records))) {
+        if (index < static_cast<int>(engine::QualitySettings::Levels().size())) {
+            engine::QualitySettings::SetLevel(index);
+            Log::Info(fmt::format("SetQualityLevel in performancehelper: {}", index));
+        }
+        take(*records[index]);
     }
     isInitialized = true;
     PerformanceHelperInitialized.Raise();
@@ -75,6 +80,7 @@ void PerformanceHelper::Describe(engine::TypeBuilder<PerformanceHelper>& type) {
     type.Field("Medium", &T::Medium);
     type.Field("Medium_Fast", &T::Medium_Fast);
     type.Field("Fast", &T::Fast);
+    type.Field("Editor", &T::Editor);
 }
 
 } // namespace holdvane

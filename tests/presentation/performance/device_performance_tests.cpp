@@ -24,6 +24,7 @@
 #include "presentation/performance/device_performance.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/performance/frame_rate_meters.h"
+#include "presentation/performance/performance_helper.h"
 #include "presentation/performance/performance_switches.h"
 #include "presentation/performance/shader_warmer.h"
 #include "progression/live/features.h"
@@ -550,6 +551,24 @@ TEST_F(WatchdogTest, ASlowStretchOnlyEverLowersTheClass) {
         EXPECT_EQ(DevicePerformance::Instance().PerformanceClass(), c.after) << engine::EnumName(c.before);
         EXPECT_EQ(Level(), c.level) << engine::EnumName(c.before) << " at " << c.rate;
     }
+    log.Take(engine::LogLevel::Warning);
+}
+
+TEST_F(WatchdogTest, AHelperMadeInARunningMatchTakesTheValuesOfTheClassTheDeviceHasSoFar) {
+    const auto make = [] {
+        return engine::Ref<PerformanceHelper>(
+            engine::SceneObject::Create("Helper").AddComponent<PerformanceHelper>([](PerformanceHelper& helper) {
+                helper.Slow.sunShaftsCanada = true;
+                helper.Slow.destroyPropsFraction = 0.5f;
+            }));
+    };
+    const auto outside = make();
+    EXPECT_FALSE(outside->IsInitialized()) << "outside a match it waits for the classification";
+    engine::SceneObject::Create("Match").AddComponent<GameManager>();
+    const auto inside = make();
+    EXPECT_TRUE(inside->IsInitialized());
+    EXPECT_TRUE(inside->sunShaftsCanada);
+    EXPECT_FLOAT_EQ(inside->destroyPropsFraction, 0.5f);
     log.Take(engine::LogLevel::Warning);
 }
 
