@@ -413,6 +413,8 @@ void GameManager::SignalLoadingFinished() {
     GameplayVisualSettings::ApplySettings();
     if (const auto cameras = VirtualCameraActivator::Instance(); cameras && vehicle)
         cameras->ChangeTarget(*vehicle);
+    // A fade left over from the match before (a restart asked for behind it) does not cover the new one.
+    VirtualCameraActivator::HideFadeImmediately();
     if (GameCamera)
         GameCamera->SetEnabled(true);
     LevelLoader::SetLevelLoading(false);
