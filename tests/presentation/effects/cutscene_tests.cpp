@@ -100,8 +100,9 @@ TEST_F(CutsceneTest, AMegaSlamSlowsTheMatchAroundARealTimeClipAndPutsEverythingB
     EXPECT_TRUE(VirtualCameraActivator::GetCamera()->IsLive());
 }
 
-TEST_F(CutsceneTest, ACarResetAskedForDuringTheSlamSceneWaitsUntilTheSceneIsOver) {
+TEST_F(CutsceneTest, ThePlayersCarResetAskedForDuringTheSlamSceneWaitsUntilTheSceneIsOver) {
     auto& car = engine::SceneObject::Create("Car").AddComponent<MultiplayerCarControllerVoxel>();
+    car.IsLocalPlayersCar = true;
     RunFrames(1);
     struct Owner : engine::Tracked {
     } owner;
