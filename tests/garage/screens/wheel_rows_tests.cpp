@@ -20,6 +20,7 @@
 #include "menus/commands/common_commands.h"
 #include "progression/items/destroy_item_buttons.h"
 #include "progression/items/enchantment_manager.h"
+#include "progression/items/randomized_item_counter_label.h"
 #include "progression/items/randomized_item_data.h"
 #include "progression/items/randomized_item_data_base.h"
 #include "progression/items/wheels_handler.h"
@@ -276,6 +277,19 @@ TEST_F(WheelRowsTest, TheWheelsTabShowsTheTierOfTheWheelsFitted) {
     fit->SetWheels();
     RunFrames(1);
     EXPECT_EQ(tier.Sprite(), bestMark);
+}
+
+TEST_F(WheelRowsTest, TheHubCounterCountsBeforeTheHubViewWasEverShown) {
+    RandomizedItemCounterLabel* hubs = nullptr;
+    for (const auto& counter : screen->randomizedItemCounterLabels)
+        if (counter && counter->type == RandomizedItemTypes::WheelHub)
+            hubs = counter.Get();
+    ASSERT_TRUE(hubs);
+    ASSERT_FALSE(hubs->Object().ActiveInHierarchy()) << "the hub view has not been opened";
+    const int before = hubs->Count();
+    RandomizedItemDataBase::GenerateRandomItem(RandomizedItemTypes::WheelHub, 1, 1, 1, "",
+                                               std::string(RandomizedItemDataBase::PlayerContainer));
+    EXPECT_EQ(hubs->Count(), before + 1);
 }
 
 } // namespace
