@@ -1,20 +1,17 @@
 // The async server as its operator runs it, on a real disk so small that the server's database and log fill it.
 
 #include "async-server/log_file.h"
+#include "hostile_peers.h"
 #include "server_client.h"
 #include "support/engine_test.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <regex>
 #include <thread>
 
@@ -27,66 +24,21 @@ namespace {
 class ServerOnASmallDisk {
 public:
     ServerOnASmallDisk(const std::filesystem::path& mountPoint, int kilobytes, const std::vector<std::string>& server)
-        : mountPoint(mountPoint) {
-        std::filesystem::create_directories(mountPoint);
-        int in[2];
-        int out[2];
-        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
-            return;
-        shell = fork();
-        if (shell == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            dup2(out[1], 2);
-            const std::string script =
-                fmt::format("mount -t tmpfs -o size={}k none \"$0\" || exit 1; echo mounted; "
-                            "while read -r _; do \"$@\" & echo \"server $!\"; wait; echo ended; done",
-                            kilobytes);
-            std::vector<std::string> arguments{"unshare", "-rm", "sh", "-c", script, mountPoint.string()};
-            arguments.insert(arguments.end(), server.begin(), server.end());
-            std::vector<char*> argv;
-            for (std::string& argument : arguments)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            execvp(argv[0], argv.data());
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        input = in[1];
-        output = out[0];
-        reader = std::thread([this] {
-            char buffer[4096];
-            for (ssize_t got; (got = read(output, buffer, sizeof buffer)) > 0;) {
-                std::lock_guard guard(mutex);
-                said.append(buffer, static_cast<std::size_t>(got));
-            }
-        });
-    }
-    ~ServerOnASmallDisk() {
-        Stop();
-        if (input >= 0)
-            close(input);
-        if (shell > 0)
-            waitpid(shell, nullptr, 0);
-        if (reader.joinable())
-            reader.join();
-        if (output >= 0)
-            close(output);
-    }
+        : mountPoint(mountPoint), shell(Arguments(mountPoint, kilobytes, server)) {}
+    ~ServerOnASmallDisk() { Stop(); }
     ServerOnASmallDisk(const ServerOnASmallDisk&) = delete;
     ServerOnASmallDisk& operator=(const ServerOnASmallDisk&) = delete;
 
     /// Whether the disk is there; where the system lets no user mount one, it never is.
     bool Mounted() {
-        return Await([this] { return Said().find("mounted") != std::string::npos || Said().find("unshare") == 0; }) &&
-               Said().find("mounted") != std::string::npos;
+        // The shell says nothing before "mounted" but why it could not mount.
+        return Await([this] { return !Said().empty(); }) && Said().find("mounted") != std::string::npos;
     }
 
     /// Starts the server and gives its port once it listens, or 0.
     int Start() {
         const std::size_t before = Count("listening on");
-        if (write(input, "\n", 1) != 1 || !Await([&] { return Count("listening on") > before; }))
+        if (!shell.Send("\n") || !Await([&] { return Count("listening on") > before; }))
             return 0;
         const std::string text = Said();
         std::smatch found;
@@ -111,7 +63,7 @@ public:
 
     /// A file of the disk, as this process reaches it.
     std::filesystem::path File(const std::string& name) const {
-        return std::filesystem::path(fmt::format("/proc/{}/root", shell)) / mountPoint.relative_path() / name;
+        return std::filesystem::path(fmt::format("/proc/{}/root", shell.Pid())) / mountPoint.relative_path() / name;
     }
     /// Whether the server's log, or the part of it moved aside, holds `part`.
     bool Logged(std::string_view part) const {
@@ -131,10 +83,7 @@ public:
         }
     }
 
-    std::string Said() {
-        std::lock_guard guard(mutex);
-        return said;
-    }
+    std::string Said() { return shell.Written(); }
     std::size_t Count(std::string_view part) {
         const std::string text = Said();
         std::size_t count = 0;
@@ -144,6 +93,19 @@ public:
     }
 
 private:
+    /// The shell that mounts the disk and starts the server on it, once a line each time.
+    static std::vector<std::string> Arguments(const std::filesystem::path& mountPoint, int kilobytes,
+                                              const std::vector<std::string>& server) {
+        std::filesystem::create_directories(mountPoint);
+        const std::string script =
+            fmt::format("mount -t tmpfs -o size={}k none \"$0\" || exit 1; echo mounted; "
+                        "while read -r _; do \"$@\" & echo \"server $!\"; wait; echo ended; done",
+                        kilobytes);
+        std::vector<std::string> arguments{"unshare", "-rm", "sh", "-c", script, mountPoint.string()};
+        arguments.insert(arguments.end(), server.begin(), server.end());
+        return arguments;
+    }
+
     template <class Condition>
     static bool Await(Condition condition) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -156,13 +118,8 @@ private:
     }
 
     std::filesystem::path mountPoint;
-    pid_t shell = -1;
+    attack::ChildProgram shell;
     pid_t server = 0;
-    int input = -1;
-    int output = -1;
-    std::thread reader;
-    std::mutex mutex;
-    std::string said;
 };
 
 TEST(SmallDiskTest, TheServerThatFillsItsDiskKeepsItsLogBoundedAndServesPlayersAlsoAfterARestart) {
