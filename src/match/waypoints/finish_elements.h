@@ -99,6 +99,7 @@ public:
     void CarOutOfEndZone() { isCarInEndZone = false; }
     void TrailerInEndZone() { ++trailersInEndZone; }
     void TrailerOutOfEndZone() { --trailersInEndZone; }
+    int TrailersInEndZone() const { return trailersInEndZone; }
     float CalculatePrecisionMultiplayer();
     /// 0.7, a little less on the first levels of a group.
     static float RequiredPrecisionFor(int levelIndex);
@@ -114,6 +115,7 @@ public:
 
 protected:
     void OnCreate() override;
+    void OnDestroy() override;
     void OnFrame() override;
     /// The player's own vehicle entering the zone; trailers report through their own end-zone events.
     void OnTriggerEnter(engine::Collider& other) override;
@@ -123,6 +125,9 @@ protected:
 
 private:
     bool InEndZone() const;
+    void OnVehicleLoaded();
+    /// Listens to the end zone of every trailer there is.
+    void HookTrailers();
     void FindPlacements();
     void ShowWindow(bool shown);
     bool IsPlayerVehicle(const engine::Collider& other) const;
@@ -133,7 +138,6 @@ private:
     float requiredPrecision = 0.7f;
     bool inFinishZoneStopped = false;
     bool isInFinishZone = false;
-    bool windowShown = false;
     engine::Ref<engine::Transform> truckPlacement;
     std::vector<engine::Ref<engine::Transform>> trailerPlacement;
 };

@@ -1,5 +1,9 @@
+#include "engine/scene/scene_object.h"
+#include "match/game_manager.h"
+#include "match/match_test.h"
 #include "match/waypoints/finish_elements.h"
 #include "match/waypoints/parking_point.h"
+#include "vehicle/trailer.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +42,25 @@ TEST(ParkingPrecision, TheFirstLevelsOfAGroupAskForLess) {
     EXPECT_FLOAT_EQ(PreciseParkingFinish::RequiredPrecisionFor(5), 0.65f);
     EXPECT_NEAR(PreciseParkingFinish::RequiredPrecisionFor(9), 0.69f, 1e-6f);
     EXPECT_FLOAT_EQ(PreciseParkingFinish::RequiredPrecisionFor(12), 0.7f);
+}
+
+class ParkingFinishTest : public MatchTest {};
+
+TEST_F(ParkingFinishTest, HearsTheTrailersOfTheCarThatComesAfterTheLevelIsPlaced) {
+    const engine::Ref<GameManager> match = engine::SceneObject::Create("Match").AddComponent<GameManager>();
+    auto& finish = engine::SceneObject::Create("Finish").AddComponent<PreciseParkingFinish>();
+    auto& trailer = engine::SceneObject::Create("Trailer").AddComponent<Trailer>();
+    trailer.EndGameTriggerEntered.Raise({}, 0);
+    EXPECT_EQ(finish.TrailersInEndZone(), 0) << "the player's car has not come yet";
+
+    match->VehicleLoaded.Raise();
+    trailer.EndGameTriggerEntered.Raise({}, 0);
+    EXPECT_EQ(finish.TrailersInEndZone(), 1);
+    // Set up again for the next car, as a restart does, it hears each trailer once.
+    finish.ResetObjectState();
+    match->VehicleLoaded.Raise();
+    trailer.EndGameTriggerEntered.Raise({}, 0);
+    EXPECT_EQ(finish.TrailersInEndZone(), 1);
 }
 
 } // namespace
