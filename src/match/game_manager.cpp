@@ -286,6 +286,8 @@ engine::Routine GameManager::LoadingSequence(std::string levelName, std::string 
 
     if (!KeepLoading())
         co_return;
+    // The decorations of the new level get one visibility pass while it is still hidden.
+    VoxelDecorationProcessor::PostLoadingState = true;
     MultiplayerInitVoxel::SpawnPlayerCar();
     co_await WaitFrames(3);
 
@@ -392,8 +394,6 @@ void GameManager::SignalLoadingFinished() {
     SetState(GameState::StartLights);
     isLoadingLevel = false;
     MultiplayerInitVoxel::ActivateAllLocalCars();
-    // The decorations of the new level get one visibility pass even before the game shows.
-    VoxelDecorationProcessor::PostLoadingState = true;
     NotifyLevelLoaded();
     VolumeCache::UnloadUnusedData();
     if (const engine::Ref<engine::Scene> scenery =
