@@ -289,23 +289,35 @@ void PreciseParkingFinish::FindPlacements() {
     }
 }
 
-float PreciseParkingFinish::CalculatePrecisionMultiplayer() {
+void PreciseParkingFinish::CalculateDistances() {
     FindPlacements();
-    const ParkingPrecisionScore score{maxRewardedDistance, maxApproachAngle, includeAngleInCalculation};
     const auto vehicle = PlayerVehicle();
     const auto manager = GameManager::Instance();
     const auto trailer = manager ? manager->Trailer() : engine::Ref<Vehicle>();
-    const bool withTrailer = trailer && !trailerPlacement.empty() && trailerPlacement[0];
-    float distance = 0, alignment = 0;
+    distances = {0, 0};
+    angles = {0, 0};
     if (vehicle && truckPlacement) {
-        distance += ParkingPrecisionScore::FlatDistance(vehicle->GetTransform().Position(), truckPlacement->Position());
-        alignment += ParkingPrecisionScore::Angle(vehicle->GetTransform().Forward(), truckPlacement->Forward());
+        distances[0] =
+            ParkingPrecisionScore::FlatDistance(vehicle->GetTransform().Position(), truckPlacement->Position());
+        angles[0] = ParkingPrecisionScore::Angle(vehicle->GetTransform().Forward(), truckPlacement->Forward());
     }
-    if (withTrailer) {
-        distance +=
+    // The match tows one trailer at most, which pairs with the first trailer placement by name.
+    if (trailer && !trailerPlacement.empty() && trailerPlacement[0]) {
+        distances[1] =
             ParkingPrecisionScore::FlatDistance(trailer->GetTransform().Position(), trailerPlacement[0]->Position());
-        alignment += ParkingPrecisionScore::Angle(trailer->GetTransform().Forward(), trailerPlacement[0]->Forward());
+        angles[1] = ParkingPrecisionScore::Angle(trailer->GetTransform().Forward(), trailerPlacement[0]->Forward());
     }
+}
+
+float PreciseParkingFinish::CalculatePrecisionMultiplayer() {
+    CalculateDistances();
+    const ParkingPrecisionScore score{maxRewardedDistance, maxApproachAngle, includeAngleInCalculation};
+    distance = distances[0] + distances[1];
+    distanceMultiplier = score.DistanceMultiplier(distance);
+    if (!includeAngleInCalculation)
+        return distanceMultiplier;
+    alignment = angles[0] + angles[1];
+    angleMultiplier = score.AngleMultiplier(alignment);
     return score.Precision(distance, alignment);
 }
 

@@ -7,6 +7,7 @@
 #include "match/level_element.h"
 #include "match/waypoints/parking_point.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +101,8 @@ public:
     void TrailerInEndZone() { ++trailersInEndZone; }
     void TrailerOutOfEndZone() { --trailersInEndZone; }
     int TrailersInEndZone() const { return trailersInEndZone; }
+    /// The distances and angles of the vehicle and of its trailer to their placements, measured flat.
+    void CalculateDistances();
     float CalculatePrecisionMultiplayer();
     /// 0.7, a little less on the first levels of a group.
     static float RequiredPrecisionFor(int levelIndex);
@@ -110,6 +113,14 @@ public:
     bool requireAllPartsInEndZone = true;
     bool forceVisible = false;
     std::string hudWindow = "ParkingIndicatorHud";
+    /// The last measure: the vehicle's and its trailers' distances (m) and angles (degrees) to their placements,
+    /// their sums and the shares that they score.
+    std::array<float, 2> distances{};
+    float distance = 0;
+    float distanceMultiplier = 0;
+    std::array<float, 2> angles{};
+    float alignment = 0;
+    float angleMultiplier = 0;
 
     static void Describe(engine::TypeBuilder<PreciseParkingFinish>& type);
 
