@@ -172,6 +172,13 @@ public:
     /// A new objective of that kind with a free id; nothing for another number.
     std::shared_ptr<GameplayObjective> AddObjective(GameplayObjectiveTypes type);
     void RemoveObjective(int index);
+    /// Keeps the objective at `index` to be pasted into any container, this one included.
+    void CopyObjective(int index);
+    static bool IsPastePossible() { return static_cast<bool>(clipboard); }
+    /// Nothing is kept to be pasted any more.
+    static void ClearClipboard() { clipboard.reset(); }
+    /// Appends a copy of the kept objective, with all its settings and a free id of its kind; null with nothing kept.
+    std::shared_ptr<GameplayObjective> PasteGameplayObjective();
     /// The kind's name followed by the first counter from 0 that no objective has.
     std::string GetUnusedName(GameplayObjectiveTypes type) const;
 
@@ -189,6 +196,7 @@ private:
     void RegisterWithReferee();
     /// The level spawns bots: its objectives are not played.
     bool discarded = false;
+    static inline std::shared_ptr<GameplayObjective> clipboard;
 };
 
 } // namespace holdvane
