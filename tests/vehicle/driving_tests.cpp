@@ -22,6 +22,23 @@ TEST_F(DrivingTest, WheelsThatLostTheirControllerAreHandedTheCarsOneAgain) {
         EXPECT_EQ(wheel->carController, controller);
 }
 
+TEST_F(DrivingTest, AReEnabledDrivetrainIsInGearOneAndAShiftWaitsWhileTimeStandsStill) {
+    Drivetrain& train = engine::SceneObject::Create("Car").AddComponent<Drivetrain>();
+    train.gearRatios = {0, 3.2f, 2.1f, 1.4f};
+    train.neutral = 0;
+    train.gear = 3;
+    train.SetEnabled(false);
+    train.SetEnabled(true);
+    EXPECT_EQ(train.gear, 1);
+
+    // With time stood still a shift is asked for but does not run, and the gear stays.
+    train.timeScale = 0;
+    train.Shift(3);
+    EXPECT_FALSE(train.changingGear);
+    EXPECT_EQ(train.nextGear, 3);
+    EXPECT_EQ(train.gear, 1);
+}
+
 TEST_F(DrivingTest, SettlesOnFourWheelsWithoutCreepingOrShaking) {
     engine::SceneObject& car = SpawnCar({0, 0.6f, 0});
     RunSeconds(2);

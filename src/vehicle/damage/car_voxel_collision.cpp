@@ -453,6 +453,14 @@ void CarVoxelCollision::ApplyCollision(const engine::Collision& collision) {
         if (!otherCar || otherCar.Get() == this)
             return;
         target = otherCar->carBody;
+        // A car that rams another while going mostly level must not climb it: it keeps no upward speed.
+        if (const auto own = GetComponent<engine::Rigidbody>()) {
+            engine::Vector3 velocity = own->Velocity();
+            if (std::abs(Normalised(velocity).y) < 0.6f) {
+                velocity.y = -std::abs(velocity.y);
+                own->SetVelocity(velocity);
+            }
+        }
     } else if (const auto chunk = other.GetComponent<Chunk>()) {
         target = chunk->Parent();
     }
