@@ -246,6 +246,22 @@ TEST_F(CarVoxelCollisionTest, ARamGoingMostlyLevelKeepsTheRammerFromClimbingItsV
     }
 }
 
+TEST_F(CarVoxelCollisionTest, ABodyDrawnWithMarchingSurfacesIsLiftedByAVoxel) {
+    struct Case {
+        MeshTypeOverride look;
+        bool lifted;
+    };
+    for (const Case& c : {Case{MeshTypeOverride::None, false}, Case{MeshTypeOverride::Marching, true},
+                          Case{MeshTypeOverride::MarchingSmooth, true}, Case{MeshTypeOverride::Hexagonal, false}}) {
+        Chunk::meshTypeOverride = c.look;
+        CarVoxelCollision& car = MakeCar();
+        const float lift = car.carBody->Config().volumeWorldSize;
+        EXPECT_FLOAT_EQ(car.carBody->GetTransform().LocalPosition().y, c.lifted ? lift : 0.f)
+            << static_cast<int>(c.look);
+    }
+    Chunk::meshTypeOverride = MeshTypeOverride::None;
+}
+
 TEST(CarVoxelCollisionStats, AStageBoughtWinsBackTheIncreaseItStandsFor) {
     struct Case {
         int stage;
