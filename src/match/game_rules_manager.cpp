@@ -14,9 +14,11 @@
 #include "multiplayer/networking.h"
 #include "multiplayer/session_manager.h"
 #include "vehicle/damage/car_damage.h"
+#include "vehicle/drivetrain/drivetrain.h"
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 #include <optional>
 
 namespace holdvane {
@@ -203,6 +205,9 @@ void GameRulesManager::OnCreate() {
     }
     CarDamageManager::Init(CurrentRules->DeathThreshold);
     CurrentRules->UpdateGameModeBasedOnLevelGroup(false);
+    // The match's rules shape every car's extra push from here on.
+    if (accelerationDistributionCurve.Evaluate(0.5f) >= std::numeric_limits<float>::min())
+        Drivetrain::accelerationDistribution = accelerationDistributionCurve;
 }
 
 void GameRulesManager::OnDestroy() {

@@ -1,5 +1,6 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/scene/layers.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
@@ -207,6 +208,58 @@ VehicleInfo FiveStages() {
                        &info.nitroUpgrades})
         list->assign(5, CarUpgradeValues{.statIncrease = 0.1f});
     return info;
+}
+
+TEST_F(CarVoxelCollisionTest, ARamGoingMostlyLevelKeepsTheRammerFromClimbingItsVictim) {
+    engine::SceneObject& victimObject = engine::SceneObject::Create("Victim");
+    victimObject.SetLayer(engine::Layers::Index("Vehicle"));
+    victimObject.GetTransform().SetPosition({0, 0, 20});
+    victimObject.AddComponent<engine::Rigidbody>();
+    auto& victimCollider = victimObject.AddComponent<engine::BoxCollider>();
+    Solid(8, false).GetTransform().SetParent(victimObject.GetTransform());
+    victimObject.AddComponent<CarVoxelCollision>().InitCar(2);
+    CarVoxelCollision& rammer = MakeCar();
+    auto& body = rammer.Object().AddComponent<engine::Rigidbody>();
+    body.SetUseGravity(false);
+
+    struct Case {
+        engine::Vector3 before, after;
+    };
+    // Mostly level (under 0.6 of the speed upwards): the climb becomes a fall of the same speed; a car flying up
+    // into another keeps its speed, and one going down keeps it too.
+    for (const Case& c :
+         {Case{{0, 3, 20}, {0, -3, 20}}, Case{{0, -3, 20}, {0, -3, 20}}, Case{{0, 10, 2}, {0, 10, 2}}}) {
+        body.SetVelocity(c.before);
+        engine::Collision ram;
+        ram.thisCollider = carCollider;
+        ram.collider = &victimCollider;
+        ram.point = {0, 0, 16};
+        ram.normal = {0, 0, -1};
+        ram.impulse = {0, 0, -500};
+        ram.relativeVelocity = c.before;
+        rammer.OnCollisionEnter(ram);
+        const engine::Vector3 velocity = body.Velocity();
+        EXPECT_NEAR(velocity.y, c.after.y, 1e-4f) << c.before.y;
+        EXPECT_NEAR(velocity.z, c.after.z, 1e-4f) << c.before.y;
+        Settle();
+        rammer.lastCollisionTime = -10;
+    }
+}
+
+TEST_F(CarVoxelCollisionTest, ABodyDrawnWithMarchingSurfacesIsLiftedByAVoxel) {
+    struct Case {
+        MeshTypeOverride look;
+        bool lifted;
+    };
+    for (const Case& c : {Case{MeshTypeOverride::None, false}, Case{MeshTypeOverride::Marching, true},
+                          Case{MeshTypeOverride::MarchingSmooth, true}, Case{MeshTypeOverride::Hexagonal, false}}) {
+        Chunk::meshTypeOverride = c.look;
+        CarVoxelCollision& car = MakeCar();
+        const float lift = car.carBody->Config().volumeWorldSize;
+        EXPECT_FLOAT_EQ(car.carBody->GetTransform().LocalPosition().y, c.lifted ? lift : 0.f)
+            << static_cast<int>(c.look);
+    }
+    Chunk::meshTypeOverride = MeshTypeOverride::None;
 }
 
 TEST(CarVoxelCollisionStats, AStageBoughtWinsBackTheIncreaseItStandsFor) {

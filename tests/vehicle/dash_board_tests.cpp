@@ -4,6 +4,8 @@
 #include "support/engine_test.h"
 #include "vehicle/visuals/dash_board.h"
 
+#include <imgui/imgui.h>
+
 namespace holdvane {
 namespace {
 
@@ -31,6 +33,24 @@ TEST_F(DashBoardRecord, ALayoutIsReadWithItsDefaultsWhereItSaysNothing) {
     EXPECT_FLOAT_EQ(board.absLamp.dimension, 0.5f);
     EXPECT_TRUE(dash.GetComponent<StartGame>());
     EXPECT_TRUE(dash.GetComponent<CarDebug>());
+}
+
+TEST(PopupListTest, AListDrawnWithoutAPickKeepsItsChoice) {
+    ImGuiContext* context = ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(800, 600);
+    io.IniFilename = nullptr;
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    ImGui::NewFrame();
+    ImGui::Begin("Tuning");
+    EXPECT_EQ(Popup::List(1, {"RWD", "FWD", "AWD"}), 1);
+    EXPECT_EQ(Popup::List(7, {"RWD", "FWD", "AWD"}), 7) << "a choice beyond the list shows its last entry";
+    EXPECT_EQ(Popup::List(2, {}), 2) << "an empty list draws nothing";
+    ImGui::End();
+    ImGui::EndFrame();
+    ImGui::DestroyContext(context);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "car_test.h"
 #include "engine/math/random.h"
 #include "engine/scene/scene.h"
+#include "match/game_rules_manager.h"
 
 #include <algorithm>
 
@@ -20,6 +21,39 @@ TEST_F(DrivingTest, WheelsThatLostTheirControllerAreHandedTheCarsOneAgain) {
     Train(car).AddCarControllerToWheels();
     for (Wheel* wheel : axles.allWheels)
         EXPECT_EQ(wheel->carController, controller);
+}
+
+TEST_F(DrivingTest, AReEnabledDrivetrainIsInGearOneAndAShiftWaitsWhileTimeStandsStill) {
+    Drivetrain& train = engine::SceneObject::Create("Car").AddComponent<Drivetrain>();
+    train.gearRatios = {0, 3.2f, 2.1f, 1.4f};
+    train.neutral = 0;
+    train.gear = 3;
+    train.SetEnabled(false);
+    train.SetEnabled(true);
+    EXPECT_EQ(train.gear, 1);
+
+    // With time stood still a shift is asked for but does not run, and the gear stays.
+    train.timeScale = 0;
+    train.Shift(3);
+    EXPECT_FALSE(train.changingGear);
+    EXPECT_EQ(train.nextGear, 3);
+    EXPECT_EQ(train.gear, 1);
+}
+
+TEST_F(DrivingTest, TheMatchRulesSetTheCarsPushCurveWhenMadeAndRefillItOnlyWhenEmpty) {
+    const engine::Curve kept = Drivetrain::accelerationDistribution;
+    SpawnCar();
+    Drivetrain::accelerationDistribution = engine::Curve::Constant(0, 1, 0.3f);
+    engine::SceneObject::Create("Rules").AddComponent<GameRulesManager>(
+        [](GameRulesManager& rules) { rules.accelerationDistributionCurve = engine::Curve::Constant(0, 1, 0.9f); });
+    EXPECT_FLOAT_EQ(Drivetrain::accelerationDistribution.Evaluate(0.5f), 0.9f);
+    Drivetrain::accelerationDistribution = engine::Curve::Constant(0, 1, 0.3f);
+    RunFrames(3);
+    EXPECT_FLOAT_EQ(Drivetrain::accelerationDistribution.Evaluate(0.5f), 0.3f) << "a curve in use is kept";
+    Drivetrain::accelerationDistribution = {};
+    RunFrames(3);
+    EXPECT_FLOAT_EQ(Drivetrain::accelerationDistribution.Evaluate(0.5f), 0.9f) << "an empty one is refilled";
+    Drivetrain::accelerationDistribution = kept;
 }
 
 TEST_F(DrivingTest, SettlesOnFourWheelsWithoutCreepingOrShaking) {

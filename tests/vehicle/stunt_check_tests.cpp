@@ -7,6 +7,7 @@
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/stunts/stunt_check.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace holdvane {
@@ -32,6 +33,18 @@ TEST(StuntNamesTest, FlipsAndBarrelsMakeTheNameAndTheCombinedScore) {
     }
     EXPECT_EQ(StuntCheck::StuntToScoreValue(3), 7);
     EXPECT_EQ(StuntCheck::StuntToScoreValue(9), 20);
+}
+
+TEST(StuntNamesTest, ALandedStuntIsPraisedByItsCombinedScore) {
+    StuntCheck check;
+    check.ParseStuntResult(2, 1);
+    const std::string praise = check.SuccessfulStuntMessage("Barrel Double Frontflip!");
+    const std::vector<std::string> amazing{"AMAZING!", "WICKED!", "INSANE!"};
+    EXPECT_EQ(check.tempPraiseMessages, amazing);
+    EXPECT_NE(std::find(amazing.begin(), amazing.end(), praise), amazing.end()) << praise;
+    EXPECT_EQ(check.praiseScoreValue, 7);
+    EXPECT_EQ(StuntCheck::StuntToPraiseTexts(2).back(), "SWEEEET!");
+    EXPECT_EQ(StuntCheck::StuntToPraiseTexts(6).front(), "MOOOOONSTER!");
 }
 
 class StuntCheckTest : public CarTest {

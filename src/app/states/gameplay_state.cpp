@@ -193,6 +193,8 @@ engine::Routine GameplayState::ProcessUnload(Velmoran::States::State* loadedStat
     ExponeaImplementation::ExponeaInGameTracker::WillUnloadGame();
     CollectionObject::Clear();
     SoundController::UnloadClips();
+    // A match left while its tutorial held the cars silent must not take the silence to the next one.
+    SoundController::UnmuteCarSounds();
     if (Core::EngineHost)
         Core::EngineHost->ApplicationPause.Remove(this, &GameplayState::OnApplicationPause);
     GameplayVisualSettings::KillSnow();

@@ -223,6 +223,12 @@ engine::Ref<CarVoxelCollision> CarVoxelCollision::LocalPlayersCar() {
 void CarVoxelCollision::InitCarParts() {
     PrepareWheels(MatchWheelData());
     EstimatePlatformSize();
+    // A body drawn with marching surfaces sits a voxel higher, on its wheels as the cube body does.
+    if (const MeshTypeOverride look = Chunk::meshTypeOverride.load();
+        carBody && (look == MeshTypeOverride::Marching || look == MeshTypeOverride::MarchingSmooth)) {
+        engine::Transform& body = carBody->GetTransform();
+        body.SetLocalPosition(body.LocalPosition() + engine::Vector3(0, carBody->Config().volumeWorldSize, 0));
+    }
     InitCarMaterials();
     InitCarLights();
     // Every car owns a jump and a nitro.
@@ -247,6 +253,9 @@ void CarVoxelCollision::InitCarParts() {
     // Every match car scores its drifts.
     if (match)
         Object().GetOrAddComponent<DriftPointsManager>().Init(*match);
+    // The body is drawn again once its parts have settled in.
+    if (carBody)
+        carBody->Rebuild(8);
 }
 
 void CarVoxelCollision::InitCarLights() {
@@ -453,6 +462,14 @@ void CarVoxelCollision::ApplyCollision(const engine::Collision& collision) {
         if (!otherCar || otherCar.Get() == this)
             return;
         target = otherCar->carBody;
+        // A car that rams another while going mostly level must not climb it: it keeps no upward speed.
+        if (const auto own = GetComponent<engine::Rigidbody>()) {
+            engine::Vector3 velocity = own->Velocity();
+            if (std::abs(Normalised(velocity).y) < 0.6f) {
+                velocity.y = -std::abs(velocity.y);
+                own->SetVelocity(velocity);
+            }
+        }
     } else if (const auto chunk = other.GetComponent<Chunk>()) {
         target = chunk->Parent();
     }

@@ -69,7 +69,7 @@ void Drivetrain::OnCreate() {
 }
 
 void Drivetrain::OnEnable() {
-    gear = neutral;
+    gear = 1;
 }
 
 void Drivetrain::OnStart() {
@@ -512,8 +512,6 @@ void Drivetrain::Shift(int gearIndex) {
     nextGear = gearIndex;
     shiftImmediately =
         gearIndex == neutral || (gear == neutral && (gearIndex == first || gearIndex == firstReverse)) || shifter;
-    if (!changingGear)
-        gear = gearIndex;
 }
 
 void Drivetrain::DoGearShifting() {

@@ -199,13 +199,16 @@ void CarAsyncProcessor::RemoveCar(Drivetrain& car) {
 }
 
 void CarAsyncProcessor::PerformUpdate() {
-    // The match's rules shape every car's extra push; without rules, or with an empty curve, a falling default.
-    const engine::Ref<GameRulesManager> rules = GameRulesManager::Instance();
-    if (rules && rules->accelerationDistributionCurve.Evaluate(0.5f) >= std::numeric_limits<float>::min())
-        Drivetrain::accelerationDistribution = rules->accelerationDistributionCurve;
-    else if (Drivetrain::accelerationDistribution.Evaluate(0.5f) < std::numeric_limits<float>::min())
-        Drivetrain::accelerationDistribution =
-            engine::Curve({{0, 1, 0, -0.8f}, {0.5f, 0.6f, -0.8f, -0.8f}, {1, 0.2f, -0.8f, 0}});
+    // An empty push curve is filled from the match's rules (which also set it when they are made); without rules,
+    // or with an empty curve of theirs, a falling default.
+    if (Drivetrain::accelerationDistribution.Evaluate(0.5f) < std::numeric_limits<float>::min()) {
+        const engine::Ref<GameRulesManager> rules = GameRulesManager::Instance();
+        if (rules && rules->accelerationDistributionCurve.Evaluate(0.5f) >= std::numeric_limits<float>::min())
+            Drivetrain::accelerationDistribution = rules->accelerationDistributionCurve;
+        else
+            Drivetrain::accelerationDistribution =
+                engine::Curve({{0, 1, 0, -0.8f}, {0.5f, 0.6f, -0.8f, -0.8f}, {1, 0.2f, -0.8f, 0}});
+    }
     if (engine::Time::Scale() < std::numeric_limits<float>::min())
         return;
     // The fast cars are copied and posted first, so that the worker calculates them while the main thread steps the

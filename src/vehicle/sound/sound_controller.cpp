@@ -165,6 +165,12 @@ void SoundController::UpdateEngine(const EngineReading& engine, std::span<const 
     const float maxRPM = engine.maxRPM > 0 ? engine.maxRPM : 1.f;
     const float f = engine.rpm / maxRPM * scale;
     const EngineBands bands = Bands(f);
+    if (debug) {
+        engine::LogInfo("Tar v {}", targetVolume);
+        engine::LogInfo("Tar 2 v {}", bands.low);
+        engine::LogInfo("Tar 3 v {}", bands.high);
+        engine::LogInfo("idle {}", bands.idle);
+    }
 
     if (engineIdleSource) {
         engineIdleSource->volume = targetVolume * startEngineVolume * bands.idle;
@@ -451,6 +457,7 @@ void SoundController::Describe(engine::TypeBuilder<SoundController>& type) {
     type.Base<engine::Component>();
     type.Field("IsPlayer", &SoundController::IsPlayer);
     type.Field("ForceTime", &SoundController::ForceTime);
+    type.Field("debug", &SoundController::debug);
     type.Field("enableTurbo", &SoundController::enableTurbo);
     type.Field("mixerGroup", &SoundController::mixerGroup);
     type.Field("startEngine", &SoundController::startEngine);

@@ -96,6 +96,8 @@ public:
 
     bool IsPlayer = false;
     bool ForceTime = false;
+    /// Logs the target volume and the engine bands' volumes every physics step.
+    bool debug = false;
     bool enableTurbo = false;
 
     std::shared_ptr<engine::AudioMixerGroup> mixerGroup;

@@ -3,6 +3,7 @@
 #include "engine/canvas/image.h"
 #include "engine/core/time.h"
 #include "engine/math/quaternion.h"
+#include "engine/math/random.h"
 #include "engine/math/scalar.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/reflect/type_builder.h"
@@ -60,6 +61,25 @@ int Magnitude(int count) {
 
 int StuntCheck::StuntToScoreValue(int combined) {
     return scoreValues[static_cast<std::size_t>(std::clamp(combined, 1, 6) - 1)];
+}
+
+const std::vector<std::string>& StuntCheck::StuntToPraiseTexts(int combined) {
+    static const std::array<std::vector<std::string>, 6> praise{{
+        {"NICE!", "SOLID!", "CRAZY!"},
+        {"AWESOME!", "IMPRESSIVE!", "INTENSE!", "SWEEEET!"},
+        {"AMAZING!", "WICKED!", "INSANE!"},
+        {"MONSTER!", "BEAST!", "OUTLANDISH!"},
+        {"MOOONSTER!", "HUGE!", "OURAGEOUS!"},
+        {"MOOOOONSTER!", "UNREAL!", "RIDICULOUS!"},
+    }};
+    return praise[static_cast<std::size_t>(std::clamp(combined, 1, 6) - 1)];
+}
+
+std::string StuntCheck::SuccessfulStuntMessage(const std::string&) {
+    praiseScoreValue = StuntToScoreValue(combinedScore);
+    tempPraiseMessages = StuntToPraiseTexts(combinedScore);
+    const int pick = engine::Random::Shared().Range(0, static_cast<int>(tempPraiseMessages.size()));
+    return tempPraiseMessages[static_cast<std::size_t>(pick)];
 }
 
 void StuntCheck::OnCreate() {

@@ -46,8 +46,13 @@ public:
 
     /// The points a combined stunt score (1..6) is worth.
     static int StuntToScoreValue(int combined);
+    /// The praise words a combined stunt score (1..6) may earn.
+    static const std::vector<std::string>& StuntToPraiseTexts(int combined);
     /// The stunt's name ("DoubleBarrel Frontflip!") for signed flip and barrel counts, and its combined score.
     std::string ParseStuntResult(int flips, int barrels);
+    /// Picks a praise word for the last parsed stunt (its combined score), kept with the score's worth; the landing
+    /// itself is shown by the HUD's stunt panel, so nothing is shown here. Returns the word picked.
+    std::string SuccessfulStuntMessage(const std::string& text);
 
     /// One tick of rotation tracking in the air.
     void CheckRotation();
@@ -83,6 +88,9 @@ public:
     float stuntScore = 0;
     int stuntMultiplier = 1;
     int combinedScore = 1;
+    /// The praise words of the last successful stunt, and the worth of its combined score.
+    std::vector<std::string> tempPraiseMessages;
+    int praiseScoreValue = 0;
     float flipAngle = 0, barrelAngle = 0; ///< degrees per tick
     float lastSignFrorward = 0, lastSignRight = 0;
     std::vector<float> frontFlipsList, backFlipsList, barrelsList;

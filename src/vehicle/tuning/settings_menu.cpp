@@ -200,7 +200,7 @@ void SettingsMenu::HandBrakeAid() {
         if (carController->ABS)
             carController->ABS = false, ABSStateChanged = true;
         if (drivetrain && drivetrain->autoClutch)
-            drivetrain->clutchPosition = 0;
+            drivetrain->DisengageClutch();
         if (!handBrakeTimerRunning || handBrakeTimer <= 0) {
             handBrakeTimer = handBrakeAidTime;
             handBrakeTimerRunning = true;

@@ -4,6 +4,11 @@
 #include "engine/render/texture.h"
 #include "engine/scene/scene_object.h"
 
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+
 namespace holdvane {
 
 void Describe(engine::TypeBuilder<DashBoard::Docking>& type) {
@@ -67,6 +72,26 @@ void StartGame::Describe(engine::TypeBuilder<StartGame>& type) {
 
 void CarDebug::Describe(engine::TypeBuilder<CarDebug>& type) {
     type.Base<engine::Component>();
+}
+
+unsigned Popup::ControlId() {
+    return ImHashStr("PopupList");
+}
+
+int Popup::List(int selected, const std::vector<std::string>& entries) {
+    if (entries.empty())
+        return selected;
+    const int shown = std::clamp(selected, 0, static_cast<int>(entries.size()) - 1);
+    int picked = selected;
+    ImGui::PushOverrideID(ControlId());
+    if (ImGui::BeginCombo("##list", entries[static_cast<std::size_t>(shown)].c_str())) {
+        for (int i = 0; i < static_cast<int>(entries.size()); ++i)
+            if (ImGui::Selectable(entries[static_cast<std::size_t>(i)].c_str(), i == shown))
+                picked = i;
+        ImGui::EndCombo();
+    }
+    ImGui::PopID();
+    return picked;
 }
 
 } // namespace holdvane

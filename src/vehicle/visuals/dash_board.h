@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 class SceneObject;
@@ -82,6 +83,16 @@ public:
 class CarDebug : public engine::Component {
 public:
     static void Describe(engine::TypeBuilder<CarDebug>& type);
+};
+
+/// A drop-down list for the tuning windows, drawn in the immediate-mode interface: the chosen entry, and the others
+/// once it is opened. Nothing in a match draws it.
+class Popup {
+public:
+    /// The interface id that every such list is drawn under.
+    static unsigned ControlId();
+    /// Draws the list at the cursor; returns the entry picked this frame, or `selected` when none was.
+    static int List(int selected, const std::vector<std::string>& entries);
 };
 
 } // namespace holdvane
