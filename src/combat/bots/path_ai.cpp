@@ -536,7 +536,7 @@ engine::Vector3 PathAI::GetRandomPointOnNavMesh() {
     const int count = static_cast<int>(mesh.indices.size());
     if (count < 3)
         return curPos;
-    const int first = rndGenerator.Range(0, count - 2) / 3 * 3;
+    const int first = rndGenerator.Range(0, count - 3) / 3 * 3;
     const auto corner = [&](int i) {
         return mesh.vertices[static_cast<std::size_t>(mesh.indices[static_cast<std::size_t>(i)])];
     };
