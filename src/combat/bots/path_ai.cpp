@@ -489,11 +489,14 @@ engine::Vector3 PathAI::GetNavMeshPosition(engine::Vector3 position) {
 }
 
 void PathAI::GetPath(engine::Vector3 targetPoint) {
-    const Vector3 source = GetNavMeshPosition(curPos + dirToTarget * pathStartFactor);
-    GetPath(source, targetPoint);
+    PathFrom(GetNavMeshPosition(curPos + dirToTarget * pathStartFactor), targetPoint);
 }
 
 void PathAI::GetPath(engine::Vector3 startPoint, engine::Vector3 targetPoint) {
+    PathFrom(GetNavMeshPosition(startPoint), targetPoint);
+}
+
+void PathAI::PathFrom(engine::Vector3 startPoint, engine::Vector3 targetPoint) {
     const Vector3 target = GetNavMeshPosition(targetPoint);
     if (!engine::NavMesh::CalculatePath(startPoint, target, queryFilter, path))
         return;

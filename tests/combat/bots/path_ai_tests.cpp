@@ -2,6 +2,7 @@
 #include "combat/bots/follow_path_ai.h"
 #include "combat/bots/remote_car_ai.h"
 #include "combat/powerups/power_up_sync.h"
+#include "engine/navigation/nav_mesh.h"
 #include "engine/reflect/type_registry.h"
 #include "engine/scene/scene_object.h"
 #include "framework/config/config.h"
@@ -75,6 +76,23 @@ TEST_F(PathAITest, ARemoteBotTakesTheSharedThrottleAndNeverSteers) {
     bot->SetEnabled(false);
     EXPECT_TRUE(RemoteCarAI::Remotes.empty());
     RemoteCarAI::Throttle = 0;
+}
+
+// A path asked for between two points starts from the mesh below the first, even well above it.
+TEST_F(PathAITest, APathBetweenTwoPointsStartsFromTheMeshBelowTheFirst) {
+    engine::NavMeshBuildSource ground;
+    ground.shape = engine::NavMeshBuildSource::Shape::Box;
+    ground.size = Vector3(200, 1, 200);
+    ground.transform = glm::translate(engine::Matrix4(1), Vector3(0, -0.5f, 0));
+    const auto data = std::make_shared<engine::NavMeshData>();
+    ASSERT_TRUE(engine::NavMesh::Build(data, engine::NavMesh::GetSettings(0), {ground}));
+    engine::NavMesh::AddData(data);
+    bot->GetPath(Vector3(0, 12, 0), Vector3(40, 0, 0));
+    const std::vector<Vector3> corners = bot->pathPoints;
+    engine::NavMesh::RemoveAllData();
+    ASSERT_GE(corners.size(), 2u);
+    EXPECT_LT(engine::Distance(corners.front(), Vector3(0)), 1.f);
+    EXPECT_LT(engine::Distance(corners.back(), Vector3(40, 0, 0)), 1.f);
 }
 
 /// A race bot whose difficulty mode is run by the test, on a car that has nothing but its nitro and its axles.
