@@ -330,7 +330,7 @@ engine::Task<> ManageConsent(std::shared_ptr<Velmoran::Privacy::IConsentService>
 } // namespace
 
 void HUDCommands::OpenConsentManagement() {
-    engine::LogInfo("open consent");
+    engine::LogError("open consent");
     const auto consent = Velmoran::Core::GetService<Velmoran::Privacy::IConsentService>();
     if (!consent) {
         engine::LogWarning("The privacy settings cannot be opened: there is no consent service");

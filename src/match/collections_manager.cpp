@@ -126,6 +126,7 @@ void CollectionsManager::OnDestroy() {
     TeamCollected.Clear();
     if (instance.Get() == this)
         instance = {};
+    engine::LogError("CollectionsManager.OnDestroy");
 }
 
 void CollectionsManager::WatchMatch(GameManager& match) {

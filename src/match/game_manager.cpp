@@ -21,13 +21,13 @@
 #include "garage/cars/garage_config.h"
 #include "hud/minimap/minimap.h"
 #include "hud/start_lights.h"
-#include "match/collections_manager.h"
 #include "match/difficulty.h"
 #include "match/game_config.h"
 #include "match/game_rules_commands.h"
 #include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/level_data_manager.h"
+#include "match/level_element.h"
 #include "match/level_groups.h"
 #include "match/level_loader.h"
 #include "match/rules/game_mode_result.h"
@@ -100,21 +100,14 @@ bool ValidateConnectionState() {
 
 /// How the match ended for the local player. The level's score counts the time it took, so a match that ran to the
 /// end of its clock would score about the level's target time whatever was played: a player who lost his last car
-/// has failed the level, and so has one whose level asks for its significant collectibles when they were not all
-/// collected before the end, or when he collected no score of his own while others collected them. A level from the
-/// lists is decided from the referee's settled results, as its result screen shows them.
+/// has failed the level, and so has one who left undone the task of his mode (a hunt's coins). A level from the lists
+/// is decided from the referee's settled results, as its result screen shows them.
 GameResult LocalPlayersResult() {
     const engine::Ref<GameplayMonitor> monitor = GameplayMonitor::Exists() ? GameplayMonitor::Instance() : nullptr;
     if (monitor && LevelListFlow::Active())
         monitor->SettleLevelResults();
     const GameModeResult* local = monitor ? monitor->GetResult(GameplayMonitor::LocalEntity) : nullptr;
-    if (local && local->Summary == ResultSummary::Failed)
-        return GameResult::Failed;
-    const engine::Ref<CollectionsManager> collections =
-        CollectionsManager::Exists() ? CollectionsManager::Instance() : nullptr;
-    if (collections && collections->SignificantCollectibles() > 0 &&
-        (collections->CollectedSignificantCollectibles() < collections->SignificantCollectibles() ||
-         (local && local->CollectedAmount("Score") <= 0)))
+    if (local && (local->Summary == ResultSummary::Failed || local->LeftItsTaskUndone()))
         return GameResult::Failed;
     return GameResult::Finished;
 }
@@ -293,6 +286,8 @@ engine::Routine GameManager::LoadingSequence(std::string levelName, std::string 
 
     if (!KeepLoading())
         co_return;
+    // The decorations of the new level get one visibility pass while it is still hidden.
+    VoxelDecorationProcessor::PostLoadingState = true;
     MultiplayerInitVoxel::SpawnPlayerCar();
     co_await WaitFrames(3);
 
@@ -399,8 +394,6 @@ void GameManager::SignalLoadingFinished() {
     SetState(GameState::StartLights);
     isLoadingLevel = false;
     MultiplayerInitVoxel::ActivateAllLocalCars();
-    // The decorations of the new level get one visibility pass even before the game shows.
-    VoxelDecorationProcessor::PostLoadingState = true;
     NotifyLevelLoaded();
     VolumeCache::UnloadUnusedData();
     if (const engine::Ref<engine::Scene> scenery =
@@ -413,6 +406,8 @@ void GameManager::SignalLoadingFinished() {
     GameplayVisualSettings::ApplySettings();
     if (const auto cameras = VirtualCameraActivator::Instance(); cameras && vehicle)
         cameras->ChangeTarget(*vehicle);
+    // A fade left over from the match before (a restart asked for behind it) does not cover the new one.
+    VirtualCameraActivator::HideFadeImmediately();
     if (GameCamera)
         GameCamera->SetEnabled(true);
     LevelLoader::SetLevelLoading(false);
@@ -544,8 +539,26 @@ engine::Routine GameManager::WaitForLocalCarSetups() {
 
 void GameManager::Exit() {
     Networking::Disconnect();
-    GameVisible = false;
-    Velmoran::States::StateCommands::SwitchState("menu");
+    // The menu is switched to behind the loading window, once it covers the level; a loading window that is up
+    // already covers it. Without one that can be shown the match stays.
+    auto* loading = dynamic_cast<Velmoran::UI::Window*>(LoadingWindow());
+    if (!loading)
+        return;
+    const auto leave = [] {
+        GameVisible = false;
+        Velmoran::States::StateCommands::SwitchState("menu");
+    };
+    if (loading->IsVisible())
+        leave();
+    else
+        loading->Show(leave, {});
+}
+
+engine::Ref<engine::Transform> GameManager::GetLevelElementRoot(const engine::Transform& child) {
+    for (engine::Ref<engine::Transform> parent = child.Parent(); parent; parent = parent->Parent())
+        if (parent->Object().GetComponent<LevelElement>())
+            return parent;
+    return {};
 }
 
 void GameManager::ExitGame() {
@@ -1072,7 +1085,7 @@ void GameManager::OnDestroy() {
             engine::Scenes::UnloadAsync(scenery);
         ScenryUnloaded.Raise();
     }
-    Destroyed.Raise();
+    Destroy.Raise();
     if (instance.Get() == this) {
         instance = {};
         GameplayActive = false;

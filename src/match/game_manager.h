@@ -92,8 +92,10 @@ public:
     /// peer is ready.
     void StartWaitingForPlayer();
     void StartGame() { StartWaitingForPlayer(); }
-    /// Leaves the match for the menu.
+    /// Leaves the session, then the match for the menu once the loading window is up.
     void Exit();
+    /// The nearest parent of `child` whose object is a level element; null when none is.
+    static engine::Ref<engine::Transform> GetLevelElementRoot(const engine::Transform& child);
     static void ExitGame();
     static void HideLoading();
     engine::Routine HideLoadingAfter(float seconds);
@@ -223,7 +225,7 @@ public:
     static inline engine::Event<GameManager&> InstanceInit;
     static inline engine::Event<GameState> GameStateChangedGlobal;
     /// When a match manager goes.
-    static inline engine::Event<> Destroyed;
+    static inline engine::Event<> Destroy;
     /// False while the level is hidden, which pauses the recurring physics casts and the cars.
     static inline bool GameVisible = true;
     /// True while the match is being played.

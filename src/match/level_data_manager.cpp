@@ -1,6 +1,7 @@
 #include "match/level_data_manager.h"
 
 #include "engine/core/log.h"
+#include "engine/resources/asset.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "framework/serialization/binary_serializer.h"
@@ -60,14 +61,21 @@ std::shared_ptr<LevelData> LevelDataManager::GetLevelData(const std::string& lev
     const std::string path = std::string(LevelsFolder) + "/" + levelGroup + "/" + levelName;
     std::string fault;
     std::shared_ptr<LevelData> data;
-    if (const auto file = engine::Resources::Load<BinaryDataObject>(path); !file) {
-        fault = "the file is missing";
-    } else if (file->data.empty()) {
-        fault = "the file is empty";
+    // The baked data file first; without one, or with an empty one, the same bytes as a text file.
+    engine::Bytes bytes;
+    const auto file = engine::Resources::Load<BinaryDataObject>(path);
+    if (file && !file->data.empty()) {
+        bytes = file->data;
+    } else {
+        engine::LogError("d == null {}", file ? "False" : "True");
+        if (const auto text = engine::Resources::Load<engine::TextAsset>(path))
+            bytes.assign(text->contents.begin(), text->contents.end());
+    }
+    if (bytes.empty()) {
+        fault = file ? "the file is empty" : "the file is missing";
     } else {
         try {
-            data =
-                Velmoran::BinarySerializer::Deserialize(engine::TypeOf<LevelData>(), file->data).ShareAs<LevelData>();
+            data = Velmoran::BinarySerializer::Deserialize(engine::TypeOf<LevelData>(), bytes).ShareAs<LevelData>();
             if (!data)
                 fault = "it holds no level";
         } catch (const std::exception& error) {

@@ -52,20 +52,8 @@ float OutsideCameraSetting::GenerateYawAngle(RelativeCameraPosition position) {
 CarCameraSettings CarCameraSettings::Defaults() {
     using P = RelativeCameraPosition;
     CarCameraSettings settings;
-    // The game's cars are small beside the arenas: every view stands 12 m off and 14 degrees up rather than at a
-    // setting's own 34 m and 19 degrees, and the bonnet view rides on the bonnet sensor.
-    for (const P position : {P::Back, P::Front, P::Right, P::Left, P::Center, P::Free, P::Bonnet}) {
-        OutsideCameraSetting view(position);
-        view.Distance = 12;
-        if (position != P::Center)
-            view.PitchAngle = 14;
-        if (position == P::Bonnet) {
-            view.Distance = 5;
-            view.PitchAngle = 0;
-            view.Target = CameraTarget::SensorBonnet;
-        }
-        settings.OutsideCameraPositions.push_back(view);
-    }
+    for (const P position : {P::Back, P::Front, P::Right, P::Left, P::Center, P::Free, P::Bonnet})
+        settings.OutsideCameraPositions.emplace_back(position);
     return settings;
 }
 

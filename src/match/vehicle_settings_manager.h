@@ -65,9 +65,11 @@ struct OutsideCameraSetting {
 
 /// Where the in-car camera and its mirrors sit in a car, in the car's own space.
 struct CabCameraPlacement {
-    TransformValue CabSensorOffset;
-    TransformValue MirrorPlacement;       ///< the right mirror; the left one is its reflection
-    TransformValue MirrorPlacementMiddle; ///< the rear-view mirror
+    TransformValue CabSensorOffset{{0, 0.8f, 3}, {0, 0, 0}, {1, 1, 1}};
+    /// The right mirror; the left one is its reflection.
+    TransformValue MirrorPlacement{{1.5f, 0.5f, 2}, {15, 180, 0}, {1, 1, 1}};
+    /// The rear-view mirror.
+    TransformValue MirrorPlacementMiddle{{1.5f, 0.5f, 2}, {15, 180, 0}, {1, 1, 1}};
     /// Kept with the document; the left mirror is placed by reflecting the right one.
     std::optional<TransformValue> MirrorPlacementLeft;
 
@@ -77,13 +79,14 @@ struct CabCameraPlacement {
 /// How the current car is filmed, from outside and from the cabin.
 struct CarCameraSettings {
     std::vector<OutsideCameraSetting> OutsideCameraPositions;
-    float OutsideMinDistance = 10; ///< m; kept with the document, the car's size sets the nearest distance
-    float OutsideMaxDistance = 40; ///< m
-    bool UseMirrors = false;
+    float OutsideMinDistance = 10;  ///< m; kept with the document, the car's size sets the nearest distance
+    float OutsideMaxDistance = 100; ///< m
+    bool UseMirrors = true;
     bool UseMiddleMirror = false;
     holdvane::CabCameraPlacement CabCameraPlacement;
 
-    /// One view for every relative position, in the order of their values.
+    /// One view for every relative position, in the order of their values, each at its own default. The game's
+    /// cars bring their own views in their settings documents.
     static CarCameraSettings Defaults();
     static void Describe(engine::TypeBuilder<CarCameraSettings>& type);
 };

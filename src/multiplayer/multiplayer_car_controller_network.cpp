@@ -162,8 +162,10 @@ void MultiplayerCarControllerVoxel::ApplyEMP(float duration, const std::string& 
     const float effective = resistance < 0 ? duration : duration * (1 - std::min(resistance, 1.f));
     if (!(effective > 0))
         return;
+    // The spark on the car lasts exactly as long as the stun it shows.
     if (!particle.empty())
-        ParticleEffect::Play(particle, GetTransform().Position(), GetTransform().Rotation(), GetTransform());
+        ParticleEffect::PlayFor(particle, effective, GetTransform().Position(), GetTransform().Rotation(),
+                                GetTransform());
     empApplied = true;
     empReleaseTime = now + effective;
     // A longer stun that arrives meanwhile moves the release; the release only lifts a stun that has run out.

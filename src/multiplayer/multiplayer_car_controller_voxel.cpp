@@ -31,6 +31,7 @@
 #include "multiplayer/player_reset_modifications.h"
 #include "presentation/cameras/camera_controller.h"
 #include "presentation/cameras/camera_settings_manager.h"
+#include "presentation/cameras/timeline_director_controller.h"
 #include "presentation/performance/device_info.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/visuals/particle_effect.h"
@@ -52,6 +53,7 @@
 #include "vehicle/vehicle.h"
 #include "voxel/objects/collapse/collapse_detection.h"
 #include "voxel/objects/collapse/volume_manager.h"
+#include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/volume.h"
 
 #include <algorithm>
@@ -428,6 +430,12 @@ PlayerResetModifications* MultiplayerCarControllerVoxel::GetModifications() cons
     return GetComponent<PlayerResetModifications>().Get();
 }
 
+void MultiplayerCarControllerVoxel::ResetSkidmarks() {
+    // A mark laid after the reset starts afresh instead of joining the last one across the level.
+    if (const auto axles = GetComponent<Axles>())
+        axles->ResetSkidmarks();
+}
+
 void MultiplayerCarControllerVoxel::SetDrag(bool alive) {
     if (const auto body = GetComponent<engine::Rigidbody>()) {
         body->SetDrag(alive ? defaultDrag : 1.f);
@@ -545,7 +553,7 @@ void MultiplayerCarControllerVoxel::PlayOnDeathParticle() {
 
 void MultiplayerCarControllerVoxel::PlaySpawnParticle() {
     const engine::Transform& at = GetTransform();
-    ParticleEffect::Play("CarSpawn", at.Position(), engine::Quaternion{});
+    ParticleEffect::Play("CarSpawn", at.Position(), at.Rotation());
 }
 
 void MultiplayerCarControllerVoxel::ResetToSpawnPoint(bool healToFull, bool /*skipTimer*/, bool carMaterialAnim,
@@ -567,8 +575,14 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
                                                              MomentumFunction momentumOnExit, bool usePlatform,
                                                              bool enableControl) {
     IsResetting = true;
-    DisablePlayerControl();
     const engine::Ref<MultiplayerCarControllerVoxel> self(this);
+    // The player's own car is not moved under a running cut-scene: it waits for the scene to end.
+    while (IsLocalPlayersCar && TimelineDirectorController::CutsceneActiveMixed()) {
+        co_await engine::NextFrame();
+        if (!self)
+            co_return;
+    }
+    DisablePlayerControl();
 
     // The screen fades out while the car is moved; a fade that cannot show is passed over.
     Velmoran::UI::Window* fade = nullptr;
@@ -588,6 +602,7 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
     }
 
     PowerUpSync::ClearActivePowerUpsOnCarReset(myID);
+    ResetSkidmarks();
     spawnPoint = resetPoint ? resetPoint : MultiplayerInitVoxel::FindUnusedSpawnPoint(*this);
     // Where on the point the car goes: beside a car that stands on it, off a pit broken into it.
     const engine::Vector3 spot = spawnPoint ? MultiplayerInitVoxel::ResetSpot(*spawnPoint, *this) : engine::Vector3(0);
@@ -597,12 +612,15 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
     if (usePlatform && spawnPoint)
         if (const auto platforms = ResetPlatformManager::Instance())
             if (const auto platform = platforms->GetPlatformByOwnerID(myID)) {
-                platform->SetForReset(spot, spawnPoint->Rotation(),
-                                      modifications ? modifications->colliderBounds.extents * 2.f
-                                                    : engine::Vector3(2, 1, 4));
+                // The plate is as large as the car's wheels span it; a car without wheels measured gets its box.
+                const auto collision = GetComponent<CarVoxelCollision>();
+                engine::Vector3 size =
+                    modifications ? modifications->colliderBounds.extents * 2.f : engine::Vector3(2, 1, 4);
+                if (collision && collision->platformSize.x > 0 && collision->platformSize.z > 0)
+                    size = collision->platformSize;
+                platform->SetForReset(spot, spawnPoint->Rotation(), size);
                 // The body fades in with the plate: it wears the plate's see-through material until the plate
                 // hides and takes it off again.
-                const auto collision = GetComponent<CarVoxelCollision>();
                 if (collision && collision->carBody) {
                     if (carMaterialAnim && platform->carMaterialInstance)
                         collision->carBody->SetMaterial(platform->carMaterialInstance);
@@ -676,6 +694,7 @@ engine::Routine MultiplayerCarControllerVoxel::ResetSequence(bool healToFull, bo
                 camera->SetCarAsTarget(*vehicle);
             camera->EnableCameraController();
         }
+        VoxelCollector::CallGC();
         if (auto* ui = Velmoran::UI::UIService::Current())
             if (auto* window = ui->GetWindow(fadeWindowName))
                 window->Hide();

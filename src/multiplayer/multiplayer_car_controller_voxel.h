@@ -123,6 +123,8 @@ public:
     int GetSpawnPointBinding() const { return spawnPointBind; }
     /// The template's drags while alive; 1 and 1 for a wreck.
     void SetDrag(bool alive);
+    /// Clears the skid marks that the car's wheels are laying.
+    void ResetSkidmarks();
     PlayerResetModifications* GetModifications() const;
 
     // Across peers.

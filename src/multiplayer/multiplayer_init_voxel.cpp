@@ -217,7 +217,7 @@ void MultiplayerInitVoxel::RemoveCarFromEntity(MultiplayerCarControllerVoxel& ca
 }
 
 void MultiplayerInitVoxel::ClearEntities() {
-    engine::LogInfo("CLEAR ENTITIES");
+    engine::LogError("CLEAR ENTITIES");
     PlayerEntities.clear();
     cars.clear();
     TeamEntity::AllTeams.clear();

@@ -89,6 +89,8 @@ void MultiplayerInitVoxel::SpawnPlayerCar() {
     // Online each player starts at its place among the session's humans; alone, at the first point.
     const engine::Ref<NetworkPlayer> localPlayer = NetworkPlayer::Local;
     const int spawnIndex = localPlayer && !Networking::OfflineOrSingle() ? localPlayer->SpawnIndex() : 0;
+    if (UseMultiplayer())
+        engine::LogError("AssignedSpawnIndex  {}", spawnIndex);
     lastPointUsed = spawnIndex;
     const auto point = GetSpawnPoint(spawnIndex);
     localEntityID = SingleView::GetID();

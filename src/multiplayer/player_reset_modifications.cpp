@@ -10,6 +10,8 @@
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/network_car.h"
 #include "vehicle/drivetrain/drivetrain.h"
+#include "voxel/storage/volume.h"
+#include "voxel/storage/volume_config.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,9 +60,20 @@ void PlayerResetModifications::Initialize(MultiplayerCarControllerVoxel& owner) 
 }
 
 void PlayerResetModifications::CalculateSize() {
+    const engine::Transform& body = GetTransform();
+    // A voxel car is as large as its voxels: the first volume under the body, once it holds any.
+    if (const auto volume = GetComponentInChildren<Volume>(engine::Inactive::Include)) {
+        const engine::Bounds voxels = volume->GetBounds();
+        if (voxels.extents.x >= 0 && voxels.extents.y >= 0 && voxels.extents.z >= 0) {
+            const float edge = volume->Config().volumeWorldSize;
+            const engine::Vector3 centre =
+                body.InverseTransformPoint(volume->GetTransform().TransformPoint(voxels.center * edge));
+            colliderBounds = engine::Bounds(centre, voxels.extents * 2.f * edge + boundsModifier);
+            return;
+        }
+    }
     engine::Vector3 low(std::numeric_limits<float>::max());
     engine::Vector3 high(-std::numeric_limits<float>::max());
-    const engine::Transform& body = GetTransform();
     for (const auto& collider : vehicleColliders) {
         const auto box = collider ? collider.As<engine::BoxCollider>() : engine::Ref<engine::BoxCollider>();
         if (!box)

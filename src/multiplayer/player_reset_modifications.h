@@ -30,7 +30,8 @@ public:
 
     /// Binds the car and its own colliders, and measures its box.
     void Initialize(MultiplayerCarControllerVoxel& car);
-    /// The car's box in its body's local space, from its own box colliders.
+    /// The car's box in its body's local space: from its voxel body, or, before that holds voxels or without one,
+    /// from its own box colliders.
     void CalculateSize();
 
     /// Out of the physics; the car will leave with `momentumOnExit` of its present velocity (at rest without one).

@@ -2,6 +2,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "foundation/util/object_reference.h"
 #include "framework/serialization/binary_serializer.h"
+#include "match/game_manager.h"
 #include "match/level_element.h"
 #include "match/scenery_data_manager.h"
 #include "match_test.h"
@@ -101,10 +102,38 @@ TEST_F(LevelFilesHostileTest, AMissingEmptyCutOrDamagedLevelFileIsNamedWithItsFa
         const std::string named = fmt::format("The level file Levels/G/{}.data cannot be played: ", name);
         ASSERT_EQ(std::ranges::count_if(errors, [&](const std::string& line) { return line.starts_with(named); }), 1)
             << name << ": " << ::testing::PrintToString(errors);
+        // A data file that is missing or empty is told of before its text form is tried.
+        const std::string_view told = name == std::string_view("Missing") ? "d == null True"
+                                      : name == std::string_view("Empty") ? "d == null False"
+                                                                          : "";
+        EXPECT_EQ(std::ranges::count(errors, std::string(told)), told.empty() ? 0 : 1) << name;
     }
     EXPECT_EQ(Count("Box"), 0u);
     log.Take(engine::LogLevel::Warning);
     log.Take(engine::LogLevel::Info);
+}
+
+TEST_F(LevelFilesTest, ALevelWithoutItsDataFileIsReadFromTheSameBytesAsText) {
+    LevelData level;
+    level.Settings.LevelName = "Plain";
+    level.Settings.TargetTime = 75;
+    const engine::Bytes bytes = Velmoran::BinarySerializer::Serialize(level);
+    WriteContent("Levels/G/Plain.bytes", std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const auto settings = LevelDataManager::Instance().LoadLevel("Plain", "G", "", "Normal");
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->TargetTime, 75);
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ElementsAre("d == null True"));
+}
+
+TEST_F(LevelFilesTest, APartOfAPlacedElementFindsTheElementAmongItsParents) {
+    engine::SceneObject& element = engine::SceneObject::Create("Element");
+    element.AddComponent<LevelElement>();
+    engine::SceneObject& part = engine::SceneObject::Create("Part");
+    part.GetTransform().SetParent(engine::Ref<engine::Transform>(&element.GetTransform()));
+    engine::SceneObject& bolt = engine::SceneObject::Create("Bolt");
+    bolt.GetTransform().SetParent(engine::Ref<engine::Transform>(&part.GetTransform()));
+    EXPECT_EQ(GameManager::GetLevelElementRoot(bolt.GetTransform()).Get(), &element.GetTransform());
+    EXPECT_FALSE(GameManager::GetLevelElementRoot(element.GetTransform())) << "only the parents count";
 }
 
 TEST_F(LevelFilesTest, TheLevelListIsInTextOrderAndListedOncePerGroup) {

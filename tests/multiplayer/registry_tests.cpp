@@ -20,14 +20,17 @@
 #include "multiplayer/multiplayer_messages.h"
 #include "multiplayer/networking.h"
 #include "multiplayer/player_entity.h"
+#include "multiplayer/player_reset_modifications.h"
 #include "presentation/cameras/camera_settings_manager.h"
 #include "presentation/cameras/car_cameras.h"
 #include "progression/records/experience_module.h"
 #include "support/engine_test.h"
 #include "vehicle/damage/car_damage.h"
 #include "vehicle/damage/car_voxel_collision.h"
+#include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/reset/reset_platform_manager.h"
 #include "vehicle/stunts/stunt_check.h"
+#include "vehicle/wheels/wheel.h"
 #include "voxel/storage/chunk_data.h"
 #include "voxel/storage/volume.h"
 #include "voxel/storage/volume_config.h"
@@ -493,6 +496,33 @@ TEST_F(RegistryTest, AnActivatedCarsBodyIsRemeshedOnlyOnceItIsThereAndSwitchedOn
     log.Take(engine::LogLevel::Error);
 }
 
+TEST_F(RegistryTest, AVoxelCarIsMeasuredByItsVoxelsAndAnEmptyBodyByItsColliders) {
+    auto& car = engine::SceneObject::Create("Car");
+    auto& reset = car.AddComponent<PlayerResetModifications>();
+    VolumeConfig config;
+    config.xSize = config.ySize = config.zSize = 16;
+    config.volumeWorldSize = 0.25f;
+    Volume& body = Volume::Setup(config, {}, {}, false, false);
+    body.GetTransform().SetParent(car.GetTransform());
+    body.GetTransform().SetLocalPosition({-1, 0, 0});
+
+    reset.CalculateSize();
+    EXPECT_NEAR(reset.colliderBounds.extents.z * 2, 0.25f, 0.01f) << "an empty body: its colliders, here none";
+
+    // Voxels 0..7 across, 0..3 up and 0..11 along: a box of 2 by 1 by 3 m.
+    for (int x = 0; x < 8; ++x)
+        for (int y = 0; y < 4; ++y)
+            for (int z = 0; z < 12; ++z)
+                body.SetValue(x, y, z, 255);
+    reset.CalculateSize();
+    const engine::Bounds box = reset.colliderBounds;
+    EXPECT_NEAR(box.extents.x * 2, 2.25f, 0.3f);
+    EXPECT_NEAR(box.extents.y * 2, 1, 0.3f);
+    EXPECT_NEAR(box.extents.z * 2, 3.25f, 0.3f);
+    EXPECT_NEAR(box.center.x, 0, 0.2f) << "measured where the volume stands in the car";
+    EXPECT_NEAR(box.center.z, 1.5f, 0.2f);
+}
+
 TEST_F(RegistryTest, AMatchStartsOnceOnTheMastersWordAndOnlyOnceLoaded) {
     int ready = 0;
     MultiplayerInitVoxel::MultiplayerGameReady.Add(&listener, [&] { ++ready; });
@@ -825,6 +855,23 @@ TEST_F(DeathTest, ABotsSpareCarWaitingInactiveTakesOverAfterTheDeath) {
     EXPECT_TRUE(spare.playerControlEnabled);
     EXPECT_FALSE(first.Entity()->isFinished());
     EXPECT_NEAR(spare.GetTransform().Position().x, 5, 0.5f);
+}
+
+TEST_F(DeathTest, AResetClearsTheSkidMarksThatTheWheelsWereLaying) {
+    Point(0, {5, 0, 7});
+    auto& player = Body(0, 0);
+    auto& axles = player.Object().AddComponent<Axles>();
+    // Parked, so that it lays nothing of its own.
+    auto& wheelObject = engine::SceneObject::Create("Wheel", player.GetTransform());
+    wheelObject.SetActive(false);
+    auto& wheel = wheelObject.AddComponent<Wheel>();
+    RunFrames(1);
+    axles.allWheels = {&wheel};
+    wheel.lastSkid = 12;
+
+    player.ResetToSpawnPoint(false, false, true, {}, {}, true, true);
+    ASSERT_TRUE(RunUntil([&] { return !player.IsResetting; }, 2));
+    EXPECT_EQ(wheel.lastSkid, -1) << "the next mark starts afresh at the spawn point";
 }
 
 TEST_F(DeathTest, ADeathDuringAResetIsCarriedOutWhenTheResetEnds) {

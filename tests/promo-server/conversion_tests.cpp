@@ -127,6 +127,23 @@ TEST_F(ConversionTest, DropsItemsThatCannotBeShown) {
     EXPECT_EQ(log.Take(engine::LogLevel::Error).size(), 1u);
 }
 
+TEST_F(ConversionTest, HundredsOfItemsThatCannotBeShownAreToldOnceAKind) {
+    CrossPromoWaterfallSource source;
+    auto storeless = Item({"hdEmbeddedFormat:https://a/e"});
+    storeless->clickTargets->googlePlay.reset();
+    const std::pair<AdUnit, std::shared_ptr<QueueItem>> kinds[] = {
+        {AdUnit::Interstitial, Item({"videoInterstitialFormat:https://a/v"})},
+        {AdUnit::EmbeddedSquare, Item({"hdEmbeddedFormat:"})},
+        {AdUnit::EmbeddedSquare, storeless},
+    };
+    for (int i = 0; i < 300; ++i)
+        for (const auto& [unit, item] : kinds)
+            EXPECT_EQ(source.ConvertToWaterfallEntry(item.get(), unit, "w", "default"), std::nullopt);
+    // Each kind whole once, then once more with how many came since.
+    EXPECT_LE(log.Take(engine::LogLevel::Warning).size(), 4u);
+    EXPECT_LE(log.Take(engine::LogLevel::Error).size(), 2u);
+}
+
 } // namespace
 } // namespace Velmoran::CrossPromo::WaterfallSource
 

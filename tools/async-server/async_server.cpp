@@ -54,12 +54,17 @@ std::string OutOfRange(std::int64_t largest) {
     return out.Result();
 }
 
-/// The client that a peer's address stands for, as its new accounts are counted: an IPv4 address itself, also one
-/// mapped into IPv6, and of another IPv6 address its network of 64 bits, which a provider hands to one subscriber
-/// whole.
+/// The client that a peer's address stands for, as its accounts and what they keep are counted together: the network
+/// that the address belongs to, of 24 bits for IPv4 (also one mapped into IPv6) and of 64 bits for IPv6, which a
+/// provider hands out whole. A crowd that takes every address of its network is one client, not hundreds.
 std::string ClientOf(std::string_view address) {
     if (address.starts_with("::ffff:") && address.find('.') != std::string_view::npos)
-        return std::string(address.substr(7));
+        address.remove_prefix(7);
+    in_addr four{};
+    if (inet_pton(AF_INET, std::string(address).c_str(), &four) == 1) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(&four.s_addr);
+        return fmt::format("{}.{}.{}.0/24", bytes[0], bytes[1], bytes[2]);
+    }
     in6_addr parsed{};
     if (inet_pton(AF_INET6, std::string(address).c_str(), &parsed) != 1)
         return std::string(address);
@@ -263,6 +268,11 @@ void AsyncServer::UpgradeDatabase() {
     if (!HasColumn("PRAGMA table_info(sessions)", "stampFloor"))
         store->Run("ALTER TABLE sessions ADD COLUMN stampFloor INTEGER NOT NULL DEFAULT 0");
     store->Run("CREATE INDEX IF NOT EXISTS sessionClients ON sessions (client, used)");
+    // Accounts and sessions of before were counted by their IPv4 address alone: they count by its network now.
+    store->Run("UPDATE players SET client = rtrim(client, '0123456789') || '0/24' WHERE client GLOB "
+               "'[0-9]*.[0-9]*.[0-9]*.[0-9]*' AND client NOT GLOB '*[/:]*'");
+    store->Run("UPDATE sessions SET client = rtrim(client, '0123456789') || '0/24' WHERE client GLOB "
+               "'[0-9]*.[0-9]*.[0-9]*.[0-9]*' AND client NOT GLOB '*[/:]*'");
     if (!HasColumn("PRAGMA table_info(proofs)", "n")) {
         store->Run("DROP TABLE proofs");
         store->Run("CREATE TABLE proofs (session TEXT NOT NULL, n INTEGER NOT NULL, PRIMARY KEY (session, n)) WITHOUT "

@@ -97,15 +97,16 @@ struct ServerOptions {
     /// Bytes of uploaded files that one player keeps, and that all keep together; past them the oldest go.
     std::int64_t playerUploads = std::int64_t{8} << 20;
     std::int64_t allUploads = std::int64_t{256} << 20;
-    /// Bytes of uploaded files that the accounts made from one client address keep together: a crowd of free accounts
-    /// holds a few players' share, and when all room is taken the files of the client that holds the most go first.
+    /// Bytes of uploaded files that the accounts made from one client (the addresses of one network: 24 bits of IPv4,
+    /// 64 of IPv6) keep together: a crowd of free accounts holds a few players' share, and when all room is taken the
+    /// files of the client that holds the most go first.
     std::int64_t clientUploads = std::int64_t{32} << 20;
     /// Bytes of recorded runs that one player keeps, and that all keep together. Each best score in a table of its
     /// own takes one; past his budget the player's oldest go, past all of them the oldest of the client that holds
     /// the most (below).
     std::int64_t playerGhosts = std::int64_t{16} << 20;
     std::int64_t allGhosts = std::int64_t{512} << 20;
-    /// Bytes of recorded runs that the accounts made from one client address keep together; past all of them the
+    /// Bytes of recorded runs that the accounts made from one client (one network) keep together; past all of them the
     /// oldest of the client that holds the most go first.
     std::int64_t clientGhosts = std::int64_t{48} << 20;
     /// Sessions that no player has taken yet (by his guest id or his first signed call), at most: a session's start
@@ -114,17 +115,17 @@ struct ServerOptions {
     /// Guest accounts that no signed call has used yet, at most: a guest id needs no key, so past this the oldest
     /// of them go; a game makes its first signed call within a few calls of taking its id.
     std::int64_t untakenGuests = 20000;
-    /// Guest ids that one client address (one network of 64 bits for IPv6) takes within an hour of the server's clock,
+    /// Guest ids that one client (one network: 24 bits of IPv4, 64 of IPv6) takes within an hour of the server's clock,
     /// at most: each is a player's account for good once a signed call used it, with his share of everything that a
     /// player keeps, so one client that made them without end would fill the database for everyone. A few hundred
-    /// serve many players behind one router; past it the address's further ones are refused until the hour ends.
+    /// serve many players behind one router; past it the network's further ones are refused until the hour ends.
     std::int64_t addressGuestsPerHour = 300;
     /// Rooms that one player opened and the server keeps, at most: a search of a category or rating category of its
     /// own opens one, and nothing else ends them, so past this the player's oldest go. A game plays in one room at a
     /// time and reports a room's match when it ends.
     std::int64_t playerRooms = 16;
-    /// Sessions that one client (an address, or a network of 64 bits for IPv6) has started and no player took yet,
-    /// at most: past it the client's own oldest go, never another's. A game takes its session within a few calls.
+    /// Sessions that one client (a network of 24 bits of IPv4, or of 64 bits of IPv6) has started and no player took
+    /// yet, at most: past it the client's own oldest go, never another's. A game takes its session within a few calls.
     std::int64_t clientUnboundSessions = 64;
     /// Sessions of one client in all, at most, its least recently used going first: enough for the players behind one
     /// router, while one client that starts session after session ends only its own.
@@ -217,7 +218,7 @@ public:
         std::string number;
     };
     /// POST /FileUpload.php: keeps the form's file when its "action" is "level upload" and a player of a live
-    /// session signed it. A player keeps `playerUploads` bytes of files at most, the accounts of his client address
+    /// session signed it. A player keeps `playerUploads` bytes of files at most, the accounts of his client's network
     /// `clientUploads` and everyone together `allUploads` of the options: past them the oldest files go first (the
     /// player's own, then his client's, then those of the client that holds the most).
     UploadAnswer Upload(const std::string* action, const UploadedFile* file, const Uploader& uploader);
@@ -273,7 +274,7 @@ private:
     /// Lets the owner's oldest rooms go past `playerRooms`, with their players.
     void KeepRoomsOf(const std::string& owner);
     /// Makes room on a full database for the players' calls, from `step` on: the answers kept for resends and the
-    /// log of writes (0), the stamps of ended sessions (1), the data of the client address that made the most
+    /// log of writes (0), the stamps of ended sessions (1), the data of the client network that made the most
     /// accounts, a batch a try (2), then, where stamps fill a good share of the database, those of the sessions that
     /// hold the most but the caller's (3). The step to try after the call failed again; -1 when nothing was freed.
     int FreeRoom(int step, const std::string& caller);
@@ -432,7 +433,7 @@ private:
     /// The same for the guest accounts that no signed call has used.
     std::int64_t guestsMade = 0;
     std::int64_t guestsSwept = 0;
-    /// Guest ids taken by each client address in the hour `guestsHour`, and when the log last said that one
+    /// Guest ids taken by each client network in the hour `guestsHour`, and when the log last said that one
     /// reached its bound.
     std::map<std::string, std::int64_t, std::less<>> guestsOfAddress;
     std::int64_t guestsHour = 0;

@@ -81,7 +81,7 @@ AsyncServer::UploadAnswer AsyncServer::Upload(const std::string* action, const U
         }
         // The player's oldest files make room for his new one, then the oldest of the accounts of his client, then
         // for all the oldest of the client that holds the most (nobody's first): a crowd of accounts from one
-        // address pushes out its own files, never those of the players who play.
+        // network pushes out its own files, never those of the players who play.
         const char* const letGo = "DELETE FROM uploads WHERE id = ?";
         store->MakeRoom("SELECT COALESCE(SUM(size), 0) FROM uploads WHERE player = ?",
                         "SELECT MIN(id) FROM uploads WHERE player = ?", letGo, size, options.playerUploads,

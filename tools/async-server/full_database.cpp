@@ -1,5 +1,5 @@
 // What gives way when the database cannot grow: what the server keeps for itself (answers kept for resends, stamps
-// of ended sessions), the data of the client address that made the most accounts, and last the sessions that hold
+// of ended sessions), the data of the client network that made the most accounts, and last the sessions that hold
 // the most stamps, so that the players who play go on starting sessions and writing.
 
 #include "async_server.h"
@@ -93,7 +93,7 @@ bool AsyncServer::FreeBusiestSessions(const std::string& caller) {
 }
 
 bool AsyncServer::FreeCrowd(const std::string& caller) {
-    // The client address that made the most accounts, more than a household's: a lone player, or a family behind one
+    // The client network that made the most accounts, more than a household's: a lone player, or a family behind one
     // router, is no crowd, and keeps his data while the database is full.
     constexpr std::int64_t smallestCrowd = 5;
     static const std::string most =
@@ -141,7 +141,7 @@ bool AsyncServer::FreeCrowd(const std::string& caller) {
     }
     if (gone > 0 && Now() - roomTold >= 60) {
         roomTold = Now();
-        Limit(fmt::format("the database is full: the data of the address with the most accounts ({}) gives way",
+        Limit(fmt::format("the database is full: the data of the network with the most accounts ({}) gives way",
                           accounts));
     }
     return gone > 0;

@@ -23,7 +23,7 @@ inline constexpr std::int64_t firstMonday = std::int64_t{4} * 86400;
 /// The players' states, as the game names them.
 inline constexpr std::string_view statuses[] = {"busy", "active", "offline", "playing", "waiting"};
 
-/// The client whose accounts' data counts together, as SQL of the players' table `p`: the address that made the
+/// The client whose accounts' data counts together, as SQL of the players' table `p`: the network that made the
 /// account, or for an account of before, which has none, the player alone.
 inline constexpr const char* clientOfPlayer = "CASE p.client WHEN '' THEN 'p:' || p.id ELSE p.client END";
 
@@ -113,7 +113,7 @@ inline bool IsCountry(std::string_view text) {
 /// A request's fields in the order they came; a name that comes twice makes the form unreadable.
 struct AsyncServer::Form {
     std::vector<std::pair<std::string, std::string>> fields;
-    /// The client that sent the call, as its new accounts are counted: its address, of IPv6 its network of 64 bits.
+    /// The client that sent the call, as its accounts are counted: its network, of 24 bits of IPv4 and 64 of IPv6.
     std::string client;
 
     bool Read(std::string_view body);

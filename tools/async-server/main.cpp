@@ -1,6 +1,7 @@
 // The game's web server for leagues, rooms, high scores, rewards and the daily challenge: see docs/async-server.md.
 
 #include "async_server.h"
+#include "log_file.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -9,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -51,12 +53,21 @@ int Run(int argc, char** argv) {
         ->capture_default_str();
     std::int64_t largestDatabase = 0;
     app.add_option("--db-limit", largestDatabase,
-                   "The database file's size in MB, at most; past it the data of the address with the most accounts "
+                   "The database file's size in MB, at most; past it the data of the network with the most accounts "
                    "gives way, and when nothing does, only reading calls are answered")
         ->check(CLI::Range(1, 1 << 20));
     app.add_option("--request-seconds", options.requestSeconds,
                    "Seconds that a whole request may take to come, however steadily it trickles")
         ->check(CLI::Range(1, 600))
+        ->capture_default_str();
+    std::string logPath;
+    double logLimit = 64;
+    app.add_option("--log", logPath,
+                   "The file that the log goes into, moved aside to FILE.1 past --log-limit; the standard output "
+                   "when none is named");
+    app.add_option("--log-limit", logLimit,
+                   "MB of log at most: past it the log file is begun anew, or the standard output stops")
+        ->check(CLI::Range(0.01, 1e6))
         ->capture_default_str();
     app.add_flag("--quiet", quiet,
                  "No line for each week, day, new player and refused call; the lines about bounds reached stay");
@@ -77,10 +88,16 @@ int Run(int argc, char** argv) {
 
     options.settings = asyncserver::ServerSettings::Load(settings);
     options.largestDatabase = largestDatabase * 1024 * 1024;
-    const auto print = [](std::string_view line) {
-        fmt::print("holdvane-async-server: {}\n", line);
-        std::fflush(stdout);
-    };
+    // The log stays bounded on disk, and a disk that is full costs it lines, never the server.
+    auto logFile = std::make_shared<asyncserver::LogFile>(
+        logPath, static_cast<std::int64_t>(logLimit * 1024 * 1024), [](std::string_view line) {
+            std::fprintf(stderr, "holdvane-async-server: %.*s\n", int(line.size()), line.data());
+        });
+    if (!logFile->Opened()) {
+        fmt::print(stderr, "holdvane-async-server: --log: {} cannot be written\n", logPath);
+        return 1;
+    }
+    const auto print = [logFile](std::string_view line) { logFile->Write(line); };
     if (!quiet)
         options.log = print;
     // That a bound was reached is said even without the lines of the calls: once a stretch, never once a call.

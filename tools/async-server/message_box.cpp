@@ -82,7 +82,7 @@ std::string AsyncServer::PostMessage(const std::string& receiver, const std::str
         return Refused("100", fmt::format("{} of your messages already wait for the receiver", largestFromOneSender));
     const bool befriended =
         store->One("SELECT 1 FROM friends WHERE player = ? AND friend = ?", {receiver, sender}).has_value();
-    // The accounts that one client address made are one stranger to the box: together they leave no more than one
+    // The accounts that one client network made are one stranger to the box: together they leave no more than one
     // sender may, and when the strangers' share is full theirs give way first.
     static const std::string fromClient = fmt::format(
         "SELECT COUNT(*) FROM messages m JOIN players p ON p.id = m.sender WHERE m.receiver = ?1 AND m.sender NOT IN "
@@ -91,7 +91,7 @@ std::string AsyncServer::PostMessage(const std::string& receiver, const std::str
     const std::int64_t ofMyClient = befriended ? 0 : store->One(fromClient.c_str(), {receiver, sender})->Int(0);
     if (ofMyClient >= largestFromOneSender)
         return Refused("100",
-                       fmt::format("{} messages of your address already wait for the receiver", largestFromOneSender));
+                       fmt::format("{} messages of your network already wait for the receiver", largestFromOneSender));
     if (!befriended && store->One("SELECT COUNT(*) FROM messages WHERE receiver = ? AND sender NOT IN (SELECT "
                                   "friend FROM friends WHERE player = ?)",
                                   {receiver, receiver})

@@ -592,7 +592,7 @@ AsyncServer::GraphAnswer AsyncServer::Ghost(const std::string& token, std::strin
             return {403, "text/plain", "a recorded run needs " + (needs.empty() ? "its player's id" : needs)};
         }
         // The player's oldest runs make room for his new one, then the oldest of the accounts of his client, then for
-        // all the oldest of the client that holds the most: a crowd of accounts from one address, each holding a
+        // all the oldest of the client that holds the most: a crowd of accounts from one network, each holding a
         // little, pushes out its own runs, never those of the players who play.
         const char* const letGo = "UPDATE ghosts SET data = NULL, size = 0 WHERE rowid = ?";
         store->MakeRoom(

@@ -2,8 +2,11 @@
 
 #include <fmt/format.h>
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <stdexcept>
 
@@ -12,6 +15,7 @@ namespace asyncserver {
 namespace {
 
 constexpr const char* schema = R"(
+PRAGMA auto_vacuum = INCREMENTAL;
 PRAGMA journal_mode = WAL;
 PRAGMA synchronous = NORMAL;
 PRAGMA journal_size_limit = 4194304;
@@ -100,8 +104,18 @@ Store::Store(const std::string& file) : path(file.empty() ? ":memory:" : file) {
         throw std::runtime_error(fmt::format("{}: cannot open the database: {}", path, why));
     }
     sqlite3_busy_timeout(db, 2000);
+    if (!file.empty())
+        room = file + "-room";
     char* error = nullptr;
-    if (sqlite3_exec(db, schema, nullptr, nullptr, &error) != SQLITE_OK) {
+    int opened = sqlite3_exec(db, schema, nullptr, nullptr, &error);
+    // On a disk full to its last block even the log of writes cannot begin: the room kept beside the database goes.
+    std::error_code gone;
+    if (opened != SQLITE_OK && !room.empty() && std::filesystem::remove(room, gone)) {
+        sqlite3_free(error);
+        error = nullptr;
+        opened = sqlite3_exec(db, schema, nullptr, nullptr, &error);
+    }
+    if (opened != SQLITE_OK) {
         const std::string why = error ? error : "unknown error";
         sqlite3_free(error);
         sqlite3_close(db);
@@ -109,6 +123,51 @@ Store::Store(const std::string& file) : path(file.empty() ? ":memory:" : file) {
         throw std::runtime_error(fmt::format("{}: not a database of this server: {}", path, why));
     }
     Upgrade();
+    KeepRoom();
+    FitDisk();
+}
+
+void Store::FitDisk() {
+    if (room.empty())
+        return;
+    struct statvfs disk {};
+    const std::string folder = std::filesystem::path(room).parent_path().string();
+    if (statvfs(folder.empty() ? "." : folder.c_str(), &disk) != 0)
+        return;
+    const std::int64_t page = One("PRAGMA page_size")->Int(0);
+    const std::int64_t used = One("PRAGMA page_count")->Int(0);
+    const std::int64_t free = static_cast<std::int64_t>(disk.f_bavail) * static_cast<std::int64_t>(disk.f_frsize);
+    // The log of writes, the shared memory beside it and the few files of the server want room on the disk too: the
+    // database leaves them a part of what it could take, so that a full disk is met as the database's own bound.
+    const std::int64_t reserve = std::min(std::int64_t{6} << 20, (used * page + free) / 2);
+    std::int64_t pages = std::max(used, (used * page + free - reserve) / std::max<std::int64_t>(page, 512));
+    if (largest > 0)
+        pages = std::min(pages, std::max(used, largest / std::max<std::int64_t>(page, 512)));
+    // Run once, not kept among the prepared statements, which are kept by their text's address.
+    sqlite3_exec(db, fmt::format("PRAGMA max_page_count = {}", pages).c_str(), nullptr, nullptr, nullptr);
+}
+
+void Store::KeepRoom() {
+    if (room.empty() || std::filesystem::exists(room))
+        return;
+    // Only where the disk has more room free than it takes, and some to spare.
+    struct statvfs disk {};
+    const std::string folder = std::filesystem::path(room).parent_path().string();
+    if (statvfs(folder.empty() ? "." : folder.c_str(), &disk) != 0 ||
+        static_cast<std::int64_t>(disk.f_bavail) * static_cast<std::int64_t>(disk.f_frsize) <
+            roomBytes + (roomBytes / 4))
+        return;
+    std::FILE* kept = std::fopen(room.c_str(), "wb");
+    if (!kept)
+        return;
+    const std::vector<char> zeros(64 * 1024, 0);
+    bool whole = true;
+    for (std::int64_t written = 0; whole && written < roomBytes; written += static_cast<std::int64_t>(zeros.size()))
+        whole = std::fwrite(zeros.data(), 1, zeros.size(), kept) == zeros.size();
+    whole = std::fflush(kept) == 0 && whole;
+    std::fclose(kept);
+    if (!whole)
+        std::filesystem::remove(room);
 }
 
 bool Store::HasColumn(const char* table, const char* column) {
@@ -253,6 +312,9 @@ void Store::Begin() {
 
 void Store::Commit() {
     Run("COMMIT");
+    // What else the disk holds changes as the server runs: the database's bound follows it now and then.
+    if (++commits % 64 == 0)
+        FitDisk();
 }
 
 void Store::Rollback() {
@@ -261,17 +323,30 @@ void Store::Rollback() {
 }
 
 void Store::LimitSize(std::int64_t bytes) {
+    largest = bytes;
     const std::int64_t page = One("PRAGMA page_size")->Int(0);
     const std::int64_t used = One("PRAGMA page_count")->Int(0);
     const std::int64_t pages = std::max<std::int64_t>(used, bytes / std::max<std::int64_t>(page, 512));
     // Run once, not kept among the prepared statements, which are kept by their text's address.
     sqlite3_exec(db, fmt::format("PRAGMA max_page_count = {}", pages).c_str(), nullptr, nullptr, nullptr);
+    FitDisk();
 }
 
 bool Store::FreeOwnRoom(std::int64_t keepSince) {
-    // The log is folded into the file first, which frees its disk, so that the deletion below has room to go.
-    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    // The log is folded into the file first, which frees its disk, so that the deletion below has room to go. On a
+    // disk that is full to its last block the file cannot take the log's pages: the room kept beside it goes, and
+    // comes back once the disk has room again.
     bool freed = false;
+    int logged = 0;
+    int folded = 0;
+    if (sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logged, &folded) != SQLITE_OK ||
+        logged > 0) {
+        std::error_code error;
+        if (!room.empty() && std::filesystem::remove(room, error)) {
+            freed = true;
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        }
+    }
     for (const std::int64_t since : {keepSince, std::numeric_limits<std::int64_t>::max()}) {
         if (sqlite3_exec(db, fmt::format("DELETE FROM answers WHERE at < {}", since).c_str(), nullptr, nullptr,
                          nullptr) == SQLITE_OK &&
@@ -280,7 +355,12 @@ bool Store::FreeOwnRoom(std::int64_t keepSince) {
             break;
         }
     }
+    // The pages that the data which gave way left free go back to the disk (in a database made by this server; one
+    // made before keeps them for its own writes), and the room kept beside it comes back where they make room.
+    sqlite3_exec(db, "PRAGMA incremental_vacuum", nullptr, nullptr, nullptr);
     sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    KeepRoom();
+    FitDisk();
     return freed;
 }
 

@@ -70,6 +70,18 @@ private:
     /// Brings a database of an earlier server up to this one's tables.
     void Upgrade();
     bool HasColumn(const char* table, const char* column);
+    /// Keeps a file of `roomBytes` beside the database where the disk has room for it, which a full disk gives up
+    /// so that the log of writes can be folded into the database and what gives way can be deleted.
+    void KeepRoom();
+
+    /// Bounds the database to what the disk that holds it can take beside the files that its writes need, and
+    /// within the bound that `LimitSize` set.
+    void FitDisk();
+
+    static constexpr std::int64_t roomBytes = std::int64_t{2} << 20;
+    std::string room;
+    std::int64_t largest = 0;
+    std::int64_t commits = 0;
 
     sqlite3* db = nullptr;
     std::string path;

@@ -474,16 +474,20 @@ std::optional<WaterfallEntry> CrossPromoWaterfallSource::ConvertToWaterfallEntry
     case AdUnit::MoreGames: break;
     }
 
+    // Entries that cannot be shown are told once a kind: an answer of hundreds of them costs a few lines, not a
+    // line each in the frame that hands the answer on.
     if (contents.empty()) {
-        Log::Warning(fmt::format("{0} The entry does not have video content! The entry will be skipped. ProductName: "
-                                 "{1}. ProductId: {2} ",
-                                 P, item->productName, item->productId));
+        TellMalformed(malformedAds, "The entry does not have video content; the entry is skipped",
+                      fmt::format("{0} The entry does not have video content! The entry will be skipped. ProductName: "
+                                  "{1}. ProductId: {2} ",
+                                  P, item->productName, item->productId));
         return std::nullopt;
     }
     if (std::any_of(contents.begin(), contents.end(), [](const Content& content) { return !content.IsValid(); })) {
-        Log::Warning(
-            fmt::format("{0} The entry has malformed data. The entry will be skipped. ProductName: {1}. ProductId: {2}",
-                        P, item->productName, item->productId));
+        TellMalformed(malformedAds, "The entry has malformed data; the entry is skipped",
+                      fmt::format("{0} The entry has malformed data. The entry will be skipped. ProductName: {1}. "
+                                  "ProductId: {2}",
+                                  P, item->productName, item->productId));
         return std::nullopt;
     }
 
@@ -500,9 +504,14 @@ std::optional<WaterfallEntry> CrossPromoWaterfallSource::ConvertToWaterfallEntry
     } else {
         vendor = Utils::GooglePlayStoreBundleId;
         if (!targets || !targets->googlePlay) {
-            Log::Error(fmt::format("{0} There is missing a click target. The entry will be skipped! ProductName: {1}. "
-                                   "ProductId: {2}",
-                                   P, item->productName, item->productId));
+            malformedAds.Tell(
+                engine::LogLevel::Error, "There is missing a click target; the entry is skipped",
+                [&] {
+                    return fmt::format("{0} There is missing a click target. The entry will be skipped! ProductName: "
+                                       "{1}. ProductId: {2}",
+                                       P, item->productName, item->productId);
+                },
+                [] { return fmt::format("{0} There is missing a click target; the entry is skipped", P); });
             return std::nullopt;
         }
         target = targets->googlePlay.get();

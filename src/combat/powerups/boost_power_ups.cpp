@@ -137,13 +137,17 @@ bool NitroBoostPowerUp::ApplyPowerUp(engine::SceneObject& on, int id) {
     if (!IsLocallyControlled() || !collision)
         return false;
     carNitro = collision->GetComponent<BaseCarNitro>();
-    if (carNitro && carNitro->Nitro()) {
+    // A car without a nitro of its own at all gets the boost as it is, timing out unused.
+    if (!carNitro)
+        return PowerUp::ApplyPowerUp(on, id);
+    pendingTarget = on;
+    if (carNitro->Nitro()) {
         Continue(carNitro->Nitro());
-    } else if (carNitro) {
+    } else {
         waiting = true;
         carNitro->NitroApplied.Add(&subscriber, [this](std::shared_ptr<PowerUp> nitro) { Continue(std::move(nitro)); });
     }
-    return PowerUp::ApplyPowerUp(on, id);
+    return true;
 }
 
 void NitroBoostPowerUp::Continue(std::shared_ptr<PowerUp> nitro) {
@@ -155,11 +159,12 @@ void NitroBoostPowerUp::Continue(std::shared_ptr<PowerUp> nitro) {
         return;
     boosted = nitro;
     // The refill runs on the nitro, so its steps grow with the car's refill upgrades.
-    nitro->ForgetBaseReplenish();
     replenishInstance = nitro->Host(
         nitro->Replenish(nitro->data->replenishInterval, record->_replenishAmount, 0, data->duration, 0, false));
     if (IsLocalPlayers())
         NitroPedal::SetFireOnAll(true);
+    if (const auto on = pendingTarget)
+        PowerUp::ApplyPowerUp(*on, viewID);
 }
 
 void NitroBoostPowerUp::ClearPowerUp() {
@@ -187,13 +192,17 @@ bool JumpBoostPowerUp::ApplyPowerUp(engine::SceneObject& on, int id) {
     if (!IsLocallyControlled() || !collision)
         return false;
     carJump = collision->GetComponent<BaseCarJump>();
-    if (carJump && carJump->Jump()) {
+    // A car without a jump of its own at all gets the boost as it is, timing out unused.
+    if (!carJump)
+        return PowerUp::ApplyPowerUp(on, id);
+    pendingTarget = on;
+    if (carJump->Jump()) {
         Continue(carJump->Jump());
-    } else if (carJump) {
+    } else {
         waiting = true;
         carJump->JumpApplied.Add(&subscriber, [this](std::shared_ptr<PowerUp> jump) { Continue(std::move(jump)); });
     }
-    return PowerUp::ApplyPowerUp(on, id);
+    return true;
 }
 
 void JumpBoostPowerUp::Continue(std::shared_ptr<PowerUp> jump) {
@@ -208,6 +217,8 @@ void JumpBoostPowerUp::Continue(std::shared_ptr<PowerUp> jump) {
         jump->Host(jump->Replenish(record->_replenishAmount, jump->data->replenishRate, 0, data->duration, 0, false));
     if (IsLocalPlayers())
         JumpPedal::SetFireOnAll(true);
+    if (const auto on = pendingTarget)
+        PowerUp::ApplyPowerUp(*on, viewID);
 }
 
 void JumpBoostPowerUp::ClearPowerUp() {

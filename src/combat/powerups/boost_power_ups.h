@@ -63,7 +63,7 @@ struct PhysicMaterialPowerUpData : PowerUpData {
 };
 
 /// A pickup that refills the car's nitro faster for a while: an extra refill on the car's nitro, started when the
-/// car has its nitro. Only the peer that drives the car runs it.
+/// car has its nitro; until then it is held but neither shown nor timed. Only the peer that drives the car runs it.
 class NitroBoostPowerUp : public PowerUp {
 public:
     ~NitroBoostPowerUp() override;
@@ -71,8 +71,10 @@ public:
     void ClearPowerUp() override;
 
 private:
+    /// Starts the refill on the car's own nitro, and only then counts as applied.
     void Continue(std::shared_ptr<PowerUp> nitro);
     engine::Ref<BaseCarNitro> carNitro;
+    engine::Ref<engine::SceneObject> pendingTarget;
     engine::Tracked subscriber;
     engine::Routine replenishInstance;
     std::weak_ptr<PowerUp> boosted;
@@ -87,8 +89,10 @@ public:
     void ClearPowerUp() override;
 
 private:
+    /// Starts the refill on the car's own jump, and only then counts as applied.
     void Continue(std::shared_ptr<PowerUp> jump);
     engine::Ref<BaseCarJump> carJump;
+    engine::Ref<engine::SceneObject> pendingTarget;
     engine::Tracked subscriber;
     engine::Routine replenishInstance;
     std::weak_ptr<PowerUp> boosted;

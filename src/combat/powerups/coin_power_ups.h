@@ -16,11 +16,11 @@ class Renderer;
 namespace holdvane {
 
 struct CoinMagnetPowerUpData : PowerUpData {
-    std::string reference = "Prefabs/PowerUps/CoinMagnet"; ///< the magnet's template
+    std::string reference; ///< the magnet's template
     static void Describe(engine::TypeBuilder<CoinMagnetPowerUpData>& type);
 };
 struct CoinTrailPowerUpData : PowerUpData {
-    std::string reference = "Prefabs/PowerUps/TrailCoin"; ///< the coin's template; its path names the coins' pool
+    std::string reference; ///< the coin's template; its path names the coins' pool
     int coins = 20;
     static void Describe(engine::TypeBuilder<CoinTrailPowerUpData>& type);
 };

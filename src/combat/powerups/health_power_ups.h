@@ -15,8 +15,8 @@ struct ShockwavePowerUpData : PowerUpData {
     std::string particle = "EMP"; ///< played at the user's car
     float distance = 30;          ///< m: the wave's radius
     float force = 50;             ///< m/s of velocity change at full strength
-    /// Strength over the distance relative to the radius, 0 to 1.
-    engine::Curve curve = engine::Curve::Linear(0, 1, 1, 0);
+    /// Strength over the distance relative to the radius, 0 to 1; without keys the wave pushes nothing.
+    engine::Curve curve;
     static void Describe(engine::TypeBuilder<ShockwavePowerUpData>& type);
 };
 struct DamagePowerUpData : PowerUpData {

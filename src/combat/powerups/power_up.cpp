@@ -237,6 +237,7 @@ engine::Routine PowerUp::Replenish(float interval, float rate, float delay, floa
         RefreshButtonFill();
         co_await engine::Seconds(interval);
     }
+    baseReplenish = {};
 }
 
 void PowerUp::InstantReplenish(float value) {
@@ -781,8 +782,7 @@ void DrivetrainPowerUp::AddBoost() {
         }
     }
     if (!parts[0] && !parts[1]) {
-        if (nitroSpawner)
-            engine::LogError("No Fumes");
+        engine::LogError("No Fumes");
         return;
     }
     for (const auto& fume : parts)

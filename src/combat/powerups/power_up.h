@@ -50,7 +50,7 @@ public:
     /// The share of the push that the car's nitro upgrades do not change.
     float baseUpgradeValue = 0.5f;
     /// The template of one exhaust fume; its path names the fumes' pool. Two fumes sit at anchors 0 and 1.
-    std::string fumesReference = "Prefabs/PowerUps/NitroFume";
+    std::string fumesReference;
     std::string carTrail = "CarTrail"; ///< the particle along the body while boosting
 
     static void Describe(engine::TypeBuilder<DrivetrainPowerUpData>& type);
@@ -121,6 +121,7 @@ public:
 
     /// Refills in steps of `rate` every `interval` s after `delay` s, for at most `timeLimit` s (0: no limit) and
     /// `amountLimit` charges in all (0: no limit); with `stopOnMaxCharge` it ends when full. Started through `Host`.
+    /// Whichever refill ends, the automatic one is forgotten with it, so that the next use starts a new one.
     engine::Routine Replenish(float interval, float rate, float delay, float timeLimit, float amountLimit,
                               bool stopOnMaxCharge);
     /// Runs `routine` on the registry's host; on the car when no registry is in the scene.
@@ -130,9 +131,6 @@ public:
     void ApplyText();
     /// The place the next text goes to, 0 to 4.
     static int NextTextPlace() { return posIndex; }
-
-    /// Forgets the automatic refill, so that the next use starts a new one.
-    void ForgetBaseReplenish() { baseReplenish = {}; }
 
 protected:
     void ApplyTimeOut();

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <typeinfo>
 
 namespace holdvane {
 
@@ -186,6 +187,22 @@ std::vector<std::string> PowerUpDataConfig::GetAllBaseIDs() const {
     for (const PowerUpBase& entry : BaseTypes)
         ids.push_back(entry.type);
     return ids;
+}
+
+void PowerUpDataConfig::FixDataTypes() {
+    for (auto& record : powerUps) {
+        if (!record)
+            continue;
+        auto typed = PowerUpData::GetInstance(record->baseType);
+        if (!typed || typeid(*typed) == typeid(*record))
+            continue;
+        typed->CloneData(*record);
+        // What the clone leaves to each record is kept here too: a repair must not switch buttons or colours off.
+        typed->borderColorID = record->borderColorID;
+        typed->useButton = record->useButton;
+        typed->removeOnDepleted = record->removeOnDepleted;
+        record = std::move(typed);
+    }
 }
 
 // The handler --------------------------------------------------------------------------------------------------

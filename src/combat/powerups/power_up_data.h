@@ -148,6 +148,10 @@ public:
     void PreWarmAllPowerUps() const;
     std::vector<std::string> GetAllIDs() const;
     std::vector<std::string> GetAllBaseIDs() const;
+    /// A maintenance step of the editing tools: a record read as another class than its base type's becomes a new
+    /// record of that class, keeping its common fields; its own numbers start from their defaults. Records that
+    /// already have their class, and those whose base type has none, stay as they are.
+    void FixDataTypes();
 
     std::vector<std::shared_ptr<PowerUpData>> powerUps;
     std::vector<PowerUpBase> BaseTypes;

@@ -7,7 +7,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
-#include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/networking.h"
 #include "presentation/effects/power_up_processor.h"
 #include "presentation/visuals/particle_effect.h"
 #include "progression/loot/custom_random.h"
@@ -20,7 +20,7 @@ namespace holdvane {
 
 void PowerUpsContainer::OnEnable() {
     // Online nobody gets a wrecking ball from a pickup.
-    if (MultiplayerInitVoxel::UseMultiplayer() && !MultiplayerInitVoxel::PlayerIsAlone())
+    if (!Networking::OfflineOrSingle())
         std::replace(powerUpIDs.begin(), powerUpIDs.end(), std::string("WreckingBall"), std::string("Cannons"));
     // The match's shared stream, so that every peer picks the same.
     const float roll = CustomRandom::GameplayFloat();
@@ -37,11 +37,10 @@ void PowerUpsContainer::ShowVisual() {
     if (!record)
         return;
     const auto config = PowerUpDataHandler::Config();
+    // A power-up without an icon of its own is drawn as the mystery pickup, in its colour.
     const bool ownIcon = engine::Dot(record->uv, record->uv) >= 1e-10f;
-    // A record without an icon still wears its own border colour where it has one.
-    const bool ownColor = ownIcon || record->borderColor.a > 0;
-    const engine::Color color = ownColor || !config ? record->borderColor : config->visualSettings.randomColor;
-    const engine::Vector4 uv = ownIcon || !config ? record->uv : config->visualSettings.randomUV;
+    const engine::Color color = ownIcon ? record->borderColor : config->visualSettings.randomColor;
+    const engine::Vector4 uv = ownIcon ? record->uv : config->visualSettings.randomUV;
     visualHandler = drawer->GetVisualHandler(GetTransform(), color, uv);
     // The drawer shows the pickup from now on, the meshes of its parts included.
     for (const auto& renderer : GetComponentsInChildren<engine::MeshRenderer>())
@@ -102,7 +101,7 @@ void PowerUpsContainer::PlayOnCollectedParticle(engine::SceneObject& target, con
     if (const auto values = target.GetComponentInParent<GameplayValueCache>(); values && !values->InCameraView)
         return;
     const auto burst = ParticleEffect::Play("PowerUpCollected", GetTransform().Position(), GetTransform().Rotation());
-    if (!burst || data.borderColor.a <= 0)
+    if (!burst)
         return;
     const engine::Color base = data.borderColor;
     const engine::Color from(base.r, base.g, base.b, 0.75f);

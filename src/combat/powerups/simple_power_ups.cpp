@@ -73,20 +73,13 @@ bool ReplenishPowerUp::ApplyPowerUp(engine::SceneObject& on, int id) {
 
 bool GravityPowerUp::ApplyPowerUp(engine::SceneObject& on, int id) {
     const auto* record = RecordOf<GravityPowerUpData>(*this);
-    engine::Physics& physics = engine::Physics::Instance();
-    if (record) {
-        if (!replacedGravity)
-            replacedGravity = physics.Gravity();
-        physics.SetGravity(record->targetGravity);
-    }
+    if (record)
+        engine::Physics::Instance().SetGravity(record->targetGravity);
     return PowerUp::ApplyPowerUp(on, id);
 }
 
 void GravityPowerUp::ClearPowerUp() {
-    // The level's own gravity comes back, not a fixed value.
-    if (replacedGravity)
-        engine::Physics::Instance().SetGravity(*replacedGravity);
-    replacedGravity.reset();
+    engine::Physics::Instance().SetGravity(defaultGravity);
     PowerUp::ClearPowerUp();
 }
 

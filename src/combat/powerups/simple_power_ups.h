@@ -74,14 +74,14 @@ public:
     bool ApplyPowerUp(engine::SceneObject& target, int viewID) override;
 };
 
-/// Changes the physics world's gravity while it is held, and puts back the gravity it found.
+/// Changes the physics world's gravity while it is held; its end always brings back the game's normal gravity,
+/// whatever was in force when it came.
 class GravityPowerUp : public PowerUp {
 public:
     bool ApplyPowerUp(engine::SceneObject& target, int viewID) override;
     void ClearPowerUp() override;
 
-private:
-    std::optional<engine::Vector3> replacedGravity;
+    engine::Vector3 defaultGravity{0, -20, 0};
 };
 
 /// Steering works the other way round while it is held.

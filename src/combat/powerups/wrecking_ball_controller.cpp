@@ -56,7 +56,7 @@ void WreckingBallController::OnEnable() {
 }
 
 void WreckingBallController::OnSpawned() {
-    engine::LogInfo("SPAAAWNED ");
+    engine::LogError("SPAAAWNED ");
     if (!HasStateAuthority() || Networking::OfflineOrSingle())
         return;
     handOverFrames = 16;
@@ -65,7 +65,7 @@ void WreckingBallController::OnSpawned() {
 }
 
 engine::Routine WreckingBallController::DelayedLocalControlMessage() {
-    engine::LogInfo("DelayedLocalControllMessage");
+    engine::LogError("DelayedLocalControllMessage");
     while (handOverFrames > 0) {
         co_await engine::NextFrame();
         --handOverFrames;
@@ -75,10 +75,10 @@ engine::Routine WreckingBallController::DelayedLocalControlMessage() {
 }
 
 void WreckingBallController::OnRpcRemoteControl(int carID) {
-    engine::LogInfo("RpcRemoteControl 00");
+    engine::LogError("RpcRemoteControl 00");
     if (IsSpawned() && HasStateAuthority())
         return;
-    engine::LogInfo("RpcRemoteControl 22 ");
+    engine::LogError("RpcRemoteControl 22 ");
     RemoteControl(carID);
 }
 
@@ -97,7 +97,7 @@ std::vector<engine::Ref<engine::Joint>> WreckingBallController::Joints() const {
 void WreckingBallController::LocalControl() {
     isControlledLocally = true;
     AttachToCar();
-    engine::LogInfo("Local Control");
+    engine::LogError("Local Control");
     if (myRigidbody)
         myRigidbody->SetKinematic(false);
     AttachToJointEvents();
@@ -106,12 +106,12 @@ void WreckingBallController::LocalControl() {
 }
 
 void WreckingBallController::AttachToCar() {
-    engine::LogInfo("AttachToCar ");
+    engine::LogError("AttachToCar ");
     const auto car = MultiplayerInitVoxel::GetCar(carViewID);
     const auto collision = car ? car->GetComponent<CarVoxelCollision>() : engine::Ref<CarVoxelCollision>();
     if (!collision || !collision->carBody || !attachment || !attachmentData)
         return;
-    engine::LogInfo("AttachToCar XXX {}", carViewID);
+    engine::LogError("AttachToCar XXX {}", carViewID);
 
     attachment->state = true;
     attachment->transfarable = true;
@@ -202,7 +202,7 @@ void WreckingBallController::SoftenUpJoints() {
 }
 
 void WreckingBallController::RemoteControl(int viewID) {
-    engine::LogInfo("RemoteControl");
+    engine::LogError("RemoteControl");
     carViewID = viewID;
     if (const auto ball = GetComponentInChildren<WreckingBallVoxelCollision>())
         ball->viewID = viewID;

@@ -58,6 +58,22 @@ bool WreckingBallPowerUp::ApplyPowerUp(engine::SceneObject& on, int id) {
     return true;
 }
 
+void WreckingBallPowerUp::GetBall() {
+    auto* pool = anchor && !anchor->attachments.empty()
+                     ? dynamic_cast<VoxelPoolAttachment*>(anchor->attachments.front().get())
+                     : nullptr;
+    const auto ball = pool ? pool->GetObject() : engine::Ref<engine::SceneObject>();
+    if (!ball)
+        return;
+    mySpawn = ball;
+    ballController = ball->GetComponent<WreckingBallController>();
+    if (ballController) {
+        ballController->attachmentData = anchor;
+        ballController->attachment = anchor->attachments.front();
+    }
+    ball->SetActive(false);
+}
+
 void WreckingBallPowerUp::BindBall(engine::SceneObject& ball, int id) {
     mySpawn = ball;
     ball.SetActive(false);

@@ -15,7 +15,7 @@ class WreckingBallController;
 /// record "WreckingBall" places the ball on the car's rear voxel with its first anchor, whichever record applied it.
 class WreckingBallPowerUpData : public PowerUpData {
 public:
-    std::string reference = "Prefabs/PowerUps/WreckingBall";
+    std::string reference;
 
     static void Describe(engine::TypeBuilder<WreckingBallPowerUpData>& type);
 };
@@ -36,6 +36,9 @@ public:
 
     /// The ball came off or the car was reset: a clear on this peer alone.
     void BroadcastClear();
+    /// Takes the attachment's ball straight from its pool, binds its controller to the attachment and puts it away
+    /// until it is shown. Nothing in the game calls it: an application takes its ball through the pool's call-back.
+    void GetBall();
 
     engine::Ref<WreckingBallController> BallController() const { return ballController; }
 

@@ -46,6 +46,8 @@ void CarSettingsCommands::GrantLootCrate() {
 
 void CarSettingsCommands::Describe(engine::TypeBuilder<CarSettingsCommands>& type) {
     type.Command("TryPurchaseCurrentCarWithCurrency", &CarSettingsCommands::TryPurchaseCurrentCarWithCurrency);
+    type.Command("UpgradeCurrentCarPerformance", &CarSettingsCommands::UpgradeCurrentCarPerformance);
+    type.Command("UpgradeCurrentCarArmor", &CarSettingsCommands::UpgradeCurrentCarArmor);
     type.Command("ChangeCarWheels", &CarSettingsCommands::ChangeCarWheels);
     type.Command("ResetCarWheels", &CarSettingsCommands::ResetCarWheels);
     type.Command("ShowNextCar", &CarSettingsCommands::ShowNextCar);

@@ -14,6 +14,9 @@ class CarSettingsCommands {
 public:
     /// Buys the selected car with coins at its price; nothing when the player cannot pay.
     static void TryPurchaseCurrentCarWithCurrency();
+    /// Left on older buttons; stats are bought on the upgrade screen's panels, so these do nothing.
+    static void UpgradeCurrentCarPerformance() {}
+    static void UpgradeCurrentCarArmor() {}
     /// The garage's car tries on these wheels, without fitting them; nothing without a garage car.
     static void ChangeCarWheels(const std::string& wheelID);
     /// The garage's car wears again the wheels it had before a preview; nothing without a garage car.

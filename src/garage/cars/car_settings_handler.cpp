@@ -163,7 +163,7 @@ CarSettingsState* CarSettingsHandler::SetCurrent(const std::string& id) {
     if (selectedCarID)
         selectedCarID->SetValue(id);
     GameplaySettings::VehicleType.SetValue(id);
-    SelectedCarChanged.Raise(currentCar);
+    OnSelectedCarChanged(currentCar);
     return currentCar;
 }
 

@@ -37,6 +37,9 @@ public:
     static constexpr std::string_view ArmorCurrencyID = "CarUpgrades_Armor";
     static constexpr std::string_view DamageCurrencyID = "CarUpgrades_Damage";
     static constexpr std::string_view NitroCurrencyID = "CarUpgrade_Nitro";
+    /// Tuning times of the performance stat, in seconds; nothing reads them yet.
+    static constexpr float performanceMinTime = 20.0f;
+    static constexpr float performanceMaxTime = 37.0f;
 
     void Initialize() override;
     void Deinitialize() override;
@@ -88,7 +91,7 @@ public:
 
     /// The display car that the garage shows, and the one it showed before.
     static engine::Ref<GarageVehicle> CurrentGarageVehicle() { return currentGarageVehicle; }
-    static engine::Ref<GarageVehicle> LastGarageVehicle() { return lastGarageVehicle; }
+    static engine::Ref<GarageVehicle> LastGarageVehcile() { return lastGarageVehicle; }
     /// The one shown until now becomes the last.
     static void SetCurrentGarageVehicle(engine::Ref<GarageVehicle> vehicle) {
         lastGarageVehicle = std::exchange(currentGarageVehicle, vehicle);
@@ -98,7 +101,11 @@ public:
     static int SelectedCameraIndex();
     static void SetSelectedCameraIndex(int index);
 
+    /// The garage document's car became another one: it is selected. Nothing subscribes it yet.
+    static void OnCurrentGarageVehicleTypeChanged(const std::string& vehicleID) { SetCurrent(vehicleID); }
+
     static inline engine::Event<CarSettingsState*> SelectedCarChanged;
+    static void OnSelectedCarChanged(CarSettingsState* state) { SelectedCarChanged.Raise(state); }
     static inline engine::Event<const VehicleInfo&> CarUnlocked;
     /// A modifier put on one of the player's cars.
     static inline engine::Event<const ModifiablePropertyInstance&> ModifierAdded;

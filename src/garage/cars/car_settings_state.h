@@ -65,6 +65,9 @@ public:
     void ResetWheelHubsToSelected();
     /// The car wears no hub (stored); nobody is told.
     void ClearWheelHubs();
+    /// Tell the car's own listeners that its wheels or hubs changed.
+    void OnWheelsChanged() { WheelsChanged.Raise(); }
+    void OnWheelHubsChanged() { WheelHubsChanged.Raise(); }
 
     /// The car's chunk entry; null for a car that cannot be collected in chunks.
     std::shared_ptr<VoxelModelDividerDataEntry> VoxelModel() const;

@@ -62,11 +62,11 @@ void GameModeProgression::Deinitialize() {
 }
 
 int GameModeProgression::RequiredCount(GameModeType mode) {
+    // A remote count also locks a mode that has none of its own.
+    if (std::int32_t remote = 0; RemoteParametersUtility::TryGameModeCarCount(mode, remote))
+        return remote;
     const auto entry = std::ranges::find(Requirements, mode, &Requirement::mode);
-    if (entry == std::end(Requirements))
-        return 0;
-    std::int32_t remote = 0;
-    return RemoteParametersUtility::TryGameModeCarCount(mode, remote) ? remote : entry->cars;
+    return entry == std::end(Requirements) ? 0 : entry->cars;
 }
 
 int GameModeProgression::OwnedCarCount() {

@@ -31,7 +31,8 @@ public:
     int GetRemainingCount(GameModeType mode) const;
     std::string GetRequiredText(GameModeType mode) const;
 
-    /// A positive remote "GAME_MODE_REQUIRED_COUNT_" + the mode's name, else the built-in table.
+    /// A positive remote "GAME_MODE_REQUIRED_COUNT_" + the mode's name, else the built-in table (0 for a mode
+    /// that it does not hold).
     static int RequiredCount(GameModeType mode);
     static int OwnedCarCount();
 

@@ -2,6 +2,7 @@
 
 #include "progression/items/randomized_item_data.h"
 #include "progression/items/randomized_item_data_base.h"
+#include "progression/items/wheels_handler.h"
 
 namespace holdvane {
 
@@ -13,6 +14,18 @@ bool ItemUsageManager::IsDefault(const std::string& itemID) {
 void ItemUsageManager::SetDefaults(std::string wheelsID, std::string hubsID) {
     defaultWheelsID = std::move(wheelsID);
     defaultHubsID = std::move(hubsID);
+}
+
+const std::string& ItemUsageManager::DefaultWheelsID() {
+    if (defaultWheelsID.empty())
+        defaultWheelsID = WheelsHandler::DefaultWheelsItem();
+    return defaultWheelsID;
+}
+
+const std::string& ItemUsageManager::DefaultHubsID() {
+    if (defaultHubsID.empty())
+        defaultHubsID = WheelsHandler::DefaultWheelHubItem();
+    return defaultHubsID;
 }
 
 void ItemUsageManager::AddItem(const std::string& itemID, const std::string& ownerID) {

@@ -28,6 +28,9 @@ public:
     static std::optional<std::string> GetPreviousOwnedItem(const std::string& owner);
     /// Sets the two default items' unique ids.
     static void SetDefaults(std::string wheelsID, std::string hubsID);
+    /// The default items' unique ids, asked of the wheels handler again while none is known.
+    static const std::string& DefaultWheelsID();
+    static const std::string& DefaultHubsID();
     /// Forgets every wearer and stops following the inventory, for a new start.
     static void Reset();
 

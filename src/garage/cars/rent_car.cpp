@@ -10,7 +10,6 @@
 #include "framework/core/core.h"
 #include "framework/core/service_interfaces.h"
 #include "framework/util/smart_property.h"
-#include "garage/cars/car_settings_handler.h"
 #include "garage/cars/garage_config.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/vehicles_info.h"
@@ -226,8 +225,8 @@ void RentCar::CancelRentCar() {
         return;
     if (!lastValidVehicleType.empty())
         GameplaySettings::VehicleType.SetValue(lastValidVehicleType);
-    else if (FindVehicle(std::string(CarSettingsHandler::DEFAULT_VEHICLE)))
-        GameplaySettings::VehicleType.SetValue(std::string(CarSettingsHandler::DEFAULT_VEHICLE));
+    else if (FindVehicle(std::string(FallbackVehicle)))
+        GameplaySettings::VehicleType.SetValue(std::string(FallbackVehicle));
 }
 
 void RentCar::Describe(engine::TypeBuilder<RentCar>& type) {

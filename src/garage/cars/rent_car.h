@@ -24,6 +24,8 @@ namespace holdvane {
 class RentCarConfigNode : public Velmoran::Config::ConfigNode {
 public:
     static constexpr std::string_view ConfigKey = "holdvane_rent_car";
+    /// The file the node is kept in when it is authored on its own.
+    static constexpr std::string_view DefaultFileName = "RentCarConfig";
     std::string Key() const override { return std::string(ConfigKey); }
 
     bool rentCarEnabled = true;
@@ -47,6 +49,8 @@ public:
     };
 
     static constexpr std::string_view specialOfferEndKey = "specialOfferEnd";
+    /// The car that a cancelled rent returns to when no car was remembered, where it is configured.
+    static constexpr std::string_view FallbackVehicle = "Pickup01";
 
     /// Rent terms by store key; empty entries keep their place.
     static std::map<std::string, RentOptionValue> ParseRentTerms(std::string_view text);
@@ -63,7 +67,7 @@ public:
     static int GetCarIndex();
     /// The stored end of the special offer lies ahead.
     static bool SpecialOfferActive();
-    /// The next match goes back to the car driven before the rent (the default car when none was remembered),
+    /// The next match goes back to the car driven before the rent (`FallbackVehicle` when none was remembered),
     /// unless a special offer runs.
     static void CancelRentCar();
     static void UnlockAllCarsToDate(std::int64_t) {}

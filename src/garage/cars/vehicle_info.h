@@ -71,6 +71,8 @@ struct VehicleInfo {
 class VehiclesInfoConfigNode : public Velmoran::Config::ConfigNode {
 public:
     static constexpr std::string_view ConfigKey = "holdvane_vehiclesInfo";
+    /// The file the node is kept in when it is authored on its own.
+    static constexpr std::string_view DefaultFileName = "VehiclesInfoConfig";
     std::string Key() const override { return std::string(ConfigKey); }
 
     std::vector<VehicleInfo> items;

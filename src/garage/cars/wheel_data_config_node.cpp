@@ -39,17 +39,25 @@ std::string WheelDataConfigNode::GetWheelID(const std::shared_ptr<engine::Mesh>&
     return {};
 }
 
-std::shared_ptr<WheelData> WheelDataConfigNode::GetWheelData(const std::string& ID) const {
+std::shared_ptr<WheelData> WheelDataConfigNode::GetWheelData(const std::string& wheelID) const {
     for (const auto& wheel : wheelData)
-        if (wheel && wheel->ID == ID)
+        if (wheel && wheel->ID == wheelID)
             return wheel;
-    engine::LogError("Returning NULL for wheels, ID {}", ID);
+    engine::LogError("Returning NULL for wheels, ID {}", wheelID);
     return nullptr;
 }
 
 void WheelDataConfigNode::Describe(engine::TypeBuilder<WheelDataConfigNode>& type) {
     type.Base<Velmoran::Config::ConfigNode>();
     type.Field("wheelData", &WheelDataConfigNode::wheelData);
+    using W = WheelDataConfigNode;
+    type.Field("ID", &W::ID).Field("UnlockOrder", &W::UnlockOrder).Field("MeshID", &W::MeshID);
+    type.Field("Chance", &W::Chance).Field("SideGrip", &W::SideGrip).Field("ForwardGrip", &W::ForwardGrip);
+    type.Field("RearSideGrip", &W::RearSideGrip).Field("RearForwardGrip", &W::RearForwardGrip);
+    type.Field("Mass", &W::Mass).Field("SuspensionTravel", &W::SuspensionTravel).Field("ModSlots", &W::ModSlots);
+    type.Field("GripUpgradeBase", &W::GripUpgradeBase).Field("HealUpgradeBase", &W::HealUpgradeBase);
+    type.Field("JumpUpgradeBase", &W::JumpUpgradeBase).Field("GripUpgrades", &W::GripUpgrades);
+    type.Field("HealUpgrades", &W::HealUpgrades).Field("JumpUpgrades", &W::JumpUpgrades);
 }
 
 } // namespace holdvane

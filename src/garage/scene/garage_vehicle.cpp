@@ -438,11 +438,9 @@ engine::Routine GarageVehicle::SwapWheels(float duration) {
         if (mesh)
             mesh->SetMesh(newWheelData->GetMesh());
     bodyHeightDiff = 2 * (newRadius - currentRadius);
-    std::vector<Vector3> wheelStart;
     wheelsTargetPosition.clear();
     for (const Ref<engine::Transform>& wheel : wheels) {
         const Vector3 at = wheel ? wheel->LocalPosition() : Vector3(0);
-        wheelStart.push_back(at);
         wheelsTargetPosition.push_back({at.x, at.y - (newRadius - currentRadius), at.z});
     }
     currentWheelsID = previewed;
@@ -450,7 +448,8 @@ engine::Routine GarageVehicle::SwapWheels(float duration) {
     const Vector3 bodyStart = shownBody ? shownBody->GetTransform().LocalPosition() : Vector3(0);
     const Vector3 bodyEnd = bodyStart + Vector3(0, bodyHeightDiff, 0);
     SwapHubs();
-    // Both easings take the elapsed seconds: the elastic settles in about a second whatever the duration.
+    // Both easings take the elapsed seconds: the elastic settles in about a second whatever the duration. The body
+    // eases from where it stood, the wheels from where the last step left them.
     const auto show = AutoEase::FromType(EaseType::ElasticOut);
     const auto hide = AutoEase::FromType(EaseType::BackIn);
     for (float t = 0; t < duration; t += engine::Time::Delta()) {
@@ -459,7 +458,8 @@ engine::Routine GarageVehicle::SwapWheels(float duration) {
             shownBody->GetTransform().SetLocalPosition(bodyStart + (bodyEnd - bodyStart) * grow);
         for (std::size_t i = 0; i < wheels.size(); ++i)
             if (wheels[i])
-                wheels[i]->SetLocalPosition(wheelStart[i] + (wheelsTargetPosition[i] - wheelStart[i]) * grow);
+                wheels[i]->SetLocalPosition(wheels[i]->LocalPosition() +
+                                            (wheelsTargetPosition[i] - wheels[i]->LocalPosition()) * grow);
         for (const Ref<engine::MeshRenderer>& mesh : growing)
             if (mesh)
                 mesh->GetTransform().SetLocalScale(wheelsHiddenSize + (wheelsShownSize - wheelsHiddenSize) * grow);

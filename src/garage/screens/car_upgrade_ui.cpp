@@ -21,6 +21,7 @@
 #include "menus/carousel/vehicle_scroll_rect_snap.h"
 #include "menus/commands/common_commands.h"
 #include "progression/items/enchantment_manager.h"
+#include "progression/items/randomized_item_counter_label.h"
 #include "progression/items/randomized_item_data.h"
 #include "progression/items/wheels_handler.h"
 
@@ -92,6 +93,9 @@ void CarUpgradeUI::OnStart() {
             statPanels[i]->index = static_cast<int>(i);
             statPanels[i]->ui = *this;
         }
+    for (const engine::Ref<RandomizedItemCounterLabel>& counter : randomizedItemCounterLabels)
+        if (counter)
+            counter->Initialize();
     if (tiresUpgradeUI)
         tireUI = tiresUpgradeUI->GetComponent<TireUpgradeUI>();
     CarSequenceUI::CurrentChanged.Add(this, &CarUpgradeUI::OnCurrentChanged);
@@ -283,13 +287,13 @@ void CarUpgradeUI::UpdateColors(engine::Color color) {
             break;
         default: Velmoran::Log::Warning("View not implemented");
         }
+        if (enchantmentManager)
+            enchantmentManager->ChangeHighlightColor(color);
         const bool current = SameColor(color, currentSelectedColor);
         if (leftSlotLabel)
             leftSlotLabel->SetActive(current);
         if (slotFrames)
             slotFrames->SetActive(current);
-        if (EnchantmentManager* row = EnchantmentManager::Active())
-            row->ChangeHighlightColor(color);
         for (const engine::Ref<engine::Image>& button : viewButtons)
             Paint(button, color);
     } catch (const std::exception& error) {
@@ -374,12 +378,14 @@ void CarUpgradeUI::Describe(engine::TypeBuilder<CarUpgradeUI>& type) {
     type.Field("garageSeletedColor", &CarUpgradeUI::garageSeletedColor);
     type.Field("topBar", &CarUpgradeUI::topBar);
     type.Field("currentSelectedEnchantmentImage", &CarUpgradeUI::currentSelectedEnchantmentImage);
+    type.Field("enchantmentManager", &CarUpgradeUI::enchantmentManager);
     type.Field("viewButtons", &CarUpgradeUI::viewButtons);
     type.Field("leftSlotLabel", &CarUpgradeUI::leftSlotLabel);
     type.Field("slotFrames", &CarUpgradeUI::slotFrames);
     type.Field("viewButtonsPanelEffect", &CarUpgradeUI::viewButtonsPanelEffect);
     type.Field("carSequenceSlideInEffect", &CarUpgradeUI::carSequenceSlideInEffect);
     type.Field("carButtonCollider", &CarUpgradeUI::carButtonCollider);
+    type.Field("randomizedItemCounterLabels", &CarUpgradeUI::randomizedItemCounterLabels);
     type.Field("statPanels", &CarUpgradeUI::statPanels);
     type.Field("tiresUpgradeUI", &CarUpgradeUI::tiresUpgradeUI);
     type.Field("carUpgradeUI", &CarUpgradeUI::carUpgradeUI);
@@ -456,6 +462,8 @@ void TireUpgradeUI::UpdatePanelsContentWhileHidden() {
         currentColor = shown && shown->GetWheelsID() == shown->GetPreviewWheelsID() ? screen->currentSelectedColor
                                                                                     : screen->garageSeletedColor;
     Paint(topBar, currentColor);
+    if (enchantmentManager)
+        enchantmentManager->ChangeHighlightColor(currentColor);
     for (const engine::Ref<TireStatUpgradePanel>& panel : statPanels) {
         if (!panel)
             continue;
@@ -500,6 +508,7 @@ void TireUpgradeUI::Describe(engine::TypeBuilder<TireUpgradeUI>& type) {
     type.Field("carUpgradeUI", &TireUpgradeUI::carUpgradeUI);
     type.Field("statPanels", &TireUpgradeUI::statPanels);
     type.Field("topBar", &TireUpgradeUI::topBar);
+    type.Field("enchantmentManager", &TireUpgradeUI::enchantmentManager);
 }
 
 void HubsUpgradeUI::OnStart() {
@@ -513,16 +522,18 @@ void HubsUpgradeUI::OnDestroy() {
 
 void HubsUpgradeUI::UpdatePanelsContentWhileHidden() {
     const engine::Ref<CarUpgradeUI> screen = CarUpgradeUI::Instance();
-    if (!topBar || !screen)
+    if (!topBar || !enchantmentManager || !screen)
         return;
     const bool same = UniqueID(WheelsHandler::CurrentGarageWheelHubs()) == UniqueID(WheelsHandler::CurrentWheelHubs());
     currentColor = same ? screen->currentSelectedColor : screen->garageSeletedColor;
     topBar->SetColor(currentColor);
+    enchantmentManager->ChangeHighlightColor(currentColor);
 }
 
 void HubsUpgradeUI::Describe(engine::TypeBuilder<HubsUpgradeUI>& type) {
     type.Base<engine::Component>();
     type.Field("topBar", &HubsUpgradeUI::topBar);
+    type.Field("enchantmentManager", &HubsUpgradeUI::enchantmentManager);
 }
 
 } // namespace holdvane

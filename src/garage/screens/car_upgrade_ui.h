@@ -23,8 +23,10 @@ namespace holdvane {
 
 class CarSequenceSlot;
 class CarStatUpgradePanel;
+class EnchantmentManager;
 class GarageVehicle;
 class HubsRectSnap;
+class RandomizedItemCounterLabel;
 class RandomizedItemData;
 class TireStatUpgradePanel;
 class TireUpgradeUI;
@@ -95,11 +97,15 @@ public:
     engine::Color garageSeletedColor{0.55f, 0.62f, 0.75f, 1};
     engine::Ref<engine::Image> topBar;
     engine::Ref<engine::Image> currentSelectedEnchantmentImage;
+    /// The car's modifier slots; their highlights take the chrome's colour.
+    engine::Ref<EnchantmentManager> enchantmentManager;
     /// One per view, in view order; only the shown view's is enabled.
     std::vector<engine::Ref<engine::Image>> viewButtons;
     engine::Ref<engine::SceneObject> leftSlotLabel, slotFrames;
     engine::Ref<Velmoran::Effects::Effect> viewButtonsPanelEffect, carSequenceSlideInEffect;
     engine::Ref<engine::Button> carButtonCollider;
+    /// Initialized when the screen first runs.
+    std::vector<engine::Ref<RandomizedItemCounterLabel>> randomizedItemCounterLabels;
     std::vector<engine::Ref<CarStatUpgradePanel>> statPanels;
     engine::Ref<engine::SceneObject> tiresUpgradeUI, carUpgradeUI, wheelHubs;
 
@@ -146,6 +152,8 @@ public:
     engine::Ref<CarUpgradeUI> carUpgradeUI;
     std::vector<engine::Ref<TireStatUpgradePanel>> statPanels;
     engine::Ref<engine::Image> topBar;
+    /// The wheels' modifier slots; their highlights say whether the previewed wheels are those worn.
+    engine::Ref<EnchantmentManager> enchantmentManager;
 
     static void Describe(engine::TypeBuilder<TireUpgradeUI>& type);
 
@@ -170,6 +178,8 @@ public:
     void UpdatePanelsContentWhileHidden();
 
     engine::Ref<engine::Image> topBar;
+    /// The hubs' modifier slots; without them, or without the bar, the panel paints nothing.
+    engine::Ref<EnchantmentManager> enchantmentManager;
 
     static void Describe(engine::TypeBuilder<HubsUpgradeUI>& type);
 

@@ -19,13 +19,13 @@ void Show(const engine::Ref<engine::Image>& badge) {
         badge->SetEnabled(true);
 }
 
-/// Whether the player holds a new item among those the carousel lists. An id the player no longer holds counts as
-/// seen.
+/// Whether the player holds a new item among those the carousel lists, or will list once it is first shown. An id
+/// the player no longer holds counts as seen.
 bool AnyPlayerItemNew(const ItemScrollRectSnap* carousel) {
     if (!carousel)
         return false;
     const std::string container(RandomizedItemDataBase::PlayerContainer);
-    return std::ranges::any_of(carousel->ItemIDs(), [&](const std::string& id) {
+    return std::ranges::any_of(carousel->ListedIDs(), [&](const std::string& id) {
         const std::shared_ptr<RandomizedItemData> item = RandomizedItemDataBase::GetItem(id, false, container);
         return item && item->IsNew();
     });
@@ -35,6 +35,10 @@ bool AnyPlayerItemNew(const ItemScrollRectSnap* carousel) {
 
 void NewItemManager::OnCreate() {
     instance = *this;
+    // The badges start dark; only what the checks find lights them.
+    for (const engine::Ref<engine::Image>* badge : {&carsNewItem, &wheelsNewItem, &hubsNewItem})
+        if (*badge)
+            (*badge)->SetEnabled(false);
 }
 
 void NewItemManager::OnStart() {

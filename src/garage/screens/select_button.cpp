@@ -18,10 +18,12 @@
 #include "match/gameplay_settings.h"
 #include "menus/carousel/item_scroll_rect_snap.h"
 #include "menus/carousel/vehicle_scroll_rect_snap.h"
+#include "progression/items/enchantment_manager.h"
 #include "progression/items/modifiable_property_data.h"
 #include "progression/items/randomized_item_data.h"
 #include "progression/items/wheels_handler.h"
 #include "ui/controls/label.h"
+#include "ui/service/ui_service.h"
 
 #include <algorithm>
 
@@ -48,6 +50,12 @@ bool CurrentSlotEmpty() {
 } // namespace
 
 void SelectButton::OnStart() {
+    if (!window) {
+        Velmoran::Log::Info("Calling CarUpgradeUI");
+        if (Velmoran::UI::UIService* ui = Velmoran::UI::UIService::Current())
+            if (CarUpgradeUI* found = ui->GetWindow<CarUpgradeUI>())
+                window = *found;
+    }
     EnchantmentsStateChanged.Add(this, [this](View kind, std::shared_ptr<RandomizedItemData> item) {
         if (kind == type)
             FillSlots(item);
@@ -92,6 +100,7 @@ void SelectButton::OnStart() {
     case View::WheelsView:
         Follow(GarageManager::CurrentCar());
         CarUpgradeUI::OnWheelView.Add(this, &SelectButton::SetSelectedWheels);
+        SetSelectedWheels();
         WheelsHandler::GarageWheelsChanged.Add(this, [this](const std::string& wheels, CarSettingsState*) {
             if (mainIcon && scrollRect)
                 if (const auto* snap = dynamic_cast<WheelsScrollRectSnap*>(scrollRect.Get()))
@@ -363,6 +372,8 @@ void SelectButton::FillSlots(const std::shared_ptr<RandomizedItemData>& item) {
     }
     const int count = item->GetModCount();
     const std::vector<ModifiablePropertyInstance> mods = item->GetAllAppliedMods();
+    if (tier)
+        tier->SetSprite(EnchantmentManager::GetTierICon(item->Tier));
     for (std::size_t k = 0; k < slots.size(); ++k) {
         GarageItemSlot& slot = slots[k];
         const int i = static_cast<int>(k);

@@ -51,6 +51,8 @@ public:
 
     bool IsSwap() const { return swap; }
 
+    /// The upgrade screen, fetched by the first button that finds none yet.
+    static inline engine::Ref<CarUpgradeUI> window;
     static inline engine::Event<CarUpgradeUI::View> Show, Hide;
     static inline engine::Event<CarUpgradeUI::View, std::shared_ptr<RandomizedItemData>> EnchantmentsStateChanged;
 

@@ -16,6 +16,7 @@
 #include "framework/states/state_service.h"
 #include "match/game_manager.h"
 #include "match/game_rules_manager.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "presentation/cameras/camera_render_host.h"
 #include "presentation/performance/device_info.h"
 #include "progression/loot/custom_random.h"
@@ -373,7 +374,9 @@ void HideGameplayUI::PrintDebug() {
     const auto manager = GameManager::Instance();
     const auto vehicle = manager ? manager->Vehicle() : engine::Ref<Vehicle>();
     auto& input = Velmoran::PlayerInput::Instance();
-    engine::LogError("Car Name {}", vehicle ? vehicle->Object().Name() : std::string("none"));
+    const auto car = vehicle ? vehicle->GetComponentInParent<MultiplayerCarControllerVoxel>()
+                             : engine::Ref<MultiplayerCarControllerVoxel>();
+    engine::LogError("Car Name {}", car ? car->vehicleType : vehicle ? vehicle->Object().Name() : std::string("none"));
     engine::LogError("Throttle {}", input.Throttle());
     engine::LogError("Brake {}", input.Brakes());
     engine::LogError("Steering {}", input.Steer());

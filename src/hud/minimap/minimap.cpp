@@ -171,12 +171,32 @@ engine::Vector2 Minimap::DefaultIconSize() {
     return instance->defaultIconSize;
 }
 
+float Minimap::CoreScale() {
+    if (coreScale)
+        return *coreScale;
+    const auto found = GetComponentInParent<engine::Canvas>();
+    if (!found) {
+        engine::LogError("Canvas not found for Minimap");
+        return 0.0065104f;
+    }
+    coreScale = found->GetTransform().WorldScale().x;
+    return *coreScale;
+}
+
 float Minimap::MinimapObjectsScale() {
     return instance ? 1 / currentObjectsScale : 1.f;
 }
 
 engine::Vector2 Minimap::HalfSize() const {
     return rect ? rect->Size() * 0.5f : engine::Vector2(0);
+}
+
+engine::Ref<engine::Transform> Minimap::MinimapTextureObject() const {
+    return mapImage ? engine::Ref<engine::Transform>(&mapImage->GetTransform()) : engine::Ref<engine::Transform>();
+}
+
+IGetMapTexture* Minimap::MinimapGetMapTexture() const {
+    return GetComponent<GetMapTexture>().Get();
 }
 
 void Minimap::ApplyScale() {
@@ -382,17 +402,32 @@ void Minimap::MinimapZoomIn() {
     engine::LogInfo("Minimap Scale: {}", scale);
     const engine::Vector2 room = canvas->Size();
     const float f = mapSize.x > mapSize.y && mapSize.y < room.y ? room.x / mapSize.x : room.y / mapSize.y;
-    currentObjectsScale = f;
-    map->GetTransform().SetLocalScale(engine::Vector3(f));
-    // Centre the whole arena on the canvas.
-    map->GetTransform().SetPosition(canvas->GetTransform().Position());
+    // The map is magnified f times against the canvas, whatever scale the minimap's square has within it: the HUD
+    // enlarges the square, and that enlargement would carry the fitted arena beyond the screen.
+    const float c = CoreScale();
+    const auto holder = map->GetTransform().Parent();
+    const float around = holder ? holder->WorldScale().x : c;
+    const float magnified = around > 0 ? f * c / around : f;
+    currentObjectsScale = magnified;
+    map->GetTransform().SetLocalScale(engine::Vector3(magnified));
+    // The picture sits at the arena's lower corner within the map: shifting the map back by that corner, magnified,
+    // puts the picture's centre, and so the whole arena, at the canvas's centre.
+    const auto renderer = GetComponent<GetMapTexture>();
+    const engine::Vector3 corner = renderer ? renderer->MapMinPosition() : engine::Vector3(0);
+    const engine::Vector3 goal =
+        canvas->GetTransform().Position() + engine::Vector3(-corner.x * f * c, -corner.z * f * c, 0);
+    // Moved through its anchored position, which the map keeps: moved behind its back, the map would not take its
+    // saved anchored position back when zooming out, and the minimap stayed empty until the car moved.
+    const engine::Vector3 local = holder ? holder->InverseTransformPoint(goal) : goal;
+    const engine::Vector3 now = map->GetTransform().LocalPosition();
+    map->SetAnchoredPosition(map->AnchoredPosition() + engine::Vector2(local.x - now.x, local.y - now.y));
     ScaleObjects(objects);
     ScaleObjects(importantObjects);
     for (const auto* list : {&objects, &importantObjects})
         for (const auto& marker : *list)
             if (marker) {
                 marker->SetIcon(true);
-                marker->Scale(1 / f);
+                marker->Scale(1 / magnified);
             }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -124,8 +125,14 @@ public:
     static const std::vector<engine::Ref<MinimapSideTexture>>& SideMaps() { return sideMaps; }
 
     static engine::Vector2 DefaultIconSize();
+    /// The horizontal scale of the canvas the minimap sits in: world units per canvas unit.
+    float CoreScale();
     static float MinimapObjectsScale();
     engine::Vector2 HalfSize() const;
+    /// The transform of the image that shows the arena's picture.
+    engine::Ref<engine::Transform> MinimapTextureObject() const;
+    /// What renders the arena's picture, on the minimap's own object.
+    IGetMapTexture* MinimapGetMapTexture() const;
     bool Zoom() const { return zoom; }
     engine::Quaternion Rotation() const { return rotation; }
     void SetRotation(engine::Quaternion value);
@@ -186,6 +193,7 @@ private:
     engine::Ref<engine::Mask> mask;
     engine::Ref<engine::Image> borderImage, maskImage;
     engine::Ref<engine::RectTransform> canvas;
+    std::optional<float> coreScale;
     float factorX = 0, factorY = 0;
     engine::Vector2 clampSize{0};
     engine::Vector2 localCarPos{0};

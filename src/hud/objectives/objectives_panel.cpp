@@ -675,6 +675,7 @@ void ObjectivesPanel::ObjectivesGUI::BuildTimeLimits() {
             if (!panel)
                 return;
             panel->referencedObjective = dependency;
+            dependency->panel = panel;
             panel->isDependant = true;
             panel->isOptional = limit.IsOptional();
             panel->TimeLimit = limit.TimeLimit;
@@ -705,6 +706,7 @@ void ObjectivesPanel::ObjectivesGUI::BuildSequence(const std::vector<std::shared
             return;
         panel->sequencedObjective = sequence;
         panel->referencedObjective = current;
+        current->panel = panel;
         panel->isDependant = true;
         panel->isSequenced = true;
         panel->isOptional = sequence->IsOptional();
@@ -728,6 +730,7 @@ void ObjectivesPanel::ObjectivesGUI::BuildCollections() {
             return;
         panel->isOptional = objective->IsOptional();
         panel->referencedObjective = objective;
+        objective->panel = panel;
         panel->Init(currentPosition);
         Add(objective.get(), *panel);
     }

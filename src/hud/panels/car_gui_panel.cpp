@@ -12,6 +12,8 @@
 #include "engine/render/camera.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "framework/core/core.h"
+#include "framework/core/service_interfaces.h"
 #include "framework/effects/effect.h"
 #include "hud/minimal_ui.h"
 #include "hud/placement.h"
@@ -367,13 +369,18 @@ void CarGUIPanel::HideDestroyThisCar() {
 
 void CarGUIPanel::Shine() {
     KillShine();
-    shineRoutine = StartRoutine(ShineLoop());
+    // On the framework's host, so that the highlight goes on pulsing while the panel is hidden, as in the bonnet
+    // view; the panel stops it when it goes.
+    if (Velmoran::Core::EngineHost)
+        shineRoutine = Velmoran::Core::EngineHost->StartRoutine(ShineLoop());
+    else
+        shineRoutine = StartRoutine(ShineLoop());
 }
 
 void CarGUIPanel::KillShine() {
     if (!shineRoutine)
         return;
-    StopRoutine(shineRoutine);
+    shineRoutine.Stop();
     shineRoutine = {};
     if (shineEffect)
         shineEffect->Object().SetActive(false);

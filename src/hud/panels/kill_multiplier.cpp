@@ -106,6 +106,17 @@ bool KillMultiplierUI::KillAnnoucementsEnabled() {
     return !property || property->Value();
 }
 
+bool KillMultiplierUI::GetKillAnnoucement() {
+    // Kept for the data service it came from: a service started anew holds its own.
+    static std::shared_ptr<Velmoran::SmartProperty<bool>> cached;
+    static std::weak_ptr<Velmoran::IDataService> cachedFrom;
+    if (!cached || cachedFrom.lock() != Velmoran::Core::Data) {
+        cached = Announcements();
+        cachedFrom = Velmoran::Core::Data;
+    }
+    return !cached || cached->Value();
+}
+
 void KillMultiplierUI::SetKillAnnouncements(bool value) {
     const auto property = Announcements();
     if (!property)
@@ -189,7 +200,7 @@ engine::Routine KillMultiplierUI::KillSounds(int level) {
         GameplayVisualSettings::PlayAudio("kill" + std::to_string(i));
         co_await engine::Seconds(soundSpacing);
     }
-    if (level >= 2 && KillAnnoucementsEnabled() && Velmoran::Core::Audio)
+    if (level >= 2 && GetKillAnnoucement() && Velmoran::Core::Audio)
         Velmoran::Core::Audio->Play("killv" + std::to_string(level - 1));
 }
 

@@ -60,6 +60,8 @@ class KillMultiplierUI : public engine::Component {
 public:
     /// The stored switch of the spoken announcements.
     static bool KillAnnoucementsEnabled();
+    /// The same switch through the property kept from its first look-up.
+    static bool GetKillAnnoucement();
     static void SetKillAnnouncements(bool value);
 
     bool IsVisible() const { return isVisible; }

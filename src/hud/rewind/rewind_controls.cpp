@@ -38,6 +38,28 @@ engine::Ref<GameStateRecorder> RecordingRecorder() {
 
 } // namespace
 
+// The window of a rewind.
+
+void TimeRewindHud::Initialize() {
+    HudWindow::Initialize();
+    recorder = RecordingRecorder();
+    if (recorder)
+        recorder->StateChanged.Add(this, &TimeRewindHud::HandleStateChanged);
+}
+
+void TimeRewindHud::OnDestroy() {
+    if (recorder)
+        recorder->StateChanged.RemoveAll(this);
+    HudWindow::OnDestroy();
+}
+
+void TimeRewindHud::HandleStateChanged(State state) {
+    if (state == State::Rewinding)
+        Show();
+    else
+        Hide();
+}
+
 // The button that starts a rewind.
 
 void TimeRewindButton::OnFrame() {

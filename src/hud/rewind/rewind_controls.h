@@ -33,7 +33,17 @@ namespace holdvane {
 /// The HUD window of a rewinding match; a `RewindMenuController` beside the recorder shows and hides it.
 class TimeRewindHud : public Velmoran::UI::HudWindow {
 public:
+    /// Shown while the match is being rewound, hidden in every other state of the recorder.
+    void HandleStateChanged(GameStateRecorder::RecorderState state);
+
     static void Describe(engine::TypeBuilder<TimeRewindHud>& type);
+
+protected:
+    void Initialize() override;
+    void OnDestroy() override;
+
+private:
+    engine::Ref<GameStateRecorder> recorder;
 };
 
 /// Shows the button that starts a rewind only in a match that can be rewound: offline or a battle against bots in a

@@ -292,8 +292,7 @@ void GameplayText::OnStart() {
 const GameplayText::AnimationStage* GameplayText::Current() const {
     if (stages.empty())
         return nullptr;
-    const int index = random >= 0 ? random : stage;
-    return &stages[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(stages.size()) - 1))];
+    return &stages[static_cast<std::size_t>(std::clamp(animStage, 0, static_cast<int>(stages.size()) - 1))];
 }
 
 void GameplayText::AssignStages() {
@@ -301,7 +300,9 @@ void GameplayText::AssignStages() {
     const engine::Vector2 range = previous ? previous->randomizedOffsetRange : engine::Vector2(0);
     randomizedOffset = {range.x * (CustomRandom::Float() - 0.5f), range.y * (CustomRandom::Float() - 0.5f)};
     SetPosition(startPos);
+    // A random text draws its stage once; its later showings play the first stage.
     stage = 0;
+    animStage = 0;
     time = 0;
     curTimeActive = stages.empty() ? 0 : stages[0].duration;
     NextStage();
@@ -316,6 +317,7 @@ void GameplayText::NextStage() {
         if (random < 0) {
             engine::Random draw;
             random = static_cast<int>(draw.NextBits() % stages.size());
+            animStage = random;
             curTimeActive = stages[static_cast<std::size_t>(random)].duration;
         } else if (time > 1) {
             time = 0;
@@ -327,6 +329,7 @@ void GameplayText::NextStage() {
         return;
     if (stage + 1 < static_cast<int>(stages.size())) {
         ++stage;
+        animStage = stage;
         // The next stage carries on from where this one left the text.
         startPos = Position() - randomizedOffset;
         time = 0;

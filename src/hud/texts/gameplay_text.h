@@ -189,6 +189,8 @@ private:
     float startScaleFactor = 1;
     int stage = 0;
     int random = -1;
+    /// The stage being played: the stage in order, or the one drawn at a random text's first showing.
+    int animStage = 0;
     float time = 0;
     float curTimeActive = 0;
     engine::Vector2 randomizedOffset{0};

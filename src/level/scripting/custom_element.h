@@ -216,11 +216,13 @@ struct ActionsData {
     /// Stand-alone action type to the action type it stands for.
     static std::map<int, int>& StandaloneToActual();
 };
+class GameplayObjective;
+
 struct GameplayObjectiveData {
     static ElementTypeTable& Table();
+    /// A new objective of that kind (`GameplayObjectiveTypes`) with default settings; null for another number.
+    static std::shared_ptr<GameplayObjective> GetInstance(int type);
 };
-
-class GameplayObjective;
 
 /// Generic operations over the kinds of scripted element.
 class CustomElementData {

@@ -132,7 +132,7 @@ void CollectionObjective::OnCompleted(CompareResultType result) {
         UpdateStatus(GameplayObjectiveState::Completed);
 }
 
-bool CollectionObjective::IsResolvable() const {
+bool CollectionObjective::AreCallbacksResolvable() const {
     return std::ranges::none_of(callbacks, [](const auto& callback) {
         return callback && callback->GetState() == GameplayObjectiveState::InProgress &&
                callback->GetData()->compareResult == CompareResultType::Success;

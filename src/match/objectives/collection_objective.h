@@ -31,7 +31,9 @@ public:
     void Start() override;
     void Resolve() override;
     void Remove() override;
-    bool IsResolvable() const override;
+    bool IsResolvable() const override { return AreCallbacksResolvable(); }
+    /// No watcher still runs for a goal that it must reach.
+    bool AreCallbacksResolvable() const;
     void GetDisplayTitle(Velmoran::UI::Label& label) override;
 
     const std::vector<std::shared_ptr<CollectionCallback>>& CallBacks() const override { return callbacks; }

@@ -204,7 +204,7 @@ engine::Routine SequencedObjective::BeginStage(std::weak_ptr<SequencedObjective>
 void SequencedObjective::SetStage(int value) {
     currentSequenceStage = value;
     if (value >= 1 && (sequenceApproach == ObjectiveSequenceApproach::Endless || value < StageCount()))
-        StageUpdated.Raise(*this);
+        OnStageUpdated(*this);
 }
 
 void SequencedObjective::DebugPrintCurrnetObjectiveGoals(const std::string& title) const {
@@ -245,7 +245,7 @@ bool SequencedObjective::GetNextObjective() {
         currentObjective->ProgressUpdated.Add(this, &SequencedObjective::Current_ProgressUpdated);
         Current_ProgressUpdated(*currentObjective);
     }
-    CurrentObjectiveChanged.Raise(currentObjective.get());
+    OnCurrentObjectiveChanged(currentObjective.get());
     return static_cast<bool>(currentObjective);
 }
 

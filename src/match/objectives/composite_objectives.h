@@ -89,6 +89,8 @@ public:
     engine::Event<SequencedObjective&> StageUpdated;
     /// The new current stage; null after the last.
     engine::Event<RandomizedObjective*> CurrentObjectiveChanged;
+    void OnStageUpdated(SequencedObjective& sequence) { StageUpdated.Raise(sequence); }
+    void OnCurrentObjectiveChanged(RandomizedObjective* stage) { CurrentObjectiveChanged.Raise(stage); }
 
     static void Describe(engine::TypeBuilder<SequencedObjective>& type);
 

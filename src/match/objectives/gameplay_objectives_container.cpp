@@ -12,6 +12,7 @@
 #include "foundation/util/progress_over_time.h"
 #include "foundation/util/text_utils.h"
 #include "framework/core/core.h"
+#include "hud/objectives/objectives_panel.h"
 #include "level/scripting/custom_remote_trigger.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
@@ -116,8 +117,8 @@ engine::Routine GameplayObjective::TimingUpdate(std::weak_ptr<GameplayObjective>
                 objective->Remove();
                 co_return;
             }
-            if (objective->timeLeftShown)
-                objective->timeLeftShown(static_cast<float>(objective->TimeLimit) - objective->currentTime);
+            if (objective->panel)
+                objective->panel->UpdateTime(static_cast<float>(objective->TimeLimit) - objective->currentTime);
             if (objective->MeasureCompletionTime) {
                 const int now = objective->GetMaxRewardValue();
                 if (now != remembered) {
@@ -345,19 +346,63 @@ std::string GameplayObjectivesContainer::GetUnusedName(GameplayObjectiveTypes ty
     }
 }
 
-std::shared_ptr<GameplayObjective> GameplayObjectivesContainer::AddObjective(GameplayObjectiveTypes type) {
-    std::shared_ptr<GameplayObjective> made;
-    switch (type) {
-    case GameplayObjectiveTypes::TimeLimit: made = std::make_shared<TimeLimitObjective>(); break;
-    case GameplayObjectiveTypes::Collections: made = std::make_shared<CollectionObjective>(); break;
-    case GameplayObjectiveTypes::Sequenced: made = std::make_shared<SequencedObjective>(); break;
+std::shared_ptr<GameplayObjective> GameplayObjectiveData::GetInstance(int type) {
+    switch (static_cast<GameplayObjectiveTypes>(type)) {
+    case GameplayObjectiveTypes::TimeLimit: return std::make_shared<TimeLimitObjective>();
+    case GameplayObjectiveTypes::Collections: return std::make_shared<CollectionObjective>();
+    case GameplayObjectiveTypes::Sequenced: return std::make_shared<SequencedObjective>();
     }
+    return nullptr;
+}
+
+namespace {
+
+/// The kind of the objective's own class; none for a class that no container is given directly.
+std::optional<GameplayObjectiveTypes> KindOf(const GameplayObjective& objective) {
+    switch (objective.Kind()) {
+    case ObjectiveKind::TimeLimit: return GameplayObjectiveTypes::TimeLimit;
+    case ObjectiveKind::Collection: return GameplayObjectiveTypes::Collections;
+    case ObjectiveKind::Sequenced: return GameplayObjectiveTypes::Sequenced;
+    default: return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::shared_ptr<GameplayObjective> GameplayObjectivesContainer::AddObjective(GameplayObjectiveTypes type) {
+    std::shared_ptr<GameplayObjective> made = GameplayObjectiveData::GetInstance(static_cast<int>(type));
     if (!made)
         return nullptr;
     made->idKey = GetUnusedName(type);
     made->container = this;
     objectives.push_back(made);
     return made;
+}
+
+void GameplayObjectivesContainer::CopyObjective(int index) {
+    if (index >= 0 && index < static_cast<int>(objectives.size()))
+        clipboard = objectives[static_cast<std::size_t>(index)];
+}
+
+std::shared_ptr<GameplayObjective> GameplayObjectivesContainer::PasteGameplayObjective() {
+    if (!clipboard)
+        return nullptr;
+    // A copy through the stored form, so that nothing of it is shared with the original.
+    clipboard->Serialize();
+    const auto bytes = Velmoran::ObjectSerializer::SerializeBinary(std::vector{clipboard});
+    auto copies = bytes
+                      ? Velmoran::ObjectSerializer::DeserializeBinary<std::vector<std::shared_ptr<GameplayObjective>>>(
+                            engine::ByteSpan(*bytes))
+                      : std::vector<std::shared_ptr<GameplayObjective>>{};
+    if (copies.size() != 1 || !copies.front())
+        return nullptr;
+    std::shared_ptr<GameplayObjective> copy = copies.front();
+    copy->container = this;
+    copy->Deserialize();
+    if (const auto type = KindOf(*copy))
+        copy->idKey = GetUnusedName(*type);
+    objectives.push_back(copy);
+    return copy;
 }
 
 void GameplayObjectivesContainer::RemoveObjective(int index) {

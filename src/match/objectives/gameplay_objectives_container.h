@@ -21,6 +21,7 @@ class Label;
 namespace holdvane {
 
 class GameplayObjectivesContainer;
+class ObjectivePanel;
 
 /// Where an objective, or a collection goal, stands. Compared by number.
 enum class GameplayObjectiveState : std::int32_t { Idle = 0, InProgress = 1, Completed = 2, Failed = 3 };
@@ -136,8 +137,9 @@ public:
     int objectiveIndex = -1;
     float startTime = 0;      ///< s of match time
     float completionTime = 0; ///< s
-    /// Shown on the HUD while the timer runs: the seconds left.
-    std::function<void(float)> timeLeftShown;
+    /// The HUD panel that shows this objective, set when the panel is built; while the timer runs it is told the
+    /// seconds left every frame.
+    engine::Ref<ObjectivePanel> panel;
 
     engine::Event<GameplayObjective&> StatusUpdated;
     engine::Event<GameplayObjective&> ProgressUpdated;
@@ -170,6 +172,13 @@ public:
     /// A new objective of that kind with a free id; nothing for another number.
     std::shared_ptr<GameplayObjective> AddObjective(GameplayObjectiveTypes type);
     void RemoveObjective(int index);
+    /// Keeps the objective at `index` to be pasted into any container, this one included.
+    void CopyObjective(int index);
+    static bool IsPastePossible() { return static_cast<bool>(clipboard); }
+    /// Nothing is kept to be pasted any more.
+    static void ClearClipboard() { clipboard.reset(); }
+    /// Appends a copy of the kept objective, with all its settings and a free id of its kind; null with nothing kept.
+    std::shared_ptr<GameplayObjective> PasteGameplayObjective();
     /// The kind's name followed by the first counter from 0 that no objective has.
     std::string GetUnusedName(GameplayObjectiveTypes type) const;
 
@@ -187,6 +196,7 @@ private:
     void RegisterWithReferee();
     /// The level spawns bots: its objectives are not played.
     bool discarded = false;
+    static inline std::shared_ptr<GameplayObjective> clipboard;
 };
 
 } // namespace holdvane

@@ -140,6 +140,8 @@ void CollectionObject::OnContact(engine::Collider& other) {
     if (layer == wreckingBallLayer && affectedByWreckingBall) {
         if (!collected && body)
             collectorsTransformCache = body->GetTransform();
+        // Online the ball may swing on another peer, which would collect the same pickup again; a player alone in
+        // his session simulates every ball himself, as offline.
         if (MultiplayerInitVoxel::UseMultiplayer() && !MultiplayerInitVoxel::PlayerIsAlone()) {
             engine::LogError("skipping collection by wrecking ball authority");
             return;

@@ -253,6 +253,19 @@ void ScoreModeResult::BoostResultOnEarlyLeave(float, float, float multiplier) {
                      CollectedAmount("Score"));
 }
 
+void ScoreModeResult::FailIfLevelNotEarned(int) {
+    if (Summary == ResultSummary::Finished && LeftItsTaskUndone())
+        Summary = ResultSummary::Failed;
+}
+
+bool ScoreModeResult::LeftItsTaskUndone() const {
+    const auto collections = CollectionsManager::Exists() ? CollectionsManager::Instance() : nullptr;
+    if (!collections || collections->SignificantCollectibles() <= 0)
+        return false;
+    return collections->CollectedSignificantCollectibles() < collections->SignificantCollectibles() ||
+           CollectedAmount("Score") <= 0;
+}
+
 void ObjectiveModeResult::Init() {
     results.assign(GameplayMonitor::Exists() ? GameplayMonitor::Instance()->GetObjectives().size() : 0, 0.f);
 }

@@ -39,6 +39,9 @@ public:
     /// For a level played for its pass, once the places are handed out among `participants`: a participant who got
     /// to the end without earning the level has failed it. Modes whose end alone earns the level change nothing.
     virtual void FailIfLevelNotEarned(int participants) { (void)participants; }
+    /// Whether the participant reached the end leaving undone the task that its mode sets every match, whatever its
+    /// place; only a hunt for coins sets one. Such a match counts as failed, a level from the lists or not.
+    virtual bool LeftItsTaskUndone() const { return false; }
 
     bool IsFinished() const { return Summary != ResultSummary::InProgress; }
     /// Read from the networked player while it is spawned, else the local copy.
@@ -123,6 +126,12 @@ public:
     std::string DisplayResult() const override;
     int AmountOfPlayersRequired() const override { return 1; }
     void BoostResultOnEarlyLeave(float minFlatBonus, float maxFlatBonus, float multiplier) override;
+    /// A hunt's score counts the time it took, so a hunt left idle to the end of its clock would score about its
+    /// target time: a participant who got to the end has failed the level unless it was earned.
+    void FailIfLevelNotEarned(int participants) override;
+    /// A hunt for significant coins asks for all of them before the end, and for some score of the participant's
+    /// own while others collected them.
+    bool LeftItsTaskUndone() const override;
 
     int finalScore = 0;
 };

@@ -303,7 +303,7 @@ bool GameplayMonitor::CheckObjectivesStates(GameplayObjective* objective, bool f
             continue;
         if (state == GameplayObjectiveState::Failed) {
             if (!failCheck) {
-                MarkFinished(0);
+                PlayerIsFinished(ResultSummary::Finished, 0);
                 CallDelayedFinish();
             }
             return true;
@@ -311,7 +311,7 @@ bool GameplayMonitor::CheckObjectivesStates(GameplayObjective* objective, bool f
         mainOk = mainOk && entry->IsResolvable();
     }
     if (mainOk && optionalOk) {
-        MarkFinished(0);
+        PlayerIsFinished(ResultSummary::Finished, 0);
         CallDelayedFinish();
         return false;
     }
@@ -319,7 +319,7 @@ bool GameplayMonitor::CheckObjectivesStates(GameplayObjective* objective, bool f
         return false;
     if (!mainOk && failCheck)
         return true;
-    MarkFinished(0);
+    PlayerIsFinished(ResultSummary::Finished, 0);
     return false;
 }
 
@@ -421,7 +421,7 @@ void GameplayMonitor::CallDelayedFinish() {
     });
 }
 
-void GameplayMonitor::MarkFinished(int entityID) {
+void GameplayMonitor::PlayerIsFinished(ResultSummary, int entityID) {
     if (MultiplayerInitVoxel::UseMultiplayer())
         return;
     if (GameModeResult* result = GetResult(entityID); result && !result->IsFinished())
@@ -429,7 +429,7 @@ void GameplayMonitor::MarkFinished(int entityID) {
 }
 
 void GameplayMonitor::OnPlayerEliminated(int entityID) {
-    MarkFinished(entityID);
+    PlayerIsFinished(ResultSummary::Finished, entityID);
     PlayerEliminated.Raise(entityID);
 }
 
@@ -581,7 +581,7 @@ void GameplayMonitor::LevelInterruptedByPlayer() {
     if (const auto lights = StartLights::Instance())
         lights->ResetGreenLight();
     if (!gameplayObjectives.empty())
-        MarkFinished(0);
+        PlayerIsFinished(ResultSummary::Finished, 0);
     if (const auto manager = GameManager::Instance())
         manager->SetState(GameState::LoadingLevel);
 }

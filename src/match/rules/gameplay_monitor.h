@@ -6,6 +6,7 @@
 #include "engine/scene/component.h"
 #include "match/game_mode_type.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,7 @@ class GameManager;
 class GameplayObjective;
 class GameModeResult;
 class GameModeResultsHandlerBase;
+enum class ResultSummary : std::int32_t;
 class MultiplayerCarControllerVoxel;
 class PlayerEntity;
 
@@ -117,6 +119,9 @@ public:
     /// failure, when the main objectives cannot be won).
     bool CheckObjectivesStates(GameplayObjective* objective, bool failCheck = false);
     void UpdateObjectiveProgress(GameplayObjective& objective);
+    /// The participant's result is finished, when it is not yet; a single-player match only. The summary is not
+    /// taken: the result's own finish decides how it ended.
+    void PlayerIsFinished(ResultSummary summary, int entityID);
     void InitObjectives();
     void StartObjectives();
     GameModeType CurrentGameMode() const { return currentGameMode; }
@@ -148,7 +153,6 @@ private:
     /// The level's analytics hear that the player ran out of lives.
     static void ReportOutOfLives();
     void RaceGameOverCheck(int entityID) { SetPlayerHasFinished(entityID); }
-    void MarkFinished(int entityID);
     void OnCarUnregistered(MultiplayerCarControllerVoxel& car);
     /// A player who leaves the room during the match has left it early, also where his car stays in the scene
     /// under another peer's authority.

@@ -16,6 +16,7 @@
 #include "match/game_manager.h"
 #include "match/waypoints/checkpoint.h"
 #include "match/waypoints/waypoint_manager.h"
+#include "ui/core/window.h"
 #include "ui/input/player_input.h"
 #include "vehicle/trailer.h"
 #include "vehicle/vehicle.h"
@@ -187,12 +188,34 @@ void PreciseParkingFinish::InitSettings() {
     trailersInEndZone = 0;
     const auto manager = GameManager::Instance();
     requiredPrecision = manager ? RequiredPrecisionFor(manager->LevelIndex) : 0.7f;
+    // The level's elements are placed before the player's car comes, and its trailers with it.
+    if (manager && manager->Vehicle()) {
+        HookTrailers();
+    } else if (manager) {
+        manager->VehicleLoaded.Remove(this, &PreciseParkingFinish::OnVehicleLoaded);
+        manager->VehicleLoaded.Add(this, &PreciseParkingFinish::OnVehicleLoaded);
+    }
+}
+
+void PreciseParkingFinish::OnVehicleLoaded() {
+    if (GameManager::Exists())
+        GameManager::Instance()->VehicleLoaded.Remove(this, &PreciseParkingFinish::OnVehicleLoaded);
+    HookTrailers();
+}
+
+void PreciseParkingFinish::HookTrailers() {
     for (const auto& trailer : engine::Scenes::FindComponents<Trailer>()) {
         trailer->EndGameTriggerEntered.RemoveAll(this);
         trailer->EndGameTriggerExited.RemoveAll(this);
         trailer->EndGameTriggerEntered.Add(this, [this](engine::Ref<engine::Transform>, int) { TrailerInEndZone(); });
         trailer->EndGameTriggerExited.Add(this, [this](engine::Ref<engine::Transform>, int) { TrailerOutOfEndZone(); });
     }
+}
+
+void PreciseParkingFinish::OnDestroy() {
+    GameFinishMonitor::OnDestroy();
+    if (GameManager::Exists())
+        GameManager::Instance()->VehicleLoaded.Remove(this, &PreciseParkingFinish::OnVehicleLoaded);
 }
 
 void PreciseParkingFinish::ResetObjectState() {
@@ -244,13 +267,14 @@ void PreciseParkingFinish::OnFrame() {
 }
 
 void PreciseParkingFinish::ShowWindow(bool shown) {
-    if (shown == windowShown || !Velmoran::Core::UI)
+    // Asked of the window itself, so that one hidden or shown by anything else still follows the zone.
+    Velmoran::UI::Window* window = Velmoran::Core::UI ? Velmoran::Core::UI->GetWindow(hudWindow) : nullptr;
+    if (!window)
         return;
-    windowShown = shown;
-    if (shown)
-        Velmoran::Core::UI->ShowWindow(hudWindow);
-    else
-        Velmoran::Core::UI->HideWindow(hudWindow);
+    if (shown && (window->IsHidden() || window->IsHiding()))
+        window->Show();
+    else if (!shown && (window->IsVisible() || window->IsShowing()))
+        window->Hide();
 }
 
 void PreciseParkingFinish::FindPlacements() {
@@ -265,23 +289,35 @@ void PreciseParkingFinish::FindPlacements() {
     }
 }
 
-float PreciseParkingFinish::CalculatePrecisionMultiplayer() {
+void PreciseParkingFinish::CalculateDistances() {
     FindPlacements();
-    const ParkingPrecisionScore score{maxRewardedDistance, maxApproachAngle, includeAngleInCalculation};
     const auto vehicle = PlayerVehicle();
     const auto manager = GameManager::Instance();
     const auto trailer = manager ? manager->Trailer() : engine::Ref<Vehicle>();
-    const bool withTrailer = trailer && !trailerPlacement.empty() && trailerPlacement[0];
-    float distance = 0, alignment = 0;
+    distances = {0, 0};
+    angles = {0, 0};
     if (vehicle && truckPlacement) {
-        distance += ParkingPrecisionScore::FlatDistance(vehicle->GetTransform().Position(), truckPlacement->Position());
-        alignment += ParkingPrecisionScore::Angle(vehicle->GetTransform().Forward(), truckPlacement->Forward());
+        distances[0] =
+            ParkingPrecisionScore::FlatDistance(vehicle->GetTransform().Position(), truckPlacement->Position());
+        angles[0] = ParkingPrecisionScore::Angle(vehicle->GetTransform().Forward(), truckPlacement->Forward());
     }
-    if (withTrailer) {
-        distance +=
+    // The match tows one trailer at most, which pairs with the first trailer placement by name.
+    if (trailer && !trailerPlacement.empty() && trailerPlacement[0]) {
+        distances[1] =
             ParkingPrecisionScore::FlatDistance(trailer->GetTransform().Position(), trailerPlacement[0]->Position());
-        alignment += ParkingPrecisionScore::Angle(trailer->GetTransform().Forward(), trailerPlacement[0]->Forward());
+        angles[1] = ParkingPrecisionScore::Angle(trailer->GetTransform().Forward(), trailerPlacement[0]->Forward());
     }
+}
+
+float PreciseParkingFinish::CalculatePrecisionMultiplayer() {
+    CalculateDistances();
+    const ParkingPrecisionScore score{maxRewardedDistance, maxApproachAngle, includeAngleInCalculation};
+    distance = distances[0] + distances[1];
+    distanceMultiplier = score.DistanceMultiplier(distance);
+    if (!includeAngleInCalculation)
+        return distanceMultiplier;
+    alignment = angles[0] + angles[1];
+    angleMultiplier = score.AngleMultiplier(alignment);
     return score.Precision(distance, alignment);
 }
 

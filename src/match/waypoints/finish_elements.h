@@ -7,6 +7,7 @@
 #include "match/level_element.h"
 #include "match/waypoints/parking_point.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,9 @@ public:
     void CarOutOfEndZone() { isCarInEndZone = false; }
     void TrailerInEndZone() { ++trailersInEndZone; }
     void TrailerOutOfEndZone() { --trailersInEndZone; }
+    int TrailersInEndZone() const { return trailersInEndZone; }
+    /// The distances and angles of the vehicle and of its trailer to their placements, measured flat.
+    void CalculateDistances();
     float CalculatePrecisionMultiplayer();
     /// 0.7, a little less on the first levels of a group.
     static float RequiredPrecisionFor(int levelIndex);
@@ -109,11 +113,20 @@ public:
     bool requireAllPartsInEndZone = true;
     bool forceVisible = false;
     std::string hudWindow = "ParkingIndicatorHud";
+    /// The last measure: the vehicle's and its trailers' distances (m) and angles (degrees) to their placements,
+    /// their sums and the shares that they score.
+    std::array<float, 2> distances{};
+    float distance = 0;
+    float distanceMultiplier = 0;
+    std::array<float, 2> angles{};
+    float alignment = 0;
+    float angleMultiplier = 0;
 
     static void Describe(engine::TypeBuilder<PreciseParkingFinish>& type);
 
 protected:
     void OnCreate() override;
+    void OnDestroy() override;
     void OnFrame() override;
     /// The player's own vehicle entering the zone; trailers report through their own end-zone events.
     void OnTriggerEnter(engine::Collider& other) override;
@@ -123,6 +136,9 @@ protected:
 
 private:
     bool InEndZone() const;
+    void OnVehicleLoaded();
+    /// Listens to the end zone of every trailer there is.
+    void HookTrailers();
     void FindPlacements();
     void ShowWindow(bool shown);
     bool IsPlayerVehicle(const engine::Collider& other) const;
@@ -133,7 +149,6 @@ private:
     float requiredPrecision = 0.7f;
     bool inFinishZoneStopped = false;
     bool isInFinishZone = false;
-    bool windowShown = false;
     engine::Ref<engine::Transform> truckPlacement;
     std::vector<engine::Ref<engine::Transform>> trailerPlacement;
 };

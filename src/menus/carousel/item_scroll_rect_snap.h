@@ -45,6 +45,8 @@ public:
     engine::SceneObject* GetItemObject(const std::string& id) const;
 
     const std::vector<std::string>& ItemIDs() const { return itemIDs; }
+    /// What the row lists; before it has made its cells, what it will list then.
+    std::vector<std::string> ListedIDs() const { return itemIDs.empty() ? FetchIDs() : itemIDs; }
     /// The cells in the row.
     int ItemCount() const { return static_cast<int>(list.size()); }
     const std::map<std::string, std::shared_ptr<engine::Sprite>>& Sprites() const { return sprites; }

@@ -126,7 +126,7 @@ void SettingsWindow::UpdateContent() {
     // Its close button belongs to the window: a page of the menu that borrows the content has its own way out.
     const bool inOwnWindow = !content || content->Parent().Get() == &GetTransform();
     SetShown(bottomBar, !inMatch && inOwnWindow);
-    SetShown(vibrationsToggle, Vibrations::Enabled());
+    SetShown(vibrationsToggle, Vibrations::SettingOn());
     SetShown(musicToggle, !Muted(SoundType::Music));
     if (MusicSlider && Core::Audio)
         MusicSlider->SetValueWithoutNotify(Core::Audio->GetVolume(SoundType::Music));
@@ -150,8 +150,9 @@ void SettingsWindow::UpdateLanguageName() {
 }
 
 void SettingsWindow::ToggleVibrations() {
-    Vibrations::SetEnabled(!Vibrations::Enabled());
-    SetShown(vibrationsToggle, Vibrations::Enabled());
+    // The player's switch flips, also while the vibrations feature is off.
+    Vibrations::SetEnabled(!Vibrations::SettingOn());
+    SetShown(vibrationsToggle, Vibrations::SettingOn());
 }
 
 void SettingsWindow::ToggleMusic() {

@@ -44,4 +44,8 @@ private:
     engine::Ref<engine::SceneObject> root;
 };
 
+// The pools' former names.
+using AudioComponentObjectPool = AudioSourceObjectPool;
+using AudioEmitterPool = AudioEmitterObjectPool;
+
 } // namespace Velmoran::Audio

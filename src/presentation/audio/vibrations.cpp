@@ -27,9 +27,13 @@ std::shared_ptr<Velmoran::SmartProperty<bool>> Vibrations::EnabledSetting() {
                                          Velmoran::Data::ContainerKey(Core::Data->DefaultLocalContainerKey()));
 }
 
-bool Vibrations::Enabled() {
+bool Vibrations::SettingOn() {
     const auto setting = EnabledSetting();
-    return (!setting || setting->Value()) && Features::State(Features::VibrationsID);
+    return !setting || setting->Value();
+}
+
+bool Vibrations::Enabled() {
+    return SettingOn() && Features::State(Features::VibrationsID);
 }
 
 void Vibrations::SetEnabled(bool enabled) {

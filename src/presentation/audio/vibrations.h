@@ -15,6 +15,8 @@ class Vibrations {
 public:
     /// The stored switch, in the local container, on by default; null before the data service runs.
     static std::shared_ptr<Velmoran::SmartProperty<bool>> EnabledSetting();
+    /// The player's own switch, whatever the feature flag says; on while the data service is not running.
+    static bool SettingOn();
     /// The setting and the feature flag are both on.
     static bool Enabled();
     static void SetEnabled(bool enabled);

@@ -4,6 +4,7 @@
 #include "engine/math/quaternion.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/camera.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "match/game_manager.h"
 #include "match/vehicle_settings_manager.h"
@@ -96,8 +97,11 @@ void CabinCamera::PlaceCabinCamera(const CabCameraPlacement& placement, bool use
 }
 
 void CabinCamera::Release() {
-    // Set free from the car, so that the rig outlives it; it stays in the match's scene.
+    // Set free from the car, so that the rig outlives it, and kept in the match's own scene: the car may stand in a
+    // level's scene that goes before the next car comes.
     GetTransform().SetParent({}, engine::Keep::WorldPose);
+    if (const auto scene = engine::Scenes::Find(matchSceneName))
+        engine::Scenes::Move(Object(), *scene);
 }
 
 void CabinCamera::OnFrame() {

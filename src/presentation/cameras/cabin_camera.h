@@ -31,6 +31,8 @@ public:
     float angleSpeed = 3.5f;      ///< share of the way to the look angles per second
     engine::Ref<engine::Transform> cabCam;
     MirrorCameras mirrorCameras;
+    /// The scene that takes the rig back when the match lets it go.
+    static constexpr const char* matchSceneName = "game";
 
     static void Describe(engine::TypeBuilder<CabinCamera>& type);
 

@@ -113,13 +113,14 @@ void ObstaclesCheck::OnLateFrame() {
     }
     if (isForcingDistance) {
         camera.distanceMax = preferedMaxDistance;
-        if (disableRenderers)
+        if (disableRenderers) {
             camera.distanceMin = preferedMinDistance;
+            if (transparency)
+                transparency->SetTransparency(false);
+        }
         camera.distance = preferedDistance;
         isForcingDistance = false;
         camera.distanceDamping = preferedDistanceDampeningSpeed;
-        if (transparency)
-            transparency->SetTransparency(false);
     }
 }
 

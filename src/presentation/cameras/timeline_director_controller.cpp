@@ -107,6 +107,7 @@ void TimelineDirectorController::ResetStatics() {
     defaultLevelIntro = {};
     CutsceneTarget = {};
     CutsceneActive = false;
+    runningCutscene = {};
     lastCutscene = -1000;
 }
 
@@ -126,6 +127,7 @@ void TimelineDirectorController::PlayCutscene(Ref<engine::Transform> target) {
         intro->GetTransform().SetLocalRotation(target->Rotation());
     }
     CutsceneActive = true;
+    runningCutscene = controller;
     lastCutscene = engine::Time::Now();
     controller->PlaybackFinished.RemoveAll(controller.Get());
     controller->PlaybackFinished.Add(controller.Get(), &TimelineDirectorController::OnCutsceneFinished);
@@ -149,6 +151,7 @@ void TimelineDirectorController::PlayCutscene(Ref<engine::Transform> target) {
 
 void TimelineDirectorController::OnCutsceneFinished() {
     CutsceneActive = false;
+    runningCutscene = {};
     PlaybackFinished.Clear();
     if (const auto effects = PowerUpImageEffectManager::Existing())
         effects->StartTransition(BarsEffect, false, false);
@@ -173,6 +176,12 @@ void TimelineDirectorController::OnDestroy() {
             player->Stopped.RemoveAll(this);
     if (defaultLevelIntro.Get() == this)
         defaultLevelIntro = {};
+    // A slam scene whose object goes before its end (the match left under it) is over: resets and the car's
+    // alignment that wait for it go on.
+    if (runningCutscene.Get() == this) {
+        CutsceneActive = false;
+        runningCutscene = {};
+    }
 }
 
 void TimelineDirectorController::OnGamePaused(bool paused) {

@@ -75,6 +75,7 @@ private:
     static inline engine::OrderedMap<std::string, std::vector<engine::Ref<engine::TimelineDirector>>> trackedPlayables;
     static inline engine::Ref<TimelineDirectorController> defaultLevelIntro;
     static inline float lastCutscene = -1000;
+    static inline engine::Ref<TimelineDirectorController> runningCutscene;
 };
 
 } // namespace holdvane

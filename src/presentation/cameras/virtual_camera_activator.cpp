@@ -209,10 +209,9 @@ void VirtualCameraActivator::OnCreate() {
     gameReady = Networking::OfflineOrSingle();
     if (!gameReady && waitingForOtherPlayers)
         waitingForOtherPlayers->SetActive(true);
-    StartLights::OnFirstLight.Add(this, [this] {
-        lightsOn = true;
-        CheckLiveCamera();
-    });
+    // The levelling waits for the countdown's first light; the car view is made live again when the lights appear.
+    StartLights::OnFirstLight.Add(this, [this] { lightsOn = true; });
+    StartLights::Appeared.Add(this, &VirtualCameraActivator::CheckLiveCamera);
 }
 
 void VirtualCameraActivator::OnStart() {
@@ -241,6 +240,7 @@ void VirtualCameraActivator::OnDestroy() {
         holdvane::MultiplayerInitVoxel::GameplayCameraController = {};
     pendingFadeAction = {};
     StartLights::OnFirstLight.RemoveAll(this);
+    StartLights::Appeared.RemoveAll(this);
     MultiplayerInitVoxel::MultiplayerGameReady.Remove(this, &VirtualCameraActivator::OnGameReady);
     if (const auto monitor = GameplayMonitor::Instance())
         monitor->PlayerEliminated.RemoveAll(this);
@@ -340,10 +340,11 @@ engine::Routine VirtualCameraActivator::Activate() {
 
     resetCamera = true;
     if (localCar) {
-        carDir = localCar->GetTransform().Forward();
+        const auto values = localCar->GetComponent<GameplayValueCache>();
+        carDir = values ? values->Forward : localCar->GetTransform().Forward();
         if (rotationSwipe)
             rotationSwipe->SetCar(*localCar);
-        if (worldRotation)
+        if (worldRotation && localCar->GetComponent<CarVoxelCollision>())
             worldRotation->SetLocalRotation(WorldRotationFor(*localCar));
     }
     if (!rotationRoutine.IsRunning())
@@ -377,8 +378,9 @@ Quaternion VirtualCameraActivator::WorldRotationFor(Vehicle& car) {
     const Vector3 velocity = localCarRb ? localCarRb->Velocity() : Vector3{};
     if (engine::Length(velocity) > 15) {
         carDir = engine::Normalized(velocity);
-    } else if (!resetCamera && lightsOn) {
-        // Slow cars keep the heading they had, so that turning on the spot does not swing the world.
+    } else if (!resetCamera && StartLights::onGreenLights) {
+        // Slow cars keep the heading they had once the race is on, so that turning on the spot does not swing the
+        // world; before green, and after a new target, the car's own heading counts.
     } else {
         resetCamera = false;
         carDir = values ? values->Forward : car.GetTransform().Forward();

@@ -178,12 +178,14 @@ void ScaleDownOnCollected::OnDestroy() {
 
 engine::Routine ScaleDownOnCollected::Anim() {
     co_await Scale(GetTransform(), one, zero, 0.25f, 4, &AutoEase::BackIn);
-    // The collectible's copy goes back to its pool; one without a pool is switched off here.
-    IPoolObject* pooled = myObject ? myObject->GetComponent<IPoolObject>().Get() : nullptr;
-    if (pooled)
-        pooled->PoolRecycle();
-    else
-        Object().SetActive(false);
+    // The collectible's copy goes back to its pool; one that came from no pool is switched off here. Without a
+    // collectible there is nothing to recycle, and the object only takes its full size back.
+    if (myObject) {
+        if (IPoolObject* pooled = myObject->GetComponent<IPoolObject>().Get())
+            pooled->PoolRecycle();
+        else
+            Object().SetActive(false);
+    }
     GetTransform().SetLocalScale(one);
     AnimInstance = {};
 }

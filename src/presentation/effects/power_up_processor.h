@@ -50,6 +50,9 @@ public:
 
     const engine::Matrix4& Matrix(int slot) const { return renderMatrixArray[static_cast<std::size_t>(slot)]; }
     SlotState State(int slot) const { return static_cast<SlotState>(active[static_cast<std::size_t>(slot)]); }
+    /// The colour and the icon's atlas rectangle that a slot is drawn with.
+    const engine::Vector4& SlotColor(int slot) const { return colors[static_cast<std::size_t>(slot)]; }
+    const engine::Vector4& SlotUV(int slot) const { return uvs[static_cast<std::size_t>(slot)]; }
     int HighestActive() const { return highestActiveCache; }
 
     std::shared_ptr<engine::Mesh> mesh;

@@ -321,7 +321,7 @@ void ResultSaver::ReadRecord(const std::string& id, std::string& mark) {
     const std::string key = std::string(_benchmarkKeyPrefix) + id;
     if (!engine::Preferences::Shared().Has(key)) {
         // Expected on the first start, before the benchmark has run.
-        Log::Warning("There is no record for key: " + id);
+        Log::Error("There is no record for key: " + id);
         mark.clear();
         return;
     }
@@ -331,7 +331,7 @@ void ResultSaver::ReadRecord(const std::string& id, std::string& mark) {
 void ResultSaver::ReadRecord(const std::string& id, float& value) {
     const std::string key = std::string(_benchmarkValuePrefix) + id;
     if (!engine::Preferences::Shared().Has(key)) {
-        Log::Warning("There is no record for key: " + id);
+        Log::Error("There is no record for key: " + id);
         value = 0;
         return;
     }
@@ -473,6 +473,10 @@ void BenchmarkThreshold::Describe(engine::TypeBuilder<BenchmarkThreshold>& type)
     type.Field("ThresholdLabel", &BenchmarkThreshold::ThresholdLabel);
     type.Field("BottomPercent", &BenchmarkThreshold::BottomPercent);
     type.Field("TopPercent", &BenchmarkThreshold::TopPercent);
+}
+
+void BenchmarkParametersList::Describe(engine::TypeBuilder<BenchmarkParametersList>& type) {
+    type.Field("BenchmarkParameters", &BenchmarkParametersList::BenchmarkParameters);
 }
 
 void BenchmarkParameter::Describe(engine::TypeBuilder<BenchmarkParameter>& type) {

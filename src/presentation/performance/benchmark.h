@@ -4,7 +4,9 @@
 #include "engine/core/routine.h"
 #include "engine/scene/component.h"
 #include "framework/config/config_node.h"
+#include "framework/core/core.h"
 #include "framework/states/state.h"
+#include "framework/states/state_service.h"
 
 #include <cstdint>
 #include <functional>
@@ -90,6 +92,9 @@ public:
     static engine::Routine RunBenchmarking(std::function<void()> onFinished);
     /// The same, then switches to the state of that identifier.
     static engine::Routine RunBenchmarking(std::string stateName);
+    /// The same, then switches to the state of class `T`.
+    template <class T>
+    static engine::Routine RunBenchmarking();
     /// The common body: switches to the benchmark state and waits until the run is over.
     static engine::Routine RunBenchmarkInBackground();
     static bool IsRunning() { return _isRunning; }
@@ -114,6 +119,16 @@ private:
     static inline bool _isRunning = false;
 };
 
+template <class T>
+engine::Routine Benchmark::RunBenchmarking() {
+    if (_isRunning)
+        co_return;
+    engine::Routine run = RunBenchmarkInBackground();
+    co_await run;
+    if (auto states = Velmoran::Core::GetService<Velmoran::States::StateService>())
+        states->SwitchState<T>();
+}
+
 /// The app state that holds the benchmark scene while it runs.
 class BenchmarkingState : public Velmoran::States::State {
 public:
@@ -135,6 +150,12 @@ struct BenchmarkParameter {
     bool AutoAdjustThresholds = false; ///< kept in the configuration; the marks do not use it
     std::vector<BenchmarkThreshold> ThresholdList;
     static void Describe(engine::TypeBuilder<BenchmarkParameter>& type);
+};
+
+/// A list of measured parameters on its own, as a sheet of marks may hold one; the benchmark reads its configuration.
+struct BenchmarkParametersList {
+    std::vector<BenchmarkParameter> BenchmarkParameters;
+    static void Describe(engine::TypeBuilder<BenchmarkParametersList>& type);
 };
 
 /// The marks of the benchmark's measurements.

@@ -3,6 +3,7 @@
 #include "data/service/data_service_interface.h"
 #include "engine/engine.h"
 #include "engine/math/number_text.h"
+#include "engine/reflect/type_builder.h"
 #include "engine/reflect/type_of.h"
 #include "engine/render/material.h"
 #include "engine/render/quality.h"
@@ -188,6 +189,15 @@ std::map<std::string, DevicePerformanceClass> ParseClassRedefinition(std::string
     return table;
 }
 
+void PerformanceClassRecord::Describe(engine::TypeBuilder<PerformanceClassRecord>& type) {
+    type.Field("performanceClass", &PerformanceClassRecord::performanceClass);
+    type.Field("deviceTypes", &PerformanceClassRecord::deviceTypes);
+}
+
+void PerformanceClassConfig::Describe(engine::TypeBuilder<PerformanceClassConfig>& type) {
+    type.Field("performanceClassDefinition", &PerformanceClassConfig::performanceClassDefinition);
+}
+
 DevicePerformance& DevicePerformance::Instance() {
     auto& instance = InstanceSlot();
     if (!instance)
@@ -237,19 +247,19 @@ void DevicePerformance::Reclassify() {
 }
 
 void DevicePerformance::InitPerformance() {
-    Log::Info("InitPerformance 0");
+    Log::Error("InitPerformance 0");
     if (isInitialized)
         return;
-    Log::Info("InitPerformance 1");
+    Log::Error("InitPerformance 1");
     ReadRemoteSettings();
     DeviceIndentifier = "Undefined";
     performanceClass = EstablishDeviceClassBasedOnBenchmarking();
     if (const DevicePerformanceClass choice = PlayersChoice(); choice != DevicePerformanceClass::None)
         performanceClass = choice;
-    Log::Info("Performance Class: " + ClassName(performanceClass));
+    Log::Error("Performance Class: " + ClassName(performanceClass));
     isInitialized = true;
     PerformanceInitialized.Raise();
-    Log::Info("InitPerformance 2");
+    Log::Error("InitPerformance 2");
 }
 
 void DevicePerformance::ReadRemoteSettings() {
@@ -312,8 +322,8 @@ DevicePerformanceClass DevicePerformance::EstablishDeviceClassBasedOnBenchmarkin
         frameRate = std::min(frameRate, highest);
     }
     const DevicePerformanceClass combined = std::max(std::min(parse(ramMark), frameRate), DevicePerformanceClass::Slow);
-    Log::Info(fmt::format("Benchmarking results: {}: {} / {}: {} / combined: {}", ramMark, ramValue, fpsMark, fpsValue,
-                          ClassName(combined)));
+    Log::Error(fmt::format("Benchmarking results: {}: {} / {}: {} / combined: {}", ramMark, ramValue, fpsMark, fpsValue,
+                           ClassName(combined)));
     // Without both marks the benchmark has not run yet: storing this guess would outlive the real result.
     const bool measured = ResultSaver::HasRecord("RAM") && ResultSaver::HasRecord("FPS");
     if (measured && PlayersChoice() == DevicePerformanceClass::None)
@@ -430,7 +440,7 @@ void DevicePerformance::SetShaders(bool isForced, std::span<const engine::Ref<en
     if (renderers.empty() && !engine::Engine::Exists())
         return;
     if (renderers.empty()) {
-        Log::Info("FOOOOTS");
+        Log::Error("FOOOOTS");
         all = engine::Scenes::FindComponents<engine::Renderer>();
         renderers = all;
     }

@@ -15,7 +15,9 @@
 
 namespace engine {
 class Renderer;
-}
+template <class T>
+class TypeBuilder;
+} // namespace engine
 namespace Velmoran {
 template <class T>
 class SmartProperty;
@@ -108,6 +110,19 @@ struct DisabledDeviceParam {
 
     std::string deviceIdentifier;
     std::optional<PerformanceParameters> parameters;
+};
+
+/// A class and the device models that belong to it, as a table of classes by device lists them.
+struct PerformanceClassRecord {
+    DevicePerformanceClass performanceClass = DevicePerformanceClass::Slow;
+    std::vector<std::string> deviceTypes; ///< `iOSDeviceType` member names, or identifiers with a comma
+    static void Describe(engine::TypeBuilder<PerformanceClassRecord>& type);
+};
+
+/// A table of classes by device model; the classification does not read one.
+struct PerformanceClassConfig {
+    std::vector<PerformanceClassRecord> performanceClassDefinition;
+    static void Describe(engine::TypeBuilder<PerformanceClassConfig>& type);
 };
 
 /// The class and device entries that decide how one feature behaves on this device.

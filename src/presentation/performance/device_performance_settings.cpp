@@ -36,7 +36,7 @@ int CollectorProcessingClassParameters::GetMeshBuilderCount() const {
 
 engine::Ref<DevicePerformanceSettings> DevicePerformanceSettings::Instance() {
     if (!_instance) {
-        Log::Info("FOOOOOT");
+        Log::Error("FOOOOOT");
         _instance = engine::Scenes::FindComponent<DevicePerformanceSettings>();
     }
     return _instance;
@@ -78,7 +78,7 @@ void DevicePerformanceSettings::OnDestroy() {
 
 void DevicePerformanceSettings::HandlePerformanceInitialized() {
     performanceClass = DevicePerformance::Instance().PerformanceClass();
-    Log::Info(fmt::format("Set game memory setting to {}", isLowMemoryDevice ? "True" : "False"));
+    Log::Error(fmt::format("Set game memory setting to {}", isLowMemoryDevice ? "True" : "False"));
     // The platform overrides change nothing on the phone target that this build follows.
     SetDebris();
     SetQualitySettings(performanceClass);
@@ -141,7 +141,7 @@ void DevicePerformanceSettings::SetQualitySettings(DevicePerformanceClass c) {
     const int level = engine::QualitySettings::IndexOf(row->QualitySettings);
     if (level >= 0 && level != engine::QualitySettings::LevelIndex())
         engine::QualitySettings::SetLevel(level);
-    Log::Info("Quality setting used: " + ClassName(c));
+    Log::Error("Quality setting used: " + ClassName(c));
 }
 
 void DevicePerformanceSettings::ApplyProcessingSettings(bool isGameplay) {

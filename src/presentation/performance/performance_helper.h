@@ -39,6 +39,8 @@ public:
 
     /// Per class, slowest first.
     PerformanceHelperClassValues Slow, Medium_Slow, Medium, Medium_Fast, Fast;
+    /// The values in the authoring environment, where no engine quality level is applied.
+    PerformanceHelperClassValues Editor;
 
     static void Describe(engine::TypeBuilder<PerformanceHelper>& type);
 

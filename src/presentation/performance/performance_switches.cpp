@@ -1,5 +1,6 @@
 #include "presentation/performance/performance_switches.h"
 
+#include "app/agents/application_initialization.h"
 #include "app/states/menu_state.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/virtual_camera.h"
@@ -13,6 +14,7 @@
 #include "framework/logging/log.h"
 #include "framework/util/smart_property.h"
 #include "match/game_manager.h"
+#include "presentation/effects/camera_image_effects.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/performance/performance_helper.h"
 #include "progression/live/features.h"
@@ -231,14 +233,18 @@ void DestroyAnimOnSpecifiedDevices::Check() {
 
 void DisableSkyboxOnDevices::OnCreate() {
     functionalityType = PerformanceFunctionality::SKYBOX;
-    DevicePerformance::PerformanceInitialized.Add(this, &DisableSkyboxOnDevices::Check);
+    // Once the game's agents have started, and again when the remote values come anew or the watchdog lowers the
+    // class.
+    ApplicationInitialization::InitializedEvent.Add(this, &DisableSkyboxOnDevices::Check);
+    ApplicationInitialization::Refresh.Add(this, &DisableSkyboxOnDevices::Check);
     DevicePerformance::Instance().PerformanceClassChanged.Add(this, &DisableSkyboxOnDevices::Check);
-    if (DevicePerformance::IsInitialized())
+    if (ApplicationInitialization::IsInitialized())
         Check();
 }
 
 void DisableSkyboxOnDevices::OnDestroy() {
-    DevicePerformance::PerformanceInitialized.RemoveAll(this);
+    ApplicationInitialization::InitializedEvent.RemoveAll(this);
+    ApplicationInitialization::Refresh.RemoveAll(this);
     DevicePerformance::Instance().PerformanceClassChanged.RemoveAll(this);
 }
 
@@ -354,6 +360,10 @@ void DestroyDoFOnDevicePerformanceOrSlower::OnStart() {
 void DisableImageEffects::OnStart() {
     if (engine::PostProcessProfile* profile = OwnProfile(*this))
         RemoveEffect<engine::BloomSettings>(*profile);
+    // The sun's rays stay only on the one phone model that draws them in time.
+    if (DevicePerformance::Instance().DeviceType != iOSDeviceType::iPhone6plus)
+        if (const auto shafts = GetComponent<SunShaftsEffect>())
+            engine::Destroy(engine::Ref<engine::Component>(shafts.Get()));
 }
 
 void SetActiveBasedOnPlayerChoice::OnCreate() {

@@ -275,7 +275,7 @@ private:
     void OnStart() override;
 };
 
-/// Drops the bloom of its camera's post-processing.
+/// Drops the bloom of its camera's post-processing, and its sun shafts on every device but one phone model.
 class DisableImageEffects : public engine::Component {
 public:
     static void Describe(engine::TypeBuilder<DisableImageEffects>& type);

@@ -1,6 +1,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/reflect/type_registry.h"
 #include "presentation/performance/benchmark.h"
+#include "presentation/performance/device_performance.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/performance/frame_rate_meters.h"
 #include "presentation/performance/performance_helper.h"
@@ -12,7 +13,8 @@ namespace holdvane {
 
 void RegisterPerformanceTypes() {
     engine::TypeRegistry::Add<Measurement, MeasurementRAM, MeasurementGPU, MeasurementCPU, Benchmark, BenchmarkingState,
-                              BenchmarkThreshold, BenchmarkParameter, BenchmarkingConfig>();
+                              BenchmarkThreshold, BenchmarkParameter, BenchmarkParametersList, BenchmarkingConfig>();
+    engine::TypeRegistry::Add<PerformanceClassRecord, PerformanceClassConfig>();
     engine::TypeRegistry::Add<MaterialReplacement, ExampleMarkRead, ExampleResultRead, ExampleResultState>();
     engine::TypeRegistry::Add<DebrisDensityClassParameters, AvailableGraphicsSettings, QualityClassParameters,
                               CollectorProcessingClassParameters, DevicePerformanceSettings>();

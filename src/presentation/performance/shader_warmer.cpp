@@ -2,16 +2,28 @@
 
 #include "app/states/init_state.h"
 #include "engine/core/time.h"
+#include "engine/math/number_text.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/shader.h"
 #include "engine/resources/resources.h"
 #include "framework/logging/log.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <set>
 
 namespace holdvane {
 
 using Velmoran::Log;
+
+std::string ShaderWarmer::ElapsedText(double seconds) {
+    // Hours, minutes and seconds with seven places of the second: "00:00:01.2500000".
+    const auto ticks = static_cast<std::int64_t>(std::llround(std::max(seconds, 0.0) * 1e7));
+    const std::int64_t whole = ticks / 10'000'000;
+    return engine::FormatPadded(whole / 3600) + ":" + engine::FormatPadded(whole / 60 % 60) + ":" +
+           engine::FormatPadded(whole % 60) + "." + engine::FormatPadded(ticks % 10'000'000, 7);
+}
 
 void ShaderWarmer::OnCreate() {
     instance = this;
@@ -27,7 +39,7 @@ engine::Routine ShaderWarmer::Initialize() {
         co_await engine::NextFrame();
     for (int frame = 0; frame < 10; ++frame)
         co_await engine::NextFrame();
-    Log::Info(fmt::format("shaders {}", engine::Time::FrameCount()));
+    Log::Error(fmt::format("shaders {}", engine::Time::FrameCount()));
     const double started = engine::Time::Realtime();
     static std::set<std::string> warmed;
     for (const std::string& name : collections) {
@@ -40,7 +52,7 @@ engine::Routine ShaderWarmer::Initialize() {
         engine::Shader::Find(name);
         warmed.insert(name);
     }
-    Log::Info(fmt::format("Shader warming took: {:.3f} s", engine::Time::Realtime() - started));
+    Log::Error("Shader warming took: " + ElapsedText(engine::Time::Realtime() - started));
     initialized = true;
 }
 

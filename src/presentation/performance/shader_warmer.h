@@ -20,6 +20,9 @@ public:
 
     std::vector<std::string> collections; ///< shader names, as materials give them
 
+    /// A length of time as the warm-up reports it: "00:00:01.2500000".
+    static std::string ElapsedText(double seconds);
+
     static void Describe(engine::TypeBuilder<ShaderWarmer>& type);
 
 private:

@@ -7,6 +7,8 @@
 #include "engine/scene/transform.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
 
+#include <optional>
+
 namespace holdvane {
 
 engine::Ref<engine::SceneObject> ParticleEffect::Play(const engine::Vector3& position,
@@ -15,16 +17,19 @@ engine::Ref<engine::SceneObject> ParticleEffect::Play(const engine::Vector3& pos
     return Play(particleID, position, rotation, std::move(parent));
 }
 
-engine::Ref<engine::SceneObject> ParticleEffect::Play(std::string_view id, const engine::Vector3& position,
-                                                      const engine::Quaternion& rotation,
-                                                      engine::Ref<engine::Transform> parent) {
+namespace {
+
+engine::Ref<engine::SceneObject> PlayCopy(std::string_view id, std::optional<float> seconds,
+                                          const engine::Vector3& position, const engine::Quaternion& rotation,
+                                          engine::Ref<engine::Transform> parent) {
     const auto& node = GameplayVisualSettings::ConfigNode();
     if (!node || id.empty())
         return {};
     SceneObjectReference* reference = node->particleReferences.GetReferenceObject(id);
     if (!reference)
         return {};
-    const engine::Ref<engine::SceneObject> copy = reference->GetInstanceCopy();
+    const engine::Ref<engine::SceneObject> copy =
+        seconds ? reference->GetInstanceCopy(*seconds) : reference->GetInstanceCopy();
     if (!copy)
         return {};
     engine::Transform& transform = copy->GetTransform();
@@ -37,6 +42,21 @@ engine::Ref<engine::SceneObject> ParticleEffect::Play(std::string_view id, const
         system->Play();
     }
     return copy;
+}
+
+} // namespace
+
+engine::Ref<engine::SceneObject> ParticleEffect::Play(std::string_view id, const engine::Vector3& position,
+                                                      const engine::Quaternion& rotation,
+                                                      engine::Ref<engine::Transform> parent) {
+    return PlayCopy(id, std::nullopt, position, rotation, std::move(parent));
+}
+
+engine::Ref<engine::SceneObject> ParticleEffect::PlayFor(std::string_view id, float seconds,
+                                                         const engine::Vector3& position,
+                                                         const engine::Quaternion& rotation,
+                                                         engine::Ref<engine::Transform> parent) {
+    return PlayCopy(id, seconds, position, rotation, std::move(parent));
 }
 
 void ParticleEffect::Describe(engine::TypeBuilder<ParticleEffect>& type) {

@@ -28,6 +28,11 @@ struct ParticleEffect {
     static engine::Ref<engine::SceneObject> Play(std::string_view id, const engine::Vector3& position,
                                                  const engine::Quaternion& rotation,
                                                  engine::Ref<engine::Transform> parent = {});
+    /// As `Play`, but the copy goes back after `seconds` of game time instead of the reference's retrieve time, for
+    /// an effect that lasts exactly as long as what it shows.
+    static engine::Ref<engine::SceneObject> PlayFor(std::string_view id, float seconds, const engine::Vector3& position,
+                                                    const engine::Quaternion& rotation,
+                                                    engine::Ref<engine::Transform> parent = {});
 
     static void Describe(engine::TypeBuilder<ParticleEffect>& type);
 };

@@ -109,6 +109,8 @@ public:
 class ModifiersDataConfig : public Velmoran::Config::ConfigNode {
 public:
     static constexpr std::string_view configKey = "holdvane_modifiersDataConfig";
+    /// The file the node is kept in when it is authored on its own.
+    static constexpr std::string_view DefaultFileName = "ModifiersDataConfig";
     std::string Key() const override { return std::string(configKey); }
 
     /// The node of the configuration now loaded; an empty one when there is no configuration.

@@ -107,7 +107,7 @@ void AchievementsManager::Subscribe() {
     GameManager::InstanceInit.Add(this, &AchievementsManager::TriggerGameplayAchievements);
     if (const auto running = GameManager::Instance())
         TriggerGameplayAchievements(*running);
-    GameManager::Destroyed.Add(this, &AchievementsManager::UpdateGameplayAchievementsEvent);
+    GameManager::Destroy.Add(this, &AchievementsManager::UpdateGameplayAchievementsEvent);
     CarSettingsHandler::CarUnlocked.Add(this, &AchievementsManager::OnCarUnlocked);
     CarStatUpgradePanel::UpgradeBought.Add(this, [] { AddMenu(AchievementMenu::CarUpgradeBought, 1); });
     TireStatUpgradePanel::UpgradeBought.Add(this, [] { AddMenu(AchievementMenu::WheelUpgradeBought, 1); });

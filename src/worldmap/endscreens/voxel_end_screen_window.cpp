@@ -246,9 +246,14 @@ void VoxelEndScreenWindow::Prepare() {
     SetActive(elementsFail, !passed);
     if (const int medal = MedalCount(); medal > 0 && medal <= static_cast<int>(medals.size()))
         SetActive(medals[medal - 1], true);
-    if (levelNameLabel)
+    if (levelNameLabel) {
+        // A challenge level is named "challengeNN": its title takes that number, where the "level" one reads 0.
+        const int shown = levelNumber != 0
+                              ? levelNumber
+                              : GameplaySettings::LevelNumber(GameplaySettings::LevelName.Value(), "challenge");
         levelNameLabel->SetText(IsTutorial() ? "tutorialNumberFormatLabel" : "lessonNumberFormatLabel",
-                                {std::to_string(levelNumber)});
+                                {std::to_string(shown)});
+    }
     SetActive(fbButton, false);
     SetActive(twButton, false);
     WritePlaceAndStars();

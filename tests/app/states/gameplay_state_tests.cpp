@@ -63,6 +63,23 @@ TEST_F(GameplayStateTest, AMatchHoldsTheBannerLockAndRotatesItsMusicUntilItIsLef
     log.Take(engine::LogLevel::Error);
 }
 
+TEST_F(GameplayStateTest, LeavingTheMatchGoesToTheMenuOnceTheLoadingWindowCoversTheLevel) {
+    ReachMenu();
+    SwitchTo("gameplay");
+    const auto manager = GameManager::Instance();
+    ASSERT_TRUE(manager);
+    ASSERT_TRUE(RunUntil([&] { return manager->IsLevelLoaded(); }, 60));
+    auto* loading = dynamic_cast<Velmoran::UI::Window*>(Velmoran::Core::UI->PredefinedWindows().LoadingWindow());
+    ASSERT_TRUE(loading);
+    ASSERT_TRUE(RunUntil([&] { return loading->IsHidden(); }, 10));
+
+    manager->Exit();
+    EXPECT_TRUE(GameManager::GameVisible) << "the level shows until the loading window is up";
+    EXPECT_EQ(ActiveKey(), "gameplay");
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 30)) << "still in " << ActiveKey();
+    log.Take(engine::LogLevel::Error);
+}
+
 TEST_F(GameplayStateTest, BannersAreLockedInPlayWhenTheRemoteSettingsSaySo) {
     ReachMenu();
     RemoteParametersUtility::ReceivedParameters({{"BANNERS_IN_GAMEPLAY", "false"}});

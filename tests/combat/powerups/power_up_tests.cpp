@@ -30,9 +30,11 @@
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "match/gameplay_global_settings.h"
+#include "match/gameplay_settings.h"
 #include "match/rules/collection_object.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/networking.h"
 #include "presentation/effects/power_up_processor.h"
 #include "presentation/visuals/gameplay_visual_settings.h"
 #include "progression/items/player_gameplay_properties.h"
@@ -106,7 +108,8 @@ constexpr std::string_view configText = R"({
              "healTimes": 5, "healInterval": 1},
             {"core_InstanceType": "ShockwavePowerUpData", "id": "Wave", "baseType": "Shockwave", "useButton": true,
              "useSeparator": true, "maxCharges": 2,
-             "useAmount": 1, "distance": 30, "force": 50},
+             "useAmount": 1, "distance": 30, "force": 50,
+             "curve": {"keys": [{"time": 0, "value": 1, "outTangent": -1}, {"time": 1, "value": 0, "inTangent": -1}]}},
             {"core_InstanceType": "DrivetrainPowerUpData", "id": "Tank", "baseType": "Nitro", "maxCharges": 10,
              "replenishInterval": 0.5, "fumesReference": "", "carTrail": "Sparks"},
             {"core_InstanceType": "NitroBoostPowerUpData", "id": "Boost", "baseType": "NitroBoost", "duration": 2,
@@ -114,8 +117,10 @@ constexpr std::string_view configText = R"({
             {"core_InstanceType": "BouncingPowerUpData", "id": "Bounce", "baseType": "Bouncing", "bounceInterval": 2},
             {"core_InstanceType": "PhysicMaterialPowerUpData", "id": "Slippery", "baseType": "Physics",
              "reference": "Materials/Physics/Slippery"},
-            {"core_InstanceType": "CoinMagnetPowerUpData", "id": "Magnet", "baseType": "CoinMagnet"},
+            {"core_InstanceType": "CoinMagnetPowerUpData", "id": "Magnet", "baseType": "CoinMagnet",
+             "reference": "Prefabs/PowerUps/CoinMagnet"},
             {"core_InstanceType": "CoinTrailPowerUpData", "id": "Trail", "baseType": "CoinTrail", "coins": 20,
+             "reference": "Prefabs/PowerUps/TrailCoin",
              "anchors": [{"id": "Drop", "position": {"x": 0, "y": 0, "z": -3}}]}
         ]
     }
@@ -199,7 +204,7 @@ TEST_F(PowerUpTest, RecordsAreTypedAndLookupsFollowTheirTieRules) {
 }
 
 TEST_F(PowerUpTest, ANitroRecordReadsItsOwnFumesAndTrail) {
-    // Both have defaults that name the shipped fume and trail, so a record that is not read looks right.
+    // The trail has a default that names the shipped one, so a record that is not read would look right.
     const auto* tank = dynamic_cast<const DrivetrainPowerUpData*>(PowerUpDataHandler::GetItem("Tank").get());
     ASSERT_NE(tank, nullptr);
     EXPECT_EQ(tank->fumesReference, "");
@@ -362,6 +367,91 @@ TEST_F(PowerUpTest, TheDrawerTakesOverAPickupsMeshesPartsIncludedUnlessItsPowerU
     EXPECT_TRUE(unknownPart->Enabled());
 }
 
+TEST_F(PowerUpTest, APowerUpWithoutAnIconOfItsOwnIsDrawnAsTheMysteryPickupWhateverItsColour) {
+    const auto& drawer = engine::SceneObject::Create("Drawer").AddComponent<PowerUpProcessor>();
+    auto& settings = PowerUpDataHandler::Config()->visualSettings;
+    settings.randomColor = engine::Color(0.25f, 0.5f, 0.75f, 1);
+    settings.randomUV = engine::Vector4(0.5f, 0.5f, 0.25f, 0.25f);
+    const auto noIcon = PowerUpDataHandler::GetItem("High");
+    noIcon->borderColor = engine::Color(1, 0, 0, 1);
+    const auto withIcon = PowerUpDataHandler::GetItem("Low");
+    withIcon->borderColor = engine::Color(0, 1, 0, 1);
+    withIcon->uv = engine::Vector4(0, 0, 0.125f, 0.125f);
+    const auto pickup = [](const std::string& id) -> PowerUpsContainer& {
+        auto& object = engine::SceneObject::Create("Pickup " + id);
+        object.AddComponent<engine::MeshRenderer>();
+        auto& container = object.AddComponent<PowerUpsContainer>();
+        container.powerUpIDs = {id};
+        object.SetActive(false);
+        object.SetActive(true);
+        return container;
+    };
+    const auto& mystery = pickup("High");
+    EXPECT_EQ(drawer.SlotColor(0), engine::Vector4(0.25f, 0.5f, 0.75f, 1));
+    EXPECT_EQ(drawer.SlotUV(0), settings.randomUV);
+    EXPECT_EQ(mystery.GetSprite().spriteID, settings.randomIcon.spriteID);
+    pickup("Low");
+    EXPECT_EQ(drawer.SlotColor(1), engine::Vector4(0, 1, 0, 1));
+    EXPECT_EQ(drawer.SlotUV(1), withIcon->uv);
+}
+
+TEST_F(PowerUpTest, OnlineEveryPickupOffersCannonsForAWreckingBallAlsoToALonePlayer) {
+    struct Restore {
+        GameplayType type = GameplaySettings::GameplayType.Value();
+        engine::SessionMode mode = Networking::GameMode();
+        ~Restore() {
+            GameplaySettings::GameplayType.SetValue(type);
+            Networking::SetGameMode(mode);
+        }
+    } restore;
+    const auto offered = [] {
+        auto& object = engine::SceneObject::Create("Pickup");
+        auto& container = object.AddComponent<PowerUpsContainer>();
+        container.applyType = PowerUpsApplyType::All;
+        container.powerUpIDs = {"WreckingBall", "Nitro"};
+        object.SetActive(false);
+        object.SetActive(true);
+        return container.powerUpIDs;
+    };
+    EXPECT_THAT(offered(), ElementsAre("WreckingBall", "Nitro")) << "offline";
+    GameplaySettings::GameplayType.SetValue(GameplayType::Multiplayer);
+    Networking::SetGameMode(engine::SessionMode::Single);
+    EXPECT_THAT(offered(), ElementsAre("WreckingBall", "Nitro")) << "a session of one's own";
+    Networking::SetGameMode(engine::SessionMode::Shared);
+    ASSERT_TRUE(MultiplayerInitVoxel::PlayerIsAlone());
+    EXPECT_THAT(offered(), ElementsAre("Cannons", "Nitro")) << "online, even before anyone else has come";
+}
+
+TEST_F(PowerUpTest, ARepairOfRecordTypesGivesEachItsClassAndKeepsEveryCommonField) {
+    PowerUpDataConfig node;
+    const auto plain = std::make_shared<PowerUpData>();
+    plain->id = "Hop";
+    plain->baseType = "Jumping";
+    plain->borderColorID = "Gold";
+    plain->useButton = true;
+    plain->removeOnDepleted = true;
+    plain->Priority = 4;
+    plain->maxCharges = 2;
+    const auto typed = std::make_shared<JumpPowerUpData>();
+    typed->baseType = "Jumping";
+    typed->jumpStrength = 7;
+    const auto unknown = std::make_shared<PowerUpData>();
+    unknown->baseType = "Teleport";
+    node.powerUps = {plain, typed, unknown};
+    node.FixDataTypes();
+    const auto* hop = dynamic_cast<const JumpPowerUpData*>(node.powerUps[0].get());
+    ASSERT_NE(hop, nullptr);
+    EXPECT_EQ(hop->id, "Hop");
+    EXPECT_EQ(hop->borderColorID, "Gold");
+    EXPECT_TRUE(hop->useButton);
+    EXPECT_TRUE(hop->removeOnDepleted);
+    EXPECT_EQ(hop->Priority, 4);
+    EXPECT_FLOAT_EQ(hop->maxCharges, 2);
+    EXPECT_FLOAT_EQ(hop->jumpStrength, 2) << "its own numbers start from their defaults";
+    EXPECT_EQ(node.powerUps[1], typed) << "a record of the right class keeps its own numbers";
+    EXPECT_EQ(node.powerUps[2], unknown);
+}
+
 /// The game's own configuration, as the content ships it.
 class ShippedPowerUpsTest : public engine::EngineTest {
 protected:
@@ -376,6 +466,19 @@ protected:
         EngineTest::TearDown();
     }
 };
+
+TEST_F(ShippedPowerUpsTest, EveryPowerUpWithAnIconFindsItInThePowerUpAtlas) {
+    // A pickup draws its power-up's icon from the one atlas; an icon named elsewhere turns it into the mystery pickup.
+    PowerUpDataHandler::CacheSpriteUVs();
+    const auto node = PowerUpDataHandler::Config();
+    ASSERT_FALSE(node->powerUps.empty());
+    for (const auto& record : node->powerUps) {
+        if (record->spriteRef.spriteID.empty())
+            continue;
+        EXPECT_GT(engine::Dot(record->uv, record->uv), 1e-10f) << record->id;
+        EXPECT_GT(record->borderColor.a, 0) << record->id << " has no border colour";
+    }
+}
 
 TEST_F(ShippedPowerUpsTest, EveryAnchorIsReadAsItIsWritten) {
     // The configuration reader takes a vector only as an object of x, y and z; any other form is skipped without a
@@ -508,13 +611,13 @@ TEST_F(PowerUpTest, SimplePowerUpsUndoExactlyWhatTheyDid) {
     EXPECT_FLOAT_EQ(match->PenaltyTime, penalty - 10);
     EXPECT_EQ(Collected(4, "Bonus"), 1);
 
-    // Gravity comes back as the level had it, not as a fixed value.
-    engine::Physics::Instance().SetGravity({0, -14, 0});
+    // The end of low gravity brings back the game's normal gravity, even after something else had changed it.
     const auto floaty = Give(car, "Floaty");
     EXPECT_FLOAT_EQ(engine::Physics::Instance().Gravity().y, -5);
     EXPECT_NE(PowerUpSync::IsPowerUpActive(PowerUpSync::GlobalKey, "Floaty", false), nullptr);
+    engine::Physics::Instance().SetGravity({0, -14, 0});
     floaty->ClearPowerUp();
-    EXPECT_FLOAT_EQ(engine::Physics::Instance().Gravity().y, -14);
+    EXPECT_EQ(engine::Physics::Instance().Gravity(), engine::Vector3(0, -20, 0));
 
     const auto mirror = Give(car, "Mirror");
     EXPECT_TRUE(car.steeringInverted);
@@ -668,21 +771,26 @@ TEST_F(PowerUpTest, BoostsBounceAndMaterialChangeWhatTheyFindAndPutItBack) {
     auto& car = Car(4);
     match->SetState(GameState::Playing);
 
-    // A boost waits for the car's nitro, then refills it past its own refill until it times out.
+    // A boost waits for the car's nitro, held but neither shown nor timed; once the nitro comes it refills it past
+    // its own refill until it times out, two seconds later.
     car.Object().AddComponent<CarController>();
     auto carNitro = car.GetComponent<BaseCarNitro>();
     if (!carNitro)
         carNitro = car.Object().AddComponent<BaseCarNitro>();
     const auto boost = Give(car, "Boost");
-    ASSERT_TRUE(boost->IsApplied());
-    RunSeconds(1);
+    EXPECT_FALSE(boost->IsApplied());
+    EXPECT_EQ(PowerUpSync::IsPowerUpActive(4, "Boost", true), boost);
+    RunSeconds(2.5f);
+    EXPECT_THAT(heard, ElementsAre()) << "no time-out runs while it waits";
     carNitro->ApplyNitro();
     const auto nitro = carNitro->Nitro();
     ASSERT_NE(nitro, nullptr);
+    EXPECT_TRUE(boost->IsApplied());
+    EXPECT_THAT(heard, ElementsAre("+Tank@4", "+Boost@4"));
     nitro->amount = 0;
     RunSeconds(1.1f);
-    EXPECT_NEAR(nitro->amount, 1, 0.01f) << "0.5 at every half second";
-    RunSeconds(2);
+    EXPECT_NEAR(nitro->amount, 1.5f, 0.01f) << "0.5 at once and at every half second";
+    RunSeconds(1);
     EXPECT_FALSE(boost->IsApplied());
     const float after = nitro->amount;
     RunSeconds(1);

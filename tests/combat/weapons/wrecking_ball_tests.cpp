@@ -1,4 +1,5 @@
 #include "combat/bots/ai_builder.h"
+#include "combat/powerups/power_up_data.h"
 #include "combat/powerups/power_up_sync.h"
 #include "combat/powerups/wrecking_ball_controller.h"
 #include "combat/powerups/wrecking_ball_power_up.h"
@@ -53,6 +54,19 @@ TEST_F(WreckingBallTest, TheBallHangsOnTheRearAndSwingsBehindTheCar) {
     ASSERT_TRUE(controller);
     EXPECT_TRUE(controller->isControlledLocally);
     CheckHanging(*cars[0], *controller);
+}
+
+TEST_F(WreckingBallTest, ABallTakenStraightFromThePoolIsBoundToTheAttachmentAndPutAway) {
+    const auto ball =
+        std::dynamic_pointer_cast<WreckingBallPowerUp>(PowerUpDataHandler::GetPowerUpInstance("WreckingBall", 0));
+    ASSERT_TRUE(ball);
+    ball->GetBall();
+    const auto controller = ball->BallController();
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(controller->attachmentData);
+    EXPECT_EQ(controller->attachment, controller->attachmentData->attachments.front());
+    EXPECT_FALSE(controller->Object().ActiveSelf());
+    EXPECT_FALSE(controller->isControlledLocally) << "nothing hangs it on a car";
 }
 
 TEST_F(WreckingBallTest, OnlineABallOfThisDevicesOwnPoolIsSimulatedByItsDriver) {

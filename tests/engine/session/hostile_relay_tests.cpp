@@ -9,6 +9,8 @@
 namespace engine {
 namespace {
 
+class Knocker;
+
 class HostileRelay : public SessionTest {
 protected:
     /// A call of nearly the largest size, to an object of the sender's own.
@@ -16,6 +18,35 @@ protected:
         return {.object = object, .receivers = wire::Receivers::Others, .payload = std::vector<std::uint8_t>(50000)};
     }
     static std::uint32_t FirstObjectOf(const RawPeer& peer) { return peer.id << 20 | 1; }
+
+    /// Two members of `room`: a speaker, whose first object stands in it, and a reader.
+    static void JoinPair(RawPeer& speaker, RawPeer& reader, const std::string& room = "room") {
+        ASSERT_TRUE(speaker.Connect() && reader.Connect());
+        ASSERT_TRUE(Is<wire::Welcome>(speaker.Join(room)));
+        ASSERT_TRUE(Is<wire::Welcome>(reader.Join(room)));
+        speaker.Send(
+            wire::Spawn{.object = FirstObjectOf(speaker), .templatePath = "Net/Racer", .stateAuthority = speaker.id});
+    }
+
+    /// Whether the relay comes to hold `bytes` queued for readers: the speaker's transport sends what exceeds its
+    /// window as the relay acknowledges it.
+    bool QueuesAtLeast(RelayThread& relay, RawPeer& speaker, std::size_t bytes) {
+        return RunUntilReally(
+            [&] {
+                (void)speaker.link->Poll();
+                return relay.Stats().queuedBytes >= bytes;
+            },
+            5);
+    }
+
+    /// `times` more connections that only connect, from `from`, to the relay on `port`.
+    void Knock(std::uint16_t port, const std::string& from, int times = 1);
+    /// Serves each connection of the crowd once.
+    void ServeCrowd();
+    /// Whether the relay comes to hold `peers` connections while the crowd is served.
+    bool CrowdSettlesAt(RelayThread& relay, std::size_t peers);
+
+    std::vector<std::unique_ptr<Knocker>> crowd;
 };
 
 /// The transport's functions, from the library that the relay has loaded. The test does not link the library
@@ -122,11 +153,7 @@ TEST_F(HostileRelay, DropsAReaderThatFallsBehindAndStaysWithinItsMemory) {
         RelayThread relay(test.options);
         RawPeer speaker(relay.port);
         RawPeer reader(relay.port);
-        ASSERT_TRUE(speaker.Connect() && reader.Connect());
-        ASSERT_TRUE(Is<wire::Welcome>(speaker.Join()));
-        ASSERT_TRUE(Is<wire::Welcome>(reader.Join()));
-        speaker.Send(
-            wire::Spawn{.object = FirstObjectOf(speaker), .templatePath = "Net/Racer", .stateAuthority = speaker.id});
+        ASSERT_NO_FATAL_FAILURE(JoinPair(speaker, reader));
         // 10 MB at the peer's full rate, which the reader never acknowledges.
         std::size_t mostQueued = 0;
         for (int i = 0; i < 200; ++i) {
@@ -160,22 +187,12 @@ TEST_F(HostileRelay, APlayerElsewhereIsNotDroppedForTheMemoryThatAFloodHolds) {
     RawPeer speaker(relay.port);
     RawPeer reader(relay.port);
     RawPeer player(relay.port);
-    ASSERT_TRUE(speaker.Connect() && reader.Connect() && player.Connect());
-    ASSERT_TRUE(Is<wire::Welcome>(speaker.Join("flood")));
-    ASSERT_TRUE(Is<wire::Welcome>(reader.Join("flood")));
+    ASSERT_NO_FATAL_FAILURE(JoinPair(speaker, reader, "flood"));
+    ASSERT_TRUE(player.Connect());
     ASSERT_TRUE(Is<wire::Welcome>(player.Join("match")));
-    speaker.Send(
-        wire::Spawn{.object = FirstObjectOf(speaker), .templatePath = "Net/Racer", .stateAuthority = speaker.id});
     for (int i = 0; i < 9; ++i)
         speaker.Send(BigCall(FirstObjectOf(speaker)));
-    // The speaker's transport sends what exceeds its window as the relay acknowledges it.
-    ASSERT_TRUE(RunUntilReally(
-        [&] {
-            (void)speaker.link->Poll();
-            return relay.Stats().queuedBytes >= 450'000;
-        },
-        5))
-        << relay.Stats().queuedBytes;
+    ASSERT_TRUE(QueuesAtLeast(relay, speaker, 450'000)) << relay.Stats().queuedBytes;
     ASSERT_EQ(relay.Stats().peers, 3u);
 
     player.Send(wire::Spawn{.object = FirstObjectOf(player),
@@ -239,20 +256,10 @@ TEST_F(HostileRelay, BegunMessagesOfACrowdKeepToTheBoundAndCostAPairNoPlayer) {
     RelayThread relay(RelayOptions{.maxReassemblyPerPeer = 256 << 10, .maxMemory = 600 << 10});
     RawPeer speaker(relay.port);
     RawPeer reader(relay.port);
-    ASSERT_TRUE(speaker.Connect() && reader.Connect());
-    ASSERT_TRUE(Is<wire::Welcome>(speaker.Join("match")));
-    ASSERT_TRUE(Is<wire::Welcome>(reader.Join("match")));
-    speaker.Send(
-        wire::Spawn{.object = FirstObjectOf(speaker), .templatePath = "Net/Racer", .stateAuthority = speaker.id});
+    ASSERT_NO_FATAL_FAILURE(JoinPair(speaker, reader, "match"));
     for (int i = 0; i < 3; ++i)
         speaker.Send(BigCall(FirstObjectOf(speaker)));
-    ASSERT_TRUE(RunUntilReally(
-        [&] {
-            (void)speaker.link->Poll();
-            return relay.Stats().queuedBytes >= 140'000;
-        },
-        5))
-        << relay.Stats().queuedBytes;
+    ASSERT_TRUE(QueuesAtLeast(relay, speaker, 140'000)) << relay.Stats().queuedBytes;
 
     std::vector<std::unique_ptr<Beginner>> crowd;
     for (int i = 1; i <= 8; ++i) {
@@ -291,12 +298,9 @@ TEST_F(HostileRelay, CountsWhatTinyMessagesCostItAndNotOnlyTheirBytes) {
     RawPeer player(relay.port);
     RawPeer speaker(relay.port);
     RawPeer reader(relay.port);
-    ASSERT_TRUE(player.Connect() && speaker.Connect() && reader.Connect());
+    ASSERT_TRUE(player.Connect());
     ASSERT_TRUE(Is<wire::Welcome>(player.Join("match")));
-    ASSERT_TRUE(Is<wire::Welcome>(speaker.Join("flood")));
-    ASSERT_TRUE(Is<wire::Welcome>(reader.Join("flood")));
-    speaker.Send(
-        wire::Spawn{.object = FirstObjectOf(speaker), .templatePath = "Net/Racer", .stateAuthority = speaker.id});
+    ASSERT_NO_FATAL_FAILURE(JoinPair(speaker, reader, "flood"));
     for (int i = 0; i < 5000; ++i)
         speaker.link->Send(wire::Encode(wire::Call{.object = FirstObjectOf(speaker),
                                                    .receivers = wire::Receivers::Others,
@@ -401,41 +405,45 @@ private:
     ENetHost* host = nullptr;
 };
 
+void HostileRelay::Knock(std::uint16_t port, const std::string& from, int times) {
+    for (int i = 0; i < times; ++i)
+        crowd.push_back(std::make_unique<Knocker>(port, from));
+}
+
+void HostileRelay::ServeCrowd() {
+    for (auto& knocker : crowd)
+        knocker->Serve();
+}
+
+bool HostileRelay::CrowdSettlesAt(RelayThread& relay, std::size_t peers) {
+    return RunUntilReally(
+        [&] {
+            ServeCrowd();
+            return relay.Stats().peers == peers;
+        },
+        10);
+}
+
 TEST_F(HostileRelay, ACrowdOfAddressesLeavesRoomForANewPlayer) {
     // Sixteen addresses side by side in one range, then sixteen more in ranges of their own, each opening as many
     // connections as it may: the range keeps to its bound, the rest stop at the slots kept for new players, and a
     // player from a new address still gets in. The refusals take one line of the log.
     RelayThread relay(RelayOptions{.maxPeers = 64, .maxPeersPerAddress = 4, .maxPeersPerRange = 8, .reservedPeers = 8});
-    std::vector<std::unique_ptr<Knocker>> crowd;
-    const auto knock = [&](const std::string& from, int times) {
-        for (int i = 0; i < times; ++i)
-            crowd.push_back(std::make_unique<Knocker>(relay.port, from));
-    };
-    const auto settled = [&](std::size_t peers) {
-        return RunUntilReally(
-            [&] {
-                for (auto& knocker : crowd)
-                    knocker->Serve();
-                return relay.Stats().peers == peers;
-            },
-            10);
-    };
     for (int i = 1; i <= 16; ++i)
-        knock(fmt::format("127.0.0.{}", i), 4);
-    EXPECT_TRUE(settled(8)) << relay.Stats().peers << " peers from one range";
+        Knock(relay.port, fmt::format("127.0.0.{}", i), 4);
+    EXPECT_TRUE(CrowdSettlesAt(relay, 8)) << relay.Stats().peers << " peers from one range";
     // Each address's first connection, then as many more as each may have.
     for (int i = 1; i <= 16; ++i)
-        knock(fmt::format("127.0.{}.1", i), 1);
-    EXPECT_TRUE(settled(24)) << relay.Stats().peers;
+        Knock(relay.port, fmt::format("127.0.{}.1", i), 1);
+    EXPECT_TRUE(CrowdSettlesAt(relay, 24)) << relay.Stats().peers;
     for (int i = 1; i <= 16; ++i)
-        knock(fmt::format("127.0.{}.1", i), 3);
-    EXPECT_TRUE(settled(56)) << relay.Stats().peers << " peers, of 64 slots with 8 kept";
+        Knock(relay.port, fmt::format("127.0.{}.1", i), 3);
+    EXPECT_TRUE(CrowdSettlesAt(relay, 56)) << relay.Stats().peers << " peers, of 64 slots with 8 kept";
     // Whatever the crowd still tries meanwhile, a new address gets in.
     Knocker newcomer(relay.port, "127.0.99.1");
     ASSERT_TRUE(RunUntilReally(
         [&] {
-            for (auto& knocker : crowd)
-                knocker->Serve();
+            ServeCrowd();
             return newcomer.Serve();
         },
         5));
@@ -452,24 +460,13 @@ TEST_F(HostileRelay, PeersThatSitAloneWhereNobodyPlaysMakeWayForARealPairWhenThe
     // nobody plays; a pair from a new address then comes to play.
     RelayThread relay(RelayOptions{
         .maxPeers = 64, .maxPeersPerAddress = 4, .maxPeersPerRange = 8, .reservedPeers = 8, .idleLoneSeconds = 1});
-    std::vector<std::unique_ptr<Knocker>> crowd;
-    const auto settled = [&](std::size_t peers) {
-        return RunUntilReally(
-            [&] {
-                for (auto& knocker : crowd)
-                    knocker->Serve();
-                return relay.Stats().peers == peers;
-            },
-            10);
-    };
     for (int range = 1; range <= 7; ++range)
         for (int address = 1; address <= 2; ++address)
-            for (int i = 0; i < 4; ++i)
-                crowd.push_back(std::make_unique<Knocker>(relay.port, fmt::format("127.0.{}.{}", range, address)));
-    ASSERT_TRUE(settled(56)) << relay.Stats().peers;
+            Knock(relay.port, fmt::format("127.0.{}.{}", range, address), 4);
+    ASSERT_TRUE(CrowdSettlesAt(relay, 56)) << relay.Stats().peers;
     for (int range = 8; range <= 15; ++range)
-        crowd.push_back(std::make_unique<Knocker>(relay.port, fmt::format("127.0.{}.1", range)));
-    ASSERT_TRUE(settled(64)) << relay.Stats().peers << " peers in 64 slots";
+        Knock(relay.port, fmt::format("127.0.{}.1", range));
+    ASSERT_TRUE(CrowdSettlesAt(relay, 64)) << relay.Stats().peers << " peers in 64 slots";
     // A while later the lone ones make way, and the pair meets and plays.
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     RawPeer first(relay.port);
@@ -477,16 +474,14 @@ TEST_F(HostileRelay, PeersThatSitAloneWhereNobodyPlaysMakeWayForARealPairWhenThe
     for (RawPeer* player : {&first, &second}) {
         ASSERT_TRUE(RunUntilReally(
             [&] {
-                for (auto& knocker : crowd)
-                    knocker->Serve();
+                ServeCrowd();
                 return player->Connect(0.2f);
             },
             10));
         ASSERT_TRUE(Is<wire::Welcome>(player->Join("match")));
     }
     for (int i = 0; i < 20; ++i)
-        for (auto& knocker : crowd)
-            knocker->Serve();
+        ServeCrowd();
     EXPECT_FALSE(first.DisconnectedWithin(0.5));
     EXPECT_FALSE(second.DisconnectedWithin(0.5));
     EXPECT_LE(relay.Stats().peers, 64u);

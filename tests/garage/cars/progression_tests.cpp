@@ -61,6 +61,16 @@ TEST_F(GarageProgressionTest, APositiveRemoteCountReplacesTheModesOwnAndAnyOther
     RemoteParametersUtility::Reset();
 }
 
+TEST_F(GarageProgressionTest, ARemoteCountLocksAModeThatHasNoneOfItsOwn) {
+    StartModules(false);
+    const GameModeProgression& modes = *GameModeProgression::Instance();
+    RemoteParametersUtility::ReceivedParameters({{"GAME_MODE_REQUIRED_COUNT_DEATHMATCH", "5"}});
+    EXPECT_EQ(modes.GetRemainingCount(GameModeType::DeathMatch), 2);
+    EXPECT_TRUE(modes.IsModeLocked(GameModeType::DeathMatch));
+    RemoteParametersUtility::Reset();
+    EXPECT_FALSE(modes.IsModeLocked(GameModeType::DeathMatch));
+}
+
 TEST_F(GarageProgressionTest, APlayerPastTheTutorialAtTheFirstCheckKeepsEveryModeForGood) {
     StartModules(true);
     EXPECT_FALSE(GameModeProgression::Instance()->IsModeLocked(GameModeType::Score));

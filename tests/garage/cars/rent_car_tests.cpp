@@ -117,5 +117,30 @@ TEST_F(RentCarTest, OneCoinShortRentsNothingAndASpecialOfferKeepsTheRent) {
     EXPECT_EQ(GameplaySettings::VehicleType.Value(), "Roadster");
 }
 
+/// The same, with a "Pickup01" among the cars.
+class RentCarWithPickupTest : public RentCarTest {
+protected:
+    RentCarWithPickupTest() {
+        const std::string starter = R"({"id": "StarterCoupe"})";
+        nodes.replace(nodes.find(starter), starter.size(), starter + R"(, {"id": "Pickup01"})");
+    }
+};
+
+TEST_F(RentCarTest, ACancelledRentWithoutARememberedCarKeepsTheRentedOneWithoutAPickup) {
+    ShowInGarage("Roadster");
+    rent->RentForCoins();
+    RentCar::lastValidVehicleType.clear();
+    RentCar::CancelRentCar();
+    EXPECT_EQ(GameplaySettings::VehicleType.Value(), "Roadster");
+}
+
+TEST_F(RentCarWithPickupTest, ACancelledRentWithoutARememberedCarReturnsToThePickup) {
+    ShowInGarage("Roadster");
+    rent->RentForCoins();
+    RentCar::lastValidVehicleType.clear();
+    RentCar::CancelRentCar();
+    EXPECT_EQ(GameplaySettings::VehicleType.Value(), "Pickup01");
+}
+
 } // namespace
 } // namespace holdvane

@@ -2,6 +2,7 @@
 #include "app/states/menu_state.h"
 #include "engine/canvas/canvas.h"
 #include "engine/canvas/controls.h"
+#include "engine/core/time.h"
 #include "engine/render/material.h"
 #include "engine/render/render_settings.h"
 #include "engine/scene/scene_object.h"
@@ -19,6 +20,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace holdvane {
 namespace {
@@ -128,7 +130,7 @@ TEST_F(GarageTest, TheGarageFollowsTheSelectedCarAndIgnoresCarsItCannotShow) {
     RunSeconds(1);
     EXPECT_FALSE(first->Object().ActiveSelf());
     EXPECT_TRUE(second->Object().ActiveSelf());
-    EXPECT_EQ(CarSettingsHandler::LastGarageVehicle().Get(), first.Get());
+    EXPECT_EQ(CarSettingsHandler::LastGarageVehcile().Get(), first.Get());
 
     // A car without a display template leaves everything as it was, with a warning.
     changes.clear();
@@ -276,6 +278,28 @@ TEST_F(GarageTest, PreviewedWheelsGrowInWhileTheWornOnesShrinkAndTheLastPreviewW
     EXPECT_FLOAT_EQ(first, 1);
     EXPECT_FLOAT_EQ(second, 0);
     EXPECT_THAT(log.Take(engine::LogLevel::Error), testing::Not(testing::Contains("Wheels not swapped")));
+}
+
+// Each frame of a wheel change eases a wheel on from where the last frame left it: the springy curve then brings it
+// to its new height within the first few frames and keeps it there, where easing from the start would go on
+// swinging it about that height for the rest of the change.
+TEST_F(GarageTest, AChangedWheelEasesOnFromWhereItStandsAndSettlesAtOnce) {
+    MakeGarage();
+    RunFrames(2);
+    const Ref<GarageVehicle> car = List().CurrentGarageVehicle();
+    ASSERT_TRUE(car);
+    engine::Transform& wheel = *car->wheels.at(0);
+    const float target = wheel.LocalPosition().y - (0.42f - 0.36f);
+    CarSettingsState& state = *CarSettingsHandler::GetState("StarterCoupe");
+    state.SetPreviewWheels(RandomizedItemDataBase::GetItem("0/Wheel/Offroad/1/0/0/0/", true)->ItemUniqueID());
+    float elapsed = 0, furthest = 0;
+    while (elapsed < 0.7f) {
+        RunFrames(1);
+        elapsed += engine::Time::Delta();
+        if (elapsed > 0.25f)
+            furthest = std::max(furthest, std::abs(wheel.LocalPosition().y - target));
+    }
+    EXPECT_LT(furthest, 0.004f) << "a twentieth of the 6 cm change";
 }
 
 TEST_F(GarageTest, ACarWhoseChunksAreAllBackPulsesAndEndsAtItsOwnSize) {

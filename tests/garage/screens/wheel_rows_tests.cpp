@@ -13,11 +13,14 @@
 #include "garage/scene/garage_manager.h"
 #include "garage/scene/garage_vehicles_list.h"
 #include "garage/screens/car_upgrade_ui.h"
+#include "garage/screens/new_item_manager.h"
 #include "garage/screens/select_button.h"
 #include "garage/widgets/garage_item_identifiers.h"
 #include "menus/carousel/item_scroll_rect_snap.h"
 #include "menus/commands/common_commands.h"
 #include "progression/items/destroy_item_buttons.h"
+#include "progression/items/enchantment_manager.h"
+#include "progression/items/randomized_item_counter_label.h"
 #include "progression/items/randomized_item_data.h"
 #include "progression/items/randomized_item_data_base.h"
 #include "progression/items/wheels_handler.h"
@@ -26,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -120,6 +124,18 @@ TEST_F(WheelRowsTest, TheRowListsEveryWheelBestFirstWithTheWornOneMarkedAndTheSp
         EXPECT_EQ(Cell(spare)->slots[2].gameObject->ActiveSelf(), false);
     }
     EXPECT_FALSE(fit->Object().ActiveSelf()) << "nothing to fit while the car shows its own";
+}
+
+TEST_F(WheelRowsTest, OnlyTheTabsWhoseRowHoldsSomethingNewCarryTheNewBadge) {
+    const engine::Ref<NewItemManager> badges = NewItemManager::Instance();
+    ASSERT_TRUE(badges);
+    ASSERT_TRUE(badges->carsNewItem && badges->wheelsNewItem && badges->hubsNewItem);
+    EXPECT_TRUE(badges->wheelsNewItem->Enabled()) << "two wheels won and not looked at";
+    EXPECT_FALSE(badges->hubsNewItem->Enabled());
+    EXPECT_FALSE(badges->carsNewItem->Enabled()) << "a new player owns no car that is new to him";
+    RandomizedItemDataBase::GenerateRandomItem(RandomizedItemTypes::WheelHub, 1, 1, 1, "",
+                                               std::string(RandomizedItemDataBase::PlayerContainer));
+    EXPECT_TRUE(badges->hubsNewItem->Enabled()) << "a hub won while the garage is open";
 }
 
 TEST_F(WheelRowsTest, APreviewIsFittedOrPutBackAndWheelsAnotherCarWearsChangePlaces) {
@@ -224,6 +240,56 @@ TEST_F(WheelRowsTest, BackToTheCarsTheCarButtonPlaysTheEffectsOfTheViewLeftAndTh
     screen->CarlView();
     effects.Invoke();
     EXPECT_EQ(played[1]->State(), EffectState::Idle);
+}
+
+/// The colours of the highlights of a row of modifier slots.
+std::vector<engine::Color> Highlights(const EnchantmentManager& row) {
+    std::vector<engine::Color> colours;
+    for (const auto& slot : row.slots)
+        if (slot && slot->highlightImage)
+            colours.push_back(slot->highlightImage->GetColor());
+    return colours;
+}
+
+TEST_F(WheelRowsTest, EachViewsModifierSlotsTakeTheColourOfTheirOwnRule) {
+    const auto tyres = engine::Scenes::FindComponent<TireUpgradeUI>(engine::Inactive::Include);
+    ASSERT_TRUE(tyres && tyres->enchantmentManager && screen->enchantmentManager);
+    ASSERT_NE(tyres->enchantmentManager.Get(), screen->enchantmentManager.Get());
+    ASSERT_FALSE(Highlights(*tyres->enchantmentManager).empty());
+    const auto all = [](const std::vector<engine::Color>& colours, const engine::Color& wanted) {
+        return std::ranges::all_of(colours, [&](const engine::Color& colour) { return colour == wanted; });
+    };
+    // Wheels tried on but not worn: the wheel slots say so, while the car's slots keep the sequence's colour.
+    ASSERT_NO_FATAL_FAILURE(Preview(good));
+    EXPECT_TRUE(all(Highlights(*tyres->enchantmentManager), screen->garageSeletedColor));
+    EXPECT_TRUE(all(Highlights(*screen->enchantmentManager), screen->CurrentSelectionColor()));
+    ASSERT_NO_FATAL_FAILURE(Preview(Shown().GetWheelsID()));
+    EXPECT_TRUE(all(Highlights(*tyres->enchantmentManager), screen->currentSelectedColor)) << "the worn wheels again";
+}
+
+TEST_F(WheelRowsTest, TheWheelsTabShowsTheTierOfTheWheelsFitted) {
+    engine::Image& tier = engine::SceneObject::Create("Tier").AddComponent<engine::Image>();
+    fit->tier = tier;
+    const std::shared_ptr<engine::Sprite> bestMark = EnchantmentManager::GetTierICon(3);
+    ASSERT_TRUE(bestMark);
+    ASSERT_NE(bestMark, EnchantmentManager::GetTierICon(1));
+    ASSERT_NO_FATAL_FAILURE(Preview(best));
+    fit->SetWheels();
+    RunFrames(1);
+    EXPECT_EQ(tier.Sprite(), bestMark);
+}
+
+TEST_F(WheelRowsTest, TheHubCounterCountsBeforeTheHubViewWasEverShown) {
+    RandomizedItemCounterLabel* hubs = nullptr;
+    for (const auto& counter : screen->randomizedItemCounterLabels)
+        if (counter && counter->type == RandomizedItemTypes::WheelHub)
+            hubs = counter.Get();
+    ASSERT_TRUE(hubs);
+    ASSERT_FALSE(hubs->Object().ActiveInHierarchy()) << "the hub view has not been opened";
+    const int before = hubs->Count();
+    RandomizedItemDataBase::GenerateRandomItem(RandomizedItemTypes::WheelHub, 1, 1, 1, "",
+                                               std::string(RandomizedItemDataBase::PlayerContainer));
+    EXPECT_EQ(hubs->Count(), before + 1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/scene/scene_object.h"
 #include "framework/effects/effect.h"
 #include "game_types.h"
+#include "hud/rewind/rewind_controls.h"
 #include "hud/rewind/rewind_panels.h"
 #include "match/game_manager.h"
 #include "match/rewind/game_state_recorder.h"
@@ -81,6 +82,18 @@ TEST_F(RewindPanelTest, ThePlayButtonShowsOnlyOnceTheRewindHasGoneBackAndHidesAg
     recorder->StartRewind();
     EXPECT_FALSE(play->ActiveSelf());
     EXPECT_FALSE(panel->valueChanged);
+}
+
+TEST_F(RewindPanelTest, TheRewindWindowShowsOnlyWhileTheMatchIsRewound) {
+    auto& window = engine::SceneObject::Create("TimeRewind").AddComponent<TimeRewindHud>();
+    window.TryInitialize();
+    RunFrames(1);
+    EXPECT_FALSE(window.IsVisible() || window.IsShowing());
+
+    recorder->StartRewind();
+    ASSERT_TRUE(RunUntil([&] { return window.IsVisible(); }, 2));
+    recorder->StopRewind();
+    EXPECT_TRUE(RunUntil([&] { return !window.IsVisible() && !window.IsShowing(); }, 2));
 }
 
 } // namespace

@@ -314,5 +314,52 @@ TEST_F(MapBoxTest, TheMapBoxIsTheLevelsOnlyWhileTheLevelHasAContainer) {
     VoxelLevelElementContainer::MapMinPosition = VoxelLevelElementContainer::MapMaxPosition = engine::Vector3(0);
 }
 
+TEST_F(MapBoxTest, TheEnlargedMapPutsTheWholeArenaAtTheCanvassCentre) {
+    // An arena whose lower corner is far from the world's origin, pictured 64 x 64.
+    VoxelLevelElementContainer::MapMinPosition = engine::Vector3(100, 0, 60);
+    VoxelLevelElementContainer::MapMaxPosition = engine::Vector3(164, 20, 124);
+    engine::SceneObject::Create("Container").AddComponent<VoxelLevelElementContainer>();
+    auto& screen = engine::SceneObject::Create("Screen");
+    screen.AddComponent<engine::Canvas>();
+    auto& root = engine::SceneObject::Create("Minimap", &screen.GetTransform());
+    root.SetActive(false);
+    // The HUD enlarges the minimap's square; the enlarged map still fits the screen.
+    root.GetTransform().SetLocalScale({2.2f, 2.2f, 1});
+    root.AddComponent<engine::RectTransform>().SetSizeDelta({100, 100});
+    auto& map = engine::SceneObject::Create("Map", &root.GetTransform());
+    map.AddComponent<engine::RectTransform>();
+    auto& picture = engine::SceneObject::Create("Picture", &map.GetTransform());
+    picture.AddComponent<engine::RectTransform>();
+    const engine::Ref<Minimap> minimap = root.AddComponent<Minimap>([&](Minimap& m) {
+        m.map = map.GetComponent<engine::RectTransform>();
+        m.mapImage = picture.AddComponent<engine::RawImage>();
+        m.scale = 1;
+        m.stackCapacity = 0;
+    });
+    GetMapTexture& renderer = root.AddComponent<GetMapTexture>();
+    root.SetActive(true);
+    RunFrames(2);
+    renderer.RenderMinimap();
+    RunFrames(1);
+    const engine::Vector2 scrolled = minimap->map->AnchoredPosition();
+    const engine::Vector3 standing = minimap->map->GetTransform().LocalPosition();
+
+    minimap->Resize();
+    ASSERT_TRUE(minimap->Zoom());
+    EXPECT_FLOAT_EQ(minimap->CoreScale(), screen.GetTransform().WorldScale().x);
+    // The canvas lays itself over the whole screen: its centre is where the arena's picture goes.
+    const engine::Vector3 centre = screen.GetTransform().Position();
+    EXPECT_NEAR(picture.GetTransform().Position().x, centre.x, 0.01f);
+    EXPECT_NEAR(picture.GetTransform().Position().y, centre.y, 0.01f);
+    // A square arena fills the canvas's height, and no more.
+    const float canvasHeight = screen.GetComponent<engine::RectTransform>()->Size().y * minimap->CoreScale();
+    EXPECT_NEAR(64 * picture.GetTransform().WorldScale().y, canvasHeight, 0.01f);
+    minimap->HideMap();
+    EXPECT_FALSE(minimap->Zoom());
+    EXPECT_EQ(minimap->map->AnchoredPosition(), scrolled);
+    EXPECT_EQ(minimap->map->GetTransform().LocalPosition(), standing);
+    VoxelLevelElementContainer::MapMinPosition = VoxelLevelElementContainer::MapMaxPosition = engine::Vector3(0);
+}
+
 } // namespace
 } // namespace holdvane

@@ -166,6 +166,27 @@ TEST_F(ObjectivesPanelTest, ASharedDependencyGetsOnePanelWithTheFlagsOfTheFirstT
     EXPECT_TRUE(sideHeader->ActiveSelf());
 }
 
+TEST_F(ObjectivesPanelTest, ATimedObjectiveTellsItsPanelTheTimeLeftAndTheTimerBarFollowsIt) {
+    const auto timed = Coins("Timed", false);
+    timed->TimeLimit = 30;
+    const auto untimed = Coins("Untimed", false);
+    Build({timed, untimed});
+    ObjectivePanel& panel = PanelOf(timed);
+    EXPECT_EQ(timed->panel.Get(), &panel);
+    EXPECT_EQ(untimed->panel.Get(), &PanelOf(untimed));
+    engine::SceneObject& frame = engine::SceneObject::Create("TimerFrame", &panel.GetTransform());
+    panel.timerBar = &engine::SceneObject::Create("TimerBar", &frame.GetTransform()).AddComponent<engine::Image>();
+
+    timed->Start();
+    RunSeconds(3);
+    const float left = 30 - timed->CurrentTime();
+    ASSERT_GT(timed->CurrentTime(), 2.f);
+    EXPECT_NEAR(panel.time, left, 0.1f);
+    // After two seconds the bar follows the time left in full: it shows about nine tenths, not an empty bar.
+    EXPECT_NEAR(panel.timerBar->FillAmount(), left / 30, 0.02f);
+    EXPECT_FLOAT_EQ(PanelOf(untimed).time, 0);
+}
+
 TEST_F(ObjectivesPanelTest, BadListsAndMissingKeysAreLoggedAndChangeNothing) {
     int raised = 0;
     ObjectivesPanel::ObjectivesGUI::PanelsInitialized.Add(owner.Get(), [&] { ++raised; });

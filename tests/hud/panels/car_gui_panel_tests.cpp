@@ -4,6 +4,8 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "framework/core/core.h"
+#include "framework/util/engine_host_service.h"
 #include "game_types.h"
 #include "hud/panels/car_gui_panel.h"
 #include "hud/placement.h"
@@ -175,6 +177,25 @@ TEST_F(CarPanelsTest, ASecondEmpRestartsTheRunningCountdown) {
     EXPECT_GT(bar.LocalScale().x, 0.95f);
     RunSeconds(2.1f);
     EXPECT_FLOAT_EQ(bar.LocalScale().x, 0);
+}
+
+TEST_F(CarPanelsTest, ThePlayersHighlightGoesOnWhileItsPanelIsHiddenAndStopsWithIt) {
+    auto host = std::make_shared<Velmoran::Ombrel::EngineHostService>();
+    Velmoran::Core::EngineHost = host;
+    host->Initialize();
+    const auto panel = Panel(0);
+    ASSERT_TRUE(panel && panel->shineEffect);
+    engine::SceneObject& shine = panel->shineEffect->Object();
+    CarGUIPanel::StartBarShine();
+    // Hidden as the bonnet view hides it, before the highlight comes on.
+    panel->Object().SetActive(false);
+    RunSeconds(0.5f);
+    EXPECT_TRUE(shine.ActiveSelf()) << "the highlight came on behind the hidden panel";
+    panel->Object().SetActive(true);
+    CarGUIPanel::StopBarShine();
+    EXPECT_FALSE(shine.ActiveSelf());
+    host->Deinitialize();
+    Velmoran::Core::EngineHost = {};
 }
 
 TEST_F(CarPanelsTest, ACarThatLeavesTakesItsPanelAndTheParticipantsNextCarGetsANewOne) {

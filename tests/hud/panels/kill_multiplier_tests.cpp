@@ -109,6 +109,15 @@ TEST_F(KillMultiplierTest, AStreakAddsItsTiersScoreAndTheLocalPlayerSeesItsBanne
     EXPECT_EQ(Score(10), 70);
 }
 
+TEST_F(KillMultiplierTest, TheAnnouncementSwitchIsStoredAndReadBothWays) {
+    EXPECT_TRUE(KillMultiplierUI::GetKillAnnoucement());
+    KillMultiplierUI::SetKillAnnouncements(false);
+    EXPECT_FALSE(KillMultiplierUI::KillAnnoucementsEnabled());
+    EXPECT_FALSE(KillMultiplierUI::GetKillAnnoucement());
+    KillMultiplierUI::SetKillAnnouncements(true);
+    EXPECT_TRUE(KillMultiplierUI::GetKillAnnoucement());
+}
+
 TEST_F(KillMultiplierTest, OutsideADeathmatchNoBannerShows) {
     GameRules::SetGameModeType(GameModeType::Score);
     match->GameStarted.Raise();

@@ -73,6 +73,34 @@ TEST_F(GameplayTextsTest, HitsInABurstSumIntoOneTextAndTheNextSumWaitsItsTurnAtT
     EXPECT_EQ(latest->startPos, first);
 }
 
+TEST_F(GameplayTextsTest, ARandomTextDrawsItsStageOnceAndLaterShowingsPlayTheFirstStage) {
+    // Stage 0 keeps the text at its size; every other stage triples it.
+    auto& object = engine::SceneObject::Create("Random", manager->GetTransform());
+    object.AddComponent<engine::RectTransform>();
+    auto& text = object.AddComponent<GameplayText>([](GameplayText& made) {
+        made.randomAnimation = true;
+        made.stages.resize(32);
+        for (std::size_t i = 0; i < made.stages.size(); ++i) {
+            made.stages[i].duration = 0.3f;
+            made.stages[i].scaleX = engine::Curve::Constant(0, 1, i == 0 ? 1.f : 3.f);
+        }
+    });
+    RunFrames(1);
+    bool ended = false;
+    text.OnFinished.Add(&text, [&] { ended = true; });
+    for (int showing = 0; showing < 2; ++showing) {
+        ended = false;
+        text.AssignStages();
+        text.AnimateIgnoreTimeScale();
+        if (showing == 1) {
+            EXPECT_FLOAT_EQ(text.GetTransform().LocalScale().x, 1) << "the first stage, whichever was drawn before";
+        }
+        for (int frame = 0; frame < 100 && !ended; ++frame)
+            text.AnimateIgnoreTimeScale();
+        EXPECT_TRUE(ended);
+    }
+}
+
 TEST_F(GameplayTextsTest, OnlyDamageAndHealingTextsShowAndDealtOnesCanBeSwitchedOff) {
     for (const Type kind : {Type::DefaultText, Type::KillingBlow, Type::MultiplierEffectText})
         GameplayTextManager::Showtext("9", kind, {100, 100});

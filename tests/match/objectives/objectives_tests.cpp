@@ -223,5 +223,37 @@ TEST_F(ObjectiveTest, ContainersKeepTheirObjectivesButAreDroppedWhereBotsAreSpaw
     EXPECT_FALSE(droppedObject);
 }
 
+TEST_F(ObjectiveTest, APastedObjectiveIsACopyOfItsOwnWithAFreshIdOfItsKind) {
+    EXPECT_FALSE(GameplayObjectiveData::GetInstance(7));
+    for (const int type : {0, 1, 2}) {
+        const auto made = GameplayObjectiveData::GetInstance(type);
+        ASSERT_TRUE(made);
+        EXPECT_EQ(CustomElementData::TranslateTypeToEnumValue<GameplayObjective>(*made), type);
+    }
+
+    auto& container = engine::SceneObject::Create("Gameplay Objectives").AddComponent<GameplayObjectivesContainer>();
+    const auto original =
+        std::static_pointer_cast<CollectionObjective>(container.AddObjective(GameplayObjectiveTypes::Collections));
+    original->completedRequired = 2;
+    original->rewardAmount = 40;
+    EXPECT_FALSE(GameplayObjectivesContainer::IsPastePossible());
+    EXPECT_FALSE(container.PasteGameplayObjective());
+    container.CopyObjective(0);
+    ASSERT_TRUE(GameplayObjectivesContainer::IsPastePossible());
+
+    auto& other = engine::SceneObject::Create("Gameplay Objectives").AddComponent<GameplayObjectivesContainer>();
+    other.AddObjective(GameplayObjectiveTypes::Collections);
+    const auto pasted = std::dynamic_pointer_cast<CollectionObjective>(other.PasteGameplayObjective());
+    GameplayObjectivesContainer::ClearClipboard();
+    ASSERT_TRUE(pasted);
+    EXPECT_NE(pasted, original);
+    EXPECT_EQ(pasted->idKey, "Collections1");
+    EXPECT_EQ(pasted->completedRequired, 2);
+    EXPECT_EQ(pasted->rewardAmount, 40);
+    EXPECT_EQ(other.objectives.size(), 2u);
+    original->rewardAmount = 10;
+    EXPECT_EQ(pasted->rewardAmount, 40) << "nothing is shared with the original";
+}
+
 } // namespace
 } // namespace holdvane

@@ -1,3 +1,4 @@
+#include "engine/physics/collider.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "match/collections_manager.h"
@@ -5,6 +6,7 @@
 #include "match/game_rules_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/objectives/gameplay_objectives_container.h"
+#include "match/rules/collection_object.h"
 #include "match/rules/game_mode_result.h"
 #include "match/rules/gameplay_monitor.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
@@ -312,6 +314,53 @@ INSTANTIATE_TEST_SUITE_P(Levels, RaceLevelTest,
                              // Leading the field by its pace, but short of the line.
                              RaceLevelCase{0.9f, false, ResultSummary::Failed, 0},
                              RaceLevelCase{1, true, ResultSummary::Finished, 3}));
+
+/// A score hunt with three significant coins, decided as its clock runs out: how many of them were left, and the
+/// player's own score.
+struct ScoreHuntCase {
+    int coinsLeft;
+    float ownScore;
+    ResultSummary level;
+};
+
+class ScoreHuntLevelTest : public GameplayMonitorTest, public ::testing::WithParamInterface<ScoreHuntCase> {};
+
+TEST_P(ScoreHuntLevelTest, AScoreHuntIsEarnedByAllItsCoinsAndAScoreOfOnesOwn) {
+    const ScoreHuntCase& hunt = GetParam();
+    AddParticipants(2);
+    StartMatch(GameModeType::Score);
+    std::vector<engine::Ref<CollectionObject>> coins;
+    for (int i = 0; i < 3; ++i) {
+        engine::SceneObject& coin = engine::SceneObject::Create("Coin");
+        coin.AddComponent<engine::BoxCollider>();
+        coins.emplace_back(coin.AddComponent<CollectionObject>());
+    }
+    ASSERT_EQ(collections->SignificantCollectibles(), 3);
+    for (int i = 0; i < 3 - hunt.coinsLeft; ++i)
+        collections->SignificantCollected(*coins[static_cast<std::size_t>(i)]);
+    // The bot took some, whatever the player did.
+    collections->NewCollect(11, engine::Vector3(0), "Score", 50, false, true);
+    if (hunt.ownScore > 0)
+        collections->NewCollect(10, engine::Vector3(0), "Score", hunt.ownScore, false, true);
+
+    GameModeResult* mine = referee->GetResult(GameplayMonitor::LocalEntity);
+    ASSERT_TRUE(mine);
+    // The task is the mode's own, in a level from the lists or not.
+    EXPECT_EQ(mine->LeftItsTaskUndone(), hunt.level == ResultSummary::Failed);
+    referee->SettleLevelResults();
+    EXPECT_EQ(mine->Summary, hunt.level);
+    log.Take(engine::LogLevel::Error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ScoreHuntLevelTest,
+                         ::testing::Values(
+                             // Left idle: the coins stayed where they were.
+                             ScoreHuntCase{3, 0, ResultSummary::Failed},
+                             // Scored, but the clock ran out before the last coin.
+                             ScoreHuntCase{1, 40, ResultSummary::Failed},
+                             // Every coin gone, none of the score his own.
+                             ScoreHuntCase{0, 0, ResultSummary::Failed},
+                             ScoreHuntCase{0, 40, ResultSummary::Finished}));
 
 TEST_F(GameplayMonitorTest, ARaceThatIsNotALevelRanksItsRacersStillOnTheTrackAsFinished) {
     AddParticipants(3);

@@ -29,6 +29,7 @@
 #include "presentation/audio/audio_service.h"
 #include "presentation/audio/core_audio_source.h"
 #include "presentation/audio/vibrations.h"
+#include "progression/live/features.h"
 #include "progression/records/level_score_data_manager.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "store/coin_store_window.h"
@@ -349,6 +350,15 @@ TEST_F(MenuTest, SettingsApplyAtOnceAndSurviveARestart) {
     settings->ToggleVibrations();
     EXPECT_FALSE(Vibrations::Enabled());
     EXPECT_FALSE(settings->vibrationsToggle->ActiveSelf());
+    // With the vibrations feature off the switch and its mark still follow the player's choice.
+    Features::Get(Features::VibrationsID)->SetForceOff(true);
+    for (const bool expected : {true, false}) {
+        settings->ToggleVibrations();
+        EXPECT_EQ(Vibrations::SettingOn(), expected);
+        EXPECT_EQ(settings->vibrationsToggle->ActiveSelf(), expected);
+        EXPECT_FALSE(Vibrations::Enabled());
+    }
+    Features::Get(Features::VibrationsID)->SetForceOff(false);
     settings->kmh->SetIsOn(true);
     EXPECT_FALSE(Core::Data->GetProperty<bool>("mphSpeedUnit", true)->Value());
     EXPECT_FALSE(settings->mhp->IsOn());

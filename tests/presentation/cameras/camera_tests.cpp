@@ -352,6 +352,30 @@ TEST_F(CameraTest, TheCabinViewSitsWhereTheCarSaysMirrorsItsSideMirrorAndDragsLo
     EXPECT_FALSE(view->Enabled());
 }
 
+TEST_F(CameraTest, TheCabinRigRidesInTheCarAndGoesBackToTheMatchSceneWhenTheMatchLetsItGo) {
+    engine::Scene& game = engine::Scenes::Create("game");
+    engine::Scene& level = engine::Scenes::Create("level");
+    engine::SceneObject::Create("Match").AddComponent<GameManager>();
+    engine::SceneObject& rig = engine::SceneObject::Create("CabinRig");
+    engine::SceneObject& seat = engine::SceneObject::Create("CabCam", rig.GetTransform());
+    seat.AddComponent<engine::Camera>();
+    rig.AddComponent<CabinCamera>([&](CabinCamera& c) { c.cabCam = &seat.GetTransform(); });
+    Vehicle& car = MakeCar(true);
+    engine::Scenes::Move(car.Object(), level);
+    RunFrames(1);
+    GameManager::Instance()->SetVehicle(car);
+    EXPECT_EQ(rig.GetTransform().Parent(), &car.GetTransform());
+
+    GameManager::Instance()->GameRestart.Raise();
+    EXPECT_FALSE(rig.GetTransform().Parent());
+    EXPECT_EQ(&rig.GetScene(), &game);
+    // The level's scene goes, with the car; the rig stays for the next car.
+    const engine::Ref<engine::SceneObject> kept(rig);
+    engine::Scenes::Unload(engine::Ref<engine::Scene>(level));
+    RunFrames(2);
+    EXPECT_TRUE(kept);
+}
+
 TEST_F(CameraTest, WithoutACarTheFocusRelaxesTowardsNothingAndTheBlurStaysOn) {
     auto profile = std::make_shared<engine::PostProcessProfile>();
     profile->GetOrAdd<engine::DepthOfFieldSettings>();

@@ -4,6 +4,7 @@
 #include "game_types.h"
 #include "level/voxel_level_element.h"
 #include "level/voxel_level_element_container.h"
+#include "match/rules/collection_object.h"
 #include "multiplayer/pool_object.h"
 #include "presentation/effects/custom_animations.h"
 #include "presentation/effects/effect_transition.h"
@@ -151,6 +152,30 @@ TEST_F(CustomAnimationTest, ReleasedSmokeStaysBehindWhileTheCopyWaitsOutOfUseAnd
     EXPECT_FLOAT_EQ(particles.timeScale, 1);
     EXPECT_TRUE(pooled.ReadyToUse());
     EXPECT_FALSE(shell.ActiveSelf());
+}
+
+TEST_F(CustomAnimationTest, ACollectedThingShrinksAndIsSwitchedOffOnlyWhenItBelongsToACollectible) {
+    const struct {
+        bool collectible;
+        bool activeAfter;
+    } cases[] = {{true, false}, {false, true}};
+    for (const auto& c : cases) {
+        auto& holder = engine::SceneObject::Create("Holder");
+        auto* collectible = c.collectible ? &holder.AddComponent<CollectionObject>() : nullptr;
+        auto& thing = engine::SceneObject::Create("Thing", holder.GetTransform());
+        auto& shrink = thing.AddComponent<ScaleDownOnCollected>();
+        RunFrames(1);
+        if (collectible)
+            collectible->Collected().Raise(holder);
+        else
+            shrink.Play();
+        RunFrames(2);
+        EXPECT_GT(ScaleOf(thing), 1.f) << "it swells before it shrinks, collectible " << c.collectible;
+        RunSeconds(0.4f);
+        EXPECT_EQ(thing.ActiveSelf(), c.activeAfter) << "collectible " << c.collectible;
+        EXPECT_FLOAT_EQ(ScaleOf(thing), 1) << "collectible " << c.collectible;
+        engine::DestroyImmediately(engine::Ref<engine::SceneObject>(&holder));
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "engine/audio/audio_mixer_group.h"
 #include "engine/core/time.h"
 #include "engine/resources/resources.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "framework/config/config_tools.h"
@@ -10,6 +11,7 @@
 #include "framework/services/haptics_service.h"
 #include "game_types.h"
 #include "match/game_manager.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "presentation/audio/vibrations.h"
 #include "presentation/cameras/spectator_camera.h"
 #include "presentation/cameras/timeline_director_controller.h"
@@ -96,6 +98,34 @@ TEST_F(CutsceneTest, AMegaSlamSlowsTheMatchAroundARealTimeClipAndPutsEverythingB
     RunFrames(1);
     EXPECT_EQ(Kind(), CameraType::Cabin);
     EXPECT_TRUE(VirtualCameraActivator::GetCamera()->IsLive());
+}
+
+TEST_F(CutsceneTest, ThePlayersCarResetAskedForDuringTheSlamSceneWaitsUntilTheSceneIsOver) {
+    auto& car = engine::SceneObject::Create("Car").AddComponent<MultiplayerCarControllerVoxel>();
+    car.IsLocalPlayersCar = true;
+    RunFrames(1);
+    struct Owner : engine::Tracked {
+    } owner;
+    int resets = 0;
+    car.CarReset.Add(&owner, [&](MultiplayerCarControllerVoxel&) { ++resets; });
+    TimelineDirectorController::PlayCutscene(victim);
+    RunFrames(1);
+    car.ResetToSpawnPoint(false, false, false, {}, {}, false, true);
+    RunFrames(30);
+    EXPECT_TRUE(car.Resetting());
+    EXPECT_EQ(resets, 0);
+    ASSERT_TRUE(RunUntil([] { return !TimelineDirectorController::CutsceneActive; }, 3));
+    ASSERT_TRUE(RunUntil([&] { return resets == 1; }, 2));
+
+    // A scene that goes before its end, as under a match that is left, holds nothing up.
+    RunSeconds(4);
+    TimelineDirectorController::PlayCutscene(victim);
+    ASSERT_TRUE(TimelineDirectorController::CutsceneActive);
+    const auto scene = engine::Scenes::FindComponent<TimelineDirectorController>();
+    ASSERT_TRUE(scene);
+    engine::Destroy(engine::Ref<engine::SceneObject>(scene->Object()));
+    RunFrames(1);
+    EXPECT_FALSE(TimelineDirectorController::CutsceneActive);
 }
 
 TEST_F(CutsceneTest, NoSecondSlamSceneWithinThreeAndAHalfSecondsOfGameTimeNorWithTheOptionOff) {

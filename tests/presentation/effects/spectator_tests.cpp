@@ -5,6 +5,8 @@
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "hud/start_lights.h"
+#include "level/hazards/gravity_handler.h"
+#include "level/hazards/gravity_trigger.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
@@ -16,6 +18,7 @@
 #include "presentation/cameras/virtual_camera_activator.h"
 #include "support/engine_test.h"
 #include "vehicle/car_proximity_sensor.h"
+#include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/reset/reset_platform_manager.h"
 #include "vehicle/vehicle.h"
 
@@ -162,6 +165,35 @@ TEST_F(SpectatorTest, OutsideBattlesAPlayerPutOutIsFilmedAfterTheDelayAndAnExtra
     player->SetFinished(true);
     RunSeconds(3.35f);
     EXPECT_EQ(Kind(), CameraType::Cabin);
+}
+
+TEST_F(SpectatorTest, InAGravityZoneASlowCarLevelsTheViewToItsOwnHeadingUntilGreenAndKeepsThatHeadingAfter) {
+    GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
+    auto& sensor = engine::SceneObject::Create("Center", cars[0]->GetTransform()).AddComponent<CarProximitySensor>();
+    sensor.relativePosition = RelativeCameraPosition::Center;
+    auto& vehicle = cars[0]->Object().AddComponent<Vehicle>();
+    auto& collision = cars[0]->Object().AddComponent<CarVoxelCollision>();
+    cars[0]->IsLocalPlayersCar = true;
+    RunFrames(1);
+    match->SetVehicle(vehicle);
+    match->NotifyLevelLoaded();
+    StartLights::OnFirstLight.Raise();
+    RunFrames(5);
+    auto& zone = engine::SceneObject::Create("Zone").AddComponent<GravityTrigger>();
+    GravityHandler::HandleCarEnter(collision, zone, nullptr);
+    const auto heading = [] { return VirtualCameraActivator::WorldRotation() * engine::Axis::forward; };
+
+    // Standing still before green, the car turns to the right and the levelled frame turns with it.
+    cars[0]->GetTransform().SetRotation(engine::FromEuler(0, 90, 0));
+    RunFrames(300);
+    EXPECT_GT(engine::Dot(heading(), engine::Axis::right), 0.95f);
+    // Once the race is on, a slow car turning on the spot leaves the frame where it was.
+    StartLights::onGreenLights = true;
+    cars[0]->GetTransform().SetRotation(engine::FromEuler(0, 180, 0));
+    RunFrames(300);
+    EXPECT_GT(engine::Dot(heading(), engine::Axis::right), 0.95f);
+    GravityHandler::HandleCarExit(collision, zone, nullptr);
+    GravityHandler::UnregisterCar(collision);
 }
 
 TEST_F(SpectatorTest, TheParticipantCycleSkipsTheDeadAndGivesUpAfterTenTries) {

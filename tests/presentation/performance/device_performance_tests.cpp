@@ -1,3 +1,4 @@
+#include "app/agents/application_initialization.h"
 #include "app/launch.h"
 #include "app/states/init_state.h"
 #include "app/states/menu_state.h"
@@ -5,22 +6,27 @@
 #include "engine/engine.h"
 #include "engine/io/crypto.h"
 #include "engine/io/preferences.h"
+#include "engine/render/camera.h"
 #include "engine/render/image_effect.h"
 #include "engine/render/quality.h"
 #include "engine/render/window.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "foundation/timing/timing_update.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "framework/states/state_service.h"
 #include "game_types.h"
 #include "match/game_manager.h"
+#include "presentation/effects/camera_image_effects.h"
 #include "presentation/performance/benchmark.h"
 #include "presentation/performance/device_info.h"
 #include "presentation/performance/device_performance.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/performance/frame_rate_meters.h"
+#include "presentation/performance/performance_helper.h"
 #include "presentation/performance/performance_switches.h"
+#include "presentation/performance/shader_warmer.h"
 #include "progression/live/features.h"
 #include "progression/live/special_event_module.h"
 #include "support/engine_test.h"
@@ -199,6 +205,13 @@ TEST(BenchmarkMarks, LastMatchingThresholdWins) {
     }
     EXPECT_EQ(ResultSaver::GetResultMark("RAM", 10, &parameters), "");
     EXPECT_EQ(ResultSaver::GetResultMark("FPS", 10, nullptr), "");
+}
+
+TEST(PerformanceReadouts, TheFrameTimeAndTheWarmUpsLengthReadAsTheyAreLogged) {
+    EXPECT_EQ(FPS::Text(1 / 60.f), "16.7 ms (60 fps)");
+    EXPECT_EQ(FPS::Text(0.05f), "50.0 ms (20 fps)");
+    EXPECT_EQ(ShaderWarmer::ElapsedText(3725.25), "01:02:05.2500000");
+    EXPECT_EQ(ShaderWarmer::ElapsedText(0.0000001), "00:00:00.0000001");
 }
 
 TEST(BenchmarkThreads, CountUntilStoppedAndJoined) {
@@ -418,6 +431,18 @@ TEST_F(PerformanceTest, ABenchmarkSceneWithoutItsRunnerLetsTheStartUpGoOnUnmeasu
     log.Take(engine::LogLevel::Warning);
 }
 
+TEST_F(PerformanceTest, ADoneBenchmarkAskedForByStateTypeGoesStraightToThatStateWithoutMeasuring) {
+    LaunchToMenu();
+    auto& prefs = engine::Preferences::Shared();
+    prefs.SetFloat("BENCHMARK_VALUE_FPS", 12345);
+    Velmoran::TimingUpdate::RunCoroutine(Benchmark::RunBenchmarking<BenchmarkingState>());
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "benchmark"; }, 10)) << "still in " << ActiveKey();
+    EXPECT_FALSE(Benchmark::IsRunning());
+    RunSeconds(1);
+    EXPECT_FLOAT_EQ(prefs.GetFloat("BENCHMARK_VALUE_FPS"), 12345) << "nothing measured again";
+    log.Take(engine::LogLevel::Warning);
+}
+
 TEST_F(PerformanceTest, OnceTheClassIsKnownTheDebrisQueuesArePooledForItsUsualBurst) {
     LaunchToMenu();
     const DebrisQueuePool* pool = VoxelCollector::GetDebrisQueuePool();
@@ -529,6 +554,24 @@ TEST_F(WatchdogTest, ASlowStretchOnlyEverLowersTheClass) {
     log.Take(engine::LogLevel::Warning);
 }
 
+TEST_F(WatchdogTest, AHelperMadeInARunningMatchTakesTheValuesOfTheClassTheDeviceHasSoFar) {
+    const auto make = [] {
+        return engine::Ref<PerformanceHelper>(
+            engine::SceneObject::Create("Helper").AddComponent<PerformanceHelper>([](PerformanceHelper& helper) {
+                helper.Slow.sunShaftsCanada = true;
+                helper.Slow.destroyPropsFraction = 0.5f;
+            }));
+    };
+    const auto outside = make();
+    EXPECT_FALSE(outside->IsInitialized()) << "outside a match it waits for the classification";
+    engine::SceneObject::Create("Match").AddComponent<GameManager>();
+    const auto inside = make();
+    EXPECT_TRUE(inside->IsInitialized());
+    EXPECT_TRUE(inside->sunShaftsCanada);
+    EXPECT_FLOAT_EQ(inside->destroyPropsFraction, 0.5f);
+    log.Take(engine::LogLevel::Warning);
+}
+
 TEST_F(WatchdogTest, DecidesOnceOnTheFirstSixPositiveSamples) {
     DevicePerformance::Instance().SetPerformanceClass(C::Fast);
     auto& watchdog = engine::SceneObject::Create("Watchdog").AddComponent<HUDFPS>();
@@ -599,6 +642,37 @@ TEST_F(SwitchTest, ActiveExactlyWhenTheClassTestEqualsSetTo) {
         RunFrames(1);
         EXPECT_EQ(object.ActiveSelf(), c.active) << engine::EnumName(c.device);
     }
+}
+
+TEST_F(SwitchTest, TheSkyboxSwitchClearsWithAColourAtOrBelowItsClassOnceTheGameRunsAndFollowsTheClass) {
+    SetClass(C::Slow);
+    auto& object = engine::SceneObject::Create("Sky");
+    auto& camera = object.AddComponent<engine::Camera>();
+    camera.clearMode = engine::ClearMode::Sky;
+    object.AddComponent<DisableSkyboxOnDevices>().performanceClass = C::Medium;
+    EXPECT_EQ(camera.clearMode, engine::ClearMode::Sky) << "nothing before the game's agents have started";
+    ApplicationInitialization::InitializedEvent.Raise();
+    EXPECT_EQ(camera.clearMode, engine::ClearMode::Color);
+    SetClass(C::Fast);
+    EXPECT_EQ(camera.clearMode, engine::ClearMode::Sky);
+    camera.clearMode = engine::ClearMode::Color;
+    ApplicationInitialization::Refresh.Raise();
+    EXPECT_EQ(camera.clearMode, engine::ClearMode::Sky) << "fresh remote values are looked at again";
+}
+
+TEST_F(SwitchTest, TheImageEffectsSwitchDropsTheBloomAndTheSunShaftsButLeavesASharedProfileAlone) {
+    auto shared = std::make_shared<engine::PostProcessProfile>();
+    shared->GetOrAdd<engine::BloomSettings>();
+    auto& object = engine::SceneObject::Create("Camera");
+    object.AddComponent<engine::Camera>();
+    auto& volume = object.AddComponent<engine::PostProcessVolume>();
+    volume.profile = shared;
+    object.AddComponent<SunShaftsEffect>();
+    object.AddComponent<DisableImageEffects>();
+    RunFrames(2);
+    EXPECT_FALSE(volume.profile->Has<engine::BloomSettings>());
+    EXPECT_TRUE(shared->Has<engine::BloomSettings>());
+    EXPECT_FALSE(object.GetComponent<SunShaftsEffect>());
 }
 
 TEST_F(SwitchTest, QualityComponentPrefersTheDeviceEntry) {

@@ -152,4 +152,35 @@ void GameClient::SignUp(const std::string& nickname, const std::string& country)
     key = guest["Pk"].get<std::string>();
 }
 
+bool MakeCrowdAccount(GameClient& crowd) {
+    const Json session = crowd.Call("StartSession");
+    if (!session.is_object() || session["Ss"] != true)
+        return false;
+    crowd.session = session["Data"]["sessid"];
+    const Json guest = crowd.Call("GetGuestId", {{"Nnam", "Crowd"}, {"Co", "fr"}});
+    if (guest["Ss"] != true)
+        return false;
+    crowd.player = guest["Data"]["GId"];
+    crowd.key = guest["Data"]["Pk"];
+    crowd.Call("SetPlayerData",
+               {{"D", std::string(1000, 'd')}, {"SHP", std::string(4096, 's')}, {"AD", std::string(4096, 'a')}});
+    for (int i = 0; i < 3; ++i)
+        crowd.Call("SetStatus", {{"Us", "active"}});
+    return true;
+}
+
+std::string PlaysAsAtAStart(GameClient& who, int score) {
+    const Json session = who.Call("StartSession");
+    if (!session.is_object() || session["Ss"] != true)
+        return "StartSession: " + session.dump();
+    who.session = session["Data"]["sessid"];
+    const Json report = who.Call("ReportHighscore", {{"C", "speed"}, {"S", std::to_string(score)}});
+    if (report["Ss"] != true)
+        return "ReportHighscore: " + report.dump();
+    const Json data = who.Call("SetPlayerData", {{"Nnam", "Playing"}, {"Co", "de"}, {"Ulvl", "4"}});
+    if (data["Ss"] != true)
+        return "SetPlayerData: " + data.dump();
+    return {};
+}
+
 } // namespace asyncserver::testing

@@ -81,4 +81,12 @@ private:
     std::map<std::string, std::int64_t> numbers;
 };
 
+/// An account of a crowd's: a session, a guest id taken by a signed call that leaves all that a game may leave, and a
+/// few calls whose stamps and answers the server keeps. Whether the account was made.
+bool MakeCrowdAccount(GameClient& crowd);
+
+/// The player starts a session, reports a score and sends his data, as his game does at its start: empty when each
+/// call succeeded, else the call and its answer.
+std::string PlaysAsAtAStart(GameClient& who, int score);
+
 } // namespace asyncserver::testing

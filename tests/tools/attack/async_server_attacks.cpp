@@ -410,7 +410,7 @@ TEST_F(PlayerHarmTest, ACrowdOfNewAccountsShutsNoStrangerOutOfABox) {
     EXPECT_LE(Count("SELECT COUNT(*) FROM messages"), 100);
     // A rival met in a battle, no friend, from an address of his own, still gets his gift through.
     GameClient rival(server->Port(), TestSettings());
-    rival.ComeFrom("127.0.0.2");
+    rival.ComeFrom("127.2.0.1");
     rival.SignUp("Rival");
     const Json gift = rival.Call("SendMessage", {{"To", victim.player}, {"M", R"({"type":"gift","coins":7})"}});
     EXPECT_EQ(gift["Ss"], true) << gift.dump();
@@ -506,7 +506,7 @@ TEST_F(ServerBoundsTest, GuestsThatNoGameUsedAreBoundedInTheirSumAndAPlayersAcco
     GameClient early = Player("Early");
     // A stranger takes two thousand guest ids, in one session and in many, and uses none of them.
     GameClient stranger(server->Port(), TestSettings());
-    stranger.ComeFrom("127.0.0.3");
+    stranger.ComeFrom("127.3.0.1");
     for (int i = 0; i < 2000; ++i)
         if (i % 2 == 0)
             stranger.SignUp("Flood");
@@ -532,7 +532,7 @@ TEST_F(ServerBoundsTest, NewAccountsOfOneAddressAreBoundedSoItsClientCannotFillT
     GameClient stranger(server->Port(), TestSettings());
     // Headers by which a proxy would name another client change nothing.
     stranger.SendHeaders(
-        {{"X-Forwarded-For", "127.0.0.3"}, {"X-Real-IP", "127.0.0.4"}, {"Forwarded", "for=127.0.0.5"}});
+        {{"X-Forwarded-For", "127.3.0.1"}, {"X-Real-IP", "127.4.0.1"}, {"Forwarded", "for=127.0.0.5"}});
     const auto MakeAccount = [&data](GameClient& client) {
         client.player.clear();
         client.key.clear();
@@ -564,7 +564,7 @@ TEST_F(ServerBoundsTest, NewAccountsOfOneAddressAreBoundedSoItsClientCannotFillT
 
     // A player from another address makes his account and plays meanwhile.
     GameClient real(server->Port(), TestSettings());
-    real.ComeFrom("127.0.0.2");
+    real.ComeFrom("127.2.0.1");
     const Json taken = MakeAccount(real);
     EXPECT_EQ(taken["Ss"], true) << taken.dump();
     EXPECT_EQ(real.Call("ReportHighscore", {{"C", "speed"}, {"S", "40"}})["Ss"], true);
@@ -573,7 +573,7 @@ TEST_F(ServerBoundsTest, NewAccountsOfOneAddressAreBoundedSoItsClientCannotFillT
     EXPECT_EQ(MakeAccount(stranger)["Ss"], true);
 }
 
-TEST_F(ServerBoundsTest, AnIPv6ClientIsItsNetworkOf64BitsAndAnIPv4OneMappedIntoIPv6IsItsAddress) {
+TEST_F(ServerBoundsTest, AClientIsItsNetworkOf64BitsOfIPv6Or24OfIPv4AlsoMappedIntoIPv6) {
     ServerOptions options;
     options.addressGuestsPerHour = 2;
     Open(std::move(options));
@@ -597,8 +597,8 @@ TEST_F(ServerBoundsTest, AnIPv6ClientIsItsNetworkOf64BitsAndAnIPv4OneMappedIntoI
     } cases[] = {
         {"2001:db8:1:2::1", "2001:db8:1:2:ffff:ffff:ffff:fffe", true},
         {"2001:db8:5:6::1", "2001:db8:5:7::1", false},
-        {"::ffff:192.0.2.7", "192.0.2.7", true},
-        {"192.0.2.8", "192.0.2.9", false},
+        {"::ffff:192.0.2.7", "192.0.2.200", true},
+        {"198.51.100.8", "198.51.101.8", false},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(Guest(c.first)) << c.first;
@@ -748,12 +748,12 @@ TEST_F(ServerBoundsTest, EachSessionKeepsItsNewestStampsAndACrowdOfSessionsEndsO
     Open(std::move(options));
     // A player's game plays a long session from its own address; another game there has not signed in yet.
     GameClient player(server->Port(), TestSettings());
-    player.ComeFrom("127.0.0.2");
+    player.ComeFrom("127.2.0.1");
     player.SignUp("Real");
     ASSERT_EQ(player.Call("SetStatus", {{"Us", "busy"}})["Ss"], true);
     const Fields seen = player.LastForm();
     GameClient early(server->Port(), TestSettings());
-    early.ComeFrom("127.0.0.2");
+    early.ComeFrom("127.2.0.1");
     early.StartSession();
 
     // A stranger's game takes a new session every hundred signed calls; another address starts session after
@@ -765,7 +765,7 @@ TEST_F(ServerBoundsTest, EachSessionKeepsItsNewestStampsAndACrowdOfSessionsEndsO
             ASSERT_EQ(busy.Call("SetStatus", {{"Us", "active"}})["Ss"], true);
     }
     GameClient starter(server->Port(), TestSettings());
-    starter.ComeFrom("127.0.0.3");
+    starter.ComeFrom("127.3.0.1");
     for (int i = 0; i < 2000; ++i)
         starter.StartSession();
     // A crowd of addresses, each within its own bound, goes past the bound of all untaken sessions: those that hold
@@ -873,17 +873,17 @@ TEST_F(ServerBoundsTest, RecordedRunsKeepToTheirBudgetsAndThoseOfWhoeverHoldsThe
         client.SignUp(nickname);
         return client;
     };
-    GameClient honest = From("127.0.0.2", "Honest");
+    GameClient honest = From("127.2.0.1", "Honest");
     ASSERT_EQ(Send(honest, "speed"), 200);
     // One player's runs keep to his budget, his newest kept.
-    GameClient hoarder = From("127.0.0.3", "Hoarder");
+    GameClient hoarder = From("127.3.0.1", "Hoarder");
     for (int i = 0; i < 6; ++i)
         ASSERT_EQ(Send(hoarder, fmt::format("table{}", i)), 200);
     EXPECT_LE(Held(hoarder.player), 3 * static_cast<std::int64_t>(run.size()));
     EXPECT_FALSE(Shown(hoarder, "table0"));
     EXPECT_TRUE(Shown(hoarder, "table5"));
     // All players' runs keep to theirs: those of whoever holds the most go, and a player's one run stays.
-    GameClient second = From("127.0.0.4", "Second");
+    GameClient second = From("127.4.0.1", "Second");
     for (int i = 0; i < 3; ++i)
         ASSERT_EQ(Send(second, fmt::format("more{}", i)), 200);
     EXPECT_LE(Held(""), 5 * static_cast<std::int64_t>(run.size()));
@@ -901,55 +901,90 @@ protected:
         client.SignUp(nickname);
         return client;
     }
-};
 
-TEST_F(CrowdBoundsTest, TheAccountsOfOneAddressKeepOneShareOfFilesAndRunsAndTheirsGoFirst) {
-    ServerOptions options;
-    options.playerUploads = options.playerGhosts = 2 << 20;
-    options.clientUploads = options.clientGhosts = 3 << 20;
-    options.allUploads = options.allGhosts = 6 << 20;
-    Open(std::move(options));
-    httplib::Client http("127.0.0.1", server->Port());
-    const std::string file(1 << 20, 'u');
-    const std::string run = R"({"AD":")" + std::string((1 << 20) - 20, 'r') + R"(","V":1})";
-    const auto Send = [&](GameClient& runner, const std::string& table, const std::string& score = "40") {
+    /// Crowds of accounts from two networks write until the database is full and has stayed so for a while, or these
+    /// many accounts were made.
+    void FillWithACrowd(int accounts) {
+        int sinceFull = 0;
+        for (int account = 0; account < accounts && sinceFull < 20; ++account) {
+            sinceFull += Logged("cannot grow") + Logged("the database is full") > 0;
+            GameClient crowd(server->Port(), TestSettings());
+            crowd.ComeFrom(account % 2 == 0 ? "127.3.0.1" : "127.4.0.1");
+            MakeCrowdAccount(crowd);
+        }
+        ASSERT_GE(Logged("cannot grow") + Logged("the database is full"), 1);
+    }
+
+    /// Opens the server with room for a few files and runs of a megabyte: a player keeps two of each, a client three
+    /// and all together six.
+    void OpenWithLittleRoom() {
+        ServerOptions options;
+        options.playerUploads = options.playerGhosts = 2 << 20;
+        options.clientUploads = options.clientGhosts = 3 << 20;
+        options.allUploads = options.allGhosts = 6 << 20;
+        Open(std::move(options));
+    }
+
+    /// A recorded run of a megabyte, sent to the slot of the runner's best score in `table`: the answer's status.
+    int SendRun(GameClient& runner, const std::string& table, const std::string& score = "40") {
+        static const std::string run = R"({"AD":")" + std::string((1 << 20) - 20, 'r') + R"(","V":1})";
         const std::string slot = runner.Call("ReportHighscore", {{"C", table}, {"S", score}})["Data"]["SAD"];
+        httplib::Client http("127.0.0.1", server->Port());
         return http
             .Post(slot.substr(slot.find("/ghosts/")), FormBody(runner.GhostForm(slot, run)),
                   "application/x-www-form-urlencoded")
             ->status;
-    };
+    }
+
+    /// Opens the server anew on its database, and each of these players plays from his own address.
+    void RestartAndPlay(const ServerOptions& options, std::vector<std::pair<GameClient*, std::string>> players) {
+        ServerOptions again = options;
+        Open(std::move(again));
+        for (auto& [who, address] : players) {
+            GameClient game(server->Port(), TestSettings());
+            game.ComeFrom(address);
+            game.player = who->player;
+            game.key = who->key;
+            EXPECT_EQ(PlaysAsAtAStart(game, 50), "");
+        }
+    }
+};
+
+TEST_F(CrowdBoundsTest, TheAccountsOfOneAddressKeepOneShareOfFilesAndRunsAndTheirsGoFirst) {
+    OpenWithLittleRoom();
+    httplib::Client http("127.0.0.1", server->Port());
+    const std::string file(1 << 20, 'u');
     const auto Fetched = [&](const std::string& link) { return http.Get(link.substr(link.find("/uploads/")))->status; };
     const auto Shown = [&](GameClient& runner, const std::string& table) {
         return !runner.Call("GetHighscores", {{"C", table}})["Data"]["Hs"][0].value("AD", "").empty();
     };
     // The best player keeps two runs and an upload; another player a run and an upload.
-    GameClient best = From("127.0.0.2", "Best");
-    GameClient other = From("127.0.0.3", "Other");
+    GameClient best = From("127.2.0.1", "Best");
+    GameClient other = From("127.3.0.1", "Other");
     const auto [bestStatus, bestFile] = best.Upload(file);
     const auto [otherStatus, otherFile] = other.Upload(file);
     ASSERT_EQ(bestStatus, 200);
     ASSERT_EQ(otherStatus, 200);
-    ASSERT_EQ(Send(best, "speed", "90"), 200);
-    ASSERT_EQ(Send(best, "drift"), 200);
-    ASSERT_EQ(Send(other, "speed", "80"), 200);
+    ASSERT_EQ(SendRun(best, "speed", "90"), 200);
+    ASSERT_EQ(SendRun(best, "drift"), 200);
+    ASSERT_EQ(SendRun(other, "speed", "80"), 200);
     // Crowds of free accounts from two addresses, each account within every player's budget and holding less than
     // the best player, upload and record until everyone's room is taken many times over.
-    for (const char* address : {"127.0.0.4", "127.0.0.5"})
+    for (const char* address : {"127.4.0.1", "127.5.0.1"})
         for (int account = 0; account < 6; ++account) {
             GameClient crowd = From(address, "Crowd");
             ASSERT_EQ(crowd.Upload(file).first, 200);
             ASSERT_EQ(crowd.Upload(file).first, 200);
-            ASSERT_EQ(Send(crowd, "speed"), 200);
+            ASSERT_EQ(SendRun(crowd, "speed"), 200);
         }
     for (const char* table : {"uploads", "ghosts"}) {
         EXPECT_LE(Count(fmt::format("SELECT TOTAL(size) FROM {}", table)), 6 << 20) << table;
-        for (const char* address : {"127.0.0.4", "127.0.0.5"})
+        for (const char* network : {"127.4.0.0/24", "127.5.0.0/24"})
             EXPECT_LE(Count(fmt::format("SELECT TOTAL(t.size) FROM {} t JOIN players p ON p.id = t.player WHERE "
                                         "p.client = '{}'",
-                                        table, address)),
+                                        table, network)),
                       3 << 20)
-                << table << " of " << address;
+                << table << " of " << network;
     }
     EXPECT_EQ(Fetched(bestFile), 200);
     EXPECT_EQ(Fetched(otherFile), 200);
@@ -963,88 +998,82 @@ TEST_F(CrowdBoundsTest, TheAccountsOfOneAddressKeepOneShareOfFilesAndRunsAndThei
     EXPECT_FALSE(speed[1].value("AD", "").empty());
 }
 
+TEST_F(CrowdBoundsTest, TwentyAddressesOfOneNetworkAreOneClientAndCannotPushOutAPlayersFilesAndRuns) {
+    // Each address of the crowd keeps less than the player: counted one by one, the player would hold the most, and
+    // his files and runs would go first once the room for all is taken.
+    OpenWithLittleRoom();
+    httplib::Client http("127.0.0.1", server->Port());
+    const std::string file(1 << 20, 'u');
+    GameClient player = From("127.2.0.1", "Player");
+    std::vector<std::string> files;
+    for (int i = 0; i < 2; ++i) {
+        const auto [status, link] = player.Upload(file);
+        ASSERT_EQ(status, 200);
+        files.push_back(link);
+    }
+    ASSERT_EQ(SendRun(player, "speed"), 200);
+    ASSERT_EQ(SendRun(player, "drift"), 200);
+    for (int address = 1; address <= 20; ++address) {
+        GameClient crowd = From(fmt::format("127.9.0.{}", address), "Crowd");
+        ASSERT_EQ(crowd.Upload(file).first, 200);
+        ASSERT_EQ(SendRun(crowd, fmt::format("crowd{}", address)), 200);
+    }
+    for (const std::string& link : files)
+        EXPECT_EQ(http.Get(link.substr(link.find("/uploads/")))->status, 200);
+    for (const char* table : {"speed", "drift"})
+        EXPECT_FALSE(player.Call("GetHighscores", {{"C", table}})["Data"]["Hs"][0].value("AD", "").empty()) << table;
+    for (const char* table : {"uploads", "ghosts"})
+        EXPECT_LE(Count(fmt::format("SELECT TOTAL(t.size) FROM {} t JOIN players p ON p.id = t.player WHERE "
+                                    "p.client = '127.9.0.0/24'",
+                                    table)),
+                  3 << 20)
+            << table;
+}
+
 TEST_F(CrowdBoundsTest, TheAccountsOfOneAddressAreOneStrangerToABoxAndAnOpponentsGiftGoesThrough) {
-    GameClient receiver = From("127.0.0.2", "Receiver");
+    GameClient receiver = From("127.2.0.1", "Receiver");
     // A hundred accounts from one address leave a message each, and another hundred from a second one.
     int accepted = 0;
-    for (const char* address : {"127.0.0.3", "127.0.0.4"})
+    for (const char* address : {"127.3.0.1", "127.4.0.1"})
         for (int account = 0; account < 100; ++account) {
             GameClient crowd = From(address, "Crowd");
             accepted += crowd.Call("SendMessage", {{"To", receiver.player}, {"M", R"({"type":"text"})"}})["Ss"] == true;
         }
     EXPECT_LE(accepted, 40);
     // A league opponent, no friend, from an address of his own, gets his gift through.
-    GameClient opponent = From("127.0.0.5", "Opponent");
+    GameClient opponent = From("127.5.0.1", "Opponent");
     const Json gift = opponent.Call("SendMessage", {{"To", receiver.player}, {"M", R"({"type":"gift","coins":9})"}});
     EXPECT_EQ(gift["Ss"], true) << gift.dump();
     EXPECT_NE(receiver.Call("GetMessages").dump().find("\"coins\":9"), std::string::npos);
 }
 
 TEST_F(CrowdBoundsTest, AtTheDatabasesBoundACrowdsDataGivesWaySoPlayersStartSessionsAndWriteAlsoAfterARestart) {
-    const auto OpenFull = [this] {
-        ServerOptions options;
-        options.largestDatabase = 512 * 1024;
-        options.addressGuestsPerHour = 100000;
-        Open(std::move(options));
-    };
-    OpenFull();
-    GameClient player = From("127.0.0.2", "Player");
+    ServerOptions options;
+    options.largestDatabase = 512 * 1024;
+    options.addressGuestsPerHour = 100000;
+    Open(options);
+    GameClient player = From("127.2.0.1", "Player");
     ASSERT_EQ(player.Call("ReportHighscore", {{"C", "speed"}, {"S", "40"}})["Ss"], true);
-    // Crowds of accounts from two addresses, each taken by a signed call that leaves all that a game may leave, go
-    // on writing until the database is full and stays so.
-    const Fields data{{"D", std::string(1000, 'd')}, {"SHP", std::string(4096, 's')}, {"AD", std::string(4096, 'a')}};
-    for (int account = 0; account < 300; ++account) {
-        GameClient crowd(server->Port(), TestSettings());
-        crowd.ComeFrom(account % 2 == 0 ? "127.0.0.3" : "127.0.0.4");
-        const Json session = crowd.Call("StartSession");
-        if (!session.is_object() || session["Ss"] != true)
-            continue;
-        crowd.session = session["Data"]["sessid"];
-        const Json guest = crowd.Call("GetGuestId", {{"Nnam", "Crowd"}, {"Co", "fr"}});
-        if (guest["Ss"] != true)
-            continue;
-        crowd.player = guest["Data"]["GId"];
-        crowd.key = guest["Data"]["Pk"];
-        crowd.Call("SetPlayerData", data);
-        for (int i = 0; i < 3; ++i)
-            crowd.Call("SetStatus", {{"Us", "active"}});
-    }
-    ASSERT_GE(Logged("cannot grow") + Logged("the database is full"), 1);
+    ASSERT_NO_FATAL_FAILURE(FillWithACrowd(300));
     // The player who plays starts a session and writes; a new player makes his account and plays.
-    const auto Plays = [](GameClient& who, int score) {
-        const Json session = who.Call("StartSession");
-        ASSERT_EQ(session["Ss"], true) << session.dump();
-        who.session = session["Data"]["sessid"];
-        const Json report = who.Call("ReportHighscore", {{"C", "speed"}, {"S", std::to_string(score)}});
-        EXPECT_EQ(report["Ss"], true) << report.dump();
-        const Json data = who.Call("SetPlayerData", {{"Nnam", "Playing"}, {"Co", "de"}, {"Ulvl", "4"}});
-        EXPECT_EQ(data["Ss"], true) << data.dump();
-    };
-    Plays(player, 41);
-    GameClient newcomer = From("127.0.0.5", "Newcomer");
+    EXPECT_EQ(PlaysAsAtAStart(player, 41), "");
+    GameClient newcomer = From("127.5.0.1", "Newcomer");
     ASSERT_FALSE(newcomer.player.empty());
-    Plays(newcomer, 30);
-    EXPECT_GE(Count("SELECT COUNT(*) FROM players WHERE client IN ('127.0.0.2', '127.0.0.5')"), 2);
+    EXPECT_EQ(PlaysAsAtAStart(newcomer, 30), "");
+    EXPECT_GE(Count("SELECT COUNT(*) FROM players WHERE client IN ('127.2.0.0/24', '127.5.0.0/24')"), 2);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM scores WHERE category = 'speed'"), 2);
 
     // A restart on the full database serves them at once, each his game on the server's new port.
-    OpenFull();
-    for (GameClient* who : {&player, &newcomer}) {
-        GameClient again(server->Port(), TestSettings());
-        again.ComeFrom(who == &player ? "127.0.0.2" : "127.0.0.5");
-        again.player = who->player;
-        again.key = who->key;
-        Plays(again, who == &player ? 42 : 31);
-    }
-    GameClient late = From("127.0.0.6", "Late");
+    RestartAndPlay(options, {{&player, "127.2.0.1"}, {&newcomer, "127.5.0.1"}});
+    GameClient late = From("127.6.0.1", "Late");
     ASSERT_FALSE(late.player.empty());
-    Plays(late, 20);
+    EXPECT_EQ(PlaysAsAtAStart(late, 20), "");
 }
 
 TEST_F(CrowdBoundsTest, APlayerWhoMovesToAnotherCountryMovesHisScoresToItsTables) {
-    GameClient mover = From("127.0.0.2", "Mover");
-    GameClient german = From("127.0.0.3", "German");
-    GameClient french = From("127.0.0.4", "French");
+    GameClient mover = From("127.2.0.1", "Mover");
+    GameClient german = From("127.3.0.1", "German");
+    GameClient french = From("127.4.0.1", "French");
     ASSERT_EQ(french.Call("SetPlayerData", {{"Co", "fr"}})["Ss"], true);
     // A report's ranks in the player's country's table, before and after it.
     const auto Ranks = [](GameClient& player, int score) {

@@ -1,6 +1,7 @@
 // Peers that would make a test server hold what they never take: requests sent on and on without reading an answer,
 // connections enough to use every descriptor of the process, and TLS handshakes trickled a byte at a time.
 
+#include "hostile_peers.h"
 #include "server_client.h"
 #include "support/engine_test.h"
 #include "web-server/web_server.h"
@@ -710,42 +711,11 @@ TEST_F(ConnectionBoundsTest, ACrowdOfCallsEachWithinItsOwnRightWritesTheLogAtAPa
 /// A server program started as an operator starts it, with few descriptors, and what it writes.
 class ServerProgram {
 public:
-    ServerProgram(std::vector<std::string> arguments, int descriptors) {
-        int out[2];
-        if (pipe2(out, O_CLOEXEC) != 0)
-            return;
-        child = fork();
-        if (child == 0) {
-            dup2(out[1], 1);
-            rlimit limit{static_cast<rlim_t>(descriptors), static_cast<rlim_t>(descriptors)};
-            setrlimit(RLIMIT_NOFILE, &limit);
-            std::vector<char*> argv;
-            for (std::string& argument : arguments)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        output = out[0];
-        reader = std::thread([this] {
-            char buffer[4096];
-            for (ssize_t got; (got = read(output, buffer, sizeof buffer)) > 0;) {
-                std::lock_guard guard(mutex);
-                written.append(buffer, static_cast<std::size_t>(got));
-            }
-        });
-    }
-    ~ServerProgram() {
-        if (child > 0) {
-            kill(child, SIGTERM);
-            waitpid(child, nullptr, 0);
-        }
-        if (reader.joinable())
-            reader.join();
-        if (output >= 0)
-            close(output);
-    }
+    ServerProgram(std::vector<std::string> arguments, int descriptors)
+        : program(std::move(arguments), [descriptors] {
+              rlimit limit{static_cast<rlim_t>(descriptors), static_cast<rlim_t>(descriptors)};
+              setrlimit(RLIMIT_NOFILE, &limit);
+          }) {}
     /// Waits up to a minute for a line that holds `part`.
     bool Wait(std::string_view part) {
         for (int waited = 0; waited < 3000; ++waited) {
@@ -755,10 +725,7 @@ public:
         }
         return false;
     }
-    std::string Written() {
-        std::lock_guard guard(mutex);
-        return written;
-    }
+    std::string Written() { return program.Written(); }
     /// The port of its "listening on" line.
     int Port() {
         const std::string text = Written();
@@ -767,11 +734,7 @@ public:
     }
 
 private:
-    pid_t child = -1;
-    int output = -1;
-    std::thread reader;
-    std::mutex mutex;
-    std::string written;
+    attack::ChildProgram program;
 };
 
 TEST(QuietServersTest, AQuietServerStillSaysOnceThatItReachedTheDescriptorLimit) {

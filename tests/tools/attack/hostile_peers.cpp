@@ -1,8 +1,11 @@
 #include "hostile_peers.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -79,6 +82,65 @@ double Seconds(const std::function<void()>& call) {
     const auto start = std::chrono::steady_clock::now();
     call();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+ChildProgram::ChildProgram(std::vector<std::string> arguments, const std::function<void()>& prepare) {
+    int in[2];
+    int out[2];
+    if (pipe2(in, O_CLOEXEC) != 0)
+        return;
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return;
+    }
+    child = fork();
+    if (child == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        if (prepare)
+            prepare();
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    input = in[1];
+    output = out[0];
+    reader = std::thread([this] {
+        char buffer[4096];
+        for (ssize_t got; (got = read(output, buffer, sizeof buffer)) > 0;) {
+            std::lock_guard guard(mutex);
+            written.append(buffer, static_cast<std::size_t>(got));
+        }
+    });
+}
+
+ChildProgram::~ChildProgram() {
+    if (input >= 0)
+        close(input);
+    if (child > 0) {
+        kill(child, SIGTERM);
+        waitpid(child, nullptr, 0);
+    }
+    if (reader.joinable())
+        reader.join();
+    if (output >= 0)
+        close(output);
+}
+
+bool ChildProgram::Send(std::string_view text) {
+    return input >= 0 && write(input, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+std::string ChildProgram::Written() {
+    std::lock_guard guard(mutex);
+    return written;
 }
 
 } // namespace attack
