@@ -51,6 +51,9 @@ void Describe(engine::TypeBuilder<AIDifficulty>& type) {
 // Controller settings ---------------------------------------------------------------------------------------------
 
 void AICarControllerSettings::ApplyCarController(CarController& c) const {
+    c.brake = brake;
+    c.throttle = throttle;
+    c.steering = steering;
     c.throttleTime = throttleTime;
     c.throttleReleaseTime = throttleReleaseTime;
     c.maxThrottleInForward = maxThrottleInForward;
@@ -74,8 +77,8 @@ void AICarControllerSettings::ApplyCarController(CarController& c) const {
     c.steerAssistance = steerAssistance;
     c.ABS = abs;
     c.ESP = esp;
-    // The controller has no fields for the raw brake, throttle and steering levels, the slip input or the drift
-    // angle; they stay with the record.
+    // The controller has no slip input, and its `angle` is the tilt that its stuck test measures, not a setting;
+    // the record's two stay with it.
 }
 
 void AICarControllerSettings::Describe(engine::TypeBuilder<AICarControllerSettings>& type) {

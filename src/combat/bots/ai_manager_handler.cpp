@@ -2,6 +2,7 @@
 
 #include "engine/math/random.h"
 #include "engine/reflect/type_builder.h"
+#include "foundation/util/text_utils.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
@@ -42,6 +43,8 @@ void AIManagerHandler::Initialize() {
 void AIManagerHandler::SetDifficulty(AIDifficulty value) {
     difficulty = value;
     DifficultyChanged.Raise(value);
+    const char* name = value == AIDifficulty::Hard ? "Hard" : value == AIDifficulty::Medium ? "Medium" : "Easy";
+    Velmoran::Pop::Print(std::string("AI Difficulty set to: ") + name, Velmoran::Pop::LogColor::White);
 }
 
 int AIManagerHandler::MaxPlayers() const {

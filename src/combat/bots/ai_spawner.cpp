@@ -14,6 +14,7 @@
 #include "framework/util/extension_methods.h"
 #include "garage/cars/car_sequence.h"
 #include "garage/cars/car_settings_handler.h"
+#include "garage/cars/car_settings_state.h"
 #include "garage/cars/vehicle_info.h"
 #include "garage/cars/wheel_data_config_node.h"
 #include "level/multiplayer_spawn_point_voxel.h"
@@ -230,8 +231,16 @@ void AISpawner::SpawnAIEntity(const BotSequence& botSequence, MultiplayerSpawnPo
     if (const engine::Ref<NetworkPlayer> local = NetworkPlayer::Local; local && local->IsSpawned()) {
         NetworkedCarSequence records;
         std::array<CarGameplaySetup, NetworkPlayer::SetupSlots> setups{};
-        for (std::size_t i = 0; i < records.Cars.size() && i < sequence->Cars.size(); ++i)
-            records.Cars[i] = setups[i].CarName = sequence->Cars[i];
+        // Each car is set up as a bot's car of the match's tier, on the wheels drawn for it.
+        const int tier = MultiplayerInitVoxel::GetGameplayTier();
+        for (std::size_t i = 0; i < records.Cars.size() && i < sequence->Cars.size(); ++i) {
+            const std::string& name = sequence->Cars[i];
+            if (const CarSettingsState* state = CarSettingsHandler::GetState(name))
+                setups[i] = state->GetAICarGameplaySetup(tier);
+            records.Cars[i] = setups[i].CarName = name;
+            AICarID car = botSequence.cars[i];
+            setups[i].WheelID = car.SelectedWheels(engine::Random::Shared());
+        }
         networked = NetworkAIPlayer::Spawn(entityID, static_cast<int>(type), spawnPoint.index, records, setups);
     }
     for (std::size_t i = 0; i < botSequence.cars.size() && i < maxCarsPerBot; ++i) {

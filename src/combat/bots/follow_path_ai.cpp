@@ -20,6 +20,7 @@
 #include "vehicle/aids/car_drift_helper.h"
 #include "vehicle/control/car_controller.h"
 #include "vehicle/drivetrain/drivetrain.h"
+#include "vehicle/dynamics/car_dynamics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -385,7 +386,7 @@ void FollowPathAI::Step() {
         multiplayerCarControllerVoxel = GetComponent<MultiplayerCarControllerVoxel>();
         return;
     }
-    if (!MeasureMotion())
+    if (!MeasureStep())
         return;
     const float speed = localVelocityMag;
 
@@ -412,12 +413,8 @@ void FollowPathAI::Step() {
             steerInput = steerDot;
         if (brakeInput > 0)
             throttleInput = 0;
-    } else {
-        controller = GetComponent<CarController>();
-        if (!controller) {
-            SetEnabled(false);
-            return;
-        }
+    } else if (!FetchController(true)) {
+        return;
     }
     if (inCollision) {
         if (driveTrain && driveTrain->gear >= 1) {
@@ -439,7 +436,7 @@ void FollowPathAI::Step() {
 
 void FollowPathAI::HardMode() {
     const bool ready = nitroEnabled && nitro && nitro->Nitro() && angle < 5 && localVelocityMag < 60 &&
-                       brakeInput <= 0.1f && !collisionForecast;
+                       brakeInput <= 0.1f && !collisionForecast && axles && axles->wheelsOnGroundCount > 3;
     NitroUsage(ready && !inCollision);
 }
 

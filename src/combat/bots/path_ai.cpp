@@ -489,11 +489,14 @@ engine::Vector3 PathAI::GetNavMeshPosition(engine::Vector3 position) {
 }
 
 void PathAI::GetPath(engine::Vector3 targetPoint) {
-    const Vector3 source = GetNavMeshPosition(curPos + dirToTarget * pathStartFactor);
-    GetPath(source, targetPoint);
+    PathFrom(GetNavMeshPosition(curPos + dirToTarget * pathStartFactor), targetPoint);
 }
 
 void PathAI::GetPath(engine::Vector3 startPoint, engine::Vector3 targetPoint) {
+    PathFrom(GetNavMeshPosition(startPoint), targetPoint);
+}
+
+void PathAI::PathFrom(engine::Vector3 startPoint, engine::Vector3 targetPoint) {
     const Vector3 target = GetNavMeshPosition(targetPoint);
     if (!engine::NavMesh::CalculatePath(startPoint, target, queryFilter, path))
         return;
@@ -536,7 +539,7 @@ engine::Vector3 PathAI::GetRandomPointOnNavMesh() {
     const int count = static_cast<int>(mesh.indices.size());
     if (count < 3)
         return curPos;
-    const int first = rndGenerator.Range(0, count - 2) / 3 * 3;
+    const int first = rndGenerator.Range(0, count - 3) / 3 * 3;
     const auto corner = [&](int i) {
         return mesh.vertices[static_cast<std::size_t>(mesh.indices[static_cast<std::size_t>(i)])];
     };

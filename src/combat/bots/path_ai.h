@@ -66,6 +66,7 @@ public:
     /// A path from a little ahead of the car to the point; a complete one replaces the corners, anything less
     /// counts towards a reset while the car may drive.
     virtual void GetPath(engine::Vector3 targetPoint);
+    /// The same from the mesh position of `startPoint`.
     void GetPath(engine::Vector3 startPoint, engine::Vector3 targetPoint);
     /// Whether a complete path joins the two points.
     bool CheckPath(engine::Vector3 start, engine::Vector3 destination);
@@ -77,6 +78,8 @@ public:
     /// Takes the complete path just calculated from `start` to `goal`, both on the mesh; a complete path whose
     /// corners the mesh could not give joins the two ends in a straight line.
     void TakeCompletePath(engine::Vector3 start, engine::Vector3 goal);
+    /// A path from `startPoint`, already on the mesh, to the mesh position of `targetPoint`.
+    void PathFrom(engine::Vector3 startPoint, engine::Vector3 targetPoint);
     engine::Vector3 GetRandomPointOnNavMesh();
     void SpawnOnNavMesh();
     static engine::Vector3 Direction(const engine::Vector3& startPos, const engine::Vector3& endPos);

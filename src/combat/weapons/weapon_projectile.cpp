@@ -12,6 +12,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "engine/session/pose_sync.h"
 #include "level/spawn_manager.h"
 #include "match/collections_manager.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
@@ -65,6 +66,10 @@ void WeaponProjectile::OnCreate() {
 void WeaponProjectile::SetUp() {
     setUp = true;
     poolObject = GetComponent<IPoolObject>();
+    // A projectile lives only on the peer that fired it; its flight is never sent to the others.
+    if (MultiplayerInitVoxel::UseMultiplayer())
+        if (const auto pose = GetComponent<engine::PoseSync>())
+            pose->SetEnabled(false);
 }
 
 engine::Ref<engine::Rigidbody> WeaponProjectile::ProjectileRigid() {

@@ -3,16 +3,20 @@
 #include "combat/bots/ai_manager_handler.h"
 #include "combat/bots/ai_spawner.h"
 #include "engine/scene/transform.h"
+#include "garage/cars/wheel_data_config_node.h"
 #include "match/game_manager.h"
 #include "match/game_rules_manager.h"
 #include "match/gameplay_commands.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "multiplayer/player_entity.h"
+#include "progression/items/wheels_handler.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace holdvane {
@@ -58,6 +62,38 @@ TEST_F(CrowdedArenaTest, AConfiguredCountFillsAnArenaPastItsSpawnPointsWithNoCar
                 << "cars " << a << " and " << b << " start on one another";
     AIManagerHandler::Config()->maxPlayers = 0;
     EXPECT_EQ(bots->MaxPlayers(), devices);
+}
+
+// Each bot's car comes to the match as a bot's car of the match's tier, wearing the wheels drawn for it.
+TEST_F(CrowdedArenaTest, EveryBotCarComesAsABotsCarOfTheTierOnTheWheelsDrawnForIt) {
+    LaunchGame();
+    ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 20)) << "still in " << ActiveKey();
+    GameRules::SetGameModeType(GameModeType::DeathMatch);
+    GameplayCommands::UseLevel("Single_DeathMatch/level10");
+    Velmoran::Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
+    ASSERT_TRUE(
+        RunUntil([] { return GameManager::Instance() && GameManager::Instance()->LoadingProgress() == 100; }, 60));
+    ASSERT_TRUE(AISpawner::Instance());
+    const int bots = AISpawner::Instance()->SpawnedBots();
+    ASSERT_GT(bots, 0);
+    ASSERT_TRUE(RunUntil(
+        [&] { return MultiplayerInitVoxel::PlayerEntities.size() == static_cast<std::size_t>(bots + 1); }, 20));
+    const std::vector<std::string> wheels = WheelsHandler::WheelConfig().GetAllWheelIDs();
+    const int stage = std::min(MultiplayerInitVoxel::GetGameplayTier(), 3);
+    int seen = 0;
+    for (const auto& entity : MultiplayerInitVoxel::PlayerEntities) {
+        const auto car = entity ? entity->GetCurrentCar() : nullptr;
+        if (!car || !car->AI)
+            continue;
+        ++seen;
+        const CarGameplaySetup& setup = car->GetCarSetup();
+        EXPECT_EQ(setup.CarName, car->vehicleType);
+        EXPECT_NE(std::find(wheels.begin(), wheels.end(), setup.WheelID), wheels.end())
+            << car->vehicleType << " wears \"" << setup.WheelID << "\"";
+        EXPECT_EQ(setup.HealthUpgrade, stage);
+        EXPECT_EQ(setup.WheelTier, stage);
+    }
+    EXPECT_EQ(seen, bots);
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 #include "combat/bots/ai_manager_handler.h"
 #include "combat/bots/ai_spawner.h"
 #include "engine/math/random.h"
+#include "engine/scene/scene_object.h"
+#include "game_types.h"
 #include "presentation/performance/device_info.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "support/engine_test.h"
+#include "vehicle/control/car_controller.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +141,54 @@ TEST(AIManagerTest, AChanceOfNothingNeverHoldsAndAChanceOfOneAlmostAlways) {
         ones += AIManagerHandler::Probability(1);
     }
     EXPECT_GT(ones, 990);
+}
+
+class ControllerSettingsTest : public engine::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RegisterGameTypes();
+    }
+};
+
+// A bot's controller takes every setting that it has a field for, the pedal and steering levels too; the speed
+// terms of the steering times and the stability strength stay the controller's own.
+TEST_F(ControllerSettingsTest, TheBotsSettingsGoOntoItsControllerBarTheFourItKeeps) {
+    auto& c = engine::SceneObject::Create("Car").AddComponent<CarController>();
+    c.veloSteerTime = 0.7f;
+    c.veloSteerReleaseTime = 0.8f;
+    c.ESPStrength = 3;
+    c.ESPMinVelocity = 40;
+    c.smoothInput = false;
+    AICarControllerSettings settings;
+    settings.brake = 0.25f;
+    settings.steering = -0.5f;
+    settings.steerAssistanceMinVelo = 7;
+    settings.absMinVelocity = 9;
+    settings.veloSteerTime = 5;
+    settings.espStrength = 6;
+    settings.esp = true;
+    settings.ApplyCarController(c);
+    const std::pair<float, float> copied[] = {{c.brake, 0.25f},
+                                              {c.throttle, 0.1f},
+                                              {c.steering, -0.5f},
+                                              {c.maxThrottleInReverse, 0.6f},
+                                              {c.steerReleaseTime, 0.35f},
+                                              {c.SteerAssistanceMinVelocity, 7},
+                                              {c.ABSMinVelocity, 9},
+                                              {c.force, 10},
+                                              {c.driftFixedSteerMinVelo, 5},
+                                              {c.driftHelperFactor, 0.2f},
+                                              {c.optimalAngle, 25},
+                                              {c.steerCorrectionFactor, 1}};
+    for (std::size_t i = 0; i < std::size(copied); ++i)
+        EXPECT_FLOAT_EQ(copied[i].first, copied[i].second) << "copied value " << i;
+    EXPECT_TRUE(c.ESP);
+    EXPECT_TRUE(c.smoothInput);
+    EXPECT_FLOAT_EQ(c.veloSteerTime, 0.7f);
+    EXPECT_FLOAT_EQ(c.veloSteerReleaseTime, 0.8f);
+    EXPECT_FLOAT_EQ(c.ESPStrength, 3);
+    EXPECT_FLOAT_EQ(c.ESPMinVelocity, 40);
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 #include "combat/weapons/weapon_projectile.h"
 #include "engine/core/time.h"
 #include "engine/scene/scene.h"
+#include "engine/session/pose_sync.h"
 #include "level/hazards/bomb_trigger.h"
 #include "level/spawn_manager.h"
+#include "match/gameplay_settings.h"
 #include "weapons_fixture.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +246,19 @@ TEST_F(WeaponsTest, ABotsEmpStunsACarInRangeWithItsOneChargeAndIsThenGone) {
     user->SetEnabled(true);
     EXPECT_TRUE(RunUntil([&] { return cars[1]->empApplied; }, 10));
     EXPECT_TRUE(RunUntil([&] { return emp.expired(); }, 5)) << "the power-up goes once its charge is spent";
+}
+
+// A projectile exists on the peer that fired it alone: in a multiplayer match, bots' battles included, a pose
+// replication on its template is switched off; in a single-player match it is left as it is.
+TEST_F(WeaponsTest, AProjectileOfAMultiplayerMatchSendsNoPoseOfItsFlight) {
+    for (const GameplayType type : {GameplayType::Multiplayer, GameplayType::Singleplayer}) {
+        GameplaySettings::GameplayType.SetValue(type);
+        engine::SceneObject& shot = engine::SceneObject::Create("Shot");
+        const auto& pose = shot.AddComponent<engine::PoseSync>();
+        shot.AddComponent<WeaponProjectile>();
+        EXPECT_EQ(pose.Enabled(), type == GameplayType::Singleplayer) << static_cast<int>(type);
+    }
+    GameplaySettings::GameplayType.SetValue(GameplayType::Singleplayer);
 }
 
 } // namespace
