@@ -20,8 +20,8 @@ void PlayerControllerUtility::OnCreate() {
     if (!inputs)
         inputs = GetComponent<engine::PlayerInputManager>();
     if (inputs) {
-        inputs->PlayerJoined.Add(this, [] { engine::LogInfo("### JOINED"); });
-        inputs->PlayerLeft.Add(this, [] { engine::LogInfo("### LEFT"); });
+        inputs->PlayerJoined.Add(this, [] { engine::LogError("### JOINED"); });
+        inputs->PlayerLeft.Add(this, [] { engine::LogError("### LEFT"); });
     }
 }
 

@@ -191,7 +191,7 @@ std::optional<ScalableSet> UIScaleHandler::GetScalableSet(std::string_view size)
         if (entry.size == size) {
             if (!entry.sets.empty())
                 return entry.sets.front();
-            engine::LogError("Sets for specified aspect are not set in config. Aspect: {}", screenAspect);
+            engine::LogError("Sets for specified aspect are not set in confgi? Aspect: {}", screenAspect);
             return std::nullopt;
         }
     return std::nullopt;

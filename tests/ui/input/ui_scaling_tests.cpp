@@ -106,7 +106,7 @@ TEST_F(UIScalingTest, TheDefaultSizeIsWrittenUntilTheChoiceWasOffered) {
     UIScaleHandler::SetUIElementsSizeOnGameplay("Large");
     EXPECT_EQ(UIScaleHandler::CurrentSize(), "Medium");
     EXPECT_THAT(log.Take(engine::LogLevel::Error),
-                ::testing::ElementsAre("Sets for specified aspect are not set in config. Aspect: 16:9",
+                ::testing::ElementsAre("Sets for specified aspect are not set in confgi? Aspect: 16:9",
                                        "Scalable set with Large size not found"))
         << "the first entry of a size decides, even when a later one has a set";
 }
