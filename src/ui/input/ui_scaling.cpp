@@ -288,6 +288,8 @@ void UIScalableObject::OnStart() {
     sliderValueProperty = UIScaleHandler::ElementScale(uniqueKey, slider ? slider->Value() : 1.f);
     rect = GetComponent<engine::RectTransform>();
     AssignValues();
+    // Its per-frame step runs only while the settings' element editor switches it on.
+    SetEnabled(false);
     initialized = true;
 }
 

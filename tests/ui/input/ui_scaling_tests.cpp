@@ -111,6 +111,18 @@ TEST_F(UIScalingTest, TheDefaultSizeIsWrittenUntilTheChoiceWasOffered) {
         << "the first entry of a size decides, even when a later one has a set";
 }
 
+TEST_F(UIScalingTest, AScalableElementRestsUntilTheEditorSwitchesItOnAndThenShowsItsStoredScale) {
+    Start(1920, 1080);
+    UIScaleHandler::InitSizes();
+    UIScalableObject& throttle = Scalable("Throttle");
+    RunFrames(2);
+    EXPECT_FALSE(throttle.Enabled()) << "its per-frame step is off once it started";
+    throttle.slider->SetValue(2.5f);
+    throttle.SetEnabled(true);
+    EXPECT_FLOAT_EQ(throttle.slider->Value(), 0.8f) << "the editor's slider shows the stored scale";
+    log.Take(engine::LogLevel::Error);
+}
+
 TEST_F(UIScalingTest, TheSizeChoiceStopsTheFirstOfflineMatchOnce) {
     Start(1920, 1080);
     UIScaleHandler::InitSizes();
