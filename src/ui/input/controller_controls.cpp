@@ -136,8 +136,6 @@ void ControllerGearShiftWrapper::OnFrame() {
     const auto device = InputManager::ActiveDevice();
     if (!device || !device->Action4WasPressed())
         return;
-    if (!gearStick)
-        gearStick = engine::Scenes::FindComponent<holdvane::GearStick>();
     if (holdvane::GearStick* stick = gearStick.Get()) {
         engine::PointerEventData release;
         stick->OnPointerUp(release);
@@ -170,6 +168,8 @@ void ControllerFreeMoveCamWrapper::OnFrame() {
             cameraFreeMove->OnDrag(touch);
         }
     } else if (isMoving) {
+        // A pad that goes away in the middle of a drag ends it too: the camera would otherwise stay in a drag that
+        // nothing ends until a pad comes back and its stick is let go.
         isMoving = false;
         cameraFreeMove->OnEndDrag(touch);
     }

@@ -311,7 +311,7 @@ void PlayerController::HandleNavigate(engine::Vector2 value) {
 }
 
 void PlayerController::OnDeviceLost() {
-    engine::LogWarning("DEVICE LOST: {}", ControlScheme());
+    engine::LogError("DEVICE LOST: {}", ControlScheme());
     lost = true;
     lostDirty = !lostDirty;
     DeviceLost.Raise();

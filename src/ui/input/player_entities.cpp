@@ -94,12 +94,12 @@ void PlayerEntities::StateChanged(States::State*, States::State* current) {
 }
 
 void PlayerEntities::ResolveControllerSupport(bool) {
-    engine::LogInfo("ResolveControllerSupport");
+    engine::LogError("ResolveControllerSupport");
     if (lastResolveFrame == engine::Time::FrameCount())
         return;
     lastResolveFrame = engine::Time::FrameCount();
     if (MarkedInvalid)
-        engine::LogWarning("MarkedInvalid");
+        engine::LogError("MarkedInvalid");
 }
 
 int PlayerEntities::ShowControllerSupportForMulti(int, bool) {
@@ -143,7 +143,7 @@ SmartProperty<LocalPlayerData::Trophies>& LocalPlayerData::ArenaTrophies() {
     if (!arenaTrophies && Core::Data)
         if ((arenaTrophies = Core::Data->GetProperty<Trophies>("LocalArenaTrophies", Trophies{})))
             arenaTrophies->ValueChanged.Add(arenaTrophies.get(), [](const Trophies& trophies) {
-                engine::LogInfo("trop {}", fmt::join(trophies, ", "));
+                engine::LogError("trop {}", fmt::join(trophies, ", "));
             });
     if (!arenaTrophies)
         arenaTrophies = std::make_shared<SmartProperty<Trophies>>();

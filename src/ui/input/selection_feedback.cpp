@@ -39,7 +39,8 @@ engine::Routine SelectEffect::SelectAfterAFrame(engine::Ref<SelectEffect> effect
     if (!forced)
         if (const engine::Ref<EntityWindow> window = effect->GetComponentInParent<EntityWindow>();
             window && !window->IsCurrentWindow()) {
-            engine::LogWarning("select next frame skipped: {}", effect->Object().Name());
+            // The control's name stands in for the log's context object.
+            engine::LogError("select next frame skipped: {}", effect->Object().Name());
             co_return;
         }
     const std::vector<PlayerController*> players(PlayerController::All().begin(), PlayerController::All().end());
@@ -146,7 +147,7 @@ void HoveredTrackingButton::Clear() {
 
 void HoveredTrackingButton::PrintDebug() const {
     if (debugHovered)
-        engine::LogInfo("SEM VALUE {}", HoveredSemaphore.Value());
+        engine::LogError("SEM VALUE {}", HoveredSemaphore.Value());
 }
 
 void HoveredTrackingButton::Describe(engine::TypeBuilder<HoveredTrackingButton>& type) {
@@ -328,6 +329,8 @@ void ButtonHighlightController::OnFrame() {
     const float t = std::clamp(deltaTime * speed, 0.f, 1.f);
     currentPosition.x += t * (targetPosition.x - currentPosition.x);
     currentPosition.y += t * (targetPosition.y - currentPosition.y);
+    // The depth offset is added where the frame is placed, not into the eased depth: folded into the eased value it
+    // would pile up once per frame and push the frame further back on every step until the snap pulls it forward.
     currentPosition.z += t * (targetPosition.z - currentPosition.z);
     Place(currentPosition);
     currentScale += t * (targetScale - currentScale);

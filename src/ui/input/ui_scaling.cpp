@@ -191,7 +191,7 @@ std::optional<ScalableSet> UIScaleHandler::GetScalableSet(std::string_view size)
         if (entry.size == size) {
             if (!entry.sets.empty())
                 return entry.sets.front();
-            engine::LogError("Sets for specified aspect are not set in config. Aspect: {}", screenAspect);
+            engine::LogError("Sets for specified aspect are not set in confgi? Aspect: {}", screenAspect);
             return std::nullopt;
         }
     return std::nullopt;
@@ -288,6 +288,8 @@ void UIScalableObject::OnStart() {
     sliderValueProperty = UIScaleHandler::ElementScale(uniqueKey, slider ? slider->Value() : 1.f);
     rect = GetComponent<engine::RectTransform>();
     AssignValues();
+    // Its per-frame step runs only while the settings' element editor switches it on.
+    SetEnabled(false);
     initialized = true;
 }
 

@@ -1,8 +1,13 @@
 #include "data/service/data_service_interface.h"
 #include "engine/audio/audio_source.h"
 #include "engine/canvas/event_system.h"
+#include "engine/canvas/rect_transform.h"
+#include "engine/canvas/screen.h"
+#include "engine/canvas/text.h"
 #include "engine/core/time.h"
 #include "engine/input/player_input.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
 #include "hud/windows/pause_window.h"
 #include "input_test.h"
 #include "match/hints/hints.h"
@@ -349,6 +354,33 @@ TEST_F(PlayerControllerTest, TheDeveloperOverlayShowsTheLastButtonAndThePlayers)
                                                        "1. Keyboard&Mouse Devices (2): "));
     utility.Toggle();
     EXPECT_FALSE(utility.Shown());
+}
+
+TEST_F(PlayerControllerTest, TheDeveloperOverlaysRowsStandFromTheMiddleOfTheScreenDown) {
+    PlayerControllerUtility& utility = *PlayerEntities::Instance()->GetComponent<PlayerControllerUtility>();
+    utility.Toggle();
+    engine::InjectedInput::Key(engine::Key::Space, true);
+    RunFrames(2);
+    const float middle = engine::Screen::Size().y / 2;
+    const float row = static_cast<float>(utility.fontSize);
+    // The top edge of each row, from the bottom of the screen: the last input above the middle, the count of
+    // controllers at it, the one player a row below.
+    const std::pair<const char*, float> tops[]{{"Row -1", middle + row}, {"Row 0", middle}, {"Row 1", middle - row}};
+    for (const auto& [name, top] : tops) {
+        const engine::Ref<engine::SceneObject> line =
+            engine::Scenes::FindObject(std::string("Player input overlay/") + name);
+        ASSERT_TRUE(line) << name;
+        const auto rect = line->GetComponent<engine::RectTransform>();
+        EXPECT_FLOAT_EQ(rect->WorldRect().Max().y, top) << name;
+    }
+    EXPECT_THAT(engine::Scenes::FindObject("Player input overlay/Row 1")->GetComponent<engine::Text>()->GetText(),
+                ::testing::StartsWith("1. Keyboard&Mouse Devices (2): "));
+    // The box behind them starts a row and two pixels above the middle and is four rows high for one player.
+    const engine::Rect box =
+        engine::Scenes::FindObject("Player input overlay/Box")->GetComponent<engine::RectTransform>()->WorldRect();
+    EXPECT_FLOAT_EQ(box.Max().y, middle + row + 2);
+    EXPECT_FLOAT_EQ(box.height, 4 * row);
+    utility.Toggle();
 }
 
 } // namespace

@@ -37,7 +37,7 @@ TEST_F(SelectionFeedbackTest, SelectingNextFrameHonoursTheCurrentWindow) {
     effect.SelectNextFrame();
     RunFrames(2);
     EXPECT_FALSE(player->EventSystem()->CurrentSelected());
-    EXPECT_THAT(log.Take(engine::LogLevel::Warning), ::testing::Contains("select next frame skipped: Play"));
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::Contains("select next frame skipped: Play"));
     effect.SelectNextFrameForced();
     RunFrames(2);
     EXPECT_EQ(player->EventSystem()->CurrentSelected(), &button.Object());

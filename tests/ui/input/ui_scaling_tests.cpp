@@ -106,9 +106,21 @@ TEST_F(UIScalingTest, TheDefaultSizeIsWrittenUntilTheChoiceWasOffered) {
     UIScaleHandler::SetUIElementsSizeOnGameplay("Large");
     EXPECT_EQ(UIScaleHandler::CurrentSize(), "Medium");
     EXPECT_THAT(log.Take(engine::LogLevel::Error),
-                ::testing::ElementsAre("Sets for specified aspect are not set in config. Aspect: 16:9",
+                ::testing::ElementsAre("Sets for specified aspect are not set in confgi? Aspect: 16:9",
                                        "Scalable set with Large size not found"))
         << "the first entry of a size decides, even when a later one has a set";
+}
+
+TEST_F(UIScalingTest, AScalableElementRestsUntilTheEditorSwitchesItOnAndThenShowsItsStoredScale) {
+    Start(1920, 1080);
+    UIScaleHandler::InitSizes();
+    UIScalableObject& throttle = Scalable("Throttle");
+    RunFrames(2);
+    EXPECT_FALSE(throttle.Enabled()) << "its per-frame step is off once it started";
+    throttle.slider->SetValue(2.5f);
+    throttle.SetEnabled(true);
+    EXPECT_FLOAT_EQ(throttle.slider->Value(), 0.8f) << "the editor's slider shows the stored scale";
+    log.Take(engine::LogLevel::Error);
 }
 
 TEST_F(UIScalingTest, TheSizeChoiceStopsTheFirstOfflineMatchOnce) {
