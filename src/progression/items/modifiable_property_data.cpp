@@ -37,7 +37,7 @@ ModifiablePropertyInstance ModifiablePropertyData::GetInstance(int tier) const {
 }
 
 std::shared_ptr<engine::Sprite> ModifiablePropertyData::GetSprite() const {
-    return iconID.empty() ? nullptr : SpriteHandler::GetSprite(iconID);
+    return spriteRef.spriteID.empty() ? nullptr : spriteRef.GetSprite();
 }
 
 std::string ModifiablePropertyData::GetDisplayText(float value) const {
@@ -73,6 +73,7 @@ void ModifiablePropertyData::Describe(engine::TypeBuilder<ModifiablePropertyData
     type.Field("MaxValue", &ModifiablePropertyData::MaxValue);
     type.Field("valueDistribution", &ModifiablePropertyData::valueDistribution);
     type.Field("iconID", &ModifiablePropertyData::iconID);
+    type.Field("spriteRef", &ModifiablePropertyData::spriteRef);
     type.Field("color", &ModifiablePropertyData::color);
     type.Field("condition", &ModifiablePropertyData::condition);
     type.Field("threshold", &ModifiablePropertyData::threshold);

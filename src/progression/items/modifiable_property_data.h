@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/persistence/sprite_handler.h"
 #include "engine/math/color.h"
 #include "foundation/util/animation_curve_data.h"
 #include "framework/config/config_node.h"
@@ -36,7 +37,7 @@ public:
     const engine::Color& GetColor() const { return color; }
     /// The localized description of a value of this kind, or "" (with an error) when it has none.
     std::string GetDisplayText(float value) const;
-    /// The kind's icon (`iconID`, looked up in every atlas); null without one.
+    /// The kind's icon (`spriteRef`); null without one.
     std::shared_ptr<engine::Sprite> GetSprite() const;
 
     std::string Variant;
@@ -49,7 +50,9 @@ public:
     std::int32_t MaxValue = 50;
     /// Maps a position in [0, 1] to a share of the value range; without keys, the straight line.
     std::shared_ptr<Velmoran::AnimationCurveData> valueDistribution;
-    std::string iconID;
+    std::string iconID; ///< the authoring tools' name of the icon; the game shows `spriteRef`
+    /// Found on first use and then held, hence mutable on a kind that is otherwise read-only.
+    mutable SpriteReference spriteRef;
     engine::Color color{0, 0, 0, 0};
     PropertyModifierConditions condition = PropertyModifierConditions::None;
     float threshold = 0;  ///< health share of `HealthPercentage`

@@ -12,7 +12,7 @@ namespace holdvane {
 
 std::shared_ptr<engine::Sprite> ModifierItemData::GetSprite() {
     const std::shared_ptr<ModifiablePropertyData> kind = modInstance.GetData();
-    return kind && !kind->iconID.empty() ? SpriteHandler::GetSprite(kind->iconID) : nullptr;
+    return kind ? kind->GetSprite() : nullptr;
 }
 
 void ModifiablePropertyUtility::ApplyAllMods(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/util/authoring_attributes.h"
 #include "progression/items/item_data.h"
 #include "progression/items/modifiable_property.h"
 #include "progression/items/modifiable_property_data.h"
@@ -7,6 +8,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace holdvane {
 
@@ -48,6 +50,17 @@ public:
     std::shared_ptr<engine::Sprite> GetSprite() override;
 
     ModifiablePropertyInstance modInstance;
+};
+
+/// Marks a field that names a modifier kind, for the authoring tools. The game offers no list; the configuration is
+/// only looked up on first use.
+struct ModifierSelector : Velmoran::SelectorAttribute {
+    mutable std::shared_ptr<ModifiersDataConfig> config;
+    std::vector<std::string> Elements() const {
+        if (!config)
+            config = ModifiersDataConfig::Current();
+        return {};
+    }
 };
 
 /// Puts the rolled modifiers of a car's description onto its gameplay properties.

@@ -148,12 +148,13 @@ RandomizedItemDataBase::Generate(RandomizedItemTypes type, int tier, const std::
         return item;
     };
     auto item = candidate();
-    for (int attempt = 0; DoesItemAlreadyExist(item->ItemUniqueID()); ++attempt) {
-        if (attempt == maxGenerationAttempts) {
+    // The thousandth new candidate ends the search, whether or not it is unique.
+    for (int made = 0; DoesItemAlreadyExist(item->ItemUniqueID());) {
+        item = candidate();
+        if (++made == maxGenerationAttempts) {
             engine::LogError("FAILED TO GENERATE UNIQUE ITEM");
             return nullptr;
         }
-        item = candidate();
     }
     if (!addToDataBase.empty())
         AddToDataBase(addToDataBase, item);
@@ -211,6 +212,20 @@ std::string RandomizedItemDataBase::GetItemContainerID(const std::string& itemID
     return {};
 }
 
+RandomizedItemDataBase::Items*
+RandomizedItemDataBase::GetItemContainer(const std::string& itemID, std::map<std::string, std::string>*& smartContainer,
+                                         std::string& containerID) {
+    smartContainer = nullptr;
+    containerID = GetItemContainerID(itemID);
+    Items* items = containerID.empty() ? nullptr : AllItemContainers.TryGet(containerID);
+    if (!items) {
+        engine::LogError("CONTAINER FOR ITEM NOT FOUND, ID {}", itemID);
+        return nullptr;
+    }
+    smartContainer = &Stored()[containerID];
+    return items;
+}
+
 void RandomizedItemDataBase::MoveItemBetweenContainers(const std::string& itemID,
                                                        const std::string& targetContainerID) {
     const std::string sourceID = GetItemContainerID(itemID);
@@ -258,6 +273,24 @@ void RandomizedItemDataBase::DestroyItem(const std::string& ID) {
     Raise(ItemDestroyed, item);
     if (containerID == playerContainer)
         Raise(ItemRemovedFromPlayer, item);
+}
+
+void RandomizedItemDataBase::DestroyItem(const RandomizedItemData& item) {
+    DestroyItem(item.ItemUniqueID());
+}
+
+std::shared_ptr<RandomizedItemData> RandomizedItemDataBase::GetInstance(RandomizedItemTypes type) {
+    return RandomizedItemData::Create(type);
+}
+
+std::shared_ptr<RandomizedItemData> RandomizedItemDataBase::GetInstance(std::string_view _data) {
+    return GetInstance(GetTypeFromData(_data));
+}
+
+RandomizedItemTypes RandomizedItemDataBase::GetTypeFromData(std::string_view _data) {
+    RandomizedItemData probe;
+    probe.ApplyData(_data);
+    return probe.Type;
 }
 
 std::vector<std::shared_ptr<RandomizedItemData>>

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace Velmoran {
 template <class T>
@@ -73,11 +74,15 @@ public:
     static bool DoesItemAlreadyExist(const std::string& itemID);
     /// The first container holding the id; "" (logged) when none does.
     static std::string GetItemContainerID(const std::string& itemID);
+    /// The live container that holds the item, with its stored table and its id; null (logged) when none does.
+    static Items* GetItemContainer(const std::string& itemID, std::map<std::string, std::string>*& smartContainer,
+                                   std::string& containerID);
     /// Moving into the container that holds the item changes nothing.
     static void MoveItemBetweenContainers(const std::string& itemID, const std::string& targetContainerID);
     /// Stores the item's new full text; called by the item when it changes.
     static void UpdateItem(const RandomizedItemData& item);
     static void DestroyItem(const std::string& ID);
+    static void DestroyItem(const RandomizedItemData& item);
 
     /// With an empty container id, from every container in order.
     static std::vector<std::shared_ptr<RandomizedItemData>> GetAllItemsOfType(RandomizedItemTypes type,
@@ -88,6 +93,11 @@ public:
     static int GetPlayersCachedItemCount(RandomizedItemTypes type);
 
     static void SaveData();
+    /// An empty item of the class that the kind asks for, or that the kind named in a full text asks for.
+    static std::shared_ptr<RandomizedItemData> GetInstance(RandomizedItemTypes type);
+    static std::shared_ptr<RandomizedItemData> GetInstance(std::string_view _data);
+    /// The kind that a full text names in its second field.
+    static RandomizedItemTypes GetTypeFromData(std::string_view _data);
     /// For tools and scenarios: gives the player `count` modifier items, their tiers rising from 0 to 4 in turn.
     static void GrantModifiersDebug(int count);
     /// Gives the player `count` wheels (or hubs) of rising tiers, each with one modifier and one free slot, as a

@@ -1,6 +1,7 @@
 #include "progression/live/battle_event_widgets.h"
 
 #include "app/widgets/banners.h"
+#include "app/widgets/color_palettes.h"
 #include "async/modes/qorvx_config.h"
 #include "engine/canvas/controls.h"
 #include "engine/canvas/image.h"
@@ -23,12 +24,15 @@
 #include "progression/loot/loot_system_config_node.h"
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
+#include "ui/service/ui_service.h"
 
 #include <algorithm>
 
 namespace holdvane {
 
 namespace {
+
+constexpr std::string_view BackgroundWindow = "Background";
 
 /// A crate that the configuration does not have leaves the icon as it is.
 void ShowCrate(const engine::Ref<engine::Image>& icon, const std::string& crateID) {
@@ -424,9 +428,27 @@ void NewLeaguePopup::Show(bool isPromotion, int leagueID) {
     Show();
 }
 
+void NewLeaguePopup::InitializeInternal() {
+    ModalWindow::InitializeInternal();
+    const auto palettes = UIColorPaletteConfig::Config();
+    if (const auto palette = palettes ? palettes->GetPalette(popUpPalette) : nullptr) {
+        promotionColor = palette->GetColor(promotionColorID);
+        demotionColor = palette->GetColor(demotionColorID);
+    }
+}
+
 void NewLeaguePopup::OnWillShow() {
+    // The scene behind is dimmed where the scene has a window for it.
+    if (auto* ui = Velmoran::UI::UIService::Current(); ui && ui->GetWindow(BackgroundWindow))
+        ui->ShowWindow(BackgroundWindow);
     ModalWindow::OnWillShow();
     DressBanner();
+}
+
+void NewLeaguePopup::OnWillHide() {
+    if (auto* ui = Velmoran::UI::UIService::Current(); ui && ui->GetWindow(BackgroundWindow))
+        ui->HideWindow(BackgroundWindow);
+    ModalWindow::OnWillHide();
 }
 
 void NewLeaguePopup::OnShown() {
@@ -540,6 +562,9 @@ void NewLeaguePopup::Describe(engine::TypeBuilder<NewLeaguePopup>& type) {
     type.Field("demotedContent", &NewLeaguePopup::demotedContent);
     type.Field("popUpImage", &NewLeaguePopup::popUpImage);
     type.Field("banner", &NewLeaguePopup::banner);
+    type.Field("popUpPalette", &NewLeaguePopup::popUpPalette);
+    type.Field("promotionColorID", &NewLeaguePopup::promotionColorID);
+    type.Field("demotionColorID", &NewLeaguePopup::demotionColorID);
     type.Field("promotionColor", &NewLeaguePopup::promotionColor);
     type.Field("demotionColor", &NewLeaguePopup::demotionColor);
     type.Command("HidePopup", &NewLeaguePopup::HidePopup);

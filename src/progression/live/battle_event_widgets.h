@@ -169,13 +169,18 @@ public:
     engine::Ref<engine::SceneObject> promotedContent, demotedContent;
     engine::Ref<engine::Image> popUpImage;
     engine::Ref<BannerAssigner> banner;
+    /// The screens' palette and its two colour ids that tint `popUpImage`; without that palette the colours below
+    /// stay as authored.
+    std::string popUpPalette, promotionColorID, demotionColorID;
     engine::Color promotionColor{0.36f, 0.78f, 0.35f, 1};
     engine::Color demotionColor{0.85f, 0.3f, 0.25f, 1};
 
     static void Describe(engine::TypeBuilder<NewLeaguePopup>& type);
 
 protected:
+    void InitializeInternal() override;
     void OnWillShow() override;
+    void OnWillHide() override;
     void OnShown() override;
 
 private:

@@ -177,7 +177,7 @@ void BattleLoopHandler::RestoreEvent(BattleLoopEvent event) {
         else
             CompleteEvent();
         break;
-    case BattleEventStage::ClaimReward: EventRewardAvailable.Raise(*CurrentEvent); break;
+    case BattleEventStage::ClaimReward: OnEventRewardAvailable(); break;
     case BattleEventStage::Timer: {
         if (Features::State(Features::InstantBattleEventID)) {
             TimerFinished();
@@ -222,8 +222,8 @@ void BattleLoopHandler::StartEvent() {
         Core::Store->CurrencyCountChanged.RemoveAll(this);
         Core::Store->CurrencyCountChanged.Add(this, &BattleLoopHandler::OnCurrencyCountChanged);
     }
-    EventStarted.Raise(*CurrentEvent);
-    EventProgress.Raise(*CurrentEvent);
+    OnEventStarted();
+    OnEventProgress();
 }
 
 void BattleLoopHandler::OnCurrencyCountChanged(const std::string& currencyID, std::int64_t count) {
@@ -231,13 +231,13 @@ void BattleLoopHandler::OnCurrencyCountChanged(const std::string& currencyID, st
         return;
     if (CurrentEvent->IsInProgress() && count >= CurrentEvent->settings.PointsRequired)
         CompleteEvent();
-    EventProgress.Raise(*CurrentEvent);
+    OnEventProgress();
     SerializeEvent();
 }
 
 void BattleLoopHandler::CompleteEvent() {
     CurrentEvent->stage = BattleEventStage::ClaimReward;
-    EventCompleted.Raise(*CurrentEvent);
+    OnEventCompleted();
 }
 
 void BattleLoopHandler::SerializeEvent() {
@@ -279,7 +279,7 @@ std::shared_ptr<LootCrate> BattleLoopHandler::ClaimEventReward() {
         });
         StartTimer();
     }
-    EventRewardClaimed.Raise(*CurrentEvent);
+    OnEventRewardClaimed();
 
     if (const auto reward = GetDMLeagueRewardAppropriateForEvent())
         return LootHandler::GetLootCrate(reward->crateID, 1.0f, 1);
@@ -292,7 +292,7 @@ void BattleLoopHandler::StartTimer() {
     timer = std::make_shared<TimerTracker>();
     if (Core::EngineHost)
         Core::EngineHost->StartRoutine(Track(timer));
-    EventTimerStarted.Raise(*CurrentEvent);
+    OnEventTimerStarted();
 }
 
 engine::Routine BattleLoopHandler::Track(std::shared_ptr<TimerTracker> tracker) {
@@ -320,9 +320,37 @@ engine::Routine BattleLoopHandler::Track(std::shared_ptr<TimerTracker> tracker) 
 
 void BattleLoopHandler::TimerFinished() {
     timer.reset();
+    OnEventTimerFinished();
+    NewEvent();
+}
+
+void BattleLoopHandler::OnEventStarted() {
+    if (CurrentEvent)
+        EventStarted.Raise(*CurrentEvent);
+}
+void BattleLoopHandler::OnEventProgress() {
+    if (CurrentEvent)
+        EventProgress.Raise(*CurrentEvent);
+}
+void BattleLoopHandler::OnEventCompleted() {
+    if (CurrentEvent)
+        EventCompleted.Raise(*CurrentEvent);
+}
+void BattleLoopHandler::OnEventRewardClaimed() {
+    if (CurrentEvent)
+        EventRewardClaimed.Raise(*CurrentEvent);
+}
+void BattleLoopHandler::OnEventTimerStarted() {
+    if (CurrentEvent)
+        EventTimerStarted.Raise(*CurrentEvent);
+}
+void BattleLoopHandler::OnEventTimerFinished() {
     if (CurrentEvent)
         EventTimerFinished.Raise(*CurrentEvent);
-    NewEvent();
+}
+void BattleLoopHandler::OnEventRewardAvailable() {
+    if (CurrentEvent)
+        EventRewardAvailable.Raise(*CurrentEvent);
 }
 
 void BattleLoopHandler::SkipTimeForVideo() {

@@ -79,6 +79,15 @@ public:
     static void SkipTimeForVideo2();
     static void SkipTimeForCurrency2();
     static void ClaimEventReward2();
+    /// Raise the event of that name with the current event (nothing without one), or the static
+    /// `EventRewardAvailable`.
+    void OnEventStarted();
+    void OnEventProgress();
+    void OnEventCompleted();
+    void OnEventRewardClaimed();
+    void OnEventTimerStarted();
+    void OnEventTimerFinished();
+    void OnEventRewardAvailable();
 
     // The league.
     int GetCurrentLeague() const;

@@ -1,6 +1,7 @@
 #include "progression/loot/crate_opening_sequence.h"
 
 #include "data/service/data_service_interface.h"
+#include "engine/canvas/event_system.h"
 #include "engine/core/time.h"
 #include "engine/math/scalar.h"
 #include "engine/reflect/type_builder.h"
@@ -122,6 +123,9 @@ void CrateOpeningSequence::OpenCrate() {
         Velmoran::Core::Data->SaveTogether(open);
     else
         open();
+    // The slot that was tapped keeps no focus behind the crate window.
+    if (const engine::Ref<engine::EventSystem> events = engine::EventSystem::Current())
+        events->SetSelected({});
     if (crate)
         LootCrateWindow::TryOpen(crate);
 }

@@ -140,8 +140,9 @@ engine::Routine LootCrateItem::PlayDisplay(std::shared_ptr<LootCrateController> 
             body->SetLocalScale(engine::LerpUnclamped(big, s, AutoEase::BackOut(2 * p)) * CardScale);
         co_yield 0.f;
     }
+    // Back to where the pop began: the card keeps its authored size for its flight out.
     if (body)
-        body->SetLocalScale(s);
+        body->SetLocalScale(s * CardScale);
 }
 
 engine::Routine LootCrateItem::PlayHide(std::shared_ptr<LootCrateController> controller, LootCrateDisplayPoints points,

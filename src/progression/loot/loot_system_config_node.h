@@ -36,6 +36,7 @@ struct LootCardSelector : Velmoran::SelectorAttribute {
 class LootSystemConfigNode : public Velmoran::Config::ConfigNode {
 public:
     static constexpr std::string_view ConfigKey = "holdvane_LootSystem";
+    static constexpr std::string_view DefaultFileName = "LootSystemConfig";
     std::string Key() const override { return std::string(ConfigKey); }
 
     using TemplateReferences = Velmoran::ObjectReferences<Velmoran::ObjectReference<engine::SceneObject>>;

@@ -18,6 +18,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 namespace holdvane {
 namespace {
 
@@ -168,6 +170,35 @@ TEST_F(InventoryTest, ForcedLookUpsMakeTheItemOnce) {
 
     EXPECT_FALSE(RandomizedItemDataBase::GenerateRandomItem(Types::CarSlots, 0, Mods(3), "Truck", player));
     EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::ElementsAre("FAILED TO GENERATE UNIQUE ITEM"));
+}
+
+TEST_F(InventoryTest, AnItemsContainerAndClassAreFoundFromItsIdAndItsText) {
+    const Item wheel = RandomizedItemDataBase::GenerateRandomItem(Types::Wheel, 1, 1, 1, "Offroad", player);
+    ASSERT_TRUE(wheel);
+    const std::string id = wheel->ItemUniqueID();
+    std::map<std::string, std::string>* stored = nullptr;
+    std::string containerID;
+    RandomizedItemDataBase::Items* items = RandomizedItemDataBase::GetItemContainer(id, stored, containerID);
+    ASSERT_TRUE(items && stored);
+    EXPECT_EQ(containerID, player);
+    EXPECT_EQ(items->at(id), wheel);
+    EXPECT_EQ(stored->at(id), wheel->ItemToString());
+
+    const std::string text = wheel->ItemToString();
+    EXPECT_EQ(RandomizedItemDataBase::GetTypeFromData(text), Types::Wheel);
+    EXPECT_TRUE(std::dynamic_pointer_cast<RandomizedWheelData>(RandomizedItemDataBase::GetInstance(text)));
+    EXPECT_TRUE(
+        std::dynamic_pointer_cast<RandomizedWheelHubData>(RandomizedItemDataBase::GetInstance(Types::WheelHub)));
+    EXPECT_FALSE(std::dynamic_pointer_cast<RandomizedWheelData>(RandomizedItemDataBase::GetInstance(Types::Modifier)));
+
+    TakeEvents();
+    RandomizedItemDataBase::DestroyItem(*wheel);
+    EXPECT_THAT(TakeEvents(), ::testing::ElementsAre("destroyed", "removed"));
+    EXPECT_FALSE(RandomizedItemDataBase::GetItemContainer(id, stored, containerID));
+    EXPECT_FALSE(stored);
+    EXPECT_TRUE(containerID.empty());
+    const auto errors = log.Take(engine::LogLevel::Error);
+    EXPECT_EQ(std::ranges::count(errors, "CONTAINER FOR ITEM NOT FOUND, ID " + id), 2) << "once per look-up";
 }
 
 } // namespace

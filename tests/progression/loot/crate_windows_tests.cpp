@@ -254,6 +254,22 @@ TEST_F(CarChunkCrateTest, AnOpeningCutShortWhileTheCarIsOnTheStageParksIt) {
     log.Take(engine::LogLevel::Error);
 }
 
+TEST_F(CrateOpeningTest, OpeningACrateLetsGoOfTheControlThatHadTheFocus) {
+    const engine::Ref<engine::EventSystem> events = engine::EventSystem::Current();
+    ASSERT_TRUE(events);
+    LootHandler::Instance->AwardCrate("NormalCrate");
+    LootHandler::Instance->CrateSlotClicked(0);
+    ASSERT_TRUE(RunUntil([&] { return Queue().State() == CrateOpeningStage::Timer; }, 3));
+    Queue().PaidToSkipTimer();
+    engine::SceneObject& tapped = engine::SceneObject::Create("TappedSlot");
+    events->SetSelected(&tapped);
+    ASSERT_EQ(events->CurrentSelected(), &tapped);
+    LootHandler::Instance->CrateSlotClicked(0);
+    EXPECT_TRUE(Crates().empty()) << "the crate left its slot to open";
+    EXPECT_NE(events->CurrentSelected(), &tapped);
+    engine::Destroy(engine::Ref<engine::SceneObject>(&tapped));
+}
+
 TEST_F(CrateOpeningTest, TheCardsFlyFromTheCrateToTheirCellsOneAfterAnotherInGridOrder) {
     ASSERT_TRUE(OpenReadyCrate());
     LootCrateUI& stage = *LootCrateUI::Instance;
@@ -733,6 +749,28 @@ TEST_F(CrateWindowsTest, SkippingATimerWithTooFewStarsSoundsTheRefusal) {
     EXPECT_EQ(Queue().State(), CrateOpeningStage::Timer);
     for (const std::string& line : log.Take(engine::LogLevel::Error))
         EXPECT_EQ(line.find("'OptionFailed'"), std::string::npos) << line;
+}
+
+TEST_F(CrateWindowsTest, APoppedCardGrantsItsRewardAtItsLargestAndEndsAtTheSizeItPoppedFrom) {
+    auto coins = std::make_shared<LootCrateItemCurrency>();
+    coins->CurrencyID = "Coins";
+    coins->yieldValue.valueBase = 10;
+    const auto controller = std::make_shared<LootCrateController>(nullptr, 2.5f);
+    engine::SceneObject& card = engine::SceneObject::Create("Card");
+    card.GetTransform().SetLocalScale(engine::Vector3(1));
+    const std::int64_t before = Velmoran::Core::Store->GetCurrencyCount("Coins");
+
+    engine::Routine pop = coins->PlayDisplay(controller, {}, &card);
+    float largestBeforeGrant = 0;
+    for (int frame = 0; pop.Step() && frame < 1000; ++frame) {
+        if (!coins->WasRewardGranted())
+            largestBeforeGrant = std::max(largestBeforeGrant, card.GetTransform().LocalScale().x);
+        RunFrames();
+    }
+    EXPECT_EQ(Velmoran::Core::Store->GetCurrencyCount("Coins"), before + 10);
+    EXPECT_GT(largestBeforeGrant, 1.5f) << "the card grows to 1.25 of its authored 1.3 before it pays";
+    EXPECT_FLOAT_EQ(card.GetTransform().LocalScale().x, 1.3f) << "and comes back to that size, with no jump at the end";
+    engine::Destroy(engine::Ref<engine::SceneObject>(&card));
 }
 
 TEST(SkipCrateTimerText, ShowsTheTimeLeftAndTheMinutesAVideoSkips) {

@@ -16,6 +16,8 @@
 #include "progression/items/destroy_item_buttons.h"
 #include "progression/items/enchantment_manager.h"
 #include "progression/items/enchantments_window.h"
+#include "progression/items/modifiable_property_data.h"
+#include "progression/items/player_gameplay_properties.h"
 #include "progression/items/randomized_item_counter_label.h"
 #include "progression/items/randomized_item_data.h"
 #include "progression/items/randomized_item_data_base.h"
@@ -469,6 +471,23 @@ TEST_F(ModifiersTest, AModifiersCrateCardShowsItsTierMarkAndSaysWhatItDoes) {
     ASSERT_TRUE(card->tier);
     EXPECT_TRUE(card->tier->Object().ActiveSelf());
     EXPECT_EQ(card->tier->Sprite(), EnchantmentManager::GetTierICon(3));
+}
+
+TEST_F(ModifiersTest, EveryShippedModifierKindShowsTheIconItsSpriteReferenceNames) {
+    const auto config = ModifiersDataConfig::Current();
+    ASSERT_FALSE(config->modifiers.empty());
+    for (const auto& kind : config->modifiers) {
+        ASSERT_TRUE(kind);
+        const auto icon = kind->GetSprite();
+        ASSERT_TRUE(icon) << kind->ID();
+        EXPECT_EQ(icon, SpriteHandler::GetSprite(kind->spriteRef.atlasID, kind->spriteRef.spriteID)) << kind->ID();
+        // A modifier item's view shows its kind's icon.
+        EXPECT_EQ(ModifierItemData(kind->GetInstance(0)).GetSprite(), icon) << kind->ID();
+    }
+    // A kind with only the authoring tools' icon name shows none.
+    ModifiablePropertyData unnamed;
+    unnamed.iconID = "mod_DD";
+    EXPECT_FALSE(unnamed.GetSprite());
 }
 
 /// A compare row of four slots, as the compare views hold.

@@ -1,6 +1,7 @@
 #include "app/launch.h"
 #include "app/launched_game_test.h"
 #include "app/widgets/banners.h"
+#include "app/widgets/color_palettes.h"
 #include "engine/canvas/canvas_driver.h"
 #include "engine/canvas/controls.h"
 #include "engine/canvas/event_system.h"
@@ -287,6 +288,21 @@ TEST_F(BattlesPageTest, APromotionShowsTheLeaguePopupAndALeagueOutOfRangeShowsTh
     EXPECT_EQ(popup->banner->Index(), 0);
     popup->HidePopup();
     ASSERT_TRUE(RunUntil([&] { return popup->IsHidden(); }, 3));
+}
+
+TEST_F(BattlesPageTest, TheLeaguePopupTintsItsPlateWithTheColoursOfTheLeagueChangePalette) {
+    auto* popup = dynamic_cast<NewLeaguePopup*>(Velmoran::UI::UIService::Current()->GetWindow("NewLeaguePopup"));
+    ASSERT_TRUE(popup && popup->popUpImage);
+    const auto palette = UIColorPaletteConfig::Config()->GetPalette("LeagueChanges");
+    ASSERT_TRUE(palette);
+    for (const bool promotion : {true, false}) {
+        popup->Show(promotion, 2);
+        ASSERT_TRUE(RunUntil([&] { return popup->IsVisible(); }, 3));
+        EXPECT_EQ(popup->popUpImage->GetColor(), palette->GetColor(promotion ? "Promotion" : "Demotion"));
+        EXPECT_EQ(popup->demotedContent->ActiveSelf(), !promotion);
+        popup->HidePopup();
+        ASSERT_TRUE(RunUntil([&] { return popup->IsHidden(); }, 3));
+    }
 }
 
 TEST_F(BattlesPageTest, TheDoubleRewardVideoPaysTheRestOfTheMultipliedReward) {
