@@ -459,8 +459,13 @@ void AIEntitySetup::Describe(engine::TypeBuilder<AIEntitySetup>& type) {
     type.Field("playSpawnParticle", &AIEntitySetup::playSpawnParticle);
 }
 
+void SpawnPatternData::Describe(engine::TypeBuilder<SpawnPatternData>& type) {
+    type.Name("Holdvane.SpawnPatternData");
+}
+
 void CustomSpawnPatternData::Describe(engine::TypeBuilder<CustomSpawnPatternData>& type) {
     type.Name("Holdvane.CustomSpawnPatternData");
+    type.Base<SpawnPatternData>();
     type.Field("points", &CustomSpawnPatternData::points);
 }
 
