@@ -471,8 +471,7 @@ void CustomSpawnPatternData::Describe(engine::TypeBuilder<CustomSpawnPatternData
 
 void CustomPointID::Describe(engine::TypeBuilder<CustomPointID>& type) {
     type.Name("Holdvane.CustomPointID");
-    type.Field("position", &CustomPointID::position);
-    type.Field("rotation", &CustomPointID::rotation);
+    type.Base<CustomPoint>();
     type.Field("ID", &CustomPointID::ID);
     type.Field("autoRemove", &CustomPointID::autoRemove);
 }

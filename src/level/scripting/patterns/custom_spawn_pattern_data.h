@@ -28,9 +28,7 @@ struct CustomSpawnPatternData : SpawnPatternData {
 
 /// An authored point that a pointer aims at: its id, and the distance at which reaching it removes the pointer
 /// (below 0: never).
-struct CustomPointID {
-    Velmoran::Float3 position;
-    Velmoran::Float3 rotation; ///< degrees
+struct CustomPointID : CustomPoint {
     std::string ID;
     float autoRemove = -1; ///< m
 
