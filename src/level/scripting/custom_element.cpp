@@ -430,6 +430,16 @@ std::map<int, int>& ActionsData::StandaloneToActual() {
 std::shared_ptr<CustomTrigger> TriggersData::GetInstance(int type, CustomObject& spawner) {
     return MakeElement<CustomTrigger>(Table(), type, &spawner, &spawner.customTriggers);
 }
+std::vector<const engine::TypeInfo*> TriggersData::DeclaredTypes() {
+    std::map<int, const engine::TypeInfo*> byNumber;
+    for (const auto& [type, number] : Table().typeToEnum)
+        byNumber.emplace(number, type);
+    std::vector<const engine::TypeInfo*> types;
+    for (const auto& [number, type] : byNumber)
+        types.push_back(type);
+    return types;
+}
+
 std::shared_ptr<CustomCondition> ConditionsData::GetInstance(int type, CustomObject& spawner) {
     return MakeElement<CustomCondition>(Table(), type, &spawner, &spawner.customConditions);
 }

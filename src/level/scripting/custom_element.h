@@ -202,6 +202,8 @@ struct TriggersData {
     static ElementTypeTable& Table();
     /// A new trigger of that number on `spawner`, with a free id; null for an unknown number.
     static std::shared_ptr<CustomTrigger> GetInstance(int type, CustomObject& spawner);
+    /// The trigger classes in the order of their numbers.
+    static std::vector<const engine::TypeInfo*> DeclaredTypes();
 };
 struct ConditionsData {
     static ElementTypeTable& Table();

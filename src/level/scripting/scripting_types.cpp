@@ -107,10 +107,11 @@ void RegisterScriptingTypes() {
     engine::TypeRegistry::Add<AnimationModTypes, MoveType, AnimationModification, AnimationTransformOverride,
                               SequenceMoveType, MoveTypeRepetition, CustomAnimation, CustomAnimationSequenceEntry,
                               AnimationSequenceModification>();
-    engine::TypeRegistry::Add<CustomSpawnPatternData, CustomPointID, CustomSPawnPatternDataID, AICarSetup,
-                              AIEntitySetup, CollectionModification, EndGameModification, InvulnerabilityModification,
-                              PowerUpModification, HUDMessageModification, PlayAudioModification, SpawnBotsModification,
-                              ResetPointModification, FollowCollectorModification>();
+    engine::TypeRegistry::Add<SpawnPatternData, CustomSpawnPatternData, CustomPointID, CustomSPawnPatternDataID,
+                              AICarSetup, AIEntitySetup, CollectionModification, EndGameModification,
+                              InvulnerabilityModification, PowerUpModification, HUDMessageModification,
+                              PlayAudioModification, SpawnBotsModification, ResetPointModification,
+                              FollowCollectorModification>();
     engine::TypeRegistry::Add<RandomPositionOffsetModification, RandomRotationModification, RandomScaleModification,
                               InitTriggerModification, ResetTriggerCallsModification>();
     engine::TypeRegistry::Add<TargetPointerModification, MomentumMode, TeleportPlayerModification, TimelineModification,

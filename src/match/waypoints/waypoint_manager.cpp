@@ -409,9 +409,10 @@ void WaypointManager::InitSplineParticles() {
             throw std::runtime_error("action 0 has no pattern");
         start.defaultPattern->positionOffset = Velmoran::Float3(group->spline->GetPoint(0));
         auto& markers = dynamic_cast<SpawnModification&>(action(2));
-        if (!markers.defaultPattern || !markers.defaultPattern->spline)
+        auto* path = markers.defaultPattern ? markers.defaultPattern->DataAs<SplineSpawnPatternData>() : nullptr;
+        if (!path)
             throw std::runtime_error("action 2 holds no spline pattern");
-        markers.defaultPattern->spline->spawnSpline = group->spline;
+        path->spawnSpline = group->spline;
         custom->Initialize();
     } catch (const std::exception& error) {
         engine::LogError("!!!!! CO error: {}", error.what());

@@ -10,12 +10,15 @@
 #include "level/scripting/custom_remote_trigger.h"
 #include "level/scripting/preset_custom_object_config_node.h"
 #include "level/scripting/triggers/collection_callback_trigger.h"
+#include "level/scripting/triggers/collider_trigger.h"
 #include "level/scripting/triggers/event_trigger.h"
 #include "level/scripting/triggers/local_callback_trigger.h"
+#include "level/scripting/triggers/player_health_trigger.h"
 #include "match/objectives/collection_objective.h"
 #include "match/objectives/composite_objectives.h"
 #include "match/objectives/gameplay_objectives_container.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/player_entity.h"
 #include "progression/loot/custom_random.h"
 #include "scripting_fixture.h"
 #include "voxel/moving_volume.h"
@@ -234,6 +237,39 @@ TEST_F(CustomObjectTest, EventMasksApplyAndClearOnTheirMatchEventsAndOldBitsFoll
     EXPECT_EQ(recorder.calls.size(), 2u) << "a cleared trigger listens to nothing";
 }
 
+TEST_F(CustomObjectTest, CarChangesPassTheCarOfTheirBitInEitherMaskAndOnlyTheLocalPlayers) {
+    auto trigger = std::make_shared<EventTrigger>();
+    trigger->idKey = "Cars";
+    trigger->triggeredIDs = std::vector<std::string>{"Act"};
+    trigger->eventType = static_cast<int>(EventTypes::OnCarDeactivated);
+    trigger->eventTypeDeactivate = static_cast<int>(EventTypes::OnCarActivated);
+    CustomObject& object = Make("Garage", {trigger}, {}, {Reporter("Act")});
+    std::vector<std::string> seen;
+    engine::Tracked owner;
+    const auto name = [](TargetObject target) { return target ? target->Name() : std::string("none"); };
+    object.customActions[0]->PostApplied.Add(&owner, [&](TargetObject target) { seen.push_back("+" + name(target)); });
+    object.customActions[0]->PostCleared.Add(&owner, [&](TargetObject target) { seen.push_back("-" + name(target)); });
+
+    MultiplayerCarControllerVoxel& first = Car(engine::Vector3(0));
+    first.Object().SetName("First");
+    MultiplayerCarControllerVoxel& second = Car(engine::Vector3(10, 0, 0));
+    second.Object().SetName("Second");
+    PlayerEntity local(0, 0, 0, nullptr, {});
+    MultiplayerInitVoxel::OnNewCarAssigned.Raise(local, PlayerEntity::CarRef(first), PlayerEntity::CarRef(second));
+    EXPECT_THAT(seen, ElementsAre("+First", "-Second"))
+        << "a deactivation applies with the car that went out, an activation clears with the one that came in";
+
+    seen.clear();
+    MultiplayerInitVoxel::OnNewCarAssigned.Raise(local, PlayerEntity::CarRef(), PlayerEntity::CarRef(first));
+    EXPECT_THAT(seen, ElementsAre("+none", "-First"));
+
+    seen.clear();
+    PlayerEntity remote(1, 1, 1, nullptr, {});
+    remote.entityType = EntityType::RemotePlayer;
+    MultiplayerInitVoxel::OnNewCarAssigned.Raise(remote, PlayerEntity::CarRef(first), PlayerEntity::CarRef(second));
+    EXPECT_TRUE(seen.empty()) << "another player's car changes are not followed";
+}
+
 TEST_F(CustomObjectTest, ACallbackTriggerFollowsTheEventsOfAnotherObjectsActions) {
     CustomObject& source = Make("Source", {Plain("Go", {"Step"})}, {}, {Reporter("Step")});
     auto entry = std::make_shared<LocalCallbackTriggerEntry>();
@@ -297,6 +333,10 @@ TEST_F(CustomObjectTest, NewElementsTakeTheFirstFreeIdOfTheirTypesPrefix) {
     EXPECT_EQ(TriggersData::GetInstance(4, object)->idKey, "CollectionTrigger_0");
     EXPECT_FALSE(ActionsData::GetInstance(99, object));
     EXPECT_EQ(CustomElementData::TranslateTypeToEnumValue<CustomAction>(TimeRewardModification()), 17);
+    const std::vector<const engine::TypeInfo*> triggers = TriggersData::DeclaredTypes();
+    ASSERT_EQ(triggers.size(), 6u);
+    EXPECT_EQ(triggers[1], &engine::TypeOf<ColliderTrigger>());
+    EXPECT_EQ(triggers[5], &engine::TypeOf<PlayerHealthTrigger>());
 }
 
 struct SectorCase {
@@ -402,6 +442,41 @@ TEST_F(CollectionTriggerTest, AStandaloneActionPerObjectAppliesOnlyWhereItsGateH
     EXPECT_EQ(targets[0]->GetTransform().LocalScale().x, 2);
     EXPECT_EQ(targets[1]->GetTransform().LocalScale().x, 1);
     EXPECT_EQ(targets[2]->GetTransform().LocalScale().x, 1);
+}
+
+TEST_F(CustomObjectTest, StandaloneListsTravelAsTheirBytesAndAnEmptiedGateKeepsItsEarlierOnes) {
+    auto& host = engine::SceneObject::Create("Scatter");
+    auto& gate = host.AddComponent<StandaloneCondition>();
+    auto limit = std::make_shared<CallLimitCondition>();
+    limit->limit = 4;
+    gate.conditions = {limit};
+    auto grow = std::make_shared<RandomScaleModification>();
+    grow->idKey = "Grow";
+    auto& action = host.AddComponent<StandaloneAction>();
+    action.modifications = {grow};
+    action.modificationsSerialized = engine::Bytes{1, 2, 3};
+
+    const engine::Bytes written =
+        Velmoran::BinarySerializer::Serialize(std::vector<std::shared_ptr<CustomAction>>{grow});
+    const engine::Bytes gateWritten =
+        Velmoran::BinarySerializer::Serialize(std::vector<std::shared_ptr<CustomCondition>>{limit});
+    engine::SceneObject& copy = engine::Instantiate(host);
+    EXPECT_EQ(action.modificationsSerialized, written) << "the action list is written over the old bytes";
+    EXPECT_EQ(gate.conditionsSerialized, gateWritten);
+    const auto copied = copy.GetComponent<StandaloneAction>();
+    ASSERT_TRUE(copied);
+    ASSERT_EQ(copied->modifications.size(), 1u);
+    EXPECT_EQ(copied->modifications[0]->idKey, "Grow");
+
+    gate.conditions.clear();
+    engine::SceneObject& second = engine::Instantiate(host);
+    EXPECT_EQ(gate.conditionsSerialized, gateWritten) << "an emptied list leaves the bytes it had";
+    const auto reread = second.GetComponent<StandaloneCondition>();
+    ASSERT_TRUE(reread);
+    ASSERT_EQ(reread->conditions.size(), 1u);
+    const auto kept = std::dynamic_pointer_cast<CallLimitCondition>(reread->conditions[0]);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->limit, 4);
 }
 
 } // namespace

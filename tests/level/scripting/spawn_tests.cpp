@@ -2,6 +2,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "foundation/util/bezier_spline.h"
+#include "framework/serialization/json.h"
 #include "level/scripting/actions/spawn_listeners.h"
 #include "level/scripting/actions/spawn_modification.h"
 #include "level/scripting/patterns/spawn_pattern.h"
@@ -28,7 +29,12 @@ constexpr float tolerance = 1e-3f;
 std::shared_ptr<SpawnPattern> Ring(int amount, float spread, float arc = 1, bool centred = false) {
     auto pattern = std::make_shared<SpawnPattern>();
     pattern->spawnPatternType = SpawnPatternType::Ring;
-    pattern->ring = RingSpawnPatternData{amount, spread, arc, centred};
+    auto ring = std::make_shared<RingSpawnPatternData>();
+    ring->spawnAmount = amount;
+    ring->spread = spread;
+    ring->ringArc = arc;
+    ring->centerOut = centred;
+    pattern->spawnPatternData = ring;
     return pattern;
 }
 
@@ -37,8 +43,8 @@ std::shared_ptr<SpawnPattern> Grid(ArrayTransversionsTypes traversal = ArrayTran
     auto pattern = std::make_shared<SpawnPattern>();
     pattern->spawnPatternType = SpawnPatternType::Grid;
     pattern->ChangeDataType();
-    pattern->grid->traversionType = traversal;
-    pattern->grid->centerOut = centred;
+    pattern->DataAs<GridSpawnPatternData>()->traversionType = traversal;
+    pattern->DataAs<GridSpawnPatternData>()->centerOut = centred;
     return pattern;
 }
 
@@ -128,11 +134,11 @@ TEST(SpawnPatternTest, SplinesPlacePointsAtTheirDensityLookingAlongThePath) {
     SpawnPattern pattern;
     pattern.spawnPatternType = SpawnPatternType::Spline;
     pattern.ChangeDataType();
-    ASSERT_TRUE(pattern.spline);
+    ASSERT_TRUE(pattern.DataAs<SplineSpawnPatternData>());
     EXPECT_EQ(pattern.GetSpawnCount(), 0);
     EXPECT_TRUE(WorldPoints(pattern).empty());
 
-    pattern.spline->spawnSpline = path;
+    pattern.DataAs<SplineSpawnPatternData>()->spawnSpline = path;
     pattern.applyDirection = true;
     pattern.positionOffset = Velmoran::Float3(0, 1, 0);
     EXPECT_EQ(pattern.GetSpawnCount(), 4);
@@ -222,6 +228,22 @@ protected:
         return names;
     }
 };
+
+TEST_F(SpawnActionTest, APatternKeepsItsKindsRecordUnderOneFieldAndARecordOfAnotherKindGivesNoPoints) {
+    const std::string text = Velmoran::Json::SerializeToString(*Ring(6, 10));
+    EXPECT_NE(text.find("\"spawnPatternData\""), std::string::npos) << text;
+    EXPECT_NE(text.find("Holdvane.RingSpawnPatternData"), std::string::npos) << text;
+    const auto read = Velmoran::Json::DeserializeFromString<SpawnPattern>(text);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->GetSpawnCount(), 6);
+    EXPECT_EQ(WorldPoints(*read).size(), 6u);
+
+    read->spawnPatternType = SpawnPatternType::Grid;
+    EXPECT_EQ(read->GetSpawnCount(), 0) << "a ring's record does not make a grid";
+    EXPECT_TRUE(WorldPoints(*read).empty());
+    read->ChangeDataType();
+    EXPECT_EQ(read->GetSpawnCount(), 9);
+}
 
 TEST_F(SpawnActionTest, ARingOfEightPlacesCoinsAndACollectedCoinFreesItsPoint) {
     CustomObject& object = Make("Coins", {}, {}, {CoinSpawner(Ring(8, 20), 8)}, {5, 0, 5});
@@ -459,7 +481,7 @@ protected:
 TEST_F(SpawnListenerTest, AnIterationWalksTheChosenTiersAndSkipsOtherTemplatesOfTheLastOne) {
     auto ring = Ring(4, 20, 1, true);
     ring->subPattern = Grid();
-    ring->subPattern->grid->rows = 1; // three points per anchor
+    ring->subPattern->DataAs<GridSpawnPatternData>()->rows = 1; // three points per anchor
     auto spawn = CoinSpawner(ring, 12, {{"Coin", 1}, {"SignificantCoin", 1}});
     auto iterate = Element<SpawnIterationModification>("Walk");
     iterate->spawnerIDs = std::vector<std::string>{"Spawn0"};

@@ -459,15 +459,19 @@ void AIEntitySetup::Describe(engine::TypeBuilder<AIEntitySetup>& type) {
     type.Field("playSpawnParticle", &AIEntitySetup::playSpawnParticle);
 }
 
+void SpawnPatternData::Describe(engine::TypeBuilder<SpawnPatternData>& type) {
+    type.Name("Holdvane.SpawnPatternData");
+}
+
 void CustomSpawnPatternData::Describe(engine::TypeBuilder<CustomSpawnPatternData>& type) {
     type.Name("Holdvane.CustomSpawnPatternData");
+    type.Base<SpawnPatternData>();
     type.Field("points", &CustomSpawnPatternData::points);
 }
 
 void CustomPointID::Describe(engine::TypeBuilder<CustomPointID>& type) {
     type.Name("Holdvane.CustomPointID");
-    type.Field("position", &CustomPointID::position);
-    type.Field("rotation", &CustomPointID::rotation);
+    type.Base<CustomPoint>();
     type.Field("ID", &CustomPointID::ID);
     type.Field("autoRemove", &CustomPointID::autoRemove);
 }

@@ -266,6 +266,11 @@ void StandaloneCondition::OnCreate() {
             *conditionsSerialized);
 }
 
+void StandaloneCondition::StoreConditions() {
+    if (!conditions.empty())
+        conditionsSerialized = Velmoran::BinarySerializer::Serialize(conditions);
+}
+
 bool StandaloneCondition::CheckConditions() {
     for (const auto& condition : conditions)
         if (condition && !condition->CheckCondition())
@@ -277,6 +282,10 @@ void StandaloneAction::OnCreate() {
     if (modificationsSerialized && !modificationsSerialized->empty())
         modifications = Velmoran::BinarySerializer::Deserialize<std::vector<std::shared_ptr<CustomAction>>>(
             *modificationsSerialized);
+}
+
+void StandaloneAction::StoreModifications() {
+    modificationsSerialized = Velmoran::BinarySerializer::Serialize(modifications);
 }
 
 void StandaloneAction::OnStart() {
@@ -372,6 +381,7 @@ void StandaloneCondition::Describe(engine::TypeBuilder<StandaloneCondition>& typ
     type.Base<engine::Component>();
     type.Field("conditions", &StandaloneCondition::conditions);
     type.Field("conditionsSerialized", &StandaloneCondition::conditionsSerialized);
+    type.BeforeWrite(&StandaloneCondition::StoreConditions);
 }
 
 void StandaloneAction::Describe(engine::TypeBuilder<StandaloneAction>& type) {
@@ -382,6 +392,7 @@ void StandaloneAction::Describe(engine::TypeBuilder<StandaloneAction>& type) {
     type.Field("conditions", &StandaloneAction::conditions);
     type.Field("conditionApplication", &StandaloneAction::conditionApplication);
     type.Field("targetHost", &StandaloneAction::targetHost);
+    type.BeforeWrite(&StandaloneAction::StoreModifications);
 }
 
 } // namespace holdvane

@@ -141,6 +141,10 @@ public:
 
 protected:
     void OnCreate() override;
+
+private:
+    /// The list into its stored bytes, when it has entries: an emptied list leaves the bytes it had.
+    void StoreConditions();
 };
 
 enum class ConditionApplication : std::int32_t { Global = 0, PerObject = 1 };
@@ -167,6 +171,9 @@ protected:
     void OnStart() override;
 
 private:
+    /// The list into its stored bytes, always.
+    void StoreModifications();
+
     bool shouldCheckConditions = false;
 };
 

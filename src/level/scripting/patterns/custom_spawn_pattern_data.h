@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/reflect/type_builder.h"
 #include "level/scripting/custom_point.h"
 
 #include <optional>
@@ -8,8 +9,18 @@
 
 namespace holdvane {
 
+/// The record of one kind of spawn pattern: where that kind puts its points. Each kind derives from it.
+struct SpawnPatternData {
+    SpawnPatternData() = default;
+    SpawnPatternData(const SpawnPatternData&) = default;
+    SpawnPatternData& operator=(const SpawnPatternData&) = default;
+    virtual ~SpawnPatternData() = default;
+
+    static void Describe(engine::TypeBuilder<SpawnPatternData>& type);
+};
+
 /// Poses authored by hand, in the owning object's space.
-struct CustomSpawnPatternData {
+struct CustomSpawnPatternData : SpawnPatternData {
     std::optional<std::vector<CustomPoint>> points;
 
     static void Describe(engine::TypeBuilder<CustomSpawnPatternData>& type);
@@ -17,9 +28,7 @@ struct CustomSpawnPatternData {
 
 /// An authored point that a pointer aims at: its id, and the distance at which reaching it removes the pointer
 /// (below 0: never).
-struct CustomPointID {
-    Velmoran::Float3 position;
-    Velmoran::Float3 rotation; ///< degrees
+struct CustomPointID : CustomPoint {
     std::string ID;
     float autoRemove = -1; ///< m
 

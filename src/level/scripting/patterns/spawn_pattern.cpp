@@ -108,11 +108,18 @@ std::int32_t SpawnPattern::GetSpawnCount() const {
     std::int64_t own = 0;
     switch (spawnPatternType) {
     case SpawnPatternType::Single: own = 1; break;
-    case SpawnPatternType::Ring: own = ring ? ring->spawnAmount : 0; break;
-    case SpawnPatternType::Grid: own = grid ? grid->GetTotalAmount() : 0; break;
-    case SpawnPatternType::GridAdvanced: own = gridAdvanced ? gridAdvanced->GetTotalAmount() : 0; break;
+    case SpawnPatternType::Ring:
+        own = DataAs<RingSpawnPatternData>() ? DataAs<RingSpawnPatternData>()->spawnAmount : 0;
+        break;
+    case SpawnPatternType::Grid:
+        own = DataAs<GridSpawnPatternData>() ? DataAs<GridSpawnPatternData>()->GetTotalAmount() : 0;
+        break;
+    case SpawnPatternType::GridAdvanced:
+        own = DataAs<GridAdvancedSpawnPatternData>() ? DataAs<GridAdvancedSpawnPatternData>()->GetTotalAmount() : 0;
+        break;
     case SpawnPatternType::CustomPoints:
-        own = customPoints && customPoints->points ? static_cast<std::int64_t>(customPoints->points->size()) : 0;
+        if (const auto* custom = DataAs<CustomSpawnPatternData>(); custom && custom->points)
+            own = static_cast<std::int64_t>(custom->points->size());
         break;
     case SpawnPatternType::Spline:
         if (const auto path = Spline(); path && Walkable(*path))
@@ -138,7 +145,7 @@ std::vector<engine::Vector3> SpawnPattern::PatternIterator(SpawnPattern& pattern
     switch (pattern.spawnPatternType) {
     case SpawnPatternType::Single: add(engine::Vector3(0), engine::Vector3(0)); break;
     case SpawnPatternType::Ring:
-        if (const auto& ring = pattern.ring) {
+        if (const auto* ring = pattern.DataAs<RingSpawnPatternData>()) {
             // Not centred, the ring's bounding square starts at the origin.
             const engine::Vector3 c =
                 ring->centerOut ? engine::Vector3(0) : engine::Vector3(ring->spread, 0, ring->spread);
@@ -152,7 +159,7 @@ std::vector<engine::Vector3> SpawnPattern::PatternIterator(SpawnPattern& pattern
         }
         break;
     case SpawnPatternType::Grid:
-        if (const auto& grid = pattern.grid) {
+        if (const auto* grid = pattern.DataAs<GridSpawnPatternData>()) {
             const auto centre = [&](int count, float spread) { return count >= 2 ? -0.5f * count * spread : 0.f; };
             const engine::Vector3 c =
                 grid->centerOut ? engine::Vector3(centre(grid->rows, grid->xSpread), centre(grid->cols, grid->ySpread),
@@ -165,8 +172,8 @@ std::vector<engine::Vector3> SpawnPattern::PatternIterator(SpawnPattern& pattern
         }
         break;
     case SpawnPatternType::GridAdvanced:
-        if (pattern.gridAdvanced) {
-            GridMod& mod = pattern.gridAdvanced->mod;
+        if (auto* advanced = pattern.DataAs<GridAdvancedSpawnPatternData>()) {
+            GridMod& mod = advanced->mod;
             for (const engine::Vector3& cell : mod.Init()) {
                 const engine::Vector3 point = mod.Translate(cell);
                 const engine::Vector3 euler = engine::ToEuler(mod.CurrentRotation);
@@ -175,8 +182,8 @@ std::vector<engine::Vector3> SpawnPattern::PatternIterator(SpawnPattern& pattern
         }
         break;
     case SpawnPatternType::CustomPoints:
-        if (pattern.customPoints && pattern.customPoints->points)
-            for (const CustomPoint& point : *pattern.customPoints->points)
+        if (const auto* custom = pattern.DataAs<CustomSpawnPatternData>(); custom && custom->points)
+            for (const CustomPoint& point : *custom->points)
                 add(point.position.ToVector3(), point.rotation.ToVector3());
         break;
     case SpawnPatternType::Spline:
@@ -229,26 +236,25 @@ void SpawnPattern::Iterate(const engine::Vector3& inputPosition, const engine::Q
 }
 
 void SpawnPattern::ChangeDataType() {
-    ring.reset();
-    grid.reset();
-    gridAdvanced.reset();
-    customPoints.reset();
-    spline.reset();
+    spawnPatternData.reset();
     switch (spawnPatternType) {
-    case SpawnPatternType::Ring: ring.emplace(); break;
-    case SpawnPatternType::Grid: grid.emplace(); break;
-    case SpawnPatternType::GridAdvanced: gridAdvanced.emplace(); break;
-    case SpawnPatternType::CustomPoints:
-        customPoints.emplace();
-        customPoints->points.emplace();
+    case SpawnPatternType::Ring: spawnPatternData = std::make_shared<RingSpawnPatternData>(); break;
+    case SpawnPatternType::Grid: spawnPatternData = std::make_shared<GridSpawnPatternData>(); break;
+    case SpawnPatternType::GridAdvanced: spawnPatternData = std::make_shared<GridAdvancedSpawnPatternData>(); break;
+    case SpawnPatternType::CustomPoints: {
+        auto custom = std::make_shared<CustomSpawnPatternData>();
+        custom->points.emplace();
+        spawnPatternData = std::move(custom);
         break;
-    case SpawnPatternType::Spline: spline.emplace(); break;
+    }
+    case SpawnPatternType::Spline: spawnPatternData = std::make_shared<SplineSpawnPatternData>(); break;
     default: break;
     }
 }
 
 std::shared_ptr<Velmoran::BezierSplineSerializable> SpawnPattern::Spline() const {
-    return spawnPatternType == SpawnPatternType::Spline && spline ? spline->spawnSpline : nullptr;
+    const auto* path = spawnPatternType == SpawnPatternType::Spline ? DataAs<SplineSpawnPatternData>() : nullptr;
+    return path ? path->spawnSpline : nullptr;
 }
 
 void SpawnPattern::Serialize() {
@@ -298,6 +304,7 @@ void Describe(engine::TypeBuilder<ArrayTransversionsTypes>& type) {
 
 void RingSpawnPatternData::Describe(engine::TypeBuilder<RingSpawnPatternData>& type) {
     type.Name("Holdvane.RingSpawnPatternData");
+    type.Base<SpawnPatternData>();
     type.Field("spawnAmount", &RingSpawnPatternData::spawnAmount);
     type.Field("spread", &RingSpawnPatternData::spread);
     type.Field("ringArc", &RingSpawnPatternData::ringArc);
@@ -306,6 +313,7 @@ void RingSpawnPatternData::Describe(engine::TypeBuilder<RingSpawnPatternData>& t
 
 void GridSpawnPatternData::Describe(engine::TypeBuilder<GridSpawnPatternData>& type) {
     type.Name("Holdvane.GridSpawnPatternData");
+    type.Base<SpawnPatternData>();
     type.Field("rows", &GridSpawnPatternData::rows);
     type.Field("cols", &GridSpawnPatternData::cols);
     type.Field("depth", &GridSpawnPatternData::depth);
@@ -340,22 +348,20 @@ void GridMod::Describe(engine::TypeBuilder<GridMod>& type) {
 
 void GridAdvancedSpawnPatternData::Describe(engine::TypeBuilder<GridAdvancedSpawnPatternData>& type) {
     type.Name("Holdvane.GridAdvancedSpawnPatternData");
+    type.Base<SpawnPatternData>();
     type.Field("mod", &GridAdvancedSpawnPatternData::mod);
 }
 
 void SplineSpawnPatternData::Describe(engine::TypeBuilder<SplineSpawnPatternData>& type) {
     type.Name("Holdvane.SplineSpawnPatternData");
+    type.Base<SpawnPatternData>();
     type.Field("spawnSpline", &SplineSpawnPatternData::spawnSpline);
 }
 
 void SpawnPattern::Describe(engine::TypeBuilder<SpawnPattern>& type) {
     type.Name("Holdvane.SpawnPattern");
     type.Field("spawnPatternType", &SpawnPattern::spawnPatternType);
-    type.Field("ring", &SpawnPattern::ring);
-    type.Field("grid", &SpawnPattern::grid);
-    type.Field("gridAdvanced", &SpawnPattern::gridAdvanced);
-    type.Field("customPoints", &SpawnPattern::customPoints);
-    type.Field("spline", &SpawnPattern::spline);
+    type.Field("spawnPatternData", &SpawnPattern::spawnPatternData);
     type.Field("applyDirection", &SpawnPattern::applyDirection);
     type.Field("positionOffset", &SpawnPattern::positionOffset);
     type.Field("rotationOffset", &SpawnPattern::rotationOffset);

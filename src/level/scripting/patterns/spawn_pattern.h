@@ -55,7 +55,7 @@ enum class ArrayTransversionsTypes : std::int32_t {
 void Describe(engine::TypeBuilder<ArrayTransversionsTypes>& type);
 
 /// Points around a circle of radius `spread`, turned through `ringArc` of a full turn.
-struct RingSpawnPatternData {
+struct RingSpawnPatternData : SpawnPatternData {
     std::int32_t spawnAmount = 8;
     float spread = 20;
     float ringArc = 1;
@@ -65,7 +65,7 @@ struct RingSpawnPatternData {
 };
 
 /// A block of rows x cols x depth cells.
-struct GridSpawnPatternData {
+struct GridSpawnPatternData : SpawnPatternData {
     std::int32_t rows = 3;
     std::int32_t cols = 1;
     std::int32_t depth = 3;
@@ -104,7 +104,7 @@ struct GridMod {
     static void Describe(engine::TypeBuilder<GridMod>& type);
 };
 
-struct GridAdvancedSpawnPatternData {
+struct GridAdvancedSpawnPatternData : SpawnPatternData {
     GridMod mod;
 
     std::int32_t GetTotalAmount() const { return mod.xCount * mod.yCount * mod.zCount; }
@@ -113,7 +113,7 @@ struct GridAdvancedSpawnPatternData {
 };
 
 /// Points along a spline, walked at its density, each turned to look along the spline.
-struct SplineSpawnPatternData {
+struct SplineSpawnPatternData : SpawnPatternData {
     std::shared_ptr<Velmoran::BezierSplineSerializable> spawnSpline;
 
     static void Describe(engine::TypeBuilder<SplineSpawnPatternData>& type);
@@ -149,6 +149,11 @@ public:
 
     /// A fresh record of the current type with its defaults.
     void ChangeDataType();
+    /// The record as that kind; null when it is of another kind or missing.
+    template <class Data>
+    Data* DataAs() const {
+        return dynamic_cast<Data*>(spawnPatternData.get());
+    }
     void SetParent(SpawnModification* action);
     /// Every spline level of the chain keeps its spline's points in, or rebuilds them from, the stored form.
     void Serialize();
@@ -158,11 +163,8 @@ public:
 
     SpawnModification* parent = nullptr; ///< not stored
     SpawnPatternType spawnPatternType = SpawnPatternType::Single;
-    std::optional<RingSpawnPatternData> ring;
-    std::optional<GridSpawnPatternData> grid;
-    std::optional<GridAdvancedSpawnPatternData> gridAdvanced;
-    std::optional<CustomSpawnPatternData> customPoints;
-    std::optional<SplineSpawnPatternData> spline;
+    /// The record of `spawnPatternType`; a level without one, or with one of another kind, has no points.
+    std::shared_ptr<SpawnPatternData> spawnPatternData;
     bool applyDirection = false;
     Velmoran::Float3 positionOffset;
     Velmoran::Float3 rotationOffset; ///< degrees

@@ -84,11 +84,14 @@ void EventTrigger::Fire(bool apply, TargetObject caller) {
         mySpawner->TriggerActionIDs(*this, apply, std::move(caller), apply ? initDelay : clearDelay);
 }
 
-void EventTrigger::CarAssigned(bool apply, PlayerEntity& player, engine::Ref<MultiplayerCarControllerVoxel> oldCar,
-                               engine::Ref<MultiplayerCarControllerVoxel> newCar) {
+void EventTrigger::CarAssigned(bool apply, bool activated, PlayerEntity& player,
+                               const engine::Ref<MultiplayerCarControllerVoxel>& oldCar,
+                               const engine::Ref<MultiplayerCarControllerVoxel>& newCar) {
     if (!player.IsLocalPlayer())
         return;
-    const auto& car = apply ? newCar : oldCar;
+    // The car that came in for an activation, the one that went out for a deactivation, whichever mask the bit is
+    // in.
+    const auto& car = activated ? newCar : oldCar;
     Fire(apply, car ? TargetObject(car->Object()) : TargetObject());
 }
 
@@ -109,20 +112,15 @@ void EventTrigger::Attach(std::int32_t bit, bool apply) {
         break;
     case EventTypes::OnGreenLights: StartLights::OnGreenLights.Add(owner, fire); break;
     case EventTypes::OnCarActivated:
+    case EventTypes::OnCarDeactivated: {
+        const bool activated = bit == static_cast<std::int32_t>(EventTypes::OnCarActivated);
         MultiplayerInitVoxel::OnNewCarAssigned.Add(
-            owner, [this, apply](PlayerEntity& player, MultiplayerInitVoxel::CarRef oldCar,
-                                 MultiplayerInitVoxel::CarRef newCar) { CarAssigned(apply, player, oldCar, newCar); });
+            owner, [this, apply, activated](PlayerEntity& player, MultiplayerInitVoxel::CarRef oldCar,
+                                            MultiplayerInitVoxel::CarRef newCar) {
+                CarAssigned(apply, activated, player, oldCar, newCar);
+            });
         break;
-    case EventTypes::OnCarDeactivated:
-        // The old car of the change is the one that went out.
-        MultiplayerInitVoxel::OnNewCarAssigned.Add(owner, [this, apply](PlayerEntity& player,
-                                                                        MultiplayerInitVoxel::CarRef oldCar,
-                                                                        MultiplayerInitVoxel::CarRef newCar) {
-            if (player.IsLocalPlayer())
-                Fire(apply, oldCar ? TargetObject(oldCar->Object()) : TargetObject());
-            (void)newCar;
-        });
-        break;
+    }
     case EventTypes::OnPlayerCarSpawned: MultiplayerInitVoxel::LocalPlayerSpawned.Add(owner, fire); break;
     default: break;
     }

@@ -42,8 +42,10 @@ private:
     void Attach(std::int32_t bit, bool apply);
     void Detach(std::int32_t bit, bool apply);
     void Fire(bool apply, TargetObject caller);
-    void CarAssigned(bool apply, PlayerEntity& player, engine::Ref<MultiplayerCarControllerVoxel> oldCar,
-                     engine::Ref<MultiplayerCarControllerVoxel> newCar);
+    /// A car change of the local player: `activated` passes the new car on, otherwise the old one.
+    void CarAssigned(bool apply, bool activated, PlayerEntity& player,
+                     const engine::Ref<MultiplayerCarControllerVoxel>& oldCar,
+                     const engine::Ref<MultiplayerCarControllerVoxel>& newCar);
 
     std::int32_t eventTypeMask = 0;
     std::int32_t eventDeactivateTypeMask = 0;
