@@ -103,6 +103,26 @@ TEST_F(RegistryTest, ALoadedValueReachesTheHeldPropertyUnlessItIsOfAnotherType) 
     EXPECT_EQ(registry.GetProperty<std::int32_t>("coins"), coins);
 }
 
+TEST_F(RegistryTest, ThePropertyObjectsTypeAndItsValuesTypeOutliveARequestOfAnotherType) {
+    registry.GetProperty<std::int64_t>("score", 7);
+    EXPECT_FALSE(registry.GetProperty<std::int32_t>("score"));
+    EXPECT_EQ(registry.GetPropertyType("score"), &engine::TypeOf<SmartProperty<std::int64_t>>());
+    EXPECT_EQ(registry.GetPropertyValueType("score"), &engine::TypeOf<std::int64_t>());
+    EXPECT_EQ(registry.GetPropertyType("nothing"), nullptr);
+    EXPECT_EQ(registry.GetPropertyValueType("nothing"), nullptr);
+
+    // Named at run time with a default of another type: refused, and the value is named.
+    std::string refused;
+    try {
+        registry.GetProperty("laps", engine::TypeOf<std::int64_t>(), engine::Boxed::Of(std::string("three")),
+                             ContainerKey("Local"));
+    } catch (const std::runtime_error& error) {
+        refused = error.what();
+    }
+    EXPECT_THAT(refused, HasSubstr("Cannot assign value 'three' of type"));
+    EXPECT_FALSE(registry.ContainsPropertyKey("laps"));
+}
+
 TEST(DataConfiguration, AnOldNodeIsUpgradedAndRepeatedKeysAreReported) {
     RegisterFrameworkTypes();
     RegisterDataTypes();
