@@ -165,4 +165,12 @@ private:
     DataConflictController& conflicts;
 };
 
+/// Containers made outside a controller.
+struct DataContainerUtility {
+    /// A container of the configured kind for `key`, over `provider` instead of the provider its definition
+    /// names; null, with an error, when the node "data" configures no such container or its formatter makes none.
+    static std::shared_ptr<IReadonlyDataContainer> CreateAndSetupDataContainer(const std::string& key,
+                                                                               std::shared_ptr<IDataProvider> provider);
+};
+
 } // namespace Velmoran::Data
