@@ -131,8 +131,10 @@ TEST(DataConfiguration, AnOldNodeIsUpgradedAndRepeatedKeysAreReported) {
         {"key": "Local", "dataContainerDefinitionHistory": [{"serializationFormat": 1}, {"serializationFormat": 0}]},
         {"key": "Local"}]})");
     ASSERT_TRUE(node);
-    EXPECT_TRUE(node->UpgradeVersion());
-    EXPECT_EQ(node->version, 2);
+    Config::IVersionedConfigNode& versioned = *node;
+    EXPECT_EQ(versioned.Version(), 1);
+    EXPECT_TRUE(versioned.UpgradeVersion());
+    EXPECT_EQ(versioned.Version(), 2);
     const auto& history = node->dataContainers[0].dataContainerDefinitionHistory;
     EXPECT_EQ(history[0].dataSerializerTypeName, "Velmoran.Data.Serialization.JsonDataSerializer");
     EXPECT_EQ(history[1].dataSerializerTypeName, "Velmoran.Data.Serialization.BinaryDataSerializer");
