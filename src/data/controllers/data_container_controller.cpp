@@ -155,6 +155,24 @@ void DataContainerController::LoadData(const DataOperationResult& initialization
         return EndInitialization(loaded, callback);
     if (!initialization.IsSuccess)
         return EndInitialization(initialization, callback);
+    if (auto* loadedCallback =
+            dynamic_cast<IDataContainerControllerPropertiesLoadedCallback*>(container->Provider().get())) {
+        std::weak_ptr<DataContainerController> weak = weak_from_this();
+        return loadedCallback->OnPropertiesLoaded(*this,
+                                                  [weak, initialization, callback](const DataOperationResult& result) {
+                                                      const auto self = weak.lock();
+                                                      if (!self)
+                                                          return Report(callback, result);
+                                                      if (!result.IsSuccess)
+                                                          return self->EndInitialization(result, callback);
+                                                      self->FinishInitialization(initialization, callback);
+                                                  });
+    }
+    FinishInitialization(initialization, callback);
+}
+
+void DataContainerController::FinishInitialization(const DataOperationResult& initialization,
+                                                   const ResultCallback& callback) {
     if (const auto& provider = container->Provider()) {
         provider->DataUpdated.RemoveAll(this);
         provider->PropertyDataUpdated.RemoveAll(this);
