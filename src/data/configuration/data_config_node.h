@@ -111,7 +111,7 @@ struct DataContainerConfigurationChange {
 };
 
 /// The node "data": the containers, how each is stored and saved, the profiles and the service's switches.
-class DataConfigNode : public Config::ConfigNode {
+class DataConfigNode : public Config::ConfigNode, public Config::IVersionedConfigNode {
 public:
     static constexpr const char* ConfigKey = "data";
     static constexpr int CurrentVersion = 2;
@@ -121,8 +121,9 @@ public:
     std::string Key() const override { return ConfigKey; }
     /// Reports repeated container keys; never changes the node.
     bool Validate() override;
+    int Version() const override { return version; }
     /// Brings a node of an older version to the current one; true when it changed the node.
-    bool UpgradeVersion();
+    bool UpgradeVersion() override;
 
     /// Internal container first (when present), then the configured ones, then the generated ones.
     std::vector<const DataContainerConfiguration*> AllDataContainers() const;

@@ -201,9 +201,9 @@ void DataConflictController::Signal() {
     }
     SignalLegacy(conflict);
     if (!DataConflict.HasHandlers())
-        Log::WarningFormat("{0} {1} Data Conflict occured, but {2} event is not subscribed to. This will cause "
-                           "unexpected behaviour of data. Make sure you subscribe to {2} event at initialization.",
-                           "DataService", "SignalPendingDataConflict", "DataConflict");
+        Log::ErrorFormat("{0} {1} Data Conflict occured, but {2} event is not subscribed to. This will cause "
+                         "unexpected behaviour of data. Make sure you subscribe to {2} event at initialization.",
+                         "DataService", "SignalPendingDataConflict", "DataConflict");
     DataConflict.Raise(conflict);
 }
 
@@ -242,7 +242,7 @@ void DataConflictController::OnResolutionFinished(const std::string& key, bool r
     constexpr const char* where = "DataContainerControllerOnDataConflictResolutionFinished";
     Log::InfoFormat("{0} called for data container '{1}' with error = '{2}'", where, key, error);
     if (!pendingStatus) {
-        Log::WarningFormat("{0} status object is null. This should never happen", where);
+        Log::ErrorFormat("{0} status object is null. This should never happen", where);
         return;
     }
     ++pendingStatus->resolvedCount;
@@ -255,9 +255,9 @@ void DataConflictController::OnResolutionFinished(const std::string& key, bool r
         return;
     const std::shared_ptr<Status> status = std::exchange(pendingStatus, nullptr);
     if (!DataConflictResolutionFinished.HasHandlers())
-        Log::WarningFormat("{0} {1} Data Conflict occured, but {2} event is not subscribed to. This will cause "
-                           "unexpected behaviour of data. Make sure you subscribe to {2} event at initialization.",
-                           "DataService", where, "DataConflictResolutionFinished");
+        Log::ErrorFormat("{0} {1} Data Conflict occured, but {2} event is not subscribed to. This will cause "
+                         "unexpected behaviour of data. Make sure you subscribe to {2} event at initialization.",
+                         "DataService", where, "DataConflictResolutionFinished");
     DataConflictResolutionFinished.Raise(status);
 }
 

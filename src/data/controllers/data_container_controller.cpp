@@ -5,6 +5,8 @@
 #include "data/service/data_service_interface.h"
 #include "data/storage/dictionary_data_provider.h"
 #include "engine/reflect/type_builder.h"
+#include "framework/config/config.h"
+#include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "framework/util/reflection_utility.h"
 
@@ -153,6 +155,24 @@ void DataContainerController::LoadData(const DataOperationResult& initialization
         return EndInitialization(loaded, callback);
     if (!initialization.IsSuccess)
         return EndInitialization(initialization, callback);
+    if (auto* loadedCallback =
+            dynamic_cast<IDataContainerControllerPropertiesLoadedCallback*>(container->Provider().get())) {
+        std::weak_ptr<DataContainerController> weak = weak_from_this();
+        return loadedCallback->OnPropertiesLoaded(*this,
+                                                  [weak, initialization, callback](const DataOperationResult& result) {
+                                                      const auto self = weak.lock();
+                                                      if (!self)
+                                                          return Report(callback, result);
+                                                      if (!result.IsSuccess)
+                                                          return self->EndInitialization(result, callback);
+                                                      self->FinishInitialization(initialization, callback);
+                                                  });
+    }
+    FinishInitialization(initialization, callback);
+}
+
+void DataContainerController::FinishInitialization(const DataOperationResult& initialization,
+                                                   const ResultCallback& callback) {
     if (const auto& provider = container->Provider()) {
         provider->DataUpdated.RemoveAll(this);
         provider->PropertyDataUpdated.RemoveAll(this);
@@ -730,6 +750,27 @@ void DataContainerControllers::ResetContainerPropertiesToDelete(const std::vecto
         return;
     for (const auto& [key, group] : *groups)
         Find(key)->ResetPropertiesToDelete(group);
+}
+
+std::shared_ptr<IReadonlyDataContainer>
+DataContainerUtility::CreateAndSetupDataContainer(const std::string& key, std::shared_ptr<IDataProvider> provider) {
+    std::shared_ptr<DataConfigNode> node =
+        Core::Config ? Core::Config->GetConfigNode<DataConfigNode>(DataConfigNode::ConfigKey) : nullptr;
+    if (!node)
+        node = std::make_shared<DataConfigNode>();
+    const DataContainerConfiguration* configuration = node->FindContainer(key);
+    if (!configuration) {
+        Log::ErrorFormat("Data Container Config with key '{0}' not found.", key);
+        return nullptr;
+    }
+    const DataContainerDefinition* definition = configuration->CurrentDataContainerDefinition();
+    std::shared_ptr<DataContainer> made = definition ? DataContainer::Create(definition->formatterTypeName) : nullptr;
+    if (!made) {
+        Log::Error("Could not create data container from provided config.");
+        return nullptr;
+    }
+    made->SetupProvider(std::move(provider), definition->formatterTypeName, definition->dataSerializerTypeName);
+    return made;
 }
 
 } // namespace Velmoran::Data

@@ -20,6 +20,16 @@ public:
     static void Describe(engine::TypeBuilder<ISmartPropertyConverter>& type);
 };
 
+class DataContainerController;
+
+/// A provider that has a say once the loaded records are in the registry: the container's initialization goes on
+/// with what it reports.
+class IDataContainerControllerPropertiesLoadedCallback {
+public:
+    virtual ~IDataContainerControllerPropertiesLoadedCallback() = default;
+    virtual void OnPropertiesLoaded(DataContainerController& controller, ResultCallback callback) = 0;
+};
+
 /// Drives one configured container: makes its storage from the current definition (or the local store when that
 /// back end is unavailable), loads its records into the registry (from an older definition when the current one
 /// holds nothing), converts old values, sets aside stored data that cannot be read, and queues deletions.
@@ -85,6 +95,8 @@ private:
     void SetProperty(const std::string& key, PropertyDataPtr record);
     void Convert(PropertyData& record, const PropertyDefinition& definition);
     void EndInitialization(const DataOperationResult& result, const ResultCallback& callback);
+    /// After a load that succeeded: listens to the container's updates and ends the initialization as it began.
+    void FinishInitialization(const DataOperationResult& initialization, const ResultCallback& callback);
     /// The error line for one unreadable text: its entries and file, the records lost to the load, and its copy.
     std::string DescribeUnreadable(const UnreadableData& data, bool keptAside) const;
     void KeepNotices(const std::vector<UnreadableDataPtr>& damaged, bool keptAside);
@@ -163,6 +175,14 @@ private:
     engine::OrderedMap<std::string, ControllerPtr> controllers;
     std::shared_ptr<Properties> properties;
     DataConflictController& conflicts;
+};
+
+/// Containers made outside a controller.
+struct DataContainerUtility {
+    /// A container of the configured kind for `key`, over `provider` instead of the provider its definition
+    /// names; null, with an error, when the node "data" configures no such container or its formatter makes none.
+    static std::shared_ptr<IReadonlyDataContainer> CreateAndSetupDataContainer(const std::string& key,
+                                                                               std::shared_ptr<IDataProvider> provider);
 };
 
 } // namespace Velmoran::Data

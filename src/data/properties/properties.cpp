@@ -57,8 +57,13 @@ std::shared_ptr<ISmartProperty> Properties::GetProperty(const std::string& key, 
         return nullptr;
     }
     if (defaultValue && defaultValue.Type() != &valueType) {
+        // The value as the log writes values of its type, where it is one that properties hold.
+        std::string value = "?";
+        if (const ValueCodec* own = ValueCodecs::Find(*defaultValue.Type()))
+            if (const std::shared_ptr<ISmartProperty> held = own->make(&defaultValue))
+                value = own->text(*held);
         Exceptions::Throw(std::runtime_error(
-            fmt::format("Cannot assign value of type '{}' to SmartProperty of type 'SmartProperty<{}>'",
+            fmt::format("Cannot assign value '{}' of type '{}' to SmartProperty of type 'SmartProperty<{}>'", value,
                         defaultValue.Type()->name, valueType.name)));
         return nullptr;
     }
@@ -174,6 +179,12 @@ bool Properties::RemoveProperty(const std::string& key) {
     propertyData.erase(found);
     PropertyRemoved.Raise(record);
     return true;
+}
+
+const engine::TypeInfo* Properties::GetPropertyType(const std::string& key) const {
+    const PropertyDataPtr record = GetPropertyData(key);
+    const ValueCodec* codec = record && record->Property() ? ValueCodecs::Of(*record->Property()) : nullptr;
+    return codec ? codec->propertyType : nullptr;
 }
 
 const engine::TypeInfo* Properties::GetPropertyValueType(const std::string& key) const {

@@ -81,7 +81,9 @@ public:
     /// Drops the record; true when it was there. Raises `PropertyRemoved`.
     bool RemoveProperty(const std::string& key);
     bool ContainsPropertyKey(const std::string& key) const { return propertyData.contains(key); }
-    /// The class of the value object; null for an unknown key.
+    /// The class of the record's property object; null for an unknown key.
+    const engine::TypeInfo* GetPropertyType(const std::string& key) const;
+    /// The type of the value that the property object holds; null for an unknown key.
     const engine::TypeInfo* GetPropertyValueType(const std::string& key) const;
     bool WasPropertyMovedToOrFromContainer(const std::string& containerKey) const;
 

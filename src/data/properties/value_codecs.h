@@ -15,6 +15,8 @@ namespace Velmoran::Data {
 /// never makes an object of some other registered type.
 struct ValueCodec {
     const engine::TypeInfo* type = nullptr;
+    /// The class of the property object that holds a value of `type`.
+    const engine::TypeInfo* propertyType = nullptr;
     /// A new `SmartProperty` of the type holding a copy of `value`, or the type's default without a value; null for a
     /// value of another type. A shared value may also come boxed as the object it points to.
     std::shared_ptr<ISmartProperty> (*make)(const engine::Boxed* value) = nullptr;
@@ -35,6 +37,7 @@ public:
         using Property = SmartProperty<T>;
         ValueCodec codec;
         codec.type = &engine::TypeOf<T>();
+        codec.propertyType = &engine::TypeOf<Property>();
         codec.make = [](const engine::Boxed* value) -> std::shared_ptr<ISmartProperty> {
             if (!value || !*value)
                 return std::make_shared<Property>();

@@ -68,6 +68,14 @@ void AutomaticSaveController::UpdateConfigSettings() {
     AttachSaveEvents();
 }
 
+void AutomaticSaveController::DetachPropertiesEvents(const PropertyMap& records) {
+    if (aggressiveDataContainerControllers.empty())
+        return;
+    for (const auto& [key, record] : records)
+        if (aggressiveDataContainerControllers.contains(record->CurrentDataContainerKey()))
+            record->PropertyUpdated.RemoveAll(this);
+}
+
 void AutomaticSaveController::OnPause(bool paused) {
     if (paused)
         SaveMinimalToDisk();

@@ -160,6 +160,8 @@ public:
     void Deinitialize() { DetachSaveEvents(); }
     /// Re-attaches when the saving modes changed.
     void UpdateConfigSettings();
+    /// Stops the per-property saves of those records that lie in an aggressive container.
+    void DetachPropertiesEvents(const PropertyMap& records);
 
 private:
     void AttachSaveEvents();

@@ -184,12 +184,17 @@ namespace {
 
 struct TaskBatchInfo : SaveRequestBatcher::ContainerBatchInfo {
     void CancelBatch() override {
+        // A window still open is cut short: its wait ends without a save, and the cancelling request saves.
+        if (delay && isBatchInProgress)
+            Log::WarningFormat("The batching task cancellation exception occured: '{0}'",
+                               fmt::format("the wait of the batch of container '{}' was cancelled", key));
         if (delay && Core::EngineHost)
             Core::EngineHost->CancelInvokeAfter(delay);
         delay.reset();
         ContainerBatchInfo::CancelBatch();
     }
     IEngineHostService::DelayedCall delay;
+    std::string key; ///< of the container whose window this is
 };
 
 struct RoutineBatchInfo : SaveRequestBatcher::ContainerBatchInfo {
@@ -227,6 +232,7 @@ void TaskSaveRequestBatcher::BeginBatch(const std::string& key, ContainerBatchIn
     if (!Core::EngineHost)
         return;
     info.isBatchInProgress = true;
+    info.key = key;
     engine::Ref<TaskSaveRequestBatcher> alive(this);
     // Whole milliseconds, as the window is counted: 33 ms for the default 0.0333 s.
     const float seconds = static_cast<float>(static_cast<int>(info.batchDuration * 1000)) / 1000.f;

@@ -83,6 +83,7 @@ public:
 
     DataContainerControllers& Controllers() { return *dataContainerControllers; }
     DataSaveController& Saves() { return *dataSaveController; }
+    AutomaticSaveController& AutomaticSaves() { return *automaticSaveController; }
 
     static void Describe(engine::TypeBuilder<DataService>& type);
 

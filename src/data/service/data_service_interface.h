@@ -86,6 +86,7 @@ public:
         return Registry().GetProperties(containerKey);
     }
     bool ContainsPropertyKey(const std::string& key) { return Registry().ContainsPropertyKey(key); }
+    const engine::TypeInfo* GetPropertyType(const std::string& key) { return Registry().GetPropertyType(key); }
     const engine::TypeInfo* GetPropertyValueType(const std::string& key) {
         return Registry().GetPropertyValueType(key);
     }

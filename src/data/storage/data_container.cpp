@@ -145,8 +145,7 @@ void DataContainer::SetupProvider(std::shared_ptr<IDataProvider> providerInstanc
         ReflectionUtility::CreateInstance(formatterTypeName, engine::TypeOf<IFormatter>())));
     provider->DataUpdateConflict.Add(this, &DataContainer::OnProviderConflict);
     if (!TakeFormatter(formatterTypeName))
-        Exceptions::Throw(std::runtime_error("Invalid Formatter type '" + formatterTypeName +
-                                             "'. Possible invalid config manipulation."));
+        Exceptions::Throw(std::runtime_error(WrongFormatter(formatterTypeName)));
 }
 
 void DataContainer::TrySerialize(const PropertyMap& group, bool forceSynchronousSerialization,

@@ -128,6 +128,10 @@ public:
 
 protected:
     virtual bool TakeFormatter(const std::string& formatterTypeName) = 0;
+    /// What a formatter of the wrong kind is told with.
+    virtual std::string WrongFormatter(const std::string& formatterTypeName) const {
+        return "Invalid Formatter type '" + formatterTypeName + "'. Possible invalid config manipulation.";
+    }
     /// Calls back with the text, on a worker thread when allowed, or with none when the group cannot be written
     /// (which is logged). A record whose value cannot be stored goes to `unstorable` (filled before this returns)
     /// and does not stop the others.
@@ -220,6 +224,11 @@ public:
 
 protected:
     bool TakeFormatter(const std::string& formatterTypeName) override;
+    std::string WrongFormatter(const std::string& formatterTypeName) const override {
+        return "Invalid Formatter type '" + formatterTypeName +
+               "'. Formatter is required to implement IDictionaryFormatter interface. Possible invalid remote config "
+               "manipulation.";
+    }
 
 private:
     IDictionaryContainerFormatter* formatter = nullptr;

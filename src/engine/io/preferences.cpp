@@ -838,22 +838,29 @@ bool Preferences::CopyHasRoom(std::string& whyNot) const {
             needed = static_cast<std::uintmax_t>(sqlite3_column_int64(pages.Get(), 0)) *
                      static_cast<std::uintmax_t>(sqlite3_column_int64(pages.Get(), 1));
     }
-    std::error_code error;
-    const std::filesystem::space_info space = std::filesystem::space(file.parent_path(), error);
-    if (!error && space.available < needed + CopyReserve) {
-        whyNot = fmt::format("{} kB are free, and the copy and room for the next saves need {} kB",
-                             space.available / 1024, (needed + CopyReserve) / 1024);
+    const std::optional<std::uintmax_t> freeBytes = FreeSpace();
+    if (freeBytes && *freeBytes < needed + CopyReserve) {
+        whyNot = fmt::format("{} kB are free, and the copy and room for the next saves need {} kB", *freeBytes / 1024,
+                             (needed + CopyReserve) / 1024);
         return false;
     }
     return true;
 }
 
 bool Preferences::SavesHaveRoom() const {
-    std::error_code error;
-    const std::filesystem::space_info space = std::filesystem::space(file.parent_path(), error);
     // Less than this and the next save of the file itself will not fit.
     constexpr std::uintmax_t leastForASave = std::uintmax_t{64} * 1024;
-    return error || space.available >= leastForASave;
+    const std::optional<std::uintmax_t> freeBytes = FreeSpace();
+    return !freeBytes || *freeBytes >= leastForASave;
+}
+
+std::optional<std::uintmax_t> Preferences::FreeSpace() const {
+    // A disk that cannot say what it holds is taken to have room: the write itself then tells whether it fits.
+    std::error_code error;
+    const std::filesystem::space_info space = std::filesystem::space(file.parent_path(), error);
+    if (error)
+        return std::nullopt;
+    return space.available;
 }
 
 bool Preferences::WriteLastGood(std::string& whyNot, bool& noRoom) {

@@ -259,6 +259,8 @@ private:
     bool CopyHasRoom(std::string& whyNot) const;
     /// Whether the disk still has room for a save of the file itself.
     bool SavesHaveRoom() const;
+    /// The bytes free to this process on the disk that holds the file; none when the disk cannot tell.
+    std::optional<std::uintmax_t> FreeSpace() const;
     /// Writes the copy beside its place and puts it there; false, with the reason, when it cannot.
     bool WriteLastGood(std::string& whyNot, bool& noRoom);
     /// Folds the write-ahead log into the file and empties it once it has grown past `LogLimit`; the caller holds

@@ -1,6 +1,7 @@
 #include "data/controllers/data_conflict_controller.h"
 #include "data/data_test.h"
 #include "data/storage/data_provider.h"
+#include "data/storage/dictionary_data_provider.h"
 
 namespace Velmoran::Data {
 namespace {
@@ -10,6 +11,28 @@ std::string Container(std::string_view key, std::string_view identifier) {
         "providerTypeName": "Velmoran.Data.PreferencesDataProvider",
         "formatterTypeName": "Velmoran.Data.StringContainerToDictionaryProviderFormatter"}}]}})",
                        key, identifier);
+}
+
+TEST_F(DataTest, AContainerMadeOverAGivenProviderReadsWhatItsConfiguredContainerSaved) {
+    Start(fmt::format(R"({{"dataContainers": [{}]}})", Container("A", "1")));
+    Core::Data->GetProperty<std::int32_t>("laps", 0, IDataService::ContainerKey("A"))->SetValue(12);
+    bool saved = false;
+    Core::Data->SaveImmediately(
+        "A", [&](const std::string&, const DataOperationResult& result) { saved = result.IsSuccess; });
+    ASSERT_TRUE(RunUntil([&] { return saved; }));
+
+    auto provider = std::make_shared<PreferencesDataProvider>();
+    provider->DataIdentifier = "1";
+    const auto made = DataContainerUtility::CreateAndSetupDataContainer("A", provider);
+    ASSERT_TRUE(made);
+    bool ready = false;
+    made->Initialize([&](const DataOperationResult& result) { ready = result.IsSuccess; });
+    ASSERT_TRUE(RunUntil([&] { return ready; }));
+    EXPECT_EQ(made->GetPropertyValue<std::int32_t>("laps"), 12);
+
+    EXPECT_FALSE(DataContainerUtility::CreateAndSetupDataContainer("Nowhere", provider));
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                ::testing::Contains("Data Container Config with key 'Nowhere' not found."));
 }
 
 TEST_F(DataTest, ConflictsOfTwoProvidersAreOfferedOnceAndTheirResolutionIsCounted) {

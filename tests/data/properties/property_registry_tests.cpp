@@ -103,6 +103,26 @@ TEST_F(RegistryTest, ALoadedValueReachesTheHeldPropertyUnlessItIsOfAnotherType) 
     EXPECT_EQ(registry.GetProperty<std::int32_t>("coins"), coins);
 }
 
+TEST_F(RegistryTest, ThePropertyObjectsTypeAndItsValuesTypeOutliveARequestOfAnotherType) {
+    registry.GetProperty<std::int64_t>("score", 7);
+    EXPECT_FALSE(registry.GetProperty<std::int32_t>("score"));
+    EXPECT_EQ(registry.GetPropertyType("score"), &engine::TypeOf<SmartProperty<std::int64_t>>());
+    EXPECT_EQ(registry.GetPropertyValueType("score"), &engine::TypeOf<std::int64_t>());
+    EXPECT_EQ(registry.GetPropertyType("nothing"), nullptr);
+    EXPECT_EQ(registry.GetPropertyValueType("nothing"), nullptr);
+
+    // Named at run time with a default of another type: refused, and the value is named.
+    std::string refused;
+    try {
+        registry.GetProperty("laps", engine::TypeOf<std::int64_t>(), engine::Boxed::Of(std::string("three")),
+                             ContainerKey("Local"));
+    } catch (const std::runtime_error& error) {
+        refused = error.what();
+    }
+    EXPECT_THAT(refused, HasSubstr("Cannot assign value 'three' of type"));
+    EXPECT_FALSE(registry.ContainsPropertyKey("laps"));
+}
+
 TEST(DataConfiguration, AnOldNodeIsUpgradedAndRepeatedKeysAreReported) {
     RegisterFrameworkTypes();
     RegisterDataTypes();
@@ -111,8 +131,10 @@ TEST(DataConfiguration, AnOldNodeIsUpgradedAndRepeatedKeysAreReported) {
         {"key": "Local", "dataContainerDefinitionHistory": [{"serializationFormat": 1}, {"serializationFormat": 0}]},
         {"key": "Local"}]})");
     ASSERT_TRUE(node);
-    EXPECT_TRUE(node->UpgradeVersion());
-    EXPECT_EQ(node->version, 2);
+    Config::IVersionedConfigNode& versioned = *node;
+    EXPECT_EQ(versioned.Version(), 1);
+    EXPECT_TRUE(versioned.UpgradeVersion());
+    EXPECT_EQ(versioned.Version(), 2);
     const auto& history = node->dataContainers[0].dataContainerDefinitionHistory;
     EXPECT_EQ(history[0].dataSerializerTypeName, "Velmoran.Data.Serialization.JsonDataSerializer");
     EXPECT_EQ(history[1].dataSerializerTypeName, "Velmoran.Data.Serialization.BinaryDataSerializer");

@@ -34,6 +34,20 @@ TEST_F(DataTest, AnAggressiveContainerSavesEachPropertyWhenMadeAndWhenChanged) {
     EXPECT_EQ(Core::Data->GetProperty<std::int32_t>("coins", 4)->Value(), 9);
 }
 
+TEST_F(DataTest, RecordsDetachedFromTheAutomaticSavesAreNoLongerSavedWhenTheyChange) {
+    Start(fmt::format(R"({{"dataContainers": [{}, {}]}})", LocalContainer(R"("savingMode": 1)"), Other()));
+    auto coins = Core::Data->GetProperty<std::int32_t>("coins", 4);
+    auto laps = Core::Data->GetProperty<std::int32_t>("laps", 1);
+    PropertyMap detached;
+    detached.insert_or_assign("coins",
+                              *Service()->Controllers().Find("Local")->GetContainerProperties().TryGet("coins"));
+    Service()->AutomaticSaves().DetachPropertiesEvents(detached);
+    coins->SetValue(9);
+    EXPECT_FALSE(log.Contains("Saving property 'coins' in container 'Local' because its value changed."));
+    laps->SetValue(2);
+    EXPECT_TRUE(log.Contains("Saving property 'laps' in container 'Local' because its value changed."));
+}
+
 TEST_F(DataTest, PausingSavesOnlyContainersThatAreNotManualAndFollowsARemoteChange) {
     Start(fmt::format(R"({{"dataContainers": [{}, {}]}})", LocalContainer(), Other(R"("savingMode": 2)")));
     Core::Data->GetProperty<std::int32_t>("a", 0)->SetValue(1);

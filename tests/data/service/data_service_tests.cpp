@@ -26,6 +26,20 @@ public:
     static void Describe(engine::TypeBuilder<UnstartableProvider>& type) { type.Base<PreferencesDataProvider>(); }
 };
 
+/// A back end that answers once the loaded records are in, with the answer set beforehand.
+class AnsweringProvider : public PreferencesDataProvider, public IDataContainerControllerPropertiesLoadedCallback {
+public:
+    void OnPropertiesLoaded(DataContainerController& controller, ResultCallback callback) override {
+        heard.push_back(controller.Key());
+        Report(callback, answer);
+    }
+
+    static inline DataOperationResult answer;
+    static inline std::vector<std::string> heard;
+
+    static void Describe(engine::TypeBuilder<AnsweringProvider>& type) { type.Base<PreferencesDataProvider>(); }
+};
+
 /// A value that can be stored until it is made to hold itself.
 struct Link {
     std::int32_t length = 0;
@@ -359,6 +373,41 @@ TEST_F(DataTest, AContainerWhoseProviderCannotStartIsNotReadAndReportsTheProvide
     EXPECT_EQ(result->ErrorDetails, "No service.");
     EXPECT_TRUE(controllers.IsDataFormatCorrect("Cloud"));
     EXPECT_FALSE(controllers.IsContainerInitialized("Cloud"));
+}
+
+TEST_F(DataTest, AProviderThatAnswersAfterTheLoadDecidesHowTheInitializationEnds) {
+    engine::TypeRegistry::Add<Testing::AnsweringProvider>();
+    const struct {
+        DataOperationResult answer;
+        bool succeeds;
+    } cases[] = {
+        {DataOperationResult::Success(), true},
+        {DataOperationResult::Failure(DataErrorCodes::InitializationFailed, "Not yet."), false},
+    };
+    for (const auto& each : cases) {
+        auto properties = std::make_shared<Properties>();
+        Profiles profiles;
+        profiles.Initialize({});
+        DataConflictController conflicts(profiles);
+        DataContainerControllers controllers(properties, conflicts);
+        DataContainerConfiguration cloud = DataConfigNode::DefaultLocalContainer();
+        cloud.key = "Cloud";
+        cloud.initializeAutomatically = false;
+        cloud.dataContainerDefinitionHistory[0].providerTypeName = "Velmoran.Data.Testing.AnsweringProvider";
+        controllers.InitializeDataContainerController(cloud, std::nullopt);
+        int failed = 0;
+        engine::Tracked listener;
+        controllers.ContainerInitializationFailed.Add(&listener, [&] { ++failed; });
+        Testing::AnsweringProvider::answer = each.answer;
+        Testing::AnsweringProvider::heard.clear();
+        std::optional<DataOperationResult> result;
+        controllers.InitializeDataContainer("Cloud", [&](const DataOperationResult& r) { result = r; });
+        ASSERT_TRUE(result);
+        EXPECT_THAT(Testing::AnsweringProvider::heard, ElementsAre("Cloud"));
+        EXPECT_EQ(result->IsSuccess, each.succeeds);
+        EXPECT_EQ(result->ErrorDetails, each.answer.ErrorDetails);
+        EXPECT_EQ(failed, each.succeeds ? 0 : 1);
+    }
 }
 
 TEST_F(DataTest, AValueThatCannotBeStoredKeepsItsStoredFormAndTheContainersOtherValuesAreSaved) {
