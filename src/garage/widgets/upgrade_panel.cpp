@@ -8,6 +8,7 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "foundation/timing/timing_update.h"
 #include "foundation/util/text_utils.h"
 #include "framework/core/core.h"
 #include "framework/effects/effect.h"
@@ -146,6 +147,15 @@ void UpgradePanel::ShowRoute(const engine::Ref<engine::Button>& button,
         button->SetInteractable(available);
     if (highlight)
         highlight->SetActive(available);
+    // An open route is the one the pad and keys start from, once the panel has come up this frame.
+    if (button && available)
+        Velmoran::TimingUpdate::RunCoroutine(SelectNextFrame(button));
+}
+
+engine::Routine UpgradePanel::SelectNextFrame(engine::Ref<engine::Button> button) {
+    co_await engine::NextFrame();
+    if (button && button->IsInteractable())
+        button->Select();
 }
 
 void UpgradePanel::UpdateCarStats(CarUpgradeType type) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/core/event.h"
+#include "engine/core/ref.h"
+#include "engine/core/routine.h"
 #include "engine/scene/component.h"
 
 #include <functional>
@@ -92,6 +94,7 @@ private:
     void Press(const std::function<void()>& action);
     void ShowRoute(const engine::Ref<engine::Button>& button, const engine::Ref<engine::SceneObject>& highlight,
                    bool available);
+    static engine::Routine SelectNextFrame(engine::Ref<engine::Button> button);
 
     std::function<void()> upgradeWithUpgradeCurrency, upgradeWithCoins, upgradeWithRV, updateStates;
     float startX = 0;

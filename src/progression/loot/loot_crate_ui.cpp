@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/camera.h"
+#include "engine/render/image_effect.h"
 #include "engine/render/light.h"
 #include "engine/render/texture.h"
 #include "engine/scene/scene_object.h"
@@ -15,6 +16,7 @@
 #include "framework/core/core.h"
 #include "framework/util/extension_methods.h"
 #include "level/props/voxel_collision_effect.h"
+#include "presentation/cameras/camera_render_host.h"
 #include "progression/loot/custom_random.h"
 #include "progression/loot/grid3d.h"
 #include "progression/loot/loot_crate.h"
@@ -136,9 +138,15 @@ void LootCrateUI::EnableCamera() {
         stage->camera->targetTexture = canvas;
         stage->camera->SetEnabled(true);
     }
+    if (stage->volume)
+        stage->volume->SetEnabled(true);
     stage->ResetCamRotation();
     if (stage->cratesLight)
         stage->cratesLight->SetEnabled(true);
+    // The stage's camera may ask for shadows of its own, as the menu cameras do.
+    if (stage->camera)
+        if (const auto shadows = stage->camera->GetComponent<CameraShadowSettingsMod>())
+            shadows->ApplySettings();
 }
 
 void LootCrateUI::DisableCamera() {
@@ -154,6 +162,8 @@ void LootCrateUI::DisableCamera() {
         stage->camera->SetEnabled(false);
         stage->camera->targetTexture = nullptr;
     }
+    if (stage->volume)
+        stage->volume->SetEnabled(false);
     if (stage->cardsAnimation)
         stage->cardsAnimation.Stop();
     stage->cardsAnimation = {};
@@ -328,6 +338,8 @@ void LootCrateUI::OnStart() {
     }
     if (camera)
         camera->SetEnabled(false);
+    if (volume)
+        volume->SetEnabled(false);
 }
 
 void LootCrateUI::OnDestroy() {
@@ -342,6 +354,7 @@ void LootCrateUI::OnDestroy() {
 void LootCrateUI::Describe(engine::TypeBuilder<LootCrateUI>& type) {
     type.Base<engine::Component>();
     type.Field("camera", &LootCrateUI::camera);
+    type.Field("volume", &LootCrateUI::volume);
     type.Field("startPoint", &LootCrateUI::startPoint);
     type.Field("showPoint", &LootCrateUI::showPoint);
     type.Field("hidePoint", &LootCrateUI::hidePoint);

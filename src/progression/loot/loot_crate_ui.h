@@ -16,6 +16,7 @@ class Camera;
 class Canvas;
 class Image;
 class Light;
+class PostProcessVolume;
 class RenderTexture;
 class SceneObject;
 class Transform;
@@ -83,6 +84,8 @@ public:
     const std::shared_ptr<LootCrateController>& Controller() const { return lootCrateController; }
 
     engine::Ref<engine::Camera> camera;
+    /// The stage's post-processing, on and off with its camera.
+    engine::Ref<engine::PostProcessVolume> volume;
     engine::Ref<engine::Transform> startPoint;
     engine::Ref<engine::Transform> showPoint;
     engine::Ref<engine::Transform> hidePoint;

@@ -185,7 +185,20 @@ void LootPowerUpSelect::Initialize() {
 
 void LootPowerUpSelect::OnWillShow() {
     PauseWindow::OnWillShow();
+    // The buttons read the player's counts afresh, which the store may not have had when the window was made. A
+    // power-up still sitting in a slot stays picked: its unit is spent, and only the slot gives it back.
     InitButtons();
+    for (const auto& each : buttons) {
+        if (!each)
+            continue;
+        const bool inSlot = std::ranges::any_of(
+            slots, [&](const auto& slot) { return slot && !slot->empty && slot->powerUpID == each->powerUpID; });
+        if (!inSlot)
+            continue;
+        each->selected = true;
+        each->active = each->CheckActive();
+        each->Repaint();
+    }
 }
 
 void LootPowerUpSelect::OnShown() {

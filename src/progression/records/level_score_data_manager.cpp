@@ -192,7 +192,8 @@ void LevelScoreDataManager::UnlockLevel(const std::string& levelGroup, const std
     ScoresData& scores = LoadModeScoresRaw(levelGroup, gameDifficulty);
     if (levelIndex < 0 || levelIndex >= static_cast<int>(scores.ModeScores.size()))
         return;
-    // A gold level stays gold: unlocking only ever raises a locked record.
+    // A gold level stays gold: unlocking only ever raises a locked record. Setting it back to unlocked would take
+    // from the player the gold that he earned, when he buys a skip or an unlock of a level already played.
     for (const std::string& vehicle : ScoreRules::GetVehiclesForLevelUnlock(vehicleType))
         RaiseRecord(scores.ModeScores[static_cast<std::size_t>(levelIndex)], vehicle);
     SaveModeScores(scores, levelGroup, gameDifficulty);

@@ -1,6 +1,7 @@
 #include "app/launch.h"
 #include "app/launched_game_test.h"
 #include "engine/canvas/controls.h"
+#include "engine/canvas/event_system.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/scene/scene.h"
@@ -12,10 +13,12 @@
 #include "garage/cars/item_usage_manager.h"
 #include "garage/scene/garage_manager.h"
 #include "garage/scene/garage_vehicles_list.h"
+#include "garage/screens/car_stat_upgrade_panel.h"
 #include "garage/screens/car_upgrade_ui.h"
 #include "garage/screens/new_item_manager.h"
 #include "garage/screens/select_button.h"
 #include "garage/widgets/garage_item_identifiers.h"
+#include "garage/widgets/upgrade_panel.h"
 #include "menus/carousel/item_scroll_rect_snap.h"
 #include "menus/commands/common_commands.h"
 #include "progression/items/destroy_item_buttons.h"
@@ -277,6 +280,27 @@ TEST_F(WheelRowsTest, TheWheelsTabShowsTheTierOfTheWheelsFitted) {
     fit->SetWheels();
     RunFrames(1);
     EXPECT_EQ(tier.Sprite(), bestMark);
+}
+
+TEST_F(WheelRowsTest, TheUpgradePanelSelectsTheRouteThatThePlayerCanPay) {
+    screen->ShowCarUpgrades();
+    RunFrames(3);
+    Velmoran::Core::Store->AddCurrency("Coins", 1'000'000);
+    CarStatUpgradePanel* health = nullptr;
+    for (const auto& stat : engine::Scenes::FindComponents<CarStatUpgradePanel>())
+        if (stat->type == CarUpgradeType::Health)
+            health = stat.Get();
+    ASSERT_TRUE(health);
+    const engine::Ref<UpgradePanel> panel = UpgradePanel::Panel();
+    ASSERT_TRUE(panel && panel->coinsCurrencyButton);
+    const engine::Ref<engine::EventSystem> events = engine::EventSystem::Current();
+    ASSERT_TRUE(events);
+    events->SetSelected({});
+    health->ShowUpgradeOptions();
+    ASSERT_TRUE(panel->coinsCurrencyButton->IsInteractable()) << "a million coins buy the next stage";
+    EXPECT_NE(events->CurrentSelected().Get(), &panel->coinsCurrencyButton->Object()) << "not in the same frame";
+    RunFrames(2);
+    EXPECT_EQ(events->CurrentSelected().Get(), &panel->coinsCurrencyButton->Object());
 }
 
 TEST_F(WheelRowsTest, TheHubCounterCountsBeforeTheHubViewWasEverShown) {

@@ -8,6 +8,8 @@
 #include "engine/canvas/rect_transform.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
+#include "engine/render/image_effect.h"
+#include "engine/render/quality.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
@@ -16,6 +18,7 @@
 #include "garage/scene/garage_vehicle.h"
 #include "garage/scene/garage_vehicles_list.h"
 #include "level/props/voxel_collision_effect.h"
+#include "presentation/cameras/camera_render_host.h"
 #include "progression/items/enchantment_manager.h"
 #include "progression/items/randomized_item_data.h"
 #include "progression/items/randomized_item_data_base.h"
@@ -107,6 +110,31 @@ protected:
         return base;
     }
 };
+
+TEST_F(CrateWindowsTest, TheStagesPostProcessingAndShadowsComeOnWithItsCamera) {
+    ASSERT_TRUE(LootCrateUI::Instance);
+    LootCrateUI& stage = *LootCrateUI::Instance;
+    ASSERT_TRUE(stage.camera);
+    engine::SceneObject& filming = stage.camera->Object();
+    auto& volume = filming.AddComponent<engine::PostProcessVolume>();
+    auto& shadows = filming.AddComponent<CameraShadowSettingsMod>();
+    shadows.ShadowDistance = 37;
+    const engine::QualityLevel quality = engine::QualitySettings::Current();
+    stage.volume = volume;
+    volume.SetEnabled(false);
+
+    LootCrateUI::EnableCamera();
+    EXPECT_TRUE(volume.Enabled());
+    EXPECT_FLOAT_EQ(engine::QualitySettings::Current().shadowDistance, 37);
+    LootCrateUI::DisableCamera();
+    EXPECT_FALSE(volume.Enabled());
+    EXPECT_FALSE(stage.camera->Enabled());
+
+    engine::QualitySettings::Current() = quality;
+    stage.volume = {};
+    engine::DestroyImmediately(volume);
+    engine::DestroyImmediately(shadows);
+}
 
 TEST_F(CrateOpeningTest, AReadyCrateOpensInItsWindowAndEachRewardIsGrantedOnce) {
     Amounts before;

@@ -817,6 +817,42 @@ TEST_F(LevelFlowTest, ThePowerUpSelectionShowsOverTheMatchsMinimap) {
     EXPECT_LT(map.SiblingIndex(), window.SiblingIndex()) << "drawn before the window, so under it";
 }
 
+TEST_F(LevelFlowTest, APowerUpInASlotStaysPickedWhenTheSelectionOpensAgain) {
+    GameplayCommands::UseLevel("Single_DeathMatch/level01");
+    Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
+    ASSERT_TRUE(
+        RunUntil([&] { return GameManager::Instance() && GameManager::Instance()->LoadingProgress() == 100; }, 60));
+    const auto shown = [] { return LootPowerUpSelect::Instance && LootPowerUpSelect::Instance->IsVisible(); };
+    LootPowerUpSelect::Open();
+    ASSERT_TRUE(RunUntil(shown, 5));
+    LootPowerUpSelect& select = *LootPowerUpSelect::Instance;
+    ASSERT_GE(select.slots.size(), 2u);
+    ASSERT_FALSE(select.buttons.empty());
+    LootPowerUpButton& nitro = *select.buttons[0];
+    Core::Store->SetCurrencyCount(nitro.currencyID, 3);
+    nitro.OnClick();
+    ASSERT_FALSE(select.slots[0]->empty);
+    EXPECT_EQ(Core::Store->GetCurrencyCount(nitro.currencyID), 2);
+
+    UI().HideWindow(LootPowerUpSelect::WindowKey);
+    ASSERT_TRUE(RunUntil([&] { return select.IsHidden(); }, 5));
+    LootPowerUpSelect::Open();
+    ASSERT_TRUE(RunUntil(shown, 5));
+    // More units arrive from elsewhere: the picked power-up still cannot fill a second slot.
+    Core::Store->SetCurrencyCount(nitro.currencyID, 5);
+    EXPECT_TRUE(nitro.selected);
+    EXPECT_FALSE(nitro.Active());
+    nitro.OnClick();
+    EXPECT_TRUE(select.slots[1]->empty);
+    EXPECT_EQ(Core::Store->GetCurrencyCount(nitro.currencyID), 5);
+
+    // Its slot gives the unit back and frees the button.
+    select.slots[0]->OnClick();
+    EXPECT_TRUE(select.slots[0]->empty);
+    EXPECT_EQ(Core::Store->GetCurrencyCount(nitro.currencyID), 6);
+    EXPECT_TRUE(nitro.Active());
+}
+
 TEST_F(LevelFlowTest, TheDevelopersFillGivesEveryPowerUpKindACountBelowTen) {
     GameplayCommands::UseLevel("Single_DeathMatch/level01");
     Core::GetService<Velmoran::States::StateService>()->SwitchState("gameplay");
