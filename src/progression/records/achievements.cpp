@@ -14,8 +14,6 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "progression/live/features.h"
 #include "progression/records/achievement_ui.h"
-#include "progression/records/level_achievements.h"
-#include "progression/records/statistics_manager.h"
 #include "services/analytics/exponea_wrapper.h"
 #include "store/store_service_interface.h"
 
@@ -310,9 +308,6 @@ void AchievementsHandler::Initialize() {
     }
     for (const auto& achievement : achievements)
         achievement->CreateProgress();
-    // The player's statistics are kept from the first match on, and decide the games platform's achievements.
-    Statistics::StatisticsManager::Start();
-    Achievements::AchievementManager::Instance();
     SetIsInitialized(true);
 }
 

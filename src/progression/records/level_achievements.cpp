@@ -68,22 +68,11 @@ void AchievementManager::Reset() {
     instance.reset();
 }
 
-void AchievementManager::InitAchievements() {
-    using N = AchievementName;
-    achievements.clear();
-    // Levels with stars, stars gathered, a high score, a level bettered, and three-star runs.
-    achievements.emplace_back(N::Achievement20, 10, &CompletedLevelsCheck);
-    achievements.emplace_back(N::Achievement21, 30, &StarCountCheck);
-    achievements.emplace_back(N::Achievement22, 5000, &LevelScoreCheck);
-    achievements.emplace_back(N::Achievement23, true, &ImprovemenetCheck);
-    achievements.emplace_back(N::Achievement24, 10, &Runs3StarsCheck);
-}
+// Nothing registers achievements of this older model, nor runs its checks when a level is recorded: the tiered
+// achievements are the ones the game reports. A use would build `Achievement` records and run their checks itself.
+void AchievementManager::InitAchievements() {}
 
-void AchievementManager::HandleStatisticsManagerInstanceLevelStatsRegistered() {
-    const StatisticsData& stats = Statistics::StatisticsManager::Instance().Stats();
-    for (Achievement& achievement : achievements)
-        achievement.WasAchievementCompleted(stats);
-}
+void AchievementManager::HandleStatisticsManagerInstanceLevelStatsRegistered() {}
 
 void AchievementManager::RegisterAchievement(const Achievement& achievement, float progress) {
     const auto games = GamesService();

@@ -110,17 +110,18 @@ public:
     std::string achievementPrefix = "achievement_";
 };
 
-/// Reports the statistics-decided achievements to the games service: each check runs after every recorded level,
-/// reports how far its achievement has come where the check has a measure, and completes it once its condition holds.
+/// The older model of the games service's achievements, decided by checks over the player statistics: a check reports
+/// how far its achievement has come where it has a measure, and completes it once its condition holds. Nothing in the
+/// game registers achievements with it or runs its checks; the tiered achievements are the ones the game reports.
 class AchievementManager : public engine::Tracked {
 public:
-    /// Made on first use, with the game's achievements registered and listening to the statistics.
+    /// Made on first use, listening to the statistics, with no achievements registered.
     static AchievementManager& Instance();
     static void Reset();
 
-    /// The game's achievements and their checks.
+    /// Registers nothing.
     void InitAchievements();
-    /// Runs every registered check over the statistics just recorded.
+    /// Runs no check: a level recorded in the statistics decides nothing here.
     void HandleStatisticsManagerInstanceLevelStatsRegistered();
     const std::vector<Achievement>& Registered() const { return achievements; }
 

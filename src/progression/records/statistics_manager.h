@@ -116,6 +116,8 @@ struct FinishedRun {
 class StatisticsManager : public DocsDataManager, public engine::Tracked {
 public:
     static StatisticsManager& Instance();
+    /// Whether anything asked for the manager yet: the game itself never does.
+    static bool Exists() { return static_cast<bool>(instance); }
     /// Forgets the manager, for a restart of the framework.
     static void Reset();
     /// Follows every match from now on: each new match manager is handed to `InitGameManager`.

@@ -26,9 +26,12 @@ protected:
     }
 };
 
-TEST_F(MatchStatisticsTest, AFinishedMatchIsRecordedInThePlayerStatistics) {
+TEST_F(MatchStatisticsTest, AFinishedMatchIsRecordedInThePlayerStatisticsOnceTheyAreStarted) {
     LaunchGame();
     ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 30)) << "still in " << ActiveKey();
+    // The game starts no statistics of its own: a use starts them.
+    EXPECT_FALSE(StatisticsManager::Exists());
+    StatisticsManager::Start();
     EXPECT_TRUE(StatisticsManager::Instance().Stats().LevelHistory.empty());
     GameRules::SetGameModeType(GameModeType::DeathMatch);
     GameplayCommands::UseLevel("Single_DeathMatch/level18");

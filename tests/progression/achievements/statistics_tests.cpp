@@ -150,20 +150,32 @@ TEST_F(StatisticsTest, ComparersCompleteOnceAndProgressChecksOnlyReport) {
     EXPECT_EQ(three.GetAchievementID(), "achievement_Achievement31");
 }
 
-TEST_F(StatisticsTest, ARecordedLevelReportsTheAchievementsItDecidesToTheGamesPlatform) {
+TEST_F(StatisticsTest, ChecksRunOverTheRecordedLevelsReportToTheGamesPlatformAndNothingRunsThemByItself) {
     RunFrames(2); // the games platform signs the player in
     auto& games = engine::Engine::System<platform::DesktopGamesPlatform>();
     ASSERT_TRUE(games.IsAuthenticated());
-    AchievementManager::Instance();
+    EXPECT_TRUE(AchievementManager::Instance().Registered().empty());
+    Achievement levels(AchievementName::Achievement20, 10, &AchievementManager::CompletedLevelsCheck);
+    Achievement score(AchievementName::Achievement22, 5000, &AchievementManager::LevelScoreCheck);
+    const auto check = [&] {
+        levels.WasAchievementCompleted(Manager().Stats());
+        score.WasAchievementCompleted(Manager().Stats());
+    };
     Manager().RegisterLevel(Finished("level1", 3), Results({{3000, 3}}), Results({{3000, 3}, {1000, 1}}));
+    // A recorded level alone reports nothing.
+    EXPECT_EQ(games.StepsOf("achievement_Achievement20"), 0);
+    check();
     EXPECT_EQ(games.StepsOf("achievement_Achievement20"), 20); // 2 of 10 levels with stars
     EXPECT_EQ(games.StepsOf("achievement_Achievement22"), 0);  // 3000 of 5000 points
     Manager().RegisterLevel(Finished("level2", 5), {}, {});    // a run of 5000 points
+    check();
     EXPECT_EQ(games.StepsOf("achievement_Achievement22"), 100);
     // Checks say how far an achievement has come: the same figure again adds nothing, a higher one its rise.
     Manager().RegisterLevel(Finished("level1", 3), Results({{3000, 3}}), Results({{3000, 3}, {1000, 1}}));
+    check();
     EXPECT_EQ(games.StepsOf("achievement_Achievement20"), 20);
     Manager().RegisterLevel(Finished("level3", 1), {}, Results({{3000, 3}, {1000, 1}, {500, 1}}));
+    check();
     EXPECT_EQ(games.StepsOf("achievement_Achievement20"), 30);
 }
 
