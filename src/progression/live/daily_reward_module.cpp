@@ -131,7 +131,7 @@ void DailyRewardModule::Initialize() {
     if (DelayInit())
         return;
     instance = this;
-    Log::Info("Daily Reward Init");
+    Log::Error("Daily Reward Init");
     CacheProperties();
     if (Core::EngineHost)
         Core::EngineHost->ApplicationPause.Add(this, &DailyRewardModule::OnApplicationPause);
@@ -278,11 +278,11 @@ void DailyRewardModule::HandleDailyReward() {
             SaveStoredProperty("AnnounceDailyLoginReward");
         } else {
             // The reward stays waiting for a menu that has the screen.
-            Log::Info("HandleDailyReward failed, window null");
+            Log::Error("HandleDailyReward failed, window null");
         }
         return;
     }
-    Log::InfoFormat("HandleDailyReward failed, {0} / {1}", TrueFalse(MenuState::MenuLoaded()), TrueFalse(waiting));
+    Log::ErrorFormat("HandleDailyReward failed, {0} / {1}", TrueFalse(MenuState::MenuLoaded()), TrueFalse(waiting));
 }
 
 bool DailyRewardModule::SetupNextWelcomeReward(engine::TimeSpan& targetTime) {
