@@ -130,6 +130,12 @@ std::vector<std::string> LevelSequencesConfigNode::GetAllIDs() const {
     return ids;
 }
 
+std::vector<std::string> LevelSequenceSelectorAttribute::Elements() const {
+    if (!config && Core::Config)
+        config = Core::Config->GetConfigNode<LevelSequencesConfigNode>(LevelSequencesConfigNode::ConfigKey);
+    return config ? config->GetAllIDs() : std::vector<std::string>{};
+}
+
 void LevelSequencesConfigNode::Describe(engine::TypeBuilder<LevelSequencesConfigNode>& type) {
     type.Base<Config::ConfigNode>();
     type.Field("OnLaunchSequence", &LevelSequencesConfigNode::OnLaunchSequence).With(LevelSequenceSelectorAttribute{});
