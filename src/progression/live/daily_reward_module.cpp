@@ -205,8 +205,8 @@ void DailyRewardModule::OnWelcomeTime(engine::DateTime now) {
 }
 
 bool DailyRewardModule::CheckDatesForDailyInterval(engine::DateTime last, engine::DateTime now) {
-    // Whole calendar days between the two dates. The zero date marks a player who never claimed: that claim is the
-    // first day of a run.
+    // Whole calendar days between the two dates: counting any change of year as one day would carry a run on across
+    // weeks of absence. The zero date marks a player who never claimed: that claim is the first day of a run.
     const int gap = last == engine::DateTime{} ? 1 : (now.Date() - last.Date()).Days();
     if (gap < 1)
         return false;
