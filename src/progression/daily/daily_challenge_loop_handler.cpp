@@ -50,12 +50,15 @@ std::string& LastRefreshProblem() {
     return problem;
 }
 
-/// No server, or none that names a day, is how the game often plays: that is no error.
-void RefreshProblem(const std::string& problem) {
+/// A client that is not running is an error; a server that names no day is only noted.
+void RefreshProblem(const std::string& problem, bool error = false) {
     if (LastRefreshProblem() == problem)
         return;
     LastRefreshProblem() = problem;
-    Log::Info(problem);
+    if (error)
+        Log::Error(problem);
+    else
+        Log::Info(problem);
 }
 
 } // namespace
@@ -97,8 +100,7 @@ void DailyChallengeLoopHandler::Subscribe() {
     QORVX::Client* client = QORVX::Client::Instance();
     if (!client || subscribedClient.Get() == client)
         return;
-    // The server naming today's level is how a day begins, not a fault: a note, once per client.
-    Log::Info("the daily challenge hears the server's rewards; today's level: " + QORVX::MultiplayerState::dayMode);
+    Log::Error("QORVX.MultiplayerState.weeklyMode: " + QORVX::MultiplayerState::dayMode);
     subscribedClient = client;
     client->RewardReceived.Add(this, [this](const std::vector<QORVX::Reward>& rewards) { OnRewardsReceived(rewards); });
 }
@@ -108,7 +110,7 @@ void DailyChallengeLoopHandler::Subscribe() {
 void DailyChallengeLoopHandler::RefreshDailyChallenge() {
     current = nullptr;
     if (!QORVX::MultiplayerState::isInitialized && !debugDay) {
-        RefreshProblem("QORVXHandler is not initialized, can't start daily challenge");
+        RefreshProblem("QORVXHandler is not initialized, can't start daily challenge", true);
         return;
     }
     const std::string& id = QORVX::MultiplayerState::dayMode;

@@ -1,11 +1,13 @@
 #include "progression/daily/daily_challenge_popup.h"
 
 #include "app/persistence/sprite_handler.h"
+#include "app/widgets/color_palettes.h"
 #include "engine/canvas/image.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/scene_object_utility.h"
 #include "framework/core/core.h"
+#include "framework/effects/effect.h"
 #include "framework/logging/log.h"
 #include "progression/daily/daily_challenge_config.h"
 #include "progression/daily/daily_challenge_loop_handler.h"
@@ -55,6 +57,23 @@ void DailyChallengePopup::Show(bool isWorld, int prizeTier, int placement) {
     SetPrizes(table ? *table : ChallengeEventRewards{}, prizeTier);
     prizePending = true;
     Show();
+    if (showEffect) {
+        // Closed by playing the effect backwards: its end hides the popup.
+        showEffect->PlayReverseFinished.RemoveAll(this);
+        showEffect->PlayReverseFinished.Add(this, [this] { Hide(); });
+        showEffect->Play();
+    }
+}
+
+void DailyChallengePopup::Initialize() {
+    if (const auto palettes = UIColorPaletteConfig::Config(); palettes && !popUpPalette.empty()) {
+        if (const auto palette = palettes->GetPalette(popUpPalette)) {
+            promotionColor = palette->GetColor(promotionColorID);
+            demotionColor = palette->GetColor(demotionColorID);
+        }
+        lightColors = UIColorPaletteConfig::LightTierColors();
+        darkColors = UIColorPaletteConfig::DarkTierColors();
+    }
 }
 
 void DailyChallengePopup::SetPrizes(const ChallengeEventRewards& table, int prizeTier) {
@@ -94,7 +113,10 @@ void DailyChallengePopup::SetPrizes(const ChallengeEventRewards& table, int priz
 }
 
 void DailyChallengePopup::HidePopup() {
-    Hide();
+    if (showEffect)
+        showEffect->PlayReverse();
+    else
+        Hide();
     if (!prizePending)
         return;
     prizePending = false;
@@ -157,6 +179,13 @@ void DailyChallengePopup::Describe(engine::TypeBuilder<DailyChallengePopup>& typ
     type.Field("chestIcon", &DailyChallengePopup::chestIcon);
     type.Field("pistones", &DailyChallengePopup::pistones);
     type.Field("lightColors", &DailyChallengePopup::lightColors);
+    type.Field("darkColors", &DailyChallengePopup::darkColors);
+    type.Field("showEffect", &DailyChallengePopup::showEffect);
+    type.Field("popUpPalette", &DailyChallengePopup::popUpPalette);
+    type.Field("promotionColorID", &DailyChallengePopup::promotionColorID);
+    type.Field("demotionColorID", &DailyChallengePopup::demotionColorID);
+    type.Field("promotionColor", &DailyChallengePopup::promotionColor);
+    type.Field("demotionColor", &DailyChallengePopup::demotionColor);
     type.Field("rewardTextLocale", &DailyChallengePopup::rewardTextLocale);
     type.Command("HidePopup", &DailyChallengePopup::HidePopup);
     type.Command("DebugShow", &DailyChallengePopup::DebugShow);

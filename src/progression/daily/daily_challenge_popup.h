@@ -17,6 +17,10 @@ namespace Velmoran::UI {
 class Label;
 }
 
+namespace Velmoran::Effects {
+class Effect;
+}
+
 namespace holdvane {
 
 struct ChallengeEventRewards;
@@ -51,11 +55,21 @@ public:
     std::vector<std::string> pistones;
     /// The colour of each tier's plate.
     std::vector<engine::Color> lightColors;
+    std::vector<engine::Color> darkColors;
+    /// Plays as the popup shows; played backwards when it is closed, and its end hides the popup.
+    engine::Ref<Velmoran::Effects::Effect> showEffect;
+    /// The palette of the screens whose colours the popup takes, by their ids; with none named the popup keeps the
+    /// colours it was authored with.
+    std::string popUpPalette;
+    std::string promotionColorID, demotionColorID;
+    engine::Color promotionColor = engine::Color::white;
+    engine::Color demotionColor = engine::Color::white;
     std::string rewardTextLocale = "popup_dailyWin2";
 
     static void Describe(engine::TypeBuilder<DailyChallengePopup>& type);
 
 protected:
+    void Initialize() override;
     void OnWillShow() override;
     void OnWillHide() override;
 

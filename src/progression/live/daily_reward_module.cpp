@@ -131,7 +131,7 @@ void DailyRewardModule::Initialize() {
     if (DelayInit())
         return;
     instance = this;
-    Log::Info("Daily Reward Init");
+    Log::Error("Daily Reward Init");
     CacheProperties();
     if (Core::EngineHost)
         Core::EngineHost->ApplicationPause.Add(this, &DailyRewardModule::OnApplicationPause);
@@ -205,8 +205,8 @@ void DailyRewardModule::OnWelcomeTime(engine::DateTime now) {
 }
 
 bool DailyRewardModule::CheckDatesForDailyInterval(engine::DateTime last, engine::DateTime now) {
-    // Whole calendar days between the two dates. The zero date marks a player who never claimed: that claim is the
-    // first day of a run.
+    // Whole calendar days between the two dates: counting any change of year as one day would carry a run on across
+    // weeks of absence. The zero date marks a player who never claimed: that claim is the first day of a run.
     const int gap = last == engine::DateTime{} ? 1 : (now.Date() - last.Date()).Days();
     if (gap < 1)
         return false;
@@ -278,11 +278,11 @@ void DailyRewardModule::HandleDailyReward() {
             SaveStoredProperty("AnnounceDailyLoginReward");
         } else {
             // The reward stays waiting for a menu that has the screen.
-            Log::Info("HandleDailyReward failed, window null");
+            Log::Error("HandleDailyReward failed, window null");
         }
         return;
     }
-    Log::InfoFormat("HandleDailyReward failed, {0} / {1}", TrueFalse(MenuState::MenuLoaded()), TrueFalse(waiting));
+    Log::ErrorFormat("HandleDailyReward failed, {0} / {1}", TrueFalse(MenuState::MenuLoaded()), TrueFalse(waiting));
 }
 
 bool DailyRewardModule::SetupNextWelcomeReward(engine::TimeSpan& targetTime) {

@@ -39,8 +39,6 @@ std::shared_ptr<SmartProperty<bool>> BindFlag(std::string_view key) {
 
 // One sequence.
 
-// Progress lines are information: as errors they would sit in every start's log and hide the real faults.
-
 bool LevelSequenceSettings::IsAtLastStep() const {
     return !IsEndless && CurrentStage >= static_cast<std::int32_t>(levels.size()) - 1;
 }
@@ -63,10 +61,10 @@ bool LevelSequenceSettings::LoadNext(bool supportAbort) {
         if (LevelSequencesHandler* handler = LevelSequencesHandler::Instance();
             handler && CurrentStage < static_cast<std::int32_t>(levels.size()))
             handler->SetStepIndex(CurrentStage + 1);
-        Log::Info("IsAtLastStep");
+        Log::Error("IsAtLastStep");
         if (!MainAfter)
             return false;
-        Log::Info("MainAfter");
+        Log::Error("MainAfter");
         LevelSequencesHandler::SetActiveSequence(nullptr);
         States::StateCommands::SwitchState("menu");
         return true;
@@ -132,6 +130,12 @@ std::vector<std::string> LevelSequencesConfigNode::GetAllIDs() const {
     return ids;
 }
 
+std::vector<std::string> LevelSequenceSelectorAttribute::Elements() const {
+    if (!config && Core::Config)
+        config = Core::Config->GetConfigNode<LevelSequencesConfigNode>(LevelSequencesConfigNode::ConfigKey);
+    return config ? config->GetAllIDs() : std::vector<std::string>{};
+}
+
 void LevelSequencesConfigNode::Describe(engine::TypeBuilder<LevelSequencesConfigNode>& type) {
     type.Base<Config::ConfigNode>();
     type.Field("OnLaunchSequence", &LevelSequencesConfigNode::OnLaunchSequence).With(LevelSequenceSelectorAttribute{});
@@ -177,7 +181,7 @@ void LevelSequencesHandler::Initialize() {
     config = Core::Config ? Core::Config->GetConfigNode<LevelSequencesConfigNode>(LevelSequencesConfigNode::ConfigKey)
                           : nullptr;
     const std::string tutorialId = TutorialId();
-    Log::Info("TUTORIAL: " + tutorialId);
+    Log::Error("TUTORIAL: " + tutorialId);
     const bool tutorialDone = gamePlayTutorialCompleted && gamePlayTutorialCompleted->Value();
     if (!RemoteParametersUtility::TutorialEnabled() || tutorialDone || tutorialId.empty()) {
         ChooseWithoutTutorial();
@@ -187,7 +191,7 @@ void LevelSequencesHandler::Initialize() {
     if (tutorialVariant && tutorialVariant->Value().empty()) {
         tutorialVariant->SetValue(tutorialId);
         Core::Data->SaveProperty(std::string(TutorialVariantKey));
-        Log::Info("Selected tutorial variant: " + tutorialId);
+        Log::Error("Selected tutorial variant: " + tutorialId);
     }
     const std::string variant = tutorialVariant ? tutorialVariant->Value() : tutorialId;
     std::shared_ptr<LevelSequenceSettings> sequence = config ? config->GetSequence(variant) : nullptr;
@@ -243,7 +247,7 @@ void LevelSequencesHandler::BindProperties() {
 
 void LevelSequencesHandler::SetActiveSequence(std::shared_ptr<LevelSequenceSettings> sequence) {
     activeSequence = std::move(sequence);
-    Log::Info(activeSequence ? "###### ACTIVE SEQUENCE SET " + activeSequence->ID : "###### ACTIVE SEQUENCE NULL");
+    Log::Error(activeSequence ? "###### ACTIVE SEQUENCE SET " + activeSequence->ID : "###### ACTIVE SEQUENCE NULL");
 }
 
 bool LevelSequencesHandler::MenuTutorialCompleted() const {

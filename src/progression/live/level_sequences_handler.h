@@ -78,9 +78,10 @@ public:
 
 /// Marks a field whose value is one of the configured level sequences' ids, for the authoring tools.
 struct LevelSequenceSelectorAttribute : Velmoran::SelectorAttribute {
-    /// The node whose sequences are offered; with none set the list is empty.
-    std::shared_ptr<LevelSequencesConfigNode> config;
-    std::vector<std::string> Elements() const { return config ? config->GetAllIDs() : std::vector<std::string>{}; }
+    /// The node whose sequences are offered; with none set, the configuration's node is looked up and kept.
+    mutable std::shared_ptr<LevelSequencesConfigNode> config;
+    /// The sequences' ids in list order; empty while no node is at hand.
+    std::vector<std::string> Elements() const;
 };
 
 /// Chooses at start-up the level sequence to play before the menu (the tutorial while it is not completed, else the

@@ -91,7 +91,7 @@ void CarChunkHandler::Init() {
         Core::Store->ItemPurchaseSuccess.Add(this, &CarChunkHandler::Store_ItemPurchaseSuccess);
         subscribed = true;
     }
-    engine::LogInfo("Obtainable Chunks Cnt: {}", obtainableChunks.size());
+    engine::LogError("Obtainable Chunks Cnt: {}", obtainableChunks.size());
 }
 
 std::optional<ObtainableChunkInfo> CarChunkHandler::Take(std::size_t index) {

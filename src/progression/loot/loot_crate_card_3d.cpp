@@ -351,10 +351,11 @@ void LootCrateCard3D::VideoAdBonus() {
         if (result != VideoBehaviour::Result::Finished || !self)
             return;
         const auto* currency = dynamic_cast<const LootCrateItemCurrency*>(self->item.get());
-        if (!currency || self->videoMultiplierValue <= 1)
+        if (!currency)
             return;
+        // A factor of one adds nothing, but the watched video still closes the offer.
         const int total = currency->CalculatedValue() * self->videoMultiplierValue;
-        if (Velmoran::Core::Store)
+        if (Velmoran::Core::Store && total > currency->CalculatedValue())
             Velmoran::Core::Store->AddCurrency(currency->CurrencyID, total - currency->CalculatedValue());
         if (self->displayNameLabel)
             self->displayNameLabel->SetTextDirectly(self->GetDisplayName(GetType(*currency), total));

@@ -133,9 +133,11 @@ TEST_F(AudioTest, TheShippedSoundsAllPlay) {
     }
     EXPECT_TRUE(audio->Play("impact"));
     log.Forget(holdvane::HintsLoader::InitNotice);
-    // The start-up's device measure writes its steps at error severity on purpose; nothing else may show there.
+    // The start-up's device measure writes its steps at error severity on purpose, and so does the daily challenge
+    // when no game server runs; nothing else may show there.
     constexpr std::string_view measureNotices[] = {
-        "InitPerformance ", "Performance Class: ", "Benchmarking results: ", "There is no record for key: "};
+        "InitPerformance ", "Performance Class: ", "Benchmarking results: ", "There is no record for key: ",
+        "QORVXHandler is not initialized, can't start daily challenge"};
     for (const std::string& line : log.Take(engine::LogLevel::Error))
         EXPECT_TRUE(std::ranges::any_of(measureNotices, [&](std::string_view notice) {
             return line.starts_with(notice);

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <optional>
 
@@ -256,9 +257,9 @@ TEST_F(DailyChallengeTest, TodaysRunIsReportedOnceUnderItsLevelItsRankComesBackA
     ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
     const std::string today = ServersDay();
     const std::string other = today == First ? Second : First;
-    // The server naming today's level is no error.
-    for (const std::string& line : log.Take(engine::LogLevel::Error))
-        EXPECT_EQ(line.find(today), std::string::npos) << line;
+    // Hearing the server's rewards tells today's level, once.
+    const auto errors = log.Take(engine::LogLevel::Error);
+    EXPECT_EQ(std::ranges::count(errors, "QORVX.MultiplayerState.weeklyMode: " + today), 1);
     ASSERT_EQ(DailyChallengeLoopHandler::TryGetDailyChallengeID(), today);
     EXPECT_GT(DailyChallengeLoopHandler::TryGetDailyTimeLeft(), 0);
 

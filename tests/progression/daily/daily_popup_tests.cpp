@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
+#include "framework/effects/effect.h"
 #include "framework/localization/localization_service.h"
 #include "match/level_data_manager.h"
 #include "platform/local_notifications.h"
@@ -101,6 +102,26 @@ TEST_F(DailyChallengePopupTest, PlacementsShowTheirPopupsWorldFirstAndEachShowin
     world->HidePopup();
     ASSERT_TRUE(RunUntil([&] { return !world->IsVisible(); }, 3));
     EXPECT_EQ(Coins(), coins + 650);
+}
+
+TEST_F(DailyChallengePopupTest, APopupWithAShowEffectPaysAsItClosesAndHidesOnceTheEffectHasPlayedBackwards) {
+    ReachMenu();
+    engine::SceneObject& holder =
+        engine::SceneObject::Create("ShowEffect", engine::Ref<engine::Transform>(&world->GetTransform()));
+    auto& effect = holder.AddComponent<Velmoran::Effects::Effect>();
+    effect.durationTime = effect.reverseDurationTime = 0.2f;
+    world->showEffect = engine::Ref<Velmoran::Effects::Effect>(&effect);
+    world->Show(true, 1, 7);
+    EXPECT_TRUE(effect.IsPlaying());
+    ASSERT_TRUE(RunUntil([&] { return world->IsVisible() && !effect.IsPlaying(); }, 3));
+
+    const std::int64_t stars = Stars();
+    world->HidePopup();
+    EXPECT_GT(Stars(), stars) << "the prizes come as the popup starts to close";
+    EXPECT_EQ(effect.State(), Velmoran::Effects::EffectState::Reverse);
+    EXPECT_TRUE(world->IsVisible()) << "the popup stays while its effect plays backwards";
+    ASSERT_TRUE(RunUntil([&] { return !world->IsVisible(); }, 3));
+    world->showEffect = {};
 }
 
 TEST_F(DailyChallengePopupTest, TheServerNamesTheShippedDailyLevelsWhichPlayAsDailyChallenges) {

@@ -110,6 +110,13 @@ TEST_F(LevelSequencesTest, EndlessSequencesWrapAndOnesWithoutTheMenuAfterLeaveTh
     log.Take(engine::LogLevel::Error);
 }
 
+TEST_F(LevelSequencesTest, TheSequenceChoiceOffersTheConfiguredIdsInOrder) {
+    LevelSequenceSelectorAttribute choice;
+    EXPECT_EQ(choice.Elements(), (std::vector<std::string>{"T", "T2", "L"}));
+    choice.config = std::make_shared<LevelSequencesConfigNode>();
+    EXPECT_TRUE(choice.Elements().empty()) << "a node of its own with no sequences offers none";
+}
+
 class NoTutorialTest : public LevelSequencesTest {
 protected:
     NoTutorialTest() : LevelSequencesTest("") {}

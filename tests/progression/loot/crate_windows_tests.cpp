@@ -519,6 +519,30 @@ TEST_F(CrateOpeningTest, AFailedVideoChangesNothing) {
     log.Take(engine::LogLevel::Error);
 }
 
+TEST_F(CrateOpeningTest, AVideoWatchedForAFactorOfOneClosesTheOfferAndAddsNothing) {
+    Features::ADS_VideoRewardForFree()->SetForceOn(true);
+    auto item = std::make_shared<LootCrateItemCurrency>();
+    item->CurrencyID = "Coins";
+    item->calculatedValue = 200;
+    auto card = LootCrateCard3D::PrepareCard("Coins", 200, "", nullptr, LootCrateCard3D::CardType::Card_Currency_Soft,
+                                             nullptr, item);
+    ASSERT_TRUE(card);
+    card->PlayEndAnimation(1);
+    engine::Tracked listener;
+    int watched = 0;
+    card->videoWatched.Add(&listener, [&] { ++watched; });
+    const std::int64_t before = Velmoran::Core::Store->GetCurrencyCount("Coins");
+    card->VideoAdBonus();
+    EXPECT_EQ(Velmoran::Core::Store->GetCurrencyCount("Coins"), before);
+    EXPECT_EQ(card->displayNameLabel->Shown(), "200");
+    EXPECT_EQ(watched, 1);
+    EXPECT_FALSE(card->videoShowEffect->Object().GetComponent<engine::Button>()->Interactable())
+        << "the video is not offered again for nothing";
+    Features::ADS_VideoRewardForFree()->SetForceOn(false);
+    LootCrateCard3D::DeactivateAll();
+    log.Take(engine::LogLevel::Error);
+}
+
 TEST_F(CrateOpeningTest, AnOpeningCutShortLosesNothingAcrossARestart) {
     Amounts before;
     for (const char* currency : {"Coins", "Stars", "CarUpgrades_Health", "CarUpgrades_Damage"})
