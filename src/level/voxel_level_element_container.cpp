@@ -197,7 +197,9 @@ void VoxelLevelElementContainer::InitContainer() {
         BuildPreviewCopies();
     else
         voxelElements.emplace();
-    // The scripted objects come first, so that the objectives' triggers find them registered.
+    // The scripted objects come first, so that the objectives' triggers find them registered. They are made also
+    // when the level stores no prop list (many levels have scripted objects and no props): a missing list means no
+    // props, and must not silently drop the level's gates, warps and triggers with them.
     if (spawnedCustomSpawns.empty())
         CreateCustomSpawns();
     if (playing)

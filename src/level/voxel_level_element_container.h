@@ -94,6 +94,8 @@ public:
     static constexpr std::string_view cachePath = "/Resources/Prefabs/PerLevel/Obstacles/Voxel/Caches/";
     /// Where the pools load the pre-built props from during play.
     static constexpr std::string_view cachePathResources = "Prefabs/PerLevel/Obstacles/Voxel/Caches/";
+    /// The material the authoring preview draws mesh previews with.
+    static constexpr std::string_view previewMaterialPath = "Assets/Resources/CustomMaterials/MeshPreview.mat";
 
     /// Raised by the authoring preview only, apart from `GreenLights`, which the start lights raise.
     static inline engine::Event<> LevelPreLoad;

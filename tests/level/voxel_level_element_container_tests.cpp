@@ -109,6 +109,26 @@ TEST_F(ContainerTest, PropsComeFromOnePoolPerNameAndStandAFrameAfterTheStart) {
     EXPECT_EQ(crate->RegisteredUsers(), 1);
 }
 
+TEST_F(ContainerTest, AContainerWithoutAPropListStillMakesItsScriptedObjects) {
+    CustomSpawnSerialized gate;
+    gate.idKey = "Gate";
+    gate.position = Velmoran::Float3(engine::Vector3(3, 4, 5));
+    auto record = std::make_shared<LevelElementSerializable>();
+    (*record->ElementParameters)[Key("cs_2")] =
+        engine::Boxed::Of(Velmoran::BinarySerializer::Serialize(std::vector<CustomSpawnSerialized>{gate}));
+    auto level = std::make_shared<LevelData>();
+    level->Settings.LevelName = "L";
+    level->Elements["Level/Container"] = {record};
+    LevelDataManager::Instance().LoadLevel(level);
+    RunFrames(2);
+    const auto container = Container();
+    ASSERT_TRUE(container);
+    EXPECT_TRUE(container->SpawnedObjects().empty()) << "no props, no pools";
+    ASSERT_EQ(container->SpawnedCustomSpawns().size(), 1u);
+    EXPECT_EQ(container->SpawnedCustomSpawns()[0]->IdKey(), "Gate");
+    EXPECT_TRUE(Props().empty());
+}
+
 TEST_F(ContainerTest, AMatchRestartPlacesTheSameCopiesOnceAndNoPoolGrows) {
     engine::LogRecorder log;
     WriteData("GameConfig/GameConfig", GameConfig());

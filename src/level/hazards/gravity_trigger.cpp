@@ -57,6 +57,8 @@ void GravityTrigger::OnEnable() {
 
 void GravityTrigger::OnDisable() {
     GravityHandler::ExitAllControllers(this);
+    // No car holds a disabled zone any more, so its pull trail routine, which runs while the zone is active, ends
+    // too rather than following the last car for ever.
     active = false;
     GravityHandler::DisableProcessor();
     LevelElement::OnDisable();

@@ -21,7 +21,7 @@ public:
     /// recycles.
     engine::Routine FollowTarget();
 
-    int healingAmount = 0;
+    int healingAmount = 100;
     engine::Vector3 startPosition{0};
     /// In the target's local units.
     engine::Vector3 targetPositionOffset{0};

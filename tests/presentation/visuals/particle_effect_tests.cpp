@@ -1,4 +1,10 @@
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/particle_system.h"
+#include "engine/resources/resources.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "game_types.h"
@@ -60,6 +66,32 @@ TEST_F(ParticleEffectTest, AnEmpSparkOnACarLastsAsLongAsTheStunAndNoLonger) {
     ASSERT_TRUE(alone);
     RunSeconds(2.5f);
     EXPECT_TRUE(alone->ActiveSelf());
+}
+
+// Whatever falls into the shipped lake splashes at the surface, right where it went in.
+TEST_F(ParticleEffectTest, SomethingFallingIntoTheLakeSplashesWhereItGoesIn) {
+    const auto lake = engine::Resources::LoadTemplate("Prefabs/PerLevel/Props/Lake");
+    ASSERT_TRUE(lake);
+    engine::Instantiate(*lake, {.position = engine::Vector3(64, -3, 64)});
+    const auto splashes = [] {
+        std::vector<engine::Vector3> at;
+        for (const auto& system : engine::Scenes::FindComponents<engine::ParticleSystem>())
+            if (system->Object().Name().starts_with("WaterSplash"))
+                at.push_back(system->GetTransform().Position());
+        return at;
+    };
+    ASSERT_TRUE(splashes().empty());
+
+    engine::SceneObject& crate = engine::SceneObject::Create("Crate");
+    crate.GetTransform().SetPosition({20, 4, 30});
+    crate.AddComponent<engine::BoxCollider>();
+    crate.AddComponent<engine::Rigidbody>();
+    ASSERT_TRUE(RunUntil([&] { return !splashes().empty(); }, 3)) << "the crate fell through the surface unseen";
+    const auto at = splashes();
+    ASSERT_EQ(at.size(), 1u);
+    EXPECT_NEAR(at[0].x, 20, 0.01f);
+    EXPECT_NEAR(at[0].y, -3, 0.01f) << "on the water, not where the crate was when it was caught";
+    EXPECT_NEAR(at[0].z, 30, 0.01f);
 }
 
 } // namespace
