@@ -424,7 +424,7 @@ std::string AsyncServer::Apply(std::string_view call, const Form& form) {
         const std::string* id = form.Get("P");
         if (!id || id->empty())
             return Failed("102");
-        auto known = store->One("SELECT banned FROM players WHERE id = ?", {*id});
+        auto known = store->One("SELECT banned, playDay FROM players WHERE id = ?", {*id});
         if (!known)
             return Failed("300");
         if (known->Int(0) != 0)
@@ -432,6 +432,9 @@ std::string AsyncServer::Apply(std::string_view call, const Form& form) {
         if (std::string refused = CheckSessionPlayer(call, session, *id, form); !refused.empty())
             return refused;
         player = *id;
+        // The days on which the player's game called count once a day, so this costs a write a day at most.
+        if (const std::int64_t day = now / 86400; !readOnly && known->Int(1) != day)
+            store->Run("UPDATE players SET playDay = ?, playDays = playDays + 1 WHERE id = ?", {day, player});
     }
     // A client sends a slow call again with the same stamp: it gets the first answer, and the call is applied once.
     // Only the session and the player that sent it first, having passed every check above, get it back. A call that

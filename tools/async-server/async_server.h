@@ -99,15 +99,15 @@ struct ServerOptions {
     std::int64_t allUploads = std::int64_t{256} << 20;
     /// Bytes of uploaded files that the accounts made from one client (the addresses of one network: 24 bits of IPv4,
     /// 64 of IPv6) keep together: a crowd of free accounts holds a few players' share, and when all room is taken the
-    /// files of the client that holds the most go first.
+    /// files of accounts that do not play go first, of the client that holds the most of theirs.
     std::int64_t clientUploads = std::int64_t{32} << 20;
     /// Bytes of recorded runs that one player keeps, and that all keep together. Each best score in a table of its
-    /// own takes one; past his budget the player's oldest go, past all of them the oldest of the client that holds
-    /// the most (below).
+    /// own takes one; past his budget the player's oldest go, past all of them the oldest of accounts that do not
+    /// play, then of players, each of the client that holds the most (below).
     std::int64_t playerGhosts = std::int64_t{16} << 20;
     std::int64_t allGhosts = std::int64_t{512} << 20;
     /// Bytes of recorded runs that the accounts made from one client (one network) keep together; past all of them the
-    /// oldest of the client that holds the most go first.
+    /// oldest of the accounts that do not play, of the client that holds the most of theirs, go first.
     std::int64_t clientGhosts = std::int64_t{48} << 20;
     /// Sessions that no player has taken yet (by his guest id or his first signed call), at most: a session's start
     /// needs no player, so past this the oldest of them go; a game takes its session within a few calls.
@@ -220,7 +220,8 @@ public:
     /// POST /FileUpload.php: keeps the form's file when its "action" is "level upload" and a player of a live
     /// session signed it. A player keeps `playerUploads` bytes of files at most, the accounts of his client's network
     /// `clientUploads` and everyone together `allUploads` of the options: past them the oldest files go first (the
-    /// player's own, then his client's, then those of the client that holds the most).
+    /// player's own, then his client's, then those of accounts that do not play, then those of players, each of the
+    /// client that holds the most).
     UploadAnswer Upload(const std::string* action, const UploadedFile* file, const Uploader& uploader);
     /// GET /uploads/{id}/{name}: the kept file's bytes as they came, as data of no particular type.
     GraphAnswer Uploaded(std::int64_t id);

@@ -79,9 +79,11 @@ AsyncServer::UploadAnswer AsyncServer::Upload(const std::string* action, const U
             Log("an upload without a player's signature refused");
             return {403, "an upload needs " + needs};
         }
-        // The player's oldest files make room for his new one, then the oldest of the accounts of his client, then
-        // for all the oldest of the client that holds the most (nobody's first): a crowd of accounts from one
-        // network pushes out its own files, never those of the players who play.
+        // The player's oldest files make room for his new one, then those of the accounts of his client (of those
+        // that do not play first, the oldest first), then for all nobody's, then the oldest of the accounts that do
+        // not play, of the client that holds the most of theirs, and only when none is left those of the client of
+        // players that holds the most: a crowd of fresh accounts, however many networks it is spread over, pushes out
+        // its own files, and a player who plays loses his only to players who hold less.
         const char* const letGo = "DELETE FROM uploads WHERE id = ?";
         store->MakeRoom("SELECT COALESCE(SUM(size), 0) FROM uploads WHERE player = ?",
                         "SELECT MIN(id) FROM uploads WHERE player = ?", letGo, size, options.playerUploads,
@@ -91,16 +93,17 @@ AsyncServer::UploadAnswer AsyncServer::Upload(const std::string* action, const U
                         "(SELECT {} FROM players p WHERE p.id = ?1)",
                         clientOfPlayer, clientOfPlayer);
         static const std::string oldestOfClient = fmt::format(
-            "SELECT MIN(u.id) FROM uploads u JOIN players p ON p.id = u.player WHERE {} = (SELECT {} FROM players p "
-            "WHERE p.id = ?1)",
-            clientOfPlayer, clientOfPlayer);
+            "SELECT u.id FROM uploads u JOIN players p ON p.id = u.player WHERE {} = (SELECT {} FROM players p "
+            "WHERE p.id = ?1) ORDER BY {}, u.id LIMIT 1",
+            clientOfPlayer, clientOfPlayer, playsOfPlayer);
         store->MakeRoom(ofClient.c_str(), oldestOfClient.c_str(), letGo, size, options.clientUploads,
                         {uploader.player});
         static const std::string oldestOfTheMost = fmt::format(
-            "WITH held AS (SELECT u.id, u.size, CASE WHEN p.id IS NULL THEN '' ELSE {} END AS client FROM uploads u "
-            "LEFT JOIN players p ON p.id = u.player) SELECT MIN(id) FROM held WHERE client = (SELECT client FROM held "
-            "GROUP BY client ORDER BY client != '', SUM(size) DESC LIMIT 1)",
-            clientOfPlayer);
+            "WITH held AS (SELECT u.id, u.size, CASE WHEN p.id IS NULL THEN '' ELSE {} END AS client, COALESCE({}, 0) "
+            "AS plays FROM uploads u LEFT JOIN players p ON p.id = u.player) SELECT MIN(id) FROM held WHERE (plays, "
+            "client) = (SELECT plays, client FROM held GROUP BY plays, client HAVING SUM(size) > 0 ORDER BY "
+            "client != '', plays, SUM(size) DESC LIMIT 1)",
+            clientOfPlayer, playsOfPlayer);
         store->MakeRoom("SELECT COALESCE(SUM(size), 0) FROM uploads", oldestOfTheMost.c_str(), letGo, size,
                         options.allUploads, {});
         store->Run("INSERT INTO uploads (name, type, data, at, player, size) VALUES (?, ?, ?, ?, ?, ?)",

@@ -27,6 +27,11 @@ inline constexpr std::string_view statuses[] = {"busy", "active", "offline", "pl
 /// account, or for an account of before, which has none, the player alone.
 inline constexpr const char* clientOfPlayer = "CASE p.client WHEN '' THEN 'p:' || p.id ELSE p.client END";
 
+/// Whether a player plays, as SQL of the players' table `p`: his game called the server on two days of its clock
+/// at least. A fresh account, however much it keeps, has one day; a crowd of them would have to come back another day
+/// to pass for players. When the room of all runs short, the data of accounts that do not play goes first.
+inline constexpr const char* playsOfPlayer = "(p.playDays >= 2)";
+
 /// No ranking answer holds more rows than this.
 inline constexpr std::int64_t maxRows = 100;
 

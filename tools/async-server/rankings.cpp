@@ -591,9 +591,11 @@ AsyncServer::GraphAnswer AsyncServer::Ghost(const std::string& token, std::strin
             Log("a recorded run without its player's signature refused");
             return {403, "text/plain", "a recorded run needs " + (needs.empty() ? "its player's id" : needs)};
         }
-        // The player's oldest runs make room for his new one, then the oldest of the accounts of his client, then for
-        // all the oldest of the client that holds the most: a crowd of accounts from one network, each holding a
-        // little, pushes out its own runs, never those of the players who play.
+        // The player's oldest runs make room for his new one, then those of the accounts of his client (of those that
+        // do not play first, the oldest first), then for all the oldest of the accounts that do not play, of the
+        // client that holds the most of theirs, and only when none is left those of the client of players that holds
+        // the most: a crowd of fresh accounts, however many networks it is spread over, pushes out its own runs, and
+        // a player who plays loses his only to players who hold less.
         const char* const letGo = "UPDATE ghosts SET data = NULL, size = 0 WHERE rowid = ?";
         store->MakeRoom(
             "SELECT COALESCE(SUM(size), 0) FROM ghosts WHERE player = ? AND slot IS NOT ?",
@@ -606,15 +608,15 @@ AsyncServer::GraphAnswer AsyncServer::Ghost(const std::string& token, std::strin
             clientOfPlayer, clientOfPlayer);
         static const std::string oldestOfClient = fmt::format(
             "SELECT g.rowid FROM ghosts g JOIN players p ON p.id = g.player WHERE g.slot IS NOT ?2 AND g.data IS NOT "
-            "NULL AND {} = (SELECT {} FROM players p WHERE p.id = ?1) ORDER BY g.at, g.rowid LIMIT 1",
-            clientOfPlayer, clientOfPlayer);
+            "NULL AND {} = (SELECT {} FROM players p WHERE p.id = ?1) ORDER BY {}, g.at, g.rowid LIMIT 1",
+            clientOfPlayer, clientOfPlayer, playsOfPlayer);
         store->MakeRoom(ofClient.c_str(), oldestOfClient.c_str(), letGo, size, options.clientGhosts, {player, token});
         static const std::string oldestOfTheMost = fmt::format(
-            "WITH held AS (SELECT g.rowid AS id, g.size, g.at, g.data IS NOT NULL AS kept, COALESCE({}, '') AS client "
-            "FROM ghosts g LEFT JOIN players p ON p.id = g.player WHERE g.slot IS NOT ?1) SELECT id FROM held WHERE "
-            "kept AND client = (SELECT client FROM held GROUP BY client ORDER BY SUM(size) DESC LIMIT 1) ORDER BY at, "
-            "id LIMIT 1",
-            clientOfPlayer);
+            "WITH held AS (SELECT g.rowid AS id, g.size, g.at, g.data IS NOT NULL AS kept, COALESCE({}, '') AS client, "
+            "COALESCE({}, 0) AS plays FROM ghosts g LEFT JOIN players p ON p.id = g.player WHERE g.slot IS NOT ?1) "
+            "SELECT id FROM held WHERE kept AND (plays, client) = (SELECT plays, client FROM held WHERE kept GROUP BY "
+            "plays, client HAVING SUM(size) > 0 ORDER BY plays, SUM(size) DESC LIMIT 1) ORDER BY at, id LIMIT 1",
+            clientOfPlayer, playsOfPlayer);
         store->MakeRoom("SELECT COALESCE(SUM(size), 0) FROM ghosts WHERE slot IS NOT ?", oldestOfTheMost.c_str(), letGo,
                         size, options.allGhosts, {token});
         store->Run("UPDATE ghosts SET data = ?, at = ?, size = ? WHERE slot = ?", {*data, Now(), size, token});

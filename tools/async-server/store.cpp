@@ -28,7 +28,7 @@ CREATE TABLE IF NOT EXISTS players (
     device TEXT NOT NULL DEFAULT '', level INTEGER NOT NULL DEFAULT 0, avatar TEXT NOT NULL DEFAULT '',
     userData TEXT NOT NULL DEFAULT '', shopping TEXT NOT NULL DEFAULT '', status TEXT NOT NULL DEFAULT 'busy',
     banned INTEGER NOT NULL DEFAULT 0, created INTEGER NOT NULL, secret TEXT NOT NULL DEFAULT '',
-    taken INTEGER NOT NULL DEFAULT 1);
+    taken INTEGER NOT NULL DEFAULT 1, playDays INTEGER NOT NULL DEFAULT 0, playDay INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE IF NOT EXISTS leagueMembers (
     player TEXT NOT NULL, category TEXT NOT NULL, week INTEGER NOT NULL, league INTEGER NOT NULL,
     chunk TEXT NOT NULL, score REAL NOT NULL DEFAULT 0, rank INTEGER,
@@ -202,6 +202,12 @@ void Store::Upgrade() {
         // Every player of before counts as one whose game has used his account.
         HasColumn("players", "taken") ? nullptr : "ALTER TABLE players ADD COLUMN taken INTEGER NOT NULL DEFAULT 1",
         "CREATE INDEX IF NOT EXISTS untakenGuests ON players (created) WHERE taken = 0",
+        // The days on which a player's game called the server; every player of before counts as one who plays, so
+        // that nothing he keeps goes before the data of accounts made since.
+        HasColumn("players", "playDays")
+            ? nullptr
+            : "ALTER TABLE players ADD COLUMN playDays INTEGER NOT NULL DEFAULT 0; ALTER TABLE players ADD COLUMN "
+              "playDay INTEGER NOT NULL DEFAULT 0; UPDATE players SET playDays = 2",
         HasColumn("answers", "session") ? nullptr
                                         : "DROP TABLE answers; CREATE TABLE answers (r TEXT NOT NULL, session TEXT NOT "
                                           "NULL, player TEXT NOT NULL, call TEXT NOT NULL, body TEXT NOT NULL, at "

@@ -398,6 +398,8 @@ TEST_F(PlayerHarmTest, SessionsThatAStrangerTiedToAPlayerBeforeKeysDoNotSurviveT
     EXPECT_EQ(stranger.Call("GetMessages")["Err"], "300");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM messages"), 1);
     EXPECT_EQ(Count("SELECT COUNT(*) FROM sessionPlayers"), 0);
+    // A player of before counts as one who plays: nothing he keeps goes before the data of accounts made since.
+    EXPECT_EQ(Count("SELECT playDays FROM players WHERE id = 'g_victim'"), 2);
 }
 
 TEST_F(PlayerHarmTest, ACrowdOfNewAccountsShutsNoStrangerOutOfABox) {
@@ -948,6 +950,79 @@ protected:
             EXPECT_EQ(PlaysAsAtAStart(game, 50), "");
         }
     }
+
+    /// The player uploads two files of a megabyte, whose links are added to `links`.
+    static void KeepTwoFiles(GameClient& who, std::vector<std::string>& links) {
+        const std::string file(1 << 20, 'u');
+        for (int i = 0; i < 2; ++i) {
+            const auto [status, link] = who.Upload(file);
+            ASSERT_EQ(status, 200);
+            links.push_back(link);
+        }
+    }
+
+    /// The player's game calls the server again on another day: a new session and one call.
+    static void ComeBack(GameClient& who) {
+        who.StartSession();
+        ASSERT_EQ(who.Call("GetFriends")["Ss"], true);
+    }
+
+    /// A player who plays on two days keeps two files and two runs, and another who plays does as well, while the
+    /// accounts of a crowd from these addresses each keep a file and a run, half of what a player keeps. The accounts
+    /// are fresh, or made the day before and come back as the players do. Whichever it is, once the room for all is
+    /// taken the crowd's own files and runs go, and both players keep theirs.
+    void APlayerAgainstACrowd(const std::vector<std::string>& addresses, bool comesBack) {
+        OpenWithLittleRoom();
+        httplib::Client http("127.0.0.1", server->Port());
+        const std::string file(1 << 20, 'u');
+        GameClient player = From("127.2.0.1", "Player");
+        ASSERT_EQ(SendRun(player, "speed"), 200);
+        // A fresh account that set a score and never sent its run holds nothing, and must not stand in the way.
+        GameClient idle = From("127.50.0.1", "Crowd");
+        ASSERT_EQ(idle.Call("ReportHighscore", {{"C", "idle"}, {"S", "10"}})["Ss"], true);
+        std::vector<GameClient> crowd;
+        if (comesBack)
+            for (const std::string& address : addresses) {
+                crowd.push_back(From(address, "Crowd"));
+                ASSERT_EQ(crowd.back().Call("GetFriends")["Ss"], true);
+            }
+        ASSERT_EQ(player.Admin("AdvanceClock", {{"seconds", "86400"}})["Ss"], true);
+        ComeBack(player);
+        std::vector<std::string> files;
+        KeepTwoFiles(player, files);
+        ASSERT_EQ(SendRun(player, "drift"), 200);
+        for (std::size_t i = 0; i < addresses.size(); ++i) {
+            if (comesBack)
+                ComeBack(crowd[i]);
+            else
+                crowd.push_back(From(addresses[i], "Crowd"));
+            ASSERT_EQ(crowd[i].Upload(file).first, 200);
+            ASSERT_EQ(SendRun(crowd[i], fmt::format("crowd{}", i)), 200);
+        }
+        GameClient other = From("127.3.0.1", "Other");
+        ASSERT_EQ(SendRun(other, "speed", "30"), 200);
+        ASSERT_EQ(other.Admin("AdvanceClock", {{"seconds", "86400"}})["Ss"], true);
+        ComeBack(other);
+        KeepTwoFiles(other, files);
+        ASSERT_EQ(SendRun(other, "drift", "30"), 200);
+        for (const std::string& link : files)
+            EXPECT_EQ(http.Get(link.substr(link.find("/uploads/")))->status, 200) << link;
+        ComeBack(player);
+        for (const char* table : {"speed", "drift"}) {
+            const Json rows = player.Call("GetHighscores", {{"C", table}})["Data"]["Hs"];
+            ASSERT_EQ(rows.size(), 2u) << table;
+            for (const Json& row : rows)
+                EXPECT_FALSE(row.value("AD", "").empty()) << table << " of " << row["Id"];
+        }
+        for (const char* table : {"uploads", "ghosts"}) {
+            EXPECT_LE(Count(fmt::format("SELECT TOTAL(size) FROM {}", table)), 6 << 20) << table;
+            EXPECT_LE(Count(fmt::format("SELECT TOTAL(t.size) FROM {} t JOIN players p ON p.id = t.player WHERE "
+                                        "p.nickname = 'Crowd'",
+                                        table)),
+                      2 << 20)
+                << table;
+        }
+    }
 };
 
 TEST_F(CrowdBoundsTest, TheAccountsOfOneAddressKeepOneShareOfFilesAndRunsAndTheirsGoFirst) {
@@ -1006,11 +1081,7 @@ TEST_F(CrowdBoundsTest, TwentyAddressesOfOneNetworkAreOneClientAndCannotPushOutA
     const std::string file(1 << 20, 'u');
     GameClient player = From("127.2.0.1", "Player");
     std::vector<std::string> files;
-    for (int i = 0; i < 2; ++i) {
-        const auto [status, link] = player.Upload(file);
-        ASSERT_EQ(status, 200);
-        files.push_back(link);
-    }
+    KeepTwoFiles(player, files);
     ASSERT_EQ(SendRun(player, "speed"), 200);
     ASSERT_EQ(SendRun(player, "drift"), 200);
     for (int address = 1; address <= 20; ++address) {
@@ -1028,6 +1099,18 @@ TEST_F(CrowdBoundsTest, TwentyAddressesOfOneNetworkAreOneClientAndCannotPushOutA
                                     table)),
                   3 << 20)
             << table;
+}
+
+TEST_F(CrowdBoundsTest, FreshAccountsInTwentyNetworksEachHoldingLessThanAPlayerWhoPlaysPushOutOnlyTheirOwn) {
+    // Counted by network alone, the player would hold the most, and his files and runs would go first.
+    std::vector<std::string> addresses;
+    for (int network = 1; network <= 20; ++network)
+        addresses.push_back(fmt::format("127.{}.0.1", 100 + network));
+    APlayerAgainstACrowd(addresses, false);
+}
+
+TEST_F(CrowdBoundsTest, ANetworkOfAccountsThatPlayAndHoldTheMostLosesItsOwnFirst) {
+    APlayerAgainstACrowd({"127.9.0.1", "127.9.0.2", "127.9.0.3"}, true);
 }
 
 TEST_F(CrowdBoundsTest, TheAccountsOfOneAddressAreOneStrangerToABoxAndAnOpponentsGiftGoesThrough) {
