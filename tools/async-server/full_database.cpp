@@ -1,5 +1,6 @@
 // What gives way when the database cannot grow: what the server keeps for itself (answers kept for resends, stamps
-// of ended sessions), the data of the client network that made the most accounts, and last the sessions that hold
+// of ended sessions), the data of the client network that made the most accounts (of its accounts that do not play
+// first), and last the sessions that hold
 // the most stamps, so that the players who play go on starting sessions and writing.
 
 #include "async_server.h"
@@ -9,6 +10,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 
 namespace asyncserver {
 
@@ -105,27 +107,46 @@ bool AsyncServer::FreeCrowd(const std::string& caller) {
         return false;
     const std::string client = crowd->Text(0);
     const std::int64_t accounts = crowd->Int(1);
-    static const std::string ofClient = fmt::format("SELECT p.id FROM players p WHERE {} = ?", clientOfPlayer);
-    // Its files and recorded runs go first, then its newest accounts, a quarter of them at a time.
-    static const std::string files = fmt::format("DELETE FROM uploads WHERE player IN ({}) AND player != ?", ofClient);
-    store->Run(files.c_str(), {client, caller});
-    std::int64_t gone = store->One("SELECT changes()")->Int(0);
-    static const std::string runs = fmt::format(
-        "UPDATE ghosts SET data = NULL, size = 0 WHERE data IS NOT NULL AND player IN ({}) AND player != ?", ofClient);
-    store->Run(runs.c_str(), {client, caller});
-    gone += store->One("SELECT changes()")->Int(0);
-    if (gone == 0) {
-        static const std::string newest = fmt::format(
-            "SELECT p.id FROM players p WHERE {} = ? AND p.id != ? ORDER BY p.created DESC, p.rowid DESC LIMIT ?",
-            clientOfPlayer);
-        const auto doomed = store->Query(newest.c_str(), {client, caller, std::max<std::int64_t>(8, accounts / 4)});
-        // The statements are kept by their text's address, so each text is made once.
-        static const std::vector<std::pair<std::string, std::string>> deletes = [] {
-            std::vector<std::pair<std::string, std::string>> made;
-            for (const auto& [table, column] : accountRows)
-                made.emplace_back(table, fmt::format("DELETE FROM {} WHERE {} = ?", table, column));
-            return made;
-        }();
+    // Within it, the accounts that do not play give way first: their files and runs, then the newest of them, a
+    // quarter at a time. Only when they hold nothing more does the same come to the network's accounts that play.
+    static const std::string idle = " AND p.playDays < 2";
+    static const std::array<std::string, 2> ofClient = {
+        fmt::format("SELECT p.id FROM players p WHERE {} = ?{}", clientOfPlayer, idle),
+        fmt::format("SELECT p.id FROM players p WHERE {} = ?", clientOfPlayer)};
+    static const std::array<std::string, 2> files = {
+        fmt::format("DELETE FROM uploads WHERE player IN ({}) AND player != ?", ofClient[0]),
+        fmt::format("DELETE FROM uploads WHERE player IN ({}) AND player != ?", ofClient[1])};
+    static const std::array<std::string, 2> runs = {
+        fmt::format("UPDATE ghosts SET data = NULL, size = 0 WHERE data IS NOT NULL AND player IN ({}) AND player != ?",
+                    ofClient[0]),
+        fmt::format("UPDATE ghosts SET data = NULL, size = 0 WHERE data IS NOT NULL AND player IN ({}) AND player != ?",
+                    ofClient[1])};
+    static const std::array<std::string, 2> newest = {
+        fmt::format("SELECT p.id FROM players p WHERE {} = ? AND p.id != ?{} ORDER BY p.created DESC, p.rowid DESC "
+                    "LIMIT ?",
+                    clientOfPlayer, idle),
+        fmt::format("SELECT p.id FROM players p WHERE {} = ? AND p.id != ? ORDER BY p.created DESC, p.rowid DESC "
+                    "LIMIT ?",
+                    clientOfPlayer)};
+    // The statements are kept by their text's address, so each text is made once.
+    static const std::vector<std::pair<std::string, std::string>> deletes = [] {
+        std::vector<std::pair<std::string, std::string>> made;
+        for (const auto& [table, column] : accountRows)
+            made.emplace_back(table, fmt::format("DELETE FROM {} WHERE {} = ?", table, column));
+        return made;
+    }();
+    std::int64_t gone = 0;
+    for (std::size_t kind = 0; kind < 2 && gone == 0; ++kind) {
+        store->Run(files[kind].c_str(), {client, caller});
+        gone = store->One("SELECT changes()")->Int(0);
+        store->Run(runs[kind].c_str(), {client, caller});
+        gone += store->One("SELECT changes()")->Int(0);
+        if (gone > 0)
+            break;
+        const auto doomed =
+            store->Query(newest[kind].c_str(), {client, caller, std::max<std::int64_t>(8, accounts / 4)});
+        if (doomed.empty())
+            continue;
         std::vector<std::string> tables;
         for (const Row& row : store->Query("SELECT name FROM sqlite_master WHERE type = 'table'"))
             tables.push_back(row.Text(0));

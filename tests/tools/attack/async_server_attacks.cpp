@@ -1153,6 +1153,24 @@ TEST_F(CrowdBoundsTest, AtTheDatabasesBoundACrowdsDataGivesWaySoPlayersStartSess
     EXPECT_EQ(PlaysAsAtAStart(late, 20), "");
 }
 
+TEST_F(CrowdBoundsTest, AtTheDatabasesBoundTheCrowdsAccountsThatDoNotPlayGiveWayBeforeOneOfItsNetworkWhoPlays) {
+    // A player who plays shares his network with a crowd that fills the database: the crowd's network is the one
+    // that gives way, and what goes of it is the accounts that do not play, never his run.
+    ServerOptions options;
+    options.largestDatabase = 2 << 20;
+    options.addressGuestsPerHour = 100000;
+    Open(options);
+    GameClient player = From("127.3.0.9", "Player");
+    ComeBack(player);
+    ASSERT_EQ(player.Admin("AdvanceClock", {{"seconds", "86400"}})["Ss"], true);
+    ComeBack(player);
+    ASSERT_EQ(SendRun(player, "speed"), 200);
+    ASSERT_NO_FATAL_FAILURE(FillWithACrowd(400));
+    ComeBack(player);
+    EXPECT_FALSE(player.Call("GetHighscores", {{"C", "speed"}})["Data"]["Hs"][0].value("AD", "").empty());
+    EXPECT_EQ(Count(fmt::format("SELECT COUNT(*) FROM players WHERE id = '{}'", player.player)), 1);
+}
+
 TEST_F(CrowdBoundsTest, APlayerWhoMovesToAnotherCountryMovesHisScoresToItsTables) {
     GameClient mover = From("127.2.0.1", "Mover");
     GameClient german = From("127.3.0.1", "German");
