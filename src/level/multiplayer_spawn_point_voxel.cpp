@@ -87,15 +87,18 @@ void MultiplayerSpawnPointVoxel::TrySetupIntro() {
     const std::string& name = intros[engine::Random::Shared().Range(0, static_cast<int>(intros.size()))];
     if (name.empty() || !config)
         return;
-    engine::LogInfo("Intro selected: {}", name);
+    engine::LogError("Intro selected: {}", name);
     const auto intro = config->cameraIntros.GetInstance(name, false);
     if (!intro)
+        return;
+    // An intro without its director is left where it was made.
+    const auto director = intro->GetComponent<TimelineDirectorController>();
+    if (!director)
         return;
     intro->GetTransform().SetParent(GetTransform());
     intro->GetTransform().SetLocalPosition({});
     intro->GetTransform().SetLocalRotation({});
-    if (const auto director = intro->GetComponent<TimelineDirectorController>())
-        TimelineDirectorController::SetDefaultLevelIntro(director);
+    TimelineDirectorController::SetDefaultLevelIntro(director);
 }
 
 void MultiplayerSpawnPointVoxel::Describe(engine::TypeBuilder<MultiplayerSpawnPointVoxel>& type) {

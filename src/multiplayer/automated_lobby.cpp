@@ -438,7 +438,8 @@ void AutomatedLobby::OnRoomFilled(const std::string& roomID) {
     if (timeOutTriggered)
         return;
     const BattleLoopHandler* battles = BattleLoopHandler::Instance();
-    engine::LogError("##### Connecting to room: {} / reg {} / ELO: {}", roomID, QORVX::PlayerProfile::preferredRegion(),
+    engine::LogError("##### Connecting to room: {} / playerID: {} / reg {} / ELO: {}", roomID,
+                     QORVX::PlayerProfile::playerId(), QORVX::PlayerProfile::preferredRegion(),
                      battles ? battles->GetLeagueELOScore() : 0);
     requestReturned = roomOpen = true;
     MultiplayerInitVoxel::SetQORVXGame(true);

@@ -41,6 +41,7 @@ void ShowElementWithCameraTypeMultiplayer::HandleCameraPositionChanged() {
 }
 
 bool ShowElementWithCameraTypeMultiplayer::IsConditionFullfiled() {
+    engine::LogError("Check IsConditionFullfiled for local ");
     // Camera settings exist once a match has made them; before that the element waits in its false state.
     return following && static_cast<std::int32_t>(CameraSettingsManager::Instance().CurrentCamType()) == cameraType;
 }
