@@ -40,8 +40,8 @@ bool ApplicationInitialization::IsInitialized() {
 }
 
 void ApplicationInitialization::OnStart() {
-    // The build record is read as its keeper is made.
-    BuildVersion::Instance();
+    // The build record is read as its keeper is found or made.
+    BuildVersion::Instance().Init();
     engine::Scenes::KeepAcrossLoads(Object());
     RemoteParametersUtility::ParametersUpdated.Add(this, &ApplicationInitialization::HandleRefreshConfigSuccessEvent);
     StartRoutine(InitializeWhenServicesRun());

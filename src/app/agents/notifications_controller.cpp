@@ -72,7 +72,7 @@ void NotificationsController::HandleNotifications() {
         RegisterNotification(Localized(dailyRewardNotificationKey), untilReward);
     } else {
         ScheduleReturnReminder(PluginManagerUtil::KeyOf(RemoteParamName::PUSH6_DAYS), 1, notificationKey6, false);
-        Log::Info(daily ? "dailyModule.SetupWelcomeReward failed" : "daily module null");
+        Log::Error(daily ? "dailyModule.SetupWelcomeReward failed" : "daily module null");
     }
     const engine::TimeSpan crateLeft = LootHandler::Instance && LootHandler::Instance->OpeningSequence()
                                            ? LootHandler::Instance->OpeningSequence()->GetTimeLeft()

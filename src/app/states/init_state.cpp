@@ -47,8 +47,8 @@ void InitState::OnEntered(State* previousState) {
 }
 
 engine::Routine InitState::InitAsync() {
-    // The progress lines of the start-up are plain information: an error here would only hide the real ones.
-    Log::Info("InitState.InitAsync()");
+    // The start-up's progress lines stand out in the log, so that a launch that stops shows how far it came.
+    Log::Error("InitState.InitAsync()");
     Init(false);
     co_return;
 }
@@ -72,8 +72,7 @@ engine::Routine InitState::RunBenchmarking() {
                     kept->HideWithoutTransition();
             });
         } else if (!splash) {
-            // Not an error: this build has no splash window.
-            Log::Info("Loading Null");
+            Log::Error("Loading Null");
         }
     }
     // Classify at once, so that what starts meanwhile has a class; the benchmark's end classifies again.
@@ -121,9 +120,9 @@ void InitState::LoadMenu() {
 }
 
 engine::Routine InitState::LoadAfterDelay() {
-    Log::Info("CoreInit.Start 0 ");
+    Log::Error("CoreInit.Start 0 ");
     co_await engine::NextFrame();
-    Log::Info("CoreInit.Start 1 ");
+    Log::Error("CoreInit.Start 1 ");
     while (!Core::IsInitialized())
         co_await engine::NextFrame();
     RemoteParametersUtility::Initialize();
@@ -131,10 +130,10 @@ engine::Routine InitState::LoadAfterDelay() {
     // waits are skipped.
     const auto cloud = Core::GetService<Velmoran::Data::AndroidCloudSaveService>();
     const bool cloudAvailable = cloud && cloud->IsCloudAvailable();
-    Log::Info("CoreInit.Start 2 ");
+    Log::Error("CoreInit.Start 2 ");
     while (Core::Data && !Core::Data->IsInitialized())
         co_await engine::NextFrame();
-    Log::Info("CoreInit.Start 3 ");
+    Log::Error("CoreInit.Start 3 ");
     // The data service counts as started before its containers have read what is stored, and the modules that start
     // next must find the stored values.
     const std::string localContainer = Core::Data ? Core::Data->DefaultLocalContainerKey() : std::string();
@@ -148,12 +147,12 @@ engine::Routine InitState::LoadAfterDelay() {
         while (!cloud->IsReady() && !cloud->InitFailed())
             co_await engine::NextFrame();
     }
-    Log::Info("CoreInit.Start 4 ");
+    Log::Error("CoreInit.Start 4 ");
     const double started = engine::Time::Realtime();
     const auto elapsedMilliseconds = [started] { return (engine::Time::Realtime() - started) * 1000; };
     while (RemoteParametersUtility::IsInitializing() && elapsedMilliseconds() < 3000)
         co_await engine::NextFrame();
-    Log::InfoFormat("CoreInit.Start 5, RC time  {0}", static_cast<long long>(elapsedMilliseconds()));
+    Log::ErrorFormat("CoreInit.Start 5, RC time  {0}", static_cast<long long>(elapsedMilliseconds()));
     delayApplied = true;
     LoadMenu();
 }

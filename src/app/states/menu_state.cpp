@@ -11,10 +11,12 @@
 #include "engine/core/log.h"
 #include "engine/core/stop_points.h"
 #include "engine/core/time.h"
+#include "engine/engine.h"
 #include "engine/io/preferences.h"
 #include "engine/physics/physics.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/shader.h"
+#include "engine/render/window.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "framework/core/core.h"
@@ -175,6 +177,9 @@ engine::Routine MenuState::FreeWhatTheMatchLeft() {
 }
 
 void MenuState::ApplyMenuSettings() {
+    // A match may keep the screen awake; the menu leaves its sleep to the system again.
+    if (engine::Engine::Exists())
+        engine::Engine::System<engine::Window>().SetScreenSleepAllowed(true);
     engine::Time::SetScale(1);
     wasInMenu = true;
     engine::AudioListener::SetPause(false);
@@ -465,7 +470,7 @@ void MenuState::ShowMainWindow2() {
     LoadFailure::ShowPendingNotice();
     if (!TutorialHandler::TutorialCompleted()) {
         // No popup may cut into the first-run tutorial.
-        Log::Info("Loop Rewards disabled, Tutorial not completed");
+        Log::Error("Loop Rewards disabled, Tutorial not completed");
         DeathmatchTest::MenuLoaded();
         GameplayState::wasInGame = false;
         return;

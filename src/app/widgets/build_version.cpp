@@ -1,5 +1,6 @@
 #include "app/widgets/build_version.h"
 
+#include "app/agents/application_initialization.h"
 #include "engine/canvas/screen.h"
 #include "engine/io/bytes.h"
 #include "engine/reflect/type_builder.h"
@@ -38,20 +39,23 @@ std::shared_ptr<BuildInfoDefinition> BuildInfoDataManager::LoadBuildInfo() {
     return Velmoran::Serializer::DeserializeXML<BuildInfoDefinition>(engine::AsBytes(file->contents));
 }
 
-engine::Ref<BuildVersion> BuildVersion::Instance() {
-    if (!instance)
-        instance = engine::Scenes::FindComponent<BuildVersion>();
-    return instance;
+void BuildVersion::OnCreate() {
+    ComponentSingleton::OnCreate();
+    buildInfo = BuildInfoDataManager::LoadBuildInfo();
+    if (ApplicationInitialization::IsInitialized())
+        OnAgentsInitialized();
+    else
+        ApplicationInitialization::InitializedEvent.Add(this, &BuildVersion::OnAgentsInitialized);
+    ApplicationInitialization::Refresh.Add(this, &BuildVersion::OnRefresh);
 }
 
-void BuildVersion::OnCreate() {
-    instance = *this;
-    buildInfo = BuildInfoDataManager::LoadBuildInfo();
+void BuildVersion::OnAgentsInitialized() {
+    ApplicationInitialization::InitializedEvent.RemoveAll(this);
 }
 
 void BuildVersion::OnDestroy() {
-    if (instance.Get() == this)
-        instance = {};
+    ApplicationInitialization::InitializedEvent.RemoveAll(this);
+    ApplicationInitialization::Refresh.RemoveAll(this);
 }
 
 void BuildVersionGUI::OnCreate() {

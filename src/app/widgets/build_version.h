@@ -3,6 +3,7 @@
 #include "engine/canvas/rect.h"
 #include "engine/math/date_time.h"
 #include "engine/scene/component.h"
+#include "foundation/util/component_singleton.h"
 
 #include <cstdint>
 #include <memory>
@@ -40,11 +41,10 @@ public:
     static void SaveBuildInfo(const BuildInfoDefinition&) {}
 };
 
-/// Keeps the running build's record for the whole run. The record is not shown in the game.
-class BuildVersion : public engine::Component {
+/// Keeps the running build's record for the whole run, on an object of its own that is found or made on first use.
+/// The record is not shown in the game.
+class BuildVersion : public BuildVersionInfo::ComponentSingleton<BuildVersion> {
 public:
-    static engine::Ref<BuildVersion> Instance();
-
     const std::shared_ptr<BuildInfoDefinition>& BuildInfo() const { return buildInfo; }
     static bool CanDisplayBuildInformation() { return false; }
 
@@ -53,9 +53,12 @@ public:
 private:
     void OnCreate() override;
     void OnDestroy() override;
+    /// The game-side agents have started; nothing here waits for them any more.
+    void OnAgentsInitialized();
+    /// Remote values were read again; the record does not depend on them.
+    void OnRefresh() {}
 
     std::shared_ptr<BuildInfoDefinition> buildInfo;
-    static inline engine::Ref<BuildVersion> instance;
 };
 
 /// Prepares the one-line build text for a strip along the bottom of the screen; nothing is drawn.

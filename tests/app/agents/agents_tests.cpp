@@ -3,10 +3,12 @@
 #include "app/agents/social_agent.h"
 #include "app/launch.h"
 #include "app/launched_game_test.h"
+#include "app/widgets/build_version.h"
 #include "data/service/data_service_interface.h"
 #include "engine/core/time.h"
 #include "engine/engine.h"
 #include "engine/input/injected_input.h"
+#include "engine/scene/scene.h"
 #include "framework/config/config.h"
 #include "framework/core/core.h"
 #include "framework/util/smart_property.h"
@@ -59,6 +61,15 @@ TEST_F(AgentsTest, GoingToTheBackgroundSchedulesTheRemindersAndComingBackCancels
     EXPECT_EQ(notifications.Channels().size(), 1u);
     engine::Engine::SetPaused(false);
     RunFrames(1);
+}
+
+TEST_F(AgentsTest, TheStartedGameKeepsItsBuildRecordOnAKeeperOfItsOwn) {
+    ReachMenu();
+    const auto keeper = engine::Scenes::FindComponent<BuildVersion>();
+    ASSERT_TRUE(keeper) << "no scene places one: the game-side start-up makes it";
+    EXPECT_EQ(&BuildVersion::Instance(), keeper.Get());
+    ASSERT_TRUE(keeper->BuildInfo());
+    EXPECT_EQ(keeper->BuildInfo()->BuildType, BuildInfoType::DEVELOPMENT);
 }
 
 TEST_F(AgentsTest, TheLoginStreakFollowsCalendarDays) {

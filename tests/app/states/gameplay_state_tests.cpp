@@ -7,6 +7,7 @@
 #include "data/service/data_service_interface.h"
 #include "engine/core/time.h"
 #include "engine/engine.h"
+#include "engine/render/window.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
 #include "multiplayer/multiplayer_init_voxel.h"
@@ -73,10 +74,14 @@ TEST_F(GameplayStateTest, LeavingTheMatchGoesToTheMenuOnceTheLoadingWindowCovers
     ASSERT_TRUE(loading);
     ASSERT_TRUE(RunUntil([&] { return loading->IsHidden(); }, 10));
 
+    // As a match that keeps the screen awake does: the menu hands the screen's sleep back to the system.
+    auto& window = engine::Engine::System<engine::Window>();
+    window.SetScreenSleepAllowed(false);
     manager->Exit();
     EXPECT_TRUE(GameManager::GameVisible) << "the level shows until the loading window is up";
     EXPECT_EQ(ActiveKey(), "gameplay");
     ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 30)) << "still in " << ActiveKey();
+    EXPECT_TRUE(window.ScreenSleepAllowed());
     log.Take(engine::LogLevel::Error);
 }
 

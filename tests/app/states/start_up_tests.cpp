@@ -54,7 +54,7 @@ protected:
     /// ms that the start-up waited for the remote values, as it logged them; -1 before it did.
     long RemoteWait() {
         constexpr std::string_view line = "CoreInit.Start 5, RC time  ";
-        for (const std::string& logged : log.Take(engine::LogLevel::Info))
+        for (const std::string& logged : log.Take(engine::LogLevel::Error))
             if (logged.starts_with(line))
                 return std::stol(logged.substr(line.size()));
         return -1;
@@ -83,7 +83,8 @@ TEST_F(StartUpTest, TheColdStartStepsThroughItsWaitsInOrderAndNeedsNoVideoToGoOn
     // A build without an advertisements service does not sit out the rewarded video's delay.
     EXPECT_LT(engine::Time::Now() - waitsEnded, 1.f);
 
-    const std::vector<std::string> lines = log.Take(engine::LogLevel::Info);
+    // The start-up's progress lines are errors, so that they stand in the log of a build that keeps no others.
+    const std::vector<std::string> lines = log.Take(engine::LogLevel::Error);
     std::vector<std::string> steps;
     long remoteWait = -1;
     for (const std::string& line : lines) {
@@ -94,8 +95,8 @@ TEST_F(StartUpTest, TheColdStartStepsThroughItsWaitsInOrderAndNeedsNoVideoToGoOn
     }
     EXPECT_THAT(steps, ::testing::ElementsAre("CoreInit.Start 0", "CoreInit.Start 1", "CoreInit.Start 2",
                                               "CoreInit.Start 3", "CoreInit.Start 4", "CoreInit.Start 5"));
-    const std::vector<std::string> faults = log.Take(engine::LogLevel::Error);
-    EXPECT_EQ(std::count_if(faults.begin(), faults.end(),
+    EXPECT_TRUE(std::ranges::find(lines, "InitState.InitAsync()") != lines.end());
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                             [](const std::string& line) { return line.starts_with("##### Delayed Init on "); }),
               1);
     EXPECT_GE(remoteWait, 0);
@@ -149,10 +150,9 @@ TEST_F(StartUpTest, ALaterWayBackToTheMenuRunsNeitherTheWaitsNorTheModulesAgain)
     ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "disconnected"; }, 10));
     InitState::LoadMenu();
     ASSERT_TRUE(RunUntil([&] { return ActiveKey() == "menu"; }, 10)) << "still in " << ActiveKey();
-    const std::vector<std::string> lines = log.Take(engine::LogLevel::Info);
+    const std::vector<std::string> lines = log.Take(engine::LogLevel::Error);
     EXPECT_THAT(lines, ::testing::Not(::testing::Contains(::testing::StartsWith("CoreInit.Start"))));
-    EXPECT_THAT(log.Take(engine::LogLevel::Error),
-                ::testing::Not(::testing::Contains(::testing::StartsWith("##### Delayed Init on "))));
+    EXPECT_THAT(lines, ::testing::Not(::testing::Contains(::testing::StartsWith("##### Delayed Init on "))));
 }
 
 TEST_F(StartUpTest, AnUnreadableSaveShowsTheCorruptedWindowWithThePlatformsErrorCode) {
