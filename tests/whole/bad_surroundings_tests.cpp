@@ -145,6 +145,7 @@ TEST_F(BadSurroundingsTest, MissingConfigurationIsNamed) {
     EXPECT_FALSE(Velmoran::Config::ConfigTools::LoadConfigText());
     const auto errors = log.Take(engine::LogLevel::Error);
     EXPECT_THAT(errors, ::testing::Contains(::testing::HasSubstr("configuration is missing")));
+    EXPECT_THAT(log.Take(engine::LogLevel::Warning), ::testing::Contains("Local config not found"));
 }
 
 // A folder that can only be read: the preferences still give what they hold, a save fails and says so once, and the

@@ -131,6 +131,7 @@ std::optional<std::string> ConfigTools::LoadConfigText(bool checkStreamingAssets
         Write(engine::LogLevel::Warning, "Could not load local Config");
         const auto compressed = engine::Resources::Load<engine::TextAsset>("Core/compressed_config");
         if (!compressed) {
+            Write(engine::LogLevel::Warning, "Local config not found");
             Write(engine::LogLevel::Error, "The game's configuration is missing: the content holds neither "
                                            "Core/config nor Core/compressed_config, so the game cannot start its "
                                            "screens. Bake the content again.");
@@ -158,7 +159,7 @@ std::shared_ptr<Config> ConfigTools::LoadConfig(const std::optional<std::string>
     try {
         tree = Json::GetPropertyTreeFromJson(*configText, RelativeConfigPath);
     } catch (const std::exception& error) {
-        Write(engine::LogLevel::Error, std::string("The game's configuration cannot be read: ") + error.what());
+        Write(engine::LogLevel::Error, "Corrupted config file. Check config.json.");
         throw;
     }
     auto config = std::make_shared<Config>(*tree);

@@ -139,8 +139,9 @@ void PropertyTree::Merge(const PropertyTree& patch,
     disableEvents = true;
     for (const auto& [key, tree] : patch.propertyTrees) {
         if (const auto* mine = propertyTrees.TryGet(key)) {
-            (*mine)->Merge(*tree, changed);
-            (*mine)->disableEvents = false;
+            // A sub-tree merges as a patch of its own: its changed leaves and its own change are told when it is
+            // done, so whoever watches a sub-tree hears of a patch that reached it.
+            (*mine)->Update(*tree);
         } else {
             properties.erase(key);
             propertyTrees.try_emplace(key, tree);

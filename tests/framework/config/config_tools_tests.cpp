@@ -67,9 +67,24 @@ TEST_F(ConfigToolsTest, FallsBackOnTheCompressedText) {
 
 TEST_F(ConfigToolsTest, ABrokenShippedTextFailsTheLoad) {
     Ship(R"({"game": 1"x"})");
-    EXPECT_THROW(Restart(), InvalidJsonFormatException);
-    EXPECT_THAT(log.Take(engine::LogLevel::Error),
-                ::testing::ElementsAre(::testing::HasSubstr("in Core/config.json at line 1, column 11")));
+    try {
+        Restart();
+        ADD_FAILURE() << "a broken configuration loaded";
+    } catch (const InvalidJsonFormatException& error) {
+        EXPECT_THAT(error.what(), ::testing::HasSubstr("in Core/config.json at line 1, column 11"));
+    }
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::ElementsAre("Corrupted config file. Check config.json."));
+}
+
+// Content with neither the plain nor the packed configuration: both steps say what they missed, and the game gets
+// an empty tree.
+TEST_F(ConfigToolsTest, NoConfigurationAtAllIsAnEmptyTree) {
+    WriteContent("Core/config.json", "");
+    Restart();
+    EXPECT_TRUE(ConfigTools::LoadConfig()->GetPropertyTrees().empty());
+    EXPECT_THAT(log.Take(engine::LogLevel::Warning),
+                ::testing::ElementsAre("Could not load local Config", "Local config not found"));
+    log.Take(engine::LogLevel::Error);
 }
 
 TEST_F(ConfigToolsTest, APermanentPatchSurvivesARestartAndTheNextPatchRestoresWhatItOmits) {

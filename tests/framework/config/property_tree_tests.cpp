@@ -83,5 +83,24 @@ TEST_F(PropertyTreeTest, APatchChangesAndAddsButNeverRemoves) {
                     "The change from PropertyTree to Property is not supported for values other than 'null'!"));
 }
 
+// A patch that reaches into a sub-tree is told to that sub-tree too: its own change once, after its leaves.
+TEST_F(PropertyTreeTest, APatchOfASubTreeIsToldToTheSubTree) {
+    PropertyTree tree;
+    const auto leaf = tree.GetProperty("sub/inner", "1");
+    const auto sub = tree.GetPropertyTree("sub");
+    engine::Tracked owner;
+    std::vector<std::string> heard;
+    leaf->ValueChanged.Add(&owner, [&] { heard.push_back("leaf"); });
+    sub->ObjectChanged.Add(&owner, [&] { heard.push_back("sub"); });
+    tree.ObjectChanged.Add(&owner, [&] { heard.push_back("root"); });
+
+    PropertyTree patch;
+    patch.GetProperty("sub/inner", "2");
+    tree.Update(patch);
+
+    EXPECT_EQ(leaf->Value(), "2");
+    EXPECT_THAT(heard, ::testing::ElementsAre("leaf", "sub", "root"));
+}
+
 } // namespace
 } // namespace Velmoran
