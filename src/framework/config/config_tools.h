@@ -40,6 +40,8 @@ class ConfigTools {
 public:
     static constexpr std::string_view RelativeConfigPath = "Core/config.json";
     static constexpr std::string_view RelativeCompressedConfigPath = "Core/compressed_config.bytes";
+    /// The name a decompressed copy of the configuration would be cached under; nothing writes that copy.
+    static constexpr std::string_view DecompressedCachedConfigFilename = "cached_config.json";
     static constexpr std::string_view LastPatchFilename = "lastPatch.json";
     static constexpr std::string_view LastCounterPatchFilename = "lastCounterPatch.json";
     static constexpr std::string_view LastPatchIdKey = "Core_LastPatchId";

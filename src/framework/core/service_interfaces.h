@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/routine.h"
+#include "engine/math/date_time.h"
 #include "framework/core/core_service.h"
 
 #include <cstdint>
@@ -283,7 +284,11 @@ public:
     virtual std::shared_ptr<FilteredLoggerConfigurator::LoggerConfiguratorConfigNode> LoggerOutputConfig() const = 0;
 };
 /// Reached through `Core::GetService`; nothing implements it here.
-class IDateTimeProviderService : public virtual ICoreService {};
+class IDateTimeProviderService : public virtual ICoreService {
+public:
+    /// The date and time that the provider holds to be now.
+    virtual engine::DateTime Current() const = 0;
+};
 
 /// The app's state machine, which `Core` starts after every service and stops before them.
 class IStateService : public virtual ICoreService {
