@@ -42,7 +42,11 @@ damage() { # KIND FILE
     emptied) : >"$db" ;;
     cut-in-half) truncate -s $((size / 2)) "$db" ;;
     header-garbled) printf '%016d' 0 | dd of="$db" conv=notrunc bs=1 seek=0 2>/dev/null ;;
-    40-bytes-garbled) head -c 40 /dev/urandom | dd of="$db" conv=notrunc bs=1 seek=$((size / 3)) 2>/dev/null ;;
+    40-bytes-garbled) # inside the bytes of a stored group, where the file holds the player's data
+        local inside
+        inside=$(grep -obUaF "$(sqlite3 "$db" "SELECT substr(value, 1000, 24) FROM preferences WHERE key = 'chunk_0_0'")" "$db" |
+            head -1 | cut -d: -f1)
+        head -c 40 /dev/urandom | dd of="$db" conv=notrunc bs=1 seek="${inside:-$((size / 3))}" 2>/dev/null ;;
     record-not-base64) sqlite3 "$db" "UPDATE preferences SET value = 'not a stored group' WHERE key = 'chunk_0_0'" ;;
     record-cut) sqlite3 "$db" "UPDATE preferences SET value = substr(value, 1, length(value) / 2) WHERE key = 'chunk_0_0'" ;;
     record-a-number) sqlite3 "$db" "UPDATE preferences SET value = 5 WHERE key = 'chunk_0_0'" ;;
