@@ -107,6 +107,17 @@ std::uint16_t UdpSocket::LocalPort() const {
                                              : reinterpret_cast<sockaddr_in&>(local).sin_port);
 }
 
+bool UdpSocket::Connect(const SocketAddress& to) {
+    if (descriptor < 0 || (!dualStack && to.IsIpv6()))
+        return false;
+    const SocketAddress target = dualStack ? Mapped(to) : to;
+    int result;
+    do
+        result = ::connect(descriptor, static_cast<const sockaddr*>(target.Native()), target.NativeSize());
+    while (result < 0 && errno == EINTR);
+    return result == 0;
+}
+
 bool UdpSocket::SendTo(const SocketAddress& to, std::span<const std::uint8_t> data) {
     if (descriptor < 0 || (!dualStack && to.IsIpv6()))
         return false;
@@ -120,6 +131,7 @@ bool UdpSocket::SendTo(const SocketAddress& to, std::span<const std::uint8_t> da
 }
 
 std::optional<UdpSocket::Datagram> UdpSocket::Receive(float timeout) {
+    refused = false;
     if (descriptor < 0)
         return std::nullopt;
     if (timeout > 0) {
@@ -135,8 +147,10 @@ std::optional<UdpSocket::Datagram> UdpSocket::Receive(float timeout) {
         count = ::recvfrom(descriptor, datagram.data.data(), datagram.data.size(), 0,
                            static_cast<sockaddr*>(datagram.from.Native()), &length);
     while (count < 0 && errno == EINTR);
-    if (count < 0)
+    if (count < 0) {
+        refused = errno == ECONNREFUSED;
         return std::nullopt;
+    }
     datagram.data.resize(static_cast<std::size_t>(count));
     datagram.from = Unmapped(datagram.from);
     return datagram;

@@ -28,17 +28,23 @@ public:
 
     std::uint16_t LocalPort() const;
 
+    /// Talks to one peer only: datagrams from others are no longer received, and when the peer's host answers that
+    /// nothing listens on its port, the next `Receive` says so through `Refused`. False when the system refused it.
+    bool Connect(const SocketAddress& to);
     /// Whole or not at all; false when the system refused it.
     bool SendTo(const SocketAddress& to, std::span<const std::uint8_t> data);
     /// A datagram that has arrived, if any; waits up to `timeout` seconds for one when that is above 0.
     /// Datagrams longer than 64 KiB are cut.
     std::optional<Datagram> Receive(float timeout = 0);
+    /// The last `Receive` of a connected socket found that nothing listens at the peer's port.
+    bool Refused() const { return refused; }
 
 private:
     explicit UdpSocket(int descriptor, bool dualStack) : descriptor(descriptor), dualStack(dualStack) {}
 
     int descriptor = -1;
     bool dualStack = false; ///< An IPv6 socket that also carries IPv4, as mapped addresses.
+    bool refused = false;
 };
 
 } // namespace engine

@@ -143,7 +143,9 @@ bool NtpServerTimeRequest::Send() {
             if (auto socket = engine::UdpSocket::Open(0, &whyNot)) {
                 std::array<std::uint8_t, ExpectedReceivedDataByteArrayLength> asked{};
                 asked[0] = 0x23; // version 4, client
-                if (!socket->SendTo(address, asked)) {
+                // Connected, so that a host with no time server on the port says so at once instead of leaving the
+                // question to time out.
+                if (!socket->Connect(address) || !socket->SendTo(address, asked)) {
                     whyNot = "Exception type: SocketException, 'the request could not be sent'.";
                 } else {
                     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait);
@@ -152,6 +154,10 @@ bool NtpServerTimeRequest::Send() {
                          now = std::chrono::steady_clock::now()) {
                         const auto left = std::chrono::duration<float>(until - now).count();
                         auto datagram = socket->Receive(left);
+                        if (!datagram && socket->Refused()) {
+                            whyNot = "Connection refused.";
+                            break;
+                        }
                         // Whatever else arrives on the port is no answer to this question.
                         if (!datagram || !(datagram->from == address))
                             continue;

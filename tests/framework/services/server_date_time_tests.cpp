@@ -158,6 +158,17 @@ TEST_F(ServerTimeTest, AnUnansweredNtpFallsBackOnHttpsInUniversalTime) {
                                     "occurred."));
 }
 
+TEST_F(ServerTimeTest, AHostWithNoTimeServerRefusesAtOnceAndHttpsTakesOver) {
+    // A port that was just let go: the loopback answers that nothing listens there.
+    NtpServerTimeRequest::Port = engine::UdpSocket::Open()->LocalPort();
+    Start(fmt::format(R"({{"timeout": 30, "startupRetryInterval": 0.5, "httpsRequestURL": "{}"}})", TimeUrl()));
+    ASSERT_TRUE(RunUntilReally([&] { return service->WasReceived(); }, 20));
+    EXPECT_EQ(ntpFailures, 1);
+    EXPECT_THAT(log.Take(engine::LogLevel::Info),
+                ::testing::Contains("[ServerDateTime] Can't get time from NTP server: '127.0.0.1'. Connection "
+                                    "refused."));
+}
+
 TEST_F(ServerTimeTest, AnOnDemandRequestTriesNtpThenThreeHttpsAttemptsBeforeFailing) {
     answerNtp = false;
     httpsBody = "not a date";
