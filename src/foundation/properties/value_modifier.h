@@ -174,6 +174,8 @@ public:
     engine::Event<T> Changed;
 
     T Value() const override { return total; }
+    /// The running total.
+    explicit operator T() const { return total; }
     engine::Event<T>& ChangedEvent() override { return Changed; }
     /// A total that differs by the type's own comparison (so NaN always) is stored and announced.
     void Set(T value) {
@@ -206,6 +208,9 @@ public:
 class CumulativeFloatModifier : public CumulativeModifierOf<FloatModifier, float> {
 public:
     using CumulativeModifierOf::CumulativeModifierOf;
+    CumulativeFloatModifier() = default;
+    /// Adds `total` to what it modifies, as one made without a function whose total was then set.
+    explicit CumulativeFloatModifier(float total) { Set(total); }
 };
 class CumulativeFloat3Modifier : public CumulativeModifierOf<Float3Modifier, engine::Vector3> {
 public:

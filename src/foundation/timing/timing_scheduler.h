@@ -9,6 +9,10 @@
 
 namespace Velmoran {
 
+/// When in a frame a repeated call would like to run. A scheduler steps every routine in its own pass, so the
+/// choice changes nothing; the forms that take it behave as those that do not.
+enum class UpdatePhase { Update, FixedUpdate, LateUpdate };
+
 /// The operations that a scheduler class offers on its shared instance, and what its instances share: the shared
 /// instance itself and the pending replacement of the waits. `Self` gives `Now()`, its clock, and
 /// `FindOrCreateShared()`.
@@ -71,9 +75,17 @@ public:
     /// `onDone`. The first call comes a period after the start.
     static Routine CallPeriodically(float timeframe, float period, std::function<void()> action,
                                     std::function<void()> onDone = {});
+    static Routine CallPeriodically(float timeframe, float period, UpdatePhase, std::function<void()> action,
+                                    std::function<void()> onDone = {}) {
+        return CallPeriodically(timeframe, period, std::move(action), std::move(onDone));
+    }
     /// Calls `action` at every pass while at most `timeframe` seconds have passed since the start, then `onDone`.
     static Routine CallContinuously(float timeframe, std::function<void()> action, std::function<void()> onDone = {}) {
         return CallPeriodically(timeframe, 0, std::move(action), std::move(onDone));
+    }
+    static Routine CallContinuously(float timeframe, UpdatePhase, std::function<void()> action,
+                                    std::function<void()> onDone = {}) {
+        return CallContinuously(timeframe, std::move(action), std::move(onDone));
     }
     /// A missing `action` fails at its first call, which ends the routine with an error.
     template <class T>
@@ -84,6 +96,12 @@ public:
             done = [reference, onDone = std::move(onDone)] { onDone(reference); };
         return RunCoroutine(RepeatedCall(
             &Self::Now, timeframe, 0, [reference, action = std::move(action)] { action(reference); }, std::move(done)));
+    }
+    template <class T>
+    static Routine CallContinuously(T reference, float timeframe, UpdatePhase,
+                                    std::type_identity_t<std::function<void(T)>> action,
+                                    std::type_identity_t<std::function<void(T)>> onDone = {}) {
+        return CallContinuously(std::move(reference), timeframe, std::move(action), std::move(onDone));
     }
 
 protected:

@@ -3,7 +3,9 @@
 #include "engine/core/log.h"
 #include "framework/serialization/binary_serializer.h"
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace Velmoran {
 
@@ -72,6 +74,22 @@ public:
             return T();
         return DeserializeBinary<T>(Decode(input));
     }
+    /// Base64 of the XML form of `value`'s data members; a null value is written as such. Every registered type is
+    /// known to the XML form, so `knownTypes` adds nothing to what it can write. Throws `SerializationError`.
+    template <class T>
+    static std::string DataContractSerializer(const std::shared_ptr<T>& value,
+                                              const std::vector<const engine::TypeInfo*>* knownTypes = nullptr) {
+        (void)knownTypes;
+        return Encode(WriteDataContract(engine::TypeOf<T>(), value.get()));
+    }
+    /// Reads what `DataContractSerializer<T>` wrote: null for a written null. Throws `SerializationError` for a text
+    /// that is no Base64, no such XML, or an object of another type.
+    template <class T>
+    static std::shared_ptr<T>
+    DataContractDeserializer(std::string_view input, const std::vector<const engine::TypeInfo*>* knownTypes = nullptr) {
+        (void)knownTypes;
+        return ReadDataContract(engine::TypeOf<T>(), Decode(input)).template ShareAs<T>();
+    }
     template <class T>
     static T CloneBinary(const T& source) {
         const auto bytes = SerializeBinary(source);
@@ -85,6 +103,8 @@ private:
         value.get();
     };
 
+    static engine::Bytes WriteDataContract(const engine::TypeInfo& type, const void* value);
+    static engine::Boxed ReadDataContract(const engine::TypeInfo& type, engine::ByteSpan input);
     static std::string Encode(const engine::Bytes& bytes);
     static engine::Bytes Decode(std::string_view base64);
 };

@@ -50,21 +50,49 @@ std::shared_ptr<PropertyTree> ReadTree(const pugi::xml_node& element, int depth)
     return tree;
 }
 
+engine::Bytes WriteXml(const engine::TypeInfo& type, const void* value) {
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("object");
+    root.append_attribute("type") = type.name.c_str();
+    if (!value) {
+        root.append_attribute("nil") = "true";
+    } else {
+        const auto tree = Json::GetPropertyTreeFromJson(Json::SerializeToString(type, value));
+        if (!tree)
+            throw SerializationError(fmt::format("A {} cannot be written as XML", type.name));
+        WriteTree(*tree, root);
+    }
+    std::ostringstream text;
+    document.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
+    const std::string written = text.str();
+    return engine::Bytes(written.begin(), written.end());
+}
+
+/// Empty for a written null. `exactType` also refuses an object written as another type.
+engine::Boxed ReadXml(const engine::TypeInfo& type, engine::ByteSpan input, bool exactType) {
+    if (input.empty())
+        throw SerializationError("There are no bytes to read an object from.");
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_buffer(input.data(), input.size());
+    if (!parsed)
+        throw SerializationError(
+            fmt::format("The XML cannot be read: {} at byte {}", parsed.description(), parsed.offset));
+    const pugi::xml_node root = document.child("object");
+    if (!root)
+        throw SerializationError("the XML holds no <object>");
+    const std::string_view written = root.attribute("type").value();
+    if (exactType && written != type.name)
+        throw SerializationError(fmt::format("The stored object is a {}, not a {}", written, type.name));
+    if (root.attribute("nil").as_bool())
+        return {};
+    return Json::DeserializeFromPropertyTree(type, ReadTree(root, 0));
+}
+
 } // namespace
 
 std::optional<engine::Bytes> Serializer::SerializeXML(const engine::TypeInfo& type, const void* value) {
     try {
-        const auto tree = Json::GetPropertyTreeFromJson(Json::SerializeToString(type, value));
-        if (!tree)
-            return std::nullopt;
-        pugi::xml_document document;
-        pugi::xml_node root = document.append_child("object");
-        root.append_attribute("type") = type.name.c_str();
-        WriteTree(*tree, root);
-        std::ostringstream text;
-        document.save(text, "  ", pugi::format_default, pugi::encoding_utf8);
-        const std::string written = text.str();
-        return engine::Bytes(written.begin(), written.end());
+        return WriteXml(type, value);
     } catch (const std::exception& error) {
         engine::LogInfo("{}", error.what());
         return std::nullopt;
@@ -72,24 +100,31 @@ std::optional<engine::Bytes> Serializer::SerializeXML(const engine::TypeInfo& ty
 }
 
 engine::Boxed Serializer::DeserializeXML(const engine::TypeInfo& type, engine::ByteSpan input) {
-    if (input.empty()) {
-        engine::LogInfo("There are no bytes to read an object from.");
-        return {};
-    }
-    pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_buffer(input.data(), input.size());
-    if (!parsed) {
-        engine::LogInfo("The XML cannot be read: {} at byte {}", parsed.description(), parsed.offset);
-        return {};
-    }
     try {
-        const pugi::xml_node root = document.child("object");
-        if (!root)
-            throw std::runtime_error("the XML holds no <object>");
-        return Json::DeserializeFromPropertyTree(type, ReadTree(root, 0));
+        return ReadXml(type, input, false);
     } catch (const std::exception& error) {
         engine::LogInfo("{}", error.what());
         return {};
+    }
+}
+
+engine::Bytes ObjectSerializer::WriteDataContract(const engine::TypeInfo& type, const void* value) {
+    try {
+        return WriteXml(type, value);
+    } catch (const SerializationError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw SerializationError(error.what());
+    }
+}
+
+engine::Boxed ObjectSerializer::ReadDataContract(const engine::TypeInfo& type, engine::ByteSpan input) {
+    try {
+        return ReadXml(type, input, true);
+    } catch (const SerializationError&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw SerializationError(error.what());
     }
 }
 

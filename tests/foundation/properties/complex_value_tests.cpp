@@ -201,6 +201,18 @@ TEST(ValueModifierTest, ARunningTotalAnnouncesOnlyRealChanges) {
     EXPECT_EQ(heard, 2);
 }
 
+TEST(ValueModifierTest, ARunningTotalConvertsToAndFromItsNumber) {
+    const auto coins = std::static_pointer_cast<CumulativeIntModifier>(IntModifier::CumulativeModifier(3, ""));
+    coins->Add(4);
+    EXPECT_EQ(static_cast<std::int32_t>(*coins), 7);
+
+    CumulativeFloatModifier boost(2.5f);
+    EXPECT_EQ(static_cast<float>(boost), 2.5f);
+    EXPECT_EQ(boost.Modify(1), 3.5f);
+    boost.Add(0.5f);
+    EXPECT_EQ(boost.Modify(1), 4.f);
+}
+
 TEST(ComplexValueTest, PrintsTheRunningValueAfterEachModifier) {
     engine::LogRecorder log;
     ComplexInt value;

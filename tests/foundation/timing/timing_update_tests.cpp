@@ -252,6 +252,19 @@ TEST_F(TimingUpdateTest, ContinuousCallsRunEveryPassForTheirTimeframe) {
     EXPECT_EQ(log.Take(LogLevel::Error).size(), 1u);
 }
 
+TEST_F(TimingUpdateTest, APhaseGivenToARepeatedCallChangesNothing) {
+    int plain = 0, phased = 0, referenced = 0, periodic = 0;
+    TimingUpdate::CallContinuously(10 * frame, [&] { ++plain; });
+    TimingUpdate::CallContinuously(10 * frame, UpdatePhase::LateUpdate, [&] { ++phased; });
+    TimingUpdate::CallContinuously(3, 10 * frame, UpdatePhase::FixedUpdate, [&](int step) { referenced += step; });
+    TimingUpdate::CallPeriodically(10 * frame, 0, UpdatePhase::LateUpdate, [&] { ++periodic; });
+    RunFrames(20);
+    EXPECT_GE(plain, 10);
+    EXPECT_EQ(phased, plain);
+    EXPECT_EQ(periodic, plain);
+    EXPECT_EQ(referenced, 3 * plain);
+}
+
 TEST_F(TimingUpdateTest, AWaitingRoutineGoesOnInTheSamePassAsTheOneItAwaited) {
     auto trace = std::make_shared<std::vector<std::string>>();
     const Routine swap = TimingUpdate::RunCoroutine(Finishes(trace, "swap", 3));

@@ -89,6 +89,25 @@ TEST_F(ObjectSerializerTest, GuardedCallsLogAndGiveNothing) {
     EXPECT_EQ(Serializer::Deserialize<Note>(*bytes).text, "kept");
 }
 
+TEST_F(ObjectSerializerTest, DataContractTextsReadBackAndRaiseWhatDoesNotFit) {
+    auto note = std::make_shared<Note>();
+    note->text = "a <b> & c";
+    const std::string text = ObjectSerializer::DataContractSerializer(note);
+    const auto copy = ObjectSerializer::DataContractDeserializer<Note>(text);
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, note);
+    EXPECT_EQ(copy->text, "a <b> & c");
+    EXPECT_FALSE(ObjectSerializer::DataContractDeserializer<Note>(
+        ObjectSerializer::DataContractSerializer(std::shared_ptr<Note>())));
+
+    // Unlike the guarded calls, these raise and log nothing.
+    EXPECT_THROW(ObjectSerializer::DataContractDeserializer<Loot>(text), SerializationError);
+    EXPECT_THROW(ObjectSerializer::DataContractDeserializer<Note>("not base64!"), SerializationError);
+    EXPECT_THROW(ObjectSerializer::DataContractDeserializer<Note>(ObjectSerializer::Serialize(*note)),
+                 SerializationError);
+    EXPECT_TRUE(log.Take(engine::LogLevel::Info).empty());
+}
+
 TEST_F(ObjectSerializerTest, DataPathEndsInASeparatorAndHoldsNewFolders) {
     engine::TemporaryFolder folder;
     Application::PersistentDataPath = folder.Path().string();
