@@ -175,6 +175,9 @@ public:
     void SetAllWheelsVisible(bool visible);
     /// Destroys the loose copies of detached wheels.
     void ClearWheels();
+    /// Over a few frames parks every loose copy out of the way, flicks it off and on again and then stops its body
+    /// taking part in collisions.
+    engine::Routine DelayedDisableWheels();
     int WheelCount() const { return static_cast<int>(wheels.size()); }
     /// Gives the body copies of its shared, brake, throttle and nitro materials, and animates the last two.
     void InitCarMaterials();
