@@ -244,7 +244,9 @@ private:
     void Invulnerability_Locked();
     void Invulnerability_Unlocked();
     /// "_Metallic" moves one unit a second towards `target`.
-    engine::Routine AnimateMetallic(float target);
+    engine::Routine AnimateInvulnevabilityMaterial(float target);
+    void SetInvulnerabilityMaterialValue(float value);
+    void KillAnimateInvulnerability();
     void OnCarHealthChange(int ownerID, float health);
     void ApplyCollision(const engine::Collision& collision);
     engine::Vector3 OwnVelocity() const;
@@ -253,8 +255,8 @@ private:
     bool initialised = false;
     /// The stats of a car that has no match controller to hold them.
     mutable std::shared_ptr<PlayerGameplayProperties> ownProperties;
-    engine::Routine metallicAnimation;
-    float metallic = 0;
+    engine::Routine invulnerabilityAnimation;
+    float invulnerabilityAnimValue = 0;
     /// Set when damage was taken while a collision is handled, which reports the collision itself.
     bool onVehicleCollisionCalled = false;
     int hitsTaken = 0;
