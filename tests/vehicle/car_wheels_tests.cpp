@@ -125,6 +125,28 @@ TEST_F(CarWheelsTest, PoppedWheelsComeBackAndFreezeTheHealthPartsMeanwhile) {
     EXPECT_TRUE(car.GetComponent<Axles>()->AllActiveWheelsOnGround());
 }
 
+TEST_F(CarWheelsTest, LooseWheelsAreParkedFlickedOffAndOnAndThenLeaveCollisions) {
+    engine::SceneObject& car = SpawnCar();
+    CarVoxelCollision& collision = *car.GetComponent<CarVoxelCollision>();
+    collision.PopAllWheels();
+    RunFrames(1);
+    collision.StartRoutine(collision.DelayedDisableWheels());
+    engine::SceneObject& loose = *collision.poppedWheels[2];
+    const engine::Ref<engine::Rigidbody> body = loose.GetComponent<engine::Rigidbody>();
+    ASSERT_TRUE(body);
+    std::vector<bool> shown;
+    for (int frame = 0; frame < 20 && body->DetectCollisions(); ++frame) {
+        RunFrames(1);
+        shown.push_back(loose.ActiveSelf());
+    }
+    EXPECT_FALSE(body->DetectCollisions());
+    EXPECT_LT(shown.size(), 20u);
+    EXPECT_NE(std::ranges::find(shown, false), shown.end()) << "hidden for a moment";
+    EXPECT_TRUE(loose.ActiveSelf()) << "and shown again before its body leaves collisions";
+    // Parked far away; thrown loose, it may have dropped a little since.
+    EXPECT_LT(glm::distance(loose.GetTransform().Position(), engine::Vector3(10000, 10000, 10000)), 1.f);
+}
+
 TEST_F(CarWheelsTest, APoppedWheelLeavesItsSmokeBehindAndTakesItBackWhenItReturns) {
     engine::SceneObject& car = SpawnCar();
     CarVoxelCollision& collision = *car.GetComponent<CarVoxelCollision>();

@@ -175,6 +175,9 @@ public:
     void SetAllWheelsVisible(bool visible);
     /// Destroys the loose copies of detached wheels.
     void ClearWheels();
+    /// Over a few frames parks every loose copy out of the way, flicks it off and on again and then stops its body
+    /// taking part in collisions.
+    engine::Routine DelayedDisableWheels();
     int WheelCount() const { return static_cast<int>(wheels.size()); }
     /// Gives the body copies of its shared, brake, throttle and nitro materials, and animates the last two.
     void InitCarMaterials();
@@ -241,7 +244,9 @@ private:
     void Invulnerability_Locked();
     void Invulnerability_Unlocked();
     /// "_Metallic" moves one unit a second towards `target`.
-    engine::Routine AnimateMetallic(float target);
+    engine::Routine AnimateInvulnevabilityMaterial(float target);
+    void SetInvulnerabilityMaterialValue(float value);
+    void KillAnimateInvulnerability();
     void OnCarHealthChange(int ownerID, float health);
     void ApplyCollision(const engine::Collision& collision);
     engine::Vector3 OwnVelocity() const;
@@ -250,8 +255,8 @@ private:
     bool initialised = false;
     /// The stats of a car that has no match controller to hold them.
     mutable std::shared_ptr<PlayerGameplayProperties> ownProperties;
-    engine::Routine metallicAnimation;
-    float metallic = 0;
+    engine::Routine invulnerabilityAnimation;
+    float invulnerabilityAnimValue = 0;
     /// Set when damage was taken while a collision is handled, which reports the collision itself.
     bool onVehicleCollisionCalled = false;
     int hitsTaken = 0;

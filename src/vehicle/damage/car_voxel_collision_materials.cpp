@@ -83,34 +83,41 @@ void CarVoxelCollision::InitCarMaterials() {
     invulnerability.Unlocked.Remove(this, &CarVoxelCollision::Invulnerability_Unlocked);
     invulnerability.Locked.Add(this, &CarVoxelCollision::Invulnerability_Locked);
     invulnerability.Unlocked.Add(this, &CarVoxelCollision::Invulnerability_Unlocked);
-    metallic = 0;
-    if (CarMaterial)
-        CarMaterial->SetFloat("_Metallic", 0);
+    invulnerabilityAnimValue = 0;
+    SetInvulnerabilityMaterialValue(0);
 }
 
 void CarVoxelCollision::Invulnerability_Locked() {
-    metallicAnimation.Stop();
-    metallicAnimation = StartRoutine(AnimateMetallic(1));
+    KillAnimateInvulnerability();
+    invulnerabilityAnimation = StartRoutine(AnimateInvulnevabilityMaterial(1));
 }
 
 void CarVoxelCollision::Invulnerability_Unlocked() {
-    metallicAnimation.Stop();
-    metallicAnimation = StartRoutine(AnimateMetallic(0));
+    KillAnimateInvulnerability();
+    invulnerabilityAnimation = StartRoutine(AnimateInvulnevabilityMaterial(0));
 }
 
-engine::Routine CarVoxelCollision::AnimateMetallic(float target) {
-    const float direction = target >= metallic ? 1.f : -1.f;
-    while ((target - metallic) * direction > 0) {
-        metallic += engine::Time::Delta() * direction;
-        if ((target - metallic) * direction <= 0)
+void CarVoxelCollision::KillAnimateInvulnerability() {
+    invulnerabilityAnimation.Stop();
+    invulnerabilityAnimation = {};
+}
+
+void CarVoxelCollision::SetInvulnerabilityMaterialValue(float value) {
+    if (CarMaterial)
+        CarMaterial->SetFloat("_Metallic", value);
+}
+
+engine::Routine CarVoxelCollision::AnimateInvulnevabilityMaterial(float target) {
+    const float direction = target >= invulnerabilityAnimValue ? 1.f : -1.f;
+    while ((target - invulnerabilityAnimValue) * direction > 0) {
+        invulnerabilityAnimValue += engine::Time::Delta() * direction;
+        if ((target - invulnerabilityAnimValue) * direction <= 0)
             break;
-        if (CarMaterial)
-            CarMaterial->SetFloat("_Metallic", metallic);
+        SetInvulnerabilityMaterialValue(invulnerabilityAnimValue);
         co_await engine::NextFrame();
     }
-    metallic = target;
-    if (CarMaterial)
-        CarMaterial->SetFloat("_Metallic", target);
+    invulnerabilityAnimValue = target;
+    SetInvulnerabilityMaterialValue(target);
 }
 
 engine::Routine CarVoxelCollision::UpdateThrottleMaterial() {

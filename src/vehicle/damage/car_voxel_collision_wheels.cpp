@@ -372,4 +372,29 @@ void CarVoxelCollision::ClearWheels() {
         }
 }
 
+engine::Routine CarVoxelCollision::DelayedDisableWheels() {
+    const auto showAll = [this](bool shown) {
+        for (const engine::Ref<engine::SceneObject>& loose : poppedWheels)
+            if (loose)
+                loose->SetActive(shown);
+    };
+    for (int i = 0; i < 4; ++i)
+        co_await engine::NextFrame();
+    for (const engine::Ref<engine::SceneObject>& loose : poppedWheels)
+        if (loose)
+            loose->GetTransform().SetPosition(parking);
+    showAll(true);
+    co_await engine::NextFrame();
+    showAll(false);
+    co_await engine::NextFrame();
+    co_await engine::NextFrame();
+    showAll(true);
+    co_await engine::NextFrame();
+    co_await engine::NextFrame();
+    for (const engine::Ref<engine::SceneObject>& loose : poppedWheels)
+        if (loose)
+            if (const auto body = loose->GetComponent<engine::Rigidbody>())
+                body->SetDetectCollisions(false);
+}
+
 } // namespace holdvane

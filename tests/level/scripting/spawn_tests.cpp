@@ -1,4 +1,5 @@
 #include "engine/physics/collider.h"
+#include "engine/reflect/type_of.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "foundation/util/bezier_spline.h"
@@ -549,6 +550,11 @@ TEST_F(SpawnListenerTest, ABroadcastReachesTheListenersOfPlacedObjectsUntilTheyA
     tell.ClearModification(engine::Ref<engine::SceneObject>(&car), nullptr);
     EXPECT_THAT(a.heard, ElementsAre("+Car"));
     EXPECT_THAT(b.heard, ElementsAre("+Car", "-Car"));
+}
+
+TEST_F(SpawnListenerTest, ATriggerCallbacksBodyColliderAndBroadcasterCanBeSetInSceneData) {
+    for (const std::string_view name : {"rigid", "_collider", "collBroadcast", "triggerOnEnter", "triggerOnExit"})
+        EXPECT_NE(engine::TypeOf<TriggerCallback>().FindField(name).info, nullptr) << name;
 }
 
 TEST_F(SpawnListenerTest, ATriggerCallbackReportsCarsEnteringAndLeavingToTheActionThatHookedIt) {

@@ -306,6 +306,9 @@ void SpawnCallback::Describe(engine::TypeBuilder<SpawnCallback>& type) {
 void TriggerCallback::Describe(engine::TypeBuilder<TriggerCallback>& type) {
     type.Name("TriggerCallback");
     type.Base<SpawnCallback>();
+    type.Field("rigid", &TriggerCallback::rigid);
+    type.Field("_collider", &TriggerCallback::_collider);
+    type.Field("collBroadcast", &TriggerCallback::collBroadcast);
     type.Field("triggerOnEnter", &TriggerCallback::triggerOnEnter);
     type.Field("triggerOnExit", &TriggerCallback::triggerOnExit);
 }
