@@ -125,6 +125,11 @@ void Ads::ShowRewardedAd(Callback onSuccess, Callback onFailed) {
 }
 
 void Ads::PreloadRewardedAd() {
+    // A preload may be the first thing asked of the portal: the start listens to the SDK and preloads itself.
+    if (!started) {
+        EnsureStarted();
+        return;
+    }
     auto& sdk = holdvane::platform::IPortalVideoSdk::Shared();
     if (!sdk.IsRewardedVideoLoaded())
         sdk.PreloadRewardedVideo();

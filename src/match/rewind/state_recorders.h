@@ -46,6 +46,14 @@ public:
     Velmoran::ValueChangeTracker<AnimState> list;
 };
 
+/// A sample that holds nothing but its time, for recorders whose state lies in their own timelines.
+struct EmptyStateRecord : public IFrameRecord {
+    float FrameTime() const override { return frameTime; }
+    void SetFrameTime(float time) override { frameTime = time; }
+
+    float frameTime = -1; ///< match s; -1 while empty
+};
+
 /// What the recorders below share: they register with the match's recorder while it records, go off it when their
 /// object goes, and keep the depth of the recording it gives them.
 class RegisteredStateRecorder : public engine::Component, public IObjectStateRecorder {

@@ -129,3 +129,15 @@ TEST_F(PortalAdsTest, TheSecondPortalsRewardedVideoNeedsAPreloadAndReportsBothWa
 }
 
 } // namespace
+
+TEST_F(PortalAdsTest, TheSecondPortalListensToItsSdkFromAPreloadThatComesFirst) {
+    auto& sdk = engine::Engine::System<DesktopPortalVideoSdk>();
+    int pauses = 0;
+    struct Counter : engine::Tracked {
+    } owner;
+    Azerion::Ads::OnPauseGame.Add(&owner, [&] { ++pauses; });
+    Azerion::Ads::PreloadRewardedAd();
+    sdk.PauseGame.Raise();
+    EXPECT_EQ(pauses, 1);
+    EXPECT_EQ(sdk.CountOf("Preload"), 1) << "the start's own preload is the one asked for";
+}
