@@ -265,6 +265,13 @@ TEST_F(VoxelManagerTest, SlotZeroComesFromTheMaterialManagerAndTheSharedDebrisIs
     const auto instancing = configured.GetInstancingMaterial(0);
     ASSERT_TRUE(instancing);
     EXPECT_TRUE(debris.GetDebrisEntities(instancing, 1, false)) << "its sets are made before the first brick flies";
+
+    VoxelManager& stone =
+        Manager(Config("StoneShared", R"({"$type": "VoxelManagerConfig", "sharedMaterialRef": "Materials/Stone"})"));
+    ASSERT_TRUE(stone.GetInstancingMaterial(0));
+    EXPECT_THAT(stone.GetInstancingMaterial(0)->Name(), testing::StartsWith("Stone"))
+        << "the instanced form of slot 0's own material";
+    EXPECT_TRUE(stone.GetInstancingMaterial(0)->enableInstancing);
 }
 
 TEST_F(VoxelManagerTest, ReadsItsDataOnce) {
