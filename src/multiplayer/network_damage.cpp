@@ -3,8 +3,10 @@
 #include "engine/core/log.h"
 #include "engine/scene/scene_object.h"
 #include "level/spawn_manager.h"
+#include "multiplayer/multiplayer_messages.h"
 #include "multiplayer/network_car.h"
 #include "multiplayer/network_player.h"
+#include "multiplayer/networking.h"
 #include "multiplayer/pool_container.h"
 #include "multiplayer/pool_object.h"
 #include "vehicle/damage/car_voxel_collision.h"
@@ -88,6 +90,22 @@ void NetworkDamage::Send(Volume& volume, const engine::Vector3& center, int size
     const engine::Ref<SpawnManager> manager = prop->GetPoolContainer()->GetComponent<SpawnManager>();
     if (manager && !manager->ID.empty())
         local->RpcPropDamage(center, WireSize(size), manager->ID, prop->ObjectIndex());
+}
+
+void NetworkDamage::SendFixedDamage(Volume& volume, int dealer, const engine::Vector3& center, int damage) {
+    if (VoxelCollector::MainMapVolume().Get() == &volume) {
+        Networking::SendMessage(NetworkTargets::Others, MultiplayerMessages::MapDamageNotCausedByPlayer, dealer, center,
+                                damage);
+        return;
+    }
+    const engine::Ref<PoolObject> prop = volume.GetComponentInParent<PoolObject>(engine::Inactive::Include);
+    if (!prop || !prop->GetPoolContainer())
+        return;
+    const engine::Ref<SpawnManager> manager = prop->GetPoolContainer()->GetComponent<SpawnManager>();
+    if (!manager)
+        return;
+    const engine::Vector3 which(static_cast<float>(prop->ObjectIndex()), static_cast<float>(damage), 0.f);
+    Networking::SendMessage(NetworkTargets::Others, MultiplayerMessages::PropDamage, which, center, manager->ID);
 }
 
 void NetworkDamage::DamageCar(CarVoxelCollision& car, int dealer, const engine::Vector3& position, int size,

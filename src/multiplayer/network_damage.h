@@ -35,6 +35,9 @@ public:
 
     /// Tells the other peers of a ball destroyed on the main map or on a pooled prop; other volumes are not shared.
     static void Send(Volume& volume, const engine::Vector3& center, int size, bool collapseBelowCenter);
+    /// Tells the other peers of a fixed-damage flood on the main map or on a pooled prop, through the older messages,
+    /// which no other peer receives.
+    static void SendFixedDamage(Volume& volume, int dealer, const engine::Vector3& center, int damage);
     /// Damage to a car's body, through its networked car so that every peer knocks off the same voxels; a car that
     /// is not networked takes it here alone.
     static void DamageCar(CarVoxelCollision& car, int dealer, const engine::Vector3& position, int size,

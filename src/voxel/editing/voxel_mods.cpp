@@ -148,6 +148,7 @@ void VoxelMods::Iterate() {
         else
             target->SetValue(box.start[0] + i, box.start[1] + j, box.start[2] + k, 1);
     });
+    // Back to the layer the volume gave its chunk meshes when it made them, not the default one.
     const int destructible = engine::Layers::Index("Destructible");
     SetMeshChildrenLayer(target, destructible >= 0 ? destructible : 0);
 }

@@ -435,5 +435,31 @@ TEST_F(ZoneToolsTest, TheTuningMenuRoundsAwayFromZeroAndTheNewCarHasItsParts) {
         EXPECT_TRUE(car.GetTransform().Find(path)) << path;
 }
 
+TEST_F(ZoneToolsTest, CopyingTheZoneShrinksItToItsVoxelsFirstWhenTheScannerAsks) {
+    engine::SceneObject::Create("Capturer").AddComponent<ModelCapturer>([&](ModelCapturer& capturer) {
+        capturer.volume = volume;
+    });
+    RunFrames(1);
+    ASSERT_TRUE(ModelCapturer::Instance && ModelCapturer::Instance->scanScript);
+    VoxelMods& tool = *ModelCapturer::Instance->scanScript;
+    volume->SetValue(3, 4, 5, 1);
+    volume->SetValue(4, 4, 5, 1);
+    ModificationZoneManager& zone = ModificationZoneManager::Instance();
+    struct Case {
+        bool matchModeSize;
+        Int3 start, size;
+    };
+    for (const Case& c : {Case{false, {0, 0, 0}, {8, 8, 8}}, Case{true, {3, 4, 5}, {2, 1, 1}}}) {
+        tool.matchModeSize = c.matchModeSize;
+        Zone({0, 0, 0}, {8, 8, 8});
+        General::CopyModZone();
+        ASSERT_TRUE(zone.copiedState) << c.matchModeSize;
+        EXPECT_EQ(zone.zoneStart, c.start) << c.matchModeSize;
+        EXPECT_EQ((Int3{zone.copiedState->xSize, zone.copiedState->ySize, zone.copiedState->zSize}), c.size)
+            << c.matchModeSize;
+    }
+    EXPECT_EQ(zone.copiedState->copiedStates, (std::vector<std::uint8_t>{1, 1})) << "the two voxels, no air";
+}
+
 } // namespace
 } // namespace holdvane

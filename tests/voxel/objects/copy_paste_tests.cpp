@@ -1,6 +1,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/texture.h"
 #include "engine/resources/resources.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "support/engine_test.h"
@@ -240,6 +241,18 @@ TEST_F(CopyPasteTest, StatesBecomeVolumesAndPicturesBecomeStates) {
     EXPECT_EQ(empty.Instantiate(16), nullptr);
     EXPECT_THAT(log.Take(engine::LogLevel::Error),
                 testing::ElementsAre(testing::HasSubstr("State was empty, Instantiate cancelled.")));
+}
+
+TEST_F(CopyPasteTest, AStateWithAnEmptySideBakesNoMeshAndLeavesNoScratchVolume) {
+    ModificationZoneManager& zone = ModificationZoneManager::Instance();
+    zone.SetSize(2, 1, 1);
+    zone.UpdateValuesFromTransform();
+    VoxelState flat = *Row();
+    flat.xSize = 0;
+    const auto volumesBefore = engine::Scenes::FindComponents<Volume>(engine::Inactive::Include).size();
+    EXPECT_EQ(General::BakeMeshFromCachedState(&flat, true), nullptr);
+    RunFrames(1);
+    EXPECT_EQ(engine::Scenes::FindComponents<Volume>(engine::Inactive::Include).size(), volumesBefore);
 }
 
 } // namespace

@@ -17,6 +17,7 @@
 #include "voxel/objects/general/general.h"
 #include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/objects/palette/color_palette.h"
+#include "voxel/scheduling/debris_queue_pool.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/volume.h"
@@ -258,6 +259,27 @@ TEST_F(DestructionTest, DebrisThrowsEverySoManyVoxelsAndThinsOut) {
         EXPECT_EQ(bricks, c.bricks) << c.interval << " " << c.diminishInterval;
     }
     DevicePerformanceSettings::debrisActiveSetting.store(previous);
+    Settle();
+}
+
+TEST_F(DestructionTest, ADebrisQueueThatCaughtNoBrickGoesBackToItsPool) {
+    VoxelCollector::Instance().InitDebrisQueuePool(4, 16);
+    DebrisQueuePool* pool = VoxelCollector::GetDebrisQueuePool();
+    ASSERT_TRUE(pool);
+    if (pool->Count() == 0)
+        pool->Store(pool->New());
+    const int ready = pool->Count();
+    Volume& volume = SolidVolume(16, false, 0);
+    for (int round = 0; round < 3; ++round) {
+        auto operation = std::make_shared<CollapseOperation>();
+        operation->SetVolume(volume.Data());
+        operation->positions = CollapseEnumerators::Box({5, 0.5f, 0.5f}, 5, 1, 1, {16, 16, 16});
+        operation->Perform();
+        ASSERT_EQ(operation->destroyed, 0) << "nothing solid there";
+        EXPECT_EQ(pool->Count(), ready - 1) << "taken while the destruction runs";
+        operation->OnPerformed();
+        EXPECT_EQ(pool->Count(), ready) << "round " << round;
+    }
     Settle();
 }
 

@@ -1,3 +1,4 @@
+#include "engine/render/debug_draw.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "foundation/util/iterator.h"
@@ -5,6 +6,8 @@
 #include "support/engine_test.h"
 #include "voxel/editing/voxel_editor_helper_manager.h"
 #include "voxel/objects/general/general.h"
+#include "voxel/objects/general/graphic.h"
+#include "voxel/objects/materials/material_manager.h"
 #include "voxel/objects/palette/asset_util.h"
 #include "voxel/objects/palette/color_palette.h"
 #include "voxel/objects/palette/color_utils.h"
@@ -60,6 +63,21 @@ TEST_F(GeneralArrayTest, ArraysGrowAndShrinkAsCopies) {
     EXPECT_EQ(three.size(), 3u) << "the source stays as it was";
     EXPECT_TRUE(General::RemoveFromArray<int>(std::vector<int>{7}, 0).empty());
     EXPECT_THROW(General::RemoveFromArray<int>(three, 3), std::out_of_range);
+}
+
+TEST_F(GeneralArrayTest, LinesGoInBatchesAndASingleLineInABatchOfItsOwn) {
+    const int before = engine::DebugDraw::LineCount();
+    Graphic::StartLine(MaterialManager::GetLineMaterial());
+    Graphic::DrawLine({0, 0, 0}, {1, 0, 0}, engine::Color::white);
+    Graphic::DrawLine({1, 0, 0}, {1, 1, 0}, engine::Color::white);
+    EXPECT_TRUE(Graphic::BatchOpen());
+    EXPECT_EQ(Graphic::BatchCount(), 2);
+    Graphic::EndLine();
+    EXPECT_FALSE(Graphic::BatchOpen());
+    Graphic::DrawLine({0, 0, 0}, {0, 0, 1}, engine::Color::white, MaterialManager::GetLineMaterial(), 4);
+    EXPECT_FALSE(Graphic::BatchOpen()) << "a single line closes its own batch";
+    EXPECT_EQ(engine::DebugDraw::LineCount() - before, 3);
+    EXPECT_TRUE(General::GetVolumesFromSelection().empty());
 }
 
 TEST(General, HashesBytesTheSameEverywhere) {

@@ -4,7 +4,9 @@
 #include "game_types.h"
 #include "support/engine_test.h"
 #include "voxel/objects/attachments/attachment_data.h"
+#include "voxel/objects/debris/voxel_debris_entities.h"
 #include "voxel/objects/manager/voxel_manager.h"
+#include "voxel/objects/materials/material_manager.h"
 #include "voxel/scheduling/volume_cache.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/chunk_data.h"
@@ -246,6 +248,30 @@ TEST_F(VoxelManagerTest, ModsSharingAMaterialShareASlotAndItsOwnerSaysHowItsFace
     EXPECT_EQ(id, "Glass");
     EXPECT_EQ(manager.GetMaterialContains("Wood", id), nullptr);
     EXPECT_EQ(id, "");
+}
+
+TEST_F(VoxelManagerTest, SlotZeroComesFromTheMaterialManagerAndTheSharedDebrisIsReadyUpFront) {
+    auto& effects = engine::SceneObject::Create("VoxelEffects");
+    effects.AddComponent<MaterialManager>([](MaterialManager& materials) {
+        materials.sharedMaterial = engine::Resources::Load<engine::Material>("Materials/Stone");
+    });
+    VoxelDebrisManager& debris = effects.AddComponent<VoxelDebrisManager>();
+
+    VoxelManager& bare = Manager(nullptr);
+    ASSERT_TRUE(bare.GetMaterial(0));
+    EXPECT_EQ(bare.GetMaterial(0)->Name(), "Stone") << "no configuration: the material manager's shared material";
+
+    VoxelManager& configured = Manager(Config("PlainShared", R"({"$type": "VoxelManagerConfig"})"));
+    const auto instancing = configured.GetInstancingMaterial(0);
+    ASSERT_TRUE(instancing);
+    EXPECT_TRUE(debris.GetDebrisEntities(instancing, 1, false)) << "its sets are made before the first brick flies";
+
+    VoxelManager& stone =
+        Manager(Config("StoneShared", R"({"$type": "VoxelManagerConfig", "sharedMaterialRef": "Materials/Stone"})"));
+    ASSERT_TRUE(stone.GetInstancingMaterial(0));
+    EXPECT_THAT(stone.GetInstancingMaterial(0)->Name(), testing::StartsWith("Stone"))
+        << "the instanced form of slot 0's own material";
+    EXPECT_TRUE(stone.GetInstancingMaterial(0)->enableInstancing);
 }
 
 TEST_F(VoxelManagerTest, ReadsItsDataOnce) {

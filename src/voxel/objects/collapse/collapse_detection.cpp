@@ -13,6 +13,7 @@
 #include "voxel/storage/voxel_properties.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace holdvane {
 
@@ -189,6 +190,7 @@ void CollapseOperationController::CheckIfDoneUnlocked() {
                 } else {
                     mega->groups.push_back(parent);
                     mega->size += static_cast<int>(parent->points.size());
+                    // A supported group across the border supports this piece too, or a held piece would fall.
                     if (parent->stable)
                         mega->stable = true;
                 }
@@ -384,9 +386,17 @@ void CheckCollapseOperation::ProcessNodes() {
     if (openNodes.empty())
         return;
     while (!openNodes.empty()) {
+        const int nodeIndex = static_cast<int>(openNodes.size()) - 1;
         const Node node = openNodes.back();
         openNodes.pop_back();
-        Expand(node.x, node.y, node.z);
+        // One node that cannot be expanded costs its own voxel, never the rest of the chunk's search.
+        try {
+            Expand(node.x, node.y, node.z);
+        } catch (const std::exception&) {
+            const auto volume = target ? target->volume.lock() : nullptr;
+            engine::LogError("COLLAPSE ERROR: {} / index {} / count: {}", volume ? volume->HashCode() : 0, nodeIndex,
+                             openNodes.size());
+        }
         if (openNodes.empty())
             CreateNewGroup();
     }

@@ -71,7 +71,7 @@ void CollapseOperation::Perform() {
         VoxelCollector::AddMainThreadOperation([volume = target] { ReportCarWithoutID(*volume); });
     // Every voxel knocked off a car body is a lost point of that car's health, kept so healing can put it back.
     const std::shared_ptr<CarDamageState> carState =
-        damageReport == VolumeDamageReport::Car && CarDamageManager::Exists()
+        damageReport == VolumeDamageReport::Car && target->viewID.load() != -1 && CarDamageManager::Exists()
             ? CarDamageManager::Instance()->ShareCarByViewID(target->viewID.load())
             : nullptr;
 
@@ -133,6 +133,10 @@ void CollapseOperation::OnPerformed() {
         bricks->QueueDebris(std::move(debris));
         VoxelCollector::AddDebrisOperation(std::move(bricks));
     }
+    // A queue that caught no brick goes back to the pool for the next destruction.
+    if (debris)
+        if (DebrisQueuePool* pool = VoxelCollector::GetDebrisQueuePool())
+            pool->Store(std::move(debris));
     debris.reset();
     VolumeOperation::OnPerformed();
 }

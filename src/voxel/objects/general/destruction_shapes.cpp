@@ -81,9 +81,9 @@ void General::CollapseSphere(int id, Volume& volume, const engine::Vector3& cent
     operation->debrisSize = useSmallBrick ? DebrisSize::Car : DebrisSize::World;
     operation->forceDir = forceDir;
     operation->damageReport = damageReport;
-    VoxelCollector::AddMultithreadOperation(operation, 0);
     if (broadcast && MultiplayerInitVoxel::UseMultiplayer())
         NetworkDamage::Send(volume, center, size, true);
+    VoxelCollector::AddMultithreadOperation(operation, 0);
 }
 
 void General::CollapseFixedDamage(int id, Volume& volume, const engine::Vector3& center, int damage, bool useSmallBrick,
@@ -97,9 +97,8 @@ void General::CollapseFixedDamage(int id, Volume& volume, const engine::Vector3&
     operation->center = center;
     operation->debrisSize = useSmallBrick ? DebrisSize::Car : DebrisSize::World;
     operation->damageReport = damageReport;
-    // Kept on this device even when `broadcast` asks otherwise: the game has no message for a fixed-damage flood
-    // that any other peer receives.
-    static_cast<void>(broadcast);
+    if (broadcast && MultiplayerInitVoxel::UseMultiplayer())
+        NetworkDamage::SendFixedDamage(volume, id, center, damage);
     VoxelCollector::AddMultithreadOperation(operation, 0);
 }
 

@@ -128,6 +128,10 @@ public:
     static void RebuildMeshesInChildren(engine::SceneObject& object, int delay);
     /// Brick bytes that are not 0 in every chunk whose content box is not empty, also those of empty voxels.
     static int CountBricks(const Volume& volume);
+    /// The volumes picked in an editor; the game has no editor selection, so the list is always new and empty.
+    static std::vector<engine::Ref<Volume>> GetVolumesFromSelection() { return {}; }
+    /// Textures keep their pixels on the CPU as loaded, so there is nothing to change.
+    static void MakeTextureReadable(engine::Texture2D& /*texture*/) {}
 
     // Arrays.
 

@@ -24,6 +24,11 @@ std::shared_ptr<engine::Mesh> General::BakeMeshFromCachedState(const VoxelState*
     const Int3 stateSize{state->xSize, state->ySize, state->zSize};
     const Int3 block = modZoneSize ? zone.zoneSize : stateSize;
     const Int3 limits = modZoneSize ? zone.zoneSizeRotated : stateSize;
+    const bool stretch = modZoneSize && zone.stretchOut;
+    // An empty side has nothing to repeat or stretch; checked before the scratch volume exists, so none is left over.
+    for (std::size_t a = 0; a < 3; ++a)
+        if (stateSize[a] == 0 || (stretch && zone.zoneSize[a] == 0))
+            return nullptr;
     VolumeConfig config;
     config.xSize = config.chunkSizeX = std::max(std::abs(block[0]), 1);
     config.ySize = config.chunkSizeY = std::max(std::abs(block[1]), 1);
@@ -34,7 +39,6 @@ std::shared_ptr<engine::Mesh> General::BakeMeshFromCachedState(const VoxelState*
     if (chunk)
         chunk->Initiate();
     const Int3 turns{std::abs(state->xRotation), std::abs(state->yRotation), std::abs(state->zRotation)};
-    const bool stretch = modZoneSize && zone.stretchOut;
     const bool flips[3]{zone.flipX, zone.flipY, zone.flipZ};
     Velmoran::Iterator offsets(limits[0], limits[1], limits[2]);
     std::array<int, 3> o;
@@ -42,8 +46,6 @@ std::shared_ptr<engine::Mesh> General::BakeMeshFromCachedState(const VoxelState*
         const Int3 r = RotateStates({o[0], o[1], o[2]}, turns, false);
         Int3 source{};
         for (std::size_t a = 0; a < 3; ++a) {
-            if (stateSize[a] == 0 || (stretch && zone.zoneSize[a] == 0))
-                return nullptr;
             source[a] = stretch
                             ? static_cast<int>(std::trunc(static_cast<double>(o[a]) / zone.zoneSize[a] * stateSize[a]))
                             : o[a] % stateSize[a];

@@ -2,9 +2,11 @@
 #include "engine/scene/scene_object.h"
 #include "foundation/util/iterator.h"
 #include "voxel/editing/volume_undo.h"
+#include "voxel/editing/voxel_mods.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/objects/states/state_cache.h"
+#include "voxel/objects/zone/model_capturer.h"
 #include "voxel/objects/zone/modification_zone_manager.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
@@ -279,7 +281,10 @@ void General::PasteZone(VoxelState* state, bool stretchOut, bool flipX, bool fli
 
 void General::CopyModZone() {
     ModificationZoneManager& zone = ModificationZoneManager::Instance();
-    // The zone tool, which may first shrink the zone to its solid voxels, is an authoring tool of its own.
+    // The scanner's tool may ask for the zone to be shrunk to its solid voxels before the copy.
+    if (const engine::Ref<ModelCapturer> capturer = ModelCapturer::Instance;
+        capturer && capturer->scanScript && capturer->scanScript->matchModeSize)
+        RemoveAirFromZone();
     zone.copiedState = CopyZone();
     if (!zone.copiedState)
         return;

@@ -427,8 +427,15 @@ void VoxelManager::InitMaterials() {
         config->sharedMaterial = shared;
         if (!config->sharedInstancingMaterial)
             config->sharedInstancingMaterial = engine::Resources::Load<engine::Material>(sharedInstancingMaterialPath);
+        // The debris of the shared slot gets its full sets of entities up front, not one set made on demand.
+        if (config->sharedInstancingMaterial && DevicePerformanceSettings::activeQualitySettings.DebrisEnabled)
+            if (const engine::Ref<VoxelDebrisManager> debris = VoxelDebrisManager::Instance())
+                debris->InitForMaterial(config->sharedInstancingMaterial);
     } else {
-        shared = engine::Resources::Load<engine::Material>(sharedMaterialPath);
+        if (MaterialManager::Exists())
+            shared = MaterialManager::Instance().SharedMaterial();
+        if (!shared)
+            shared = engine::Resources::Load<engine::Material>(sharedMaterialPath);
     }
     for (MaterialMod* mod : GatherModsOfType<MaterialMod>()) {
         if (!mod->MaterialActive || mod->material.empty())

@@ -77,8 +77,17 @@ std::shared_ptr<VoxelManagerConfig> VoxelManagerConfig::Instance() {
 void VoxelManagerConfig::RecoverData() {
     if (recovered)
         return;
-    if (!sharedMaterial && !sharedMaterialRef.empty())
+    if (!sharedMaterial && !sharedMaterialRef.empty()) {
         sharedMaterial = engine::Resources::Load<engine::Material>(sharedMaterialRef);
+        // Debris of slot 0 is drawn many at a time, from the instanced form of that same material.
+        if (sharedMaterial && !sharedInstancingMaterial) {
+            sharedInstancingMaterial = sharedMaterial;
+            if (!sharedMaterial->enableInstancing) {
+                sharedInstancingMaterial = sharedMaterial->Clone();
+                sharedInstancingMaterial->enableInstancing = true;
+            }
+        }
+    }
     UpdateOffsets();
     recovered = true;
 }
