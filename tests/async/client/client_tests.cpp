@@ -321,6 +321,27 @@ TEST_F(ClientTest, WinsAddUpPresenceFollowsTheAppAndANewWeekUpdatesThePlayer) {
     EXPECT_EQ(Count("CheckReward"), checks + 1);
 }
 
+TEST_F(ClientTest, GainingTheFocusBringsThePlayerBackAndQuittingLeavesHimOffline) {
+    Client& client = Start();
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
+    const bool focused = engine::Engine::IsFocused();
+    client.SetStatus(UserStatus::Playing, std::string("open"));
+    client.OnApplicationPause(true);
+    ASSERT_EQ(client.userStatus, UserStatus::Offline);
+    const int updates = Count("SetPlayerData");
+    engine::Engine::SetFocused(false);
+    engine::Engine::SetFocused(true);
+    EXPECT_EQ(client.userStatus, UserStatus::Playing);
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(Count("SetPlayerData"), updates + 1);
+
+    engine::Engine::Quitting.Raise();
+    EXPECT_EQ(client.userStatus, UserStatus::Offline);
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(FormField("SetStatus", "Us"), "offline");
+    engine::Engine::SetFocused(focused);
+}
+
 TEST_F(ClientTest, TheSocialPictureAsAvatarReachesTheServerAndTheProfileDescribesThePlayer) {
     Client& client = Start();
     ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
