@@ -668,7 +668,8 @@ void Client::GetRewardSuccesful(const CheckRewardArgs& args, const std::string& 
                                    args.RwdC.value_or(""), stamp);
     pendingRewards = args;
     MultiplayerState::SetHashstampForReward(stamp);
-    if (args.rewards.empty() && !args.hasBossReward)
+    // Rewards by category count as much as named ones.
+    if (args.GetRewardList().empty() && !args.hasBossReward)
         return;
     const std::string signedText =
         !args.bossRewardJson || *args.bossRewardJson == "{}" ? args.rewardsJson.value_or("") : *args.bossRewardJson;
