@@ -188,6 +188,12 @@ void Client::Init() {
     Object().AddComponent<FacebookClient>();
     // The presence follows the application: this client itself is the presence handler.
     engine::Engine::PauseChanged.Add(this, [this](bool paused) { OnApplicationPause(paused); });
+    // Gaining the focus counts as coming back, and quitting leaves the player offline.
+    engine::Engine::FocusChanged.Add(this, [this](bool focused) {
+        if (focused)
+            OnBackFromBackground();
+    });
+    engine::Engine::Quitting.Add(this, [this] { OnApplicationQuit(); });
     // The message channel, over the server's message box unless another back end was chosen; gifts come as its
     // text messages.
     if (!MessageManager::firebaseManager)
@@ -662,7 +668,8 @@ void Client::GetRewardSuccesful(const CheckRewardArgs& args, const std::string& 
                                    args.RwdC.value_or(""), stamp);
     pendingRewards = args;
     MultiplayerState::SetHashstampForReward(stamp);
-    if (args.rewards.empty() && !args.hasBossReward)
+    // Rewards by category count as much as named ones.
+    if (args.GetRewardList().empty() && !args.hasBossReward)
         return;
     const std::string signedText =
         !args.bossRewardJson || *args.bossRewardJson == "{}" ? args.rewardsJson.value_or("") : *args.bossRewardJson;

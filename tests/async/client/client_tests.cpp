@@ -93,6 +93,13 @@ protected:
             return R"({"Ss":true,"Data":{"Config":{"EndOfTime":3700,"EndOfTimeDaily":100,"WE":12,"Env":"test"}}})";
         if (name == "GetGuestId")
             return R"({"Ss":true,"Data":{"GId":"g_7","Pub":"pub-7"}})";
+        if (name == "CheckReward" && categoryRewardsOnly) {
+            // Unnamed rewards alone: the signed text is that of a null "Rwd".
+            const std::string stamp = request.get_param_value("r");
+            rewardStamp = stamp;
+            const std::string check = engine::Md5Hex("{}" + std::string(AppCode) + std::string(RewardCode) + stamp);
+            return R"({"Ss":true,"Data":{"Rwd":null,"RwdCat":[{"Coins":50}],"RwdC":")" + check + "\"}}";
+        }
         if (name == "CheckReward") {
             const std::string rewards = R"({"league":{"Coins":500}})";
             const std::string stamp = request.get_param_value("r");
@@ -140,6 +147,7 @@ protected:
     std::map<std::string, std::pair<int, std::string>> graphAnswers;
     std::string rewardStamp;
     bool forgeReward = false;
+    bool categoryRewardsOnly = false;
     httplib::Server server;
     std::thread serving;
     int port = 0;
@@ -171,6 +179,17 @@ TEST_F(ClientTest, ANewPlayerBecomesAGuestAndItsRewardArrivesOnceChecked) {
     // Nothing the client logged shows the session id or a signature.
     EXPECT_FALSE(log.Contains("session-1"));
     EXPECT_FALSE(log.Contains(FormField("CheckReward", "auth")));
+}
+
+TEST_F(ClientTest, RewardsThatComeOnlyByCategoryAreConfirmedAndGiven) {
+    categoryRewardsOnly = true;
+    Client& client = Start();
+    std::vector<Reward> rewards;
+    client.RewardReceived.Add(&listener, [&](const std::vector<Reward>& list) { rewards = list; });
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(Count("AuthReward"), 1);
+    const std::vector<Reward> given = {Reward("", {{"Coins", 50}}, std::nullopt)};
+    EXPECT_EQ(rewards, given);
 }
 
 TEST_F(ClientTest, AForgedRewardIsNotConfirmedAndNoCheckRunsWithoutTheRewardCode) {
@@ -319,6 +338,27 @@ TEST_F(ClientTest, WinsAddUpPresenceFollowsTheAppAndANewWeekUpdatesThePlayer) {
     ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
     EXPECT_EQ(Count("SetPlayerData"), updates + 2);
     EXPECT_EQ(Count("CheckReward"), checks + 1);
+}
+
+TEST_F(ClientTest, GainingTheFocusBringsThePlayerBackAndQuittingLeavesHimOffline) {
+    Client& client = Start();
+    ASSERT_TRUE(RunUntilReally([&] { return MultiplayerState::isInitialized && client.requestQueue.IsEmpty(); }, 20));
+    const bool focused = engine::Engine::IsFocused();
+    client.SetStatus(UserStatus::Playing, std::string("open"));
+    client.OnApplicationPause(true);
+    ASSERT_EQ(client.userStatus, UserStatus::Offline);
+    const int updates = Count("SetPlayerData");
+    engine::Engine::SetFocused(false);
+    engine::Engine::SetFocused(true);
+    EXPECT_EQ(client.userStatus, UserStatus::Playing);
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(Count("SetPlayerData"), updates + 1);
+
+    engine::Engine::Quitting.Raise();
+    EXPECT_EQ(client.userStatus, UserStatus::Offline);
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(FormField("SetStatus", "Us"), "offline");
+    engine::Engine::SetFocused(focused);
 }
 
 TEST_F(ClientTest, TheSocialPictureAsAvatarReachesTheServerAndTheProfileDescribesThePlayer) {
