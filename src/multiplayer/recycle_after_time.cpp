@@ -22,7 +22,7 @@ void RecycleAfterTime::OnLateFrame() {
 
 void RecycleAfterTime::Describe(engine::TypeBuilder<RecycleAfterTime>& type) {
     type.Base<engine::Component>();
-    type.Field("timeout", &RecycleAfterTime::timeout);
+    type.Field("_timeout", &RecycleAfterTime::timeout);
 }
 
 } // namespace holdvane

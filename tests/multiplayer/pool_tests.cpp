@@ -160,6 +160,17 @@ TEST_F(PoolTest, AnEffectGoesBackASecondAfterEachEnablingAndALooseOneSwitchesOff
     EXPECT_FALSE(loose.ActiveSelf());
 }
 
+TEST_F(PoolTest, AnEffectTemplateKeepsItsOwnRecycleTimeout) {
+    WriteContent("Prefabs/Spark.template",
+                 R"({"name": "Spark", "components": {"CountingCopy": {}, "RecycleAfterTime": {"_timeout": 0.3}}})");
+    PoolContainer& pool = Pool("Prefabs/Spark", 1);
+    pool.Get()->SetActive(true);
+    RunSeconds(0.2f);
+    EXPECT_EQ(pool.FreeCount(), 0);
+    RunSeconds(0.2f);
+    EXPECT_EQ(pool.FreeCount(), 1);
+}
+
 TEST_F(PoolTest, WholePoolOperationsReachEveryCopy) {
     PoolContainer& pool = Pool("Prefabs/Thing", 3);
     pool.Get()->SetActive(true);

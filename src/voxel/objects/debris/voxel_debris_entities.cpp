@@ -332,8 +332,8 @@ VoxelDebrisEntities* VoxelDebrisManager::GetDebrisEntities(const std::shared_ptr
         if (!force)
             return nullptr;
         if (!material->enableInstancing)
-            engine::LogWarning("DEBRIS WARNING: Had to create Instancing variant for {} / {}", material->Name(),
-                               material->GetShader() ? material->GetShader()->Name() : std::string());
+            engine::LogError("DEBRIS WARNING: Had to create Instancing variant for {} / {}", material->Name(),
+                             material->GetShader() ? material->GetShader()->Name() : std::string());
         MakeSets(material, 1, 500);
         found = allEntities.find(material.get());
     }
