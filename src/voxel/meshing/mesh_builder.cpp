@@ -546,7 +546,7 @@ void MeshBuilderPool::Store(std::shared_ptr<MeshBuilder> builder) {
 }
 
 void MeshBuilderPool::Fill(int count) {
-    engine::LogInfo("Init MeshBuilders, Count: {}", count);
+    engine::LogError("Init MeshBuilders, Count: {}", count);
     std::vector<std::shared_ptr<MeshBuilder>> taken;
     taken.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i)

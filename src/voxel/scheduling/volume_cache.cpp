@@ -83,6 +83,8 @@ void VolumeCacheData::Init() {
     }
 }
 
+// Chunk coordinates wrap by the cached grid's chunk counts, not by its voxel sizes: a volume larger than its cached
+// data repeats the cached chunks, and a coordinate past the cached grid never indexes beyond its chunk list.
 int VolumeCacheData::Flatted3DIndex(int x, int y, int z) const {
     if (xChunks <= 0 || yChunks <= 0 || zChunks <= 0)
         return -1;

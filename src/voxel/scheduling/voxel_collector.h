@@ -52,7 +52,7 @@ public:
 
     /// The shared timers of animations and flights; each run takes one and gives it back.
     static MemoryManagment::ObjectPoolWithReset<Velmoran::ProgressOverTime>& TimerPool() {
-        static MemoryManagment::ObjectPoolWithReset<Velmoran::ProgressOverTime> timerPool(0);
+        static MemoryManagment::ObjectPoolWithReset<Velmoran::ProgressOverTime> timerPool(100);
         return timerPool;
     }
 
