@@ -194,7 +194,11 @@ void PowerUpDataConfig::FixDataTypes() {
         if (!record)
             continue;
         auto typed = PowerUpData::GetInstance(record->baseType);
-        if (!typed || typeid(*typed) == typeid(*record))
+        if (!typed)
+            continue;
+        const PowerUpData& made = *typed;
+        const PowerUpData& stored = *record;
+        if (typeid(made) == typeid(stored))
             continue;
         typed->CloneData(*record);
         // What the clone leaves to each record is kept here too: a repair must not switch buttons or colours off.
