@@ -1,7 +1,7 @@
 // What gives way when the database cannot grow: what the server keeps for itself (answers kept for resends, stamps
 // of ended sessions), the data of the client network that made the most accounts (of its accounts that do not play
-// first), and last the sessions that hold
-// the most stamps, so that the players who play go on starting sessions and writing.
+// first), and last the sessions that hold the most stamps, so that the players who play go on starting sessions and
+// writing.
 
 #include "async_server.h"
 #include "internal.h"
@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 namespace asyncserver {
 
@@ -109,26 +110,27 @@ bool AsyncServer::FreeCrowd(const std::string& caller) {
     const std::int64_t accounts = crowd->Int(1);
     // Within it, the accounts that do not play give way first: their files and runs, then the newest of them, a
     // quarter at a time. Only when they hold nothing more does the same come to the network's accounts that play.
-    static const std::string idle = " AND p.playDays < 2";
-    static const std::array<std::string, 2> ofClient = {
-        fmt::format("SELECT p.id FROM players p WHERE {} = ?{}", clientOfPlayer, idle),
-        fmt::format("SELECT p.id FROM players p WHERE {} = ?", clientOfPlayer)};
-    static const std::array<std::string, 2> files = {
-        fmt::format("DELETE FROM uploads WHERE player IN ({}) AND player != ?", ofClient[0]),
-        fmt::format("DELETE FROM uploads WHERE player IN ({}) AND player != ?", ofClient[1])};
-    static const std::array<std::string, 2> runs = {
-        fmt::format("UPDATE ghosts SET data = NULL, size = 0 WHERE data IS NOT NULL AND player IN ({}) AND player != ?",
-                    ofClient[0]),
-        fmt::format("UPDATE ghosts SET data = NULL, size = 0 WHERE data IS NOT NULL AND player IN ({}) AND player != ?",
-                    ofClient[1])};
-    static const std::array<std::string, 2> newest = {
-        fmt::format("SELECT p.id FROM players p WHERE {} = ? AND p.id != ?{} ORDER BY p.created DESC, p.rowid DESC "
-                    "LIMIT ?",
-                    clientOfPlayer, idle),
-        fmt::format("SELECT p.id FROM players p WHERE {} = ? AND p.id != ? ORDER BY p.created DESC, p.rowid DESC "
-                    "LIMIT ?",
-                    clientOfPlayer)};
-    // The statements are kept by their text's address, so each text is made once.
+    // The statements are kept by their text's address, so each text is made once: those over the accounts that do
+    // not play, then those over all of them.
+    struct CrowdStatements {
+        std::string files, runs, newest;
+    };
+    static const std::array<CrowdStatements, 2> statements = [] {
+        std::array<CrowdStatements, 2> made;
+        for (std::size_t kind = 0; kind < made.size(); ++kind) {
+            const std::string only = kind == 0 ? fmt::format(" AND NOT {}", playsOfPlayer) : "";
+            const std::string ofClient = fmt::format("SELECT p.id FROM players p WHERE {} = ?{}", clientOfPlayer, only);
+            made[kind] = {
+                fmt::format("DELETE FROM uploads WHERE player IN ({}) AND player != ?", ofClient),
+                fmt::format("UPDATE ghosts SET data = NULL, size = 0 WHERE data IS NOT NULL AND player IN ({}) AND "
+                            "player != ?",
+                            ofClient),
+                fmt::format("SELECT p.id FROM players p WHERE {} = ? AND p.id != ?{} ORDER BY p.created DESC, "
+                            "p.rowid DESC LIMIT ?",
+                            clientOfPlayer, only)};
+        }
+        return made;
+    }();
     static const std::vector<std::pair<std::string, std::string>> deletes = [] {
         std::vector<std::pair<std::string, std::string>> made;
         for (const auto& [table, column] : accountRows)
@@ -137,14 +139,14 @@ bool AsyncServer::FreeCrowd(const std::string& caller) {
     }();
     std::int64_t gone = 0;
     for (std::size_t kind = 0; kind < 2 && gone == 0; ++kind) {
-        store->Run(files[kind].c_str(), {client, caller});
+        store->Run(statements[kind].files.c_str(), {client, caller});
         gone = store->One("SELECT changes()")->Int(0);
-        store->Run(runs[kind].c_str(), {client, caller});
+        store->Run(statements[kind].runs.c_str(), {client, caller});
         gone += store->One("SELECT changes()")->Int(0);
         if (gone > 0)
             break;
         const auto doomed =
-            store->Query(newest[kind].c_str(), {client, caller, std::max<std::int64_t>(8, accounts / 4)});
+            store->Query(statements[kind].newest.c_str(), {client, caller, std::max<std::int64_t>(8, accounts / 4)});
         if (doomed.empty())
             continue;
         std::vector<std::string> tables;
