@@ -272,6 +272,9 @@ void FlushUntilKilled(const std::filesystem::path& file, int report, bool inTheB
         preferences.SetString("text", std::string(1000 + generation % 5000, static_cast<char>('a' + generation % 26)));
         preferences.Delete(fmt::format("key{}", generation - 1));
         preferences.SetInt(fmt::format("key{}", generation), generation);
+        // Every third flush refreshes the copy of the last save too, so that kills strike its writes as well.
+        if (generation % 3 == 0)
+            preferences.CopyNextWrite();
         const int starting = -generation;
         if (::write(report, &starting, sizeof starting) != sizeof starting)
             ::_exit(3);
@@ -299,7 +302,6 @@ void FlushUntilKilled(const std::filesystem::path& file, int report, bool inTheB
     }
 }
 
-/// What SQLite finds wrong with the file, or "ok".
 /// What the copy of the last save holds under the key, or -1.
 int CopiedInt(const std::filesystem::path& copy, const char* key) {
     sqlite3* database = nullptr;
@@ -319,6 +321,7 @@ int CopiedInt(const std::filesystem::path& copy, const char* key) {
     return value;
 }
 
+/// What SQLite finds wrong with the file, or "ok".
 std::string IntegrityOf(const std::filesystem::path& file) {
     sqlite3* database = nullptr;
     std::string result = "cannot be opened";
@@ -370,6 +373,7 @@ TEST_P(PreferencesKillHostileTest, KillingTheProcessDuringFlushesLosesNothing) {
     std::mt19937 random(static_cast<std::mt19937::result_type>(FromEnvironment("HOLDVANE_SAVE_KILLS_SEED", 12345)));
     int lastReported = 0;
     int duringFlush = 0;
+    int copiedRounds = 0;
     for (int round = 0; round < kills; ++round) {
         int pipes[2];
         ASSERT_EQ(::pipe(pipes), 0);
@@ -398,9 +402,22 @@ TEST_P(PreferencesKillHostileTest, KillingTheProcessDuringFlushesLosesNothing) {
         if (lastReported == 0 && !std::filesystem::exists(File()))
             continue;
         ASSERT_EQ(IntegrityOf(File()), "ok") << "round " << round;
+        // The copy is put in place whole or not at all, and never holds a generation that the file lost.
+        const auto copy = File().parent_path() / "preferences.last.db";
+        int copied = -1;
+        if (std::filesystem::exists(copy)) {
+            ASSERT_EQ(IntegrityOf(copy), "ok") << "the copy, in round " << round;
+            // A copy made before the first flush holds no generation yet.
+            copied = CopiedInt(copy, "generation");
+            if (copied > 0) {
+                ASSERT_EQ(CopiedInt(copy, fmt::format("key{}", copied).c_str()), copied) << "round " << round;
+            }
+        }
         const Preferences preferences(File());
         const int stored = preferences.GetInt("generation");
         ASSERT_GE(stored, lastReported) << "a flush that reported success was lost, in round " << round;
+        ASSERT_LE(copied, stored) << "the copy is ahead of the file, in round " << round;
+        copiedRounds += copied > 0;
         if (stored == 0)
             continue;
         ASSERT_EQ(preferences.GetFloat("half"), stored * 0.5f) << "round " << round;
@@ -410,11 +427,13 @@ TEST_P(PreferencesKillHostileTest, KillingTheProcessDuringFlushesLosesNothing) {
         ASSERT_FALSE(preferences.Has(fmt::format("key{}", stored - 1)));
         lastReported = stored;
     }
-    std::printf("%d kills, %d of them during a flush; the last generation saved was %d\n", kills, duringFlush,
-                lastReported);
+    std::printf("%d kills, %d of them during a flush, %d rounds ending with a copy of a saved generation; the last "
+                "generation saved was %d\n",
+                kills, duringFlush, copiedRounds, lastReported);
     // Most rounds get some flushes done before the kill, and most kills strike a flush.
     EXPECT_GT(lastReported, kills / 4);
     EXPECT_GT(duringFlush, kills / 2);
+    EXPECT_GT(copiedRounds, kills / 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(, PreferencesKillHostileTest, ::testing::Values(false, true),
