@@ -12,6 +12,7 @@
 #include "framework/core/service_interfaces.h"
 #include "framework/effects/effect.h"
 #include "garage/cars/car_settings_state.h"
+#include "garage/cars/currency_helper.h"
 #include "garage/cars/item_usage_manager.h"
 #include "garage/scene/garage_manager.h"
 #include "garage/screens/car_upgrade_ui.h"
@@ -50,10 +51,8 @@ void SetButtonUsable(const engine::Ref<engine::Button>& button, bool usable) {
 // The shared part.
 
 std::shared_ptr<RandomizedItemData> ItemScrapButton::GetRandomizedItem(const std::string& id) {
-    auto item = RandomizedItemDataBase::GetItem(id, false, std::string(RandomizedItemDataBase::PlayerContainer));
-    if (!item)
-        engine::LogError("ITEM NOT FOUND, ID {}", id);
-    return item;
+    // The inventory reports an absent id itself.
+    return RandomizedItemDataBase::GetItem(id, false, std::string(RandomizedItemDataBase::PlayerContainer));
 }
 
 int ItemScrapButton::CollectRefund(int tier) {
@@ -74,15 +73,18 @@ int ItemScrapButton::CollectRefund(int tier) {
     if (!copy)
         return 0;
     copy->CalculateReward(0, tier);
-    const int amount = copy->DisplayAmount() * (tier + 1);
+    // The plain amount goes to the store, which doubles it itself while a booster of its currency runs; the panel
+    // shows what arrives, as the game's other rewards do.
+    const int amount = copy->CalculatedValue() * (tier + 1);
     if (Velmoran::Core::Store)
         Velmoran::Core::Store->AddCurrency(copy->CurrencyID, amount);
+    const int arriving = static_cast<int>(CurrencyHelper::AmountArriving(copy->CurrencyID, amount));
     auto sprite = copy->GetVisual2DInstance();
     if (!isVisible)
-        ShowBig(std::move(sprite), amount);
+        ShowBig(std::move(sprite), arriving);
     else
-        showQueue.emplace_back(std::move(sprite), amount);
-    return amount;
+        showQueue.emplace_back(std::move(sprite), arriving);
+    return arriving;
 }
 
 void ItemScrapButton::ShowBig(std::shared_ptr<engine::Sprite> spr, int amount) {

@@ -47,7 +47,8 @@ public:
     };
 
     /// The refund of an item of `tier`: one currency entry of the scrap crate, yield × tier × (tier + 1), added to
-    /// the store and shown. Nothing is paid without a currency entry. Gives the amount paid.
+    /// the store and shown. Nothing is paid without a currency entry. Gives the amount that arrives, which a running
+    /// booster of the currency doubles.
     int CollectRefund(int tier);
     void ShowBig(std::shared_ptr<engine::Sprite> spr, int amount);
     void Effect_PlayFinished();

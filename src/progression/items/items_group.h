@@ -54,6 +54,11 @@ public:
         const auto* found = items.TryGet(id);
         return found ? *found : nullptr;
     }
+    /// Sets `item` to the registered item of that id, or to null and false when there is none.
+    static bool TryGetItem(const std::string& id, std::shared_ptr<T>& item) {
+        item = GetItem(id);
+        return item != nullptr;
+    }
     static bool ContainsItem(const std::string& id) { return !id.empty() && items.contains(id); }
 
     static std::vector<std::string> GetAllIDs() {

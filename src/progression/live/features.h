@@ -49,6 +49,11 @@ public:
     static void PrintStates();
     /// Builds the registry again from the configuration now loaded; for a restart of the framework.
     static void Reset();
+    /// True while the banner feature is off, for which banners are held back; false without that flag.
+    static bool LockBanners() {
+        EnsureBuilt();
+        return lockBanners;
+    }
 
     static std::shared_ptr<Feature> Debug() { return Named(0); }
     static std::shared_ptr<Feature> Testing() { return Named(1); }

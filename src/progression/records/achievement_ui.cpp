@@ -9,6 +9,7 @@
 #include "foundation/util/text_utils.h"
 #include "framework/core/core.h"
 #include "garage/cars/currency_helper.h"
+#include "progression/items/enchantment_manager.h"
 #include "progression/records/achievements.h"
 #include "ui/controls/label.h"
 #include "ui/core/window.h"
@@ -75,8 +76,8 @@ void AchievementUI::UpdateAchievement() {
 void AchievementUI::UpdateTierIcon() {
     if (!tierIcon || !achievement || !achievement->Progress())
         return;
-    const auto node = AchievementsConfigNode::Instance();
-    tierIcon->SetSprite(AchievementsConfigNode::GetSprite(node->GetTierID(achievement->Progress()->CollectedTier())));
+    // The marks of the tiers are the modifiers' ones.
+    tierIcon->SetSprite(EnchantmentManager::GetTierICon(achievement->Progress()->CollectedTier()));
 }
 
 engine::Vector2 AchievementUI::FittedSize(engine::Vector2 size, engine::Vector2 native) {

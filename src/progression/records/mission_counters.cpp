@@ -8,11 +8,11 @@
 #include "engine/scene/transform.h"
 #include "framework/core/core.h"
 #include "garage/cars/vehicle_info.h"
-#include "garage/cars/vehicles_info.h"
 #include "garage/widgets/garage_item_identifiers.h"
 #include "match/game_config.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
+#include "progression/items/items_group.h"
 #include "progression/records/level_score_data_manager.h"
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
@@ -28,13 +28,13 @@ using Velmoran::Core;
 
 namespace {
 
-/// Refreshes `counter` when the selection or a match changes what it counts.
+/// Refreshes `counter` when the selection changes what it counts; the vehicle's own counter has no vehicle type.
 template <class Counter>
-void ListenToSelection(Counter& counter, bool vehicleType) {
-    GameplaySettings::LevelGroup.ValueChanged.Add(&counter, [&counter](const std::string&) { counter.Refresh(); });
-    GameplaySettings::Difficulty.ValueChanged.Add(&counter, [&counter](const std::string&) { counter.Refresh(); });
-    if (vehicleType)
-        GameplaySettings::VehicleType.ValueChanged.Add(&counter, [&counter](const std::string&) { counter.Refresh(); });
+void ListenToSelection(Counter& counter) {
+    GameplaySettings::LevelGroup.ValueChanged.Add(&counter, &Counter::GameplaySettings_LevelGroup_ValueChanged);
+    GameplaySettings::Difficulty.ValueChanged.Add(&counter, &Counter::GameplaySettings_Difficulty_ValueChanged);
+    if constexpr (requires { &Counter::GameplaySettings_VehicleType_ValueChanged; })
+        GameplaySettings::VehicleType.ValueChanged.Add(&counter, &Counter::GameplaySettings_VehicleType_ValueChanged);
 }
 
 template <class Counter>
@@ -47,15 +47,19 @@ void StopListening(Counter& counter) {
         manager->GameFinished.RemoveAll(&counter);
 }
 
+/// Follows the match that runs now, or else the next one to be set up.
 template <class Counter>
 void FollowMatches(Counter& counter) {
     if (const engine::Ref<GameManager> manager = GameManager::Instance())
-        manager->GameFinished.Add(&counter, [&counter] { counter.Refresh(); });
+        counter.HandleGameManagerInstanceInit(*manager);
     else
-        GameManager::InstanceInit.Add(&counter, [&counter](GameManager& manager) {
-            manager.GameFinished.RemoveAll(&counter);
-            manager.GameFinished.Add(&counter, [&counter] { counter.Refresh(); });
-        });
+        GameManager::InstanceInit.Add(&counter, &Counter::HandleGameManagerInstanceInit);
+}
+
+template <class Counter>
+void FollowGameFinished(Counter& counter, GameManager& manager) {
+    manager.GameFinished.RemoveAll(&counter);
+    manager.GameFinished.Add(&counter, &Counter::HandleGameFinished);
 }
 
 } // namespace
@@ -90,15 +94,18 @@ void RefreshWhenReady(Counter& counter) {
 
 } // namespace
 
+void MissionCountForCurrentGameMode::HandleGameManagerInstanceInit(GameManager& manager) {
+    FollowGameFinished(*this, manager);
+}
+
 void MissionCountForCurrentGameMode::OnCreate() {
-    ListenToSelection(*this, true);
+    ListenToSelection(*this);
     FollowMatches(*this);
     if (imagesParent) {
         images.emplace();
         for (const engine::Ref<engine::Transform>& child : imagesParent->GetTransform().Children()) {
             const std::string& name = child->Object().Name();
-            const VehiclesInfoConfigNode* vehicles = VehiclesInfo::Config();
-            if (vehicles && vehicles->Find(name))
+            if (Velmoran::Items::ItemsGroup<VehicleInfo>::ContainsItem(name))
                 (*images)[name] = &child->Object();
             else
                 engine::LogWarning("Image \"{}\": VehicleType missing", name);
@@ -144,8 +151,12 @@ void MissionCountForCurrentGameMode::Describe(engine::TypeBuilder<MissionCountFo
 
 // Every group.
 
+void MissionCountForAllGameModes::HandleGameManagerInstanceInit(GameManager& manager) {
+    FollowGameFinished(*this, manager);
+}
+
 void MissionCountForAllGameModes::OnCreate() {
-    ListenToSelection(*this, true);
+    ListenToSelection(*this);
     FollowMatches(*this);
     RefreshWhenReady(*this);
 }
@@ -184,17 +195,16 @@ void MissionCountForAllGameModes::Describe(engine::TypeBuilder<MissionCountForAl
 // One vehicle.
 
 void MissionCountForSpecifiedVehicle::OnCreate() {
-    ListenToSelection(*this, false);
+    ListenToSelection(*this);
     if (Core::Store)
-        Core::Store->ItemPurchaseSuccess.Add(this, [this](const std::string&) { Refresh(); });
+        Core::Store->ItemPurchaseSuccess.Add(this, &MissionCountForSpecifiedVehicle::Core_Store_ItemPurchaseSuccess);
 }
 
 void MissionCountForSpecifiedVehicle::OnStart() {
     if (vehicleTypeID)
         id = vehicleTypeID->ID();
-    const VehiclesInfoConfigNode* vehicles = VehiclesInfo::Config();
-    const VehicleInfo* info = vehicles ? vehicles->Find(id) : nullptr;
-    iap = info ? info->vehicleStoreItemKey : std::string();
+    std::shared_ptr<VehicleInfo> info;
+    iap = Velmoran::Items::ItemsGroup<VehicleInfo>::TryGetItem(id, info) ? info->vehicleStoreItemKey : std::string();
     Refresh();
 }
 

@@ -35,6 +35,12 @@ int PassedLevels(const std::vector<std::shared_ptr<Scoring::LevelScoreData>>& re
 class MissionCountForCurrentGameMode : public engine::Component {
 public:
     void Refresh();
+    void GameplaySettings_LevelGroup_ValueChanged(const std::string&) { Refresh(); }
+    void GameplaySettings_Difficulty_ValueChanged(const std::string&) { Refresh(); }
+    void GameplaySettings_VehicleType_ValueChanged(const std::string&) { Refresh(); }
+    void HandleGameFinished() { Refresh(); }
+    /// Follows the end of the match that `manager` runs.
+    void HandleGameManagerInstanceInit(GameManager& manager);
     const std::string& CurrentVehicleType() const { return currentVehicleType; }
 
     engine::Ref<Velmoran::UI::Label> title;
@@ -59,6 +65,11 @@ private:
 class MissionCountForAllGameModes : public engine::Component {
 public:
     void Refresh();
+    void GameplaySettings_LevelGroup_ValueChanged(const std::string&) { Refresh(); }
+    void GameplaySettings_Difficulty_ValueChanged(const std::string&) { Refresh(); }
+    void GameplaySettings_VehicleType_ValueChanged(const std::string&) { Refresh(); }
+    void HandleGameFinished() { Refresh(); }
+    void HandleGameManagerInstanceInit(GameManager& manager);
 
     engine::Ref<Velmoran::UI::Label> title;
     std::string titleAppendix;
@@ -74,6 +85,9 @@ protected:
 class MissionCountForSpecifiedVehicle : public engine::Component {
 public:
     void Refresh();
+    void GameplaySettings_LevelGroup_ValueChanged(const std::string&) { Refresh(); }
+    void GameplaySettings_Difficulty_ValueChanged(const std::string&) { Refresh(); }
+    void Core_Store_ItemPurchaseSuccess(const std::string&) { Refresh(); }
     void SetGarageVehicle(const std::string& vt);
     /// Flattens the marker to 60 % of its height while not `unlocked`.
     void Selection(bool unlocked);

@@ -1,3 +1,4 @@
+#include "ads/policy/banner_behaviour.h"
 #include "engine/io/crypto.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
@@ -99,6 +100,21 @@ TEST_F(FeaturesTest, ServicesThatStartAgainReadTheFlagsOfTheirOwnConfiguration) 
     ASSERT_TRUE(RunUntil([&] { return started.has_value(); }, 5));
     EXPECT_TRUE(Features::State(Features::StoreID));
     log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(FeaturesTest, BannersAreHeldBackWhileTheBannerFeatureIsOffAndOnlyEachChangeMovesTheLock) {
+    Start(R"({"ID": "ADS/Banner", "DefaultValue": false})");
+    const Velmoran::Semaphore& lock = BannerBehaviour::DisplayRestrictions();
+    const std::int32_t before = lock.Value();
+    EXPECT_TRUE(Features::LockBanners());
+    EXPECT_EQ(lock.Value(), before + 1);
+    for (const auto& [on, locked] : std::vector<std::pair<bool, bool>>{{true, false}, {true, false}, {false, true}}) {
+        Features::ADS_Banner()->SetForceOn(on);
+        EXPECT_EQ(Features::LockBanners(), locked) << on;
+        EXPECT_EQ(lock.Value(), before + (locked ? 1 : 0)) << on;
+    }
+    Features::Reset();
+    EXPECT_EQ(lock.Value(), before) << "a rebuild gives the hold back";
 }
 
 TEST_F(FeaturesTest, TheShippedConfigurationHasEveryNamedFlag) {

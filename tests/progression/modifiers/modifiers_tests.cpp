@@ -26,6 +26,7 @@
 #include "progression/loot/loot_crate.h"
 #include "progression/loot/loot_crate_card_3d.h"
 #include "progression/loot/loot_handler.h"
+#include "progression/loot/timed_booster.h"
 #include "store/store_service_interface.h"
 #include "ui/controls/label.h"
 #include "ui/service/ui_service.h"
@@ -272,6 +273,27 @@ TEST_F(ModifiersTest, AScrapPaysByTierAndShowsEachRefundInTurn) {
     ASSERT_TRUE(RunUntil([&] { return scrap->showQueue.empty(); }, 10));
     EXPECT_EQ(scrap->currenctyLabel->Shown(), Velmoran::TextUtils::NumberFormat(last)) << "the last refund shows last";
     ASSERT_TRUE(RunUntil([&] { return !scrap->isVisible; }, 10));
+}
+
+TEST_F(ModifiersTest, WhileTheBoostersRunARefundIsDoubledOnceAndThePanelShowsWhatArrives) {
+    EnchantmentManager::SetEnchantmentSlot(0);
+    ASSERT_TRUE(RunUntil([&] { return window->IsVisible(); }, 3));
+    for (const auto& booster : {LootHandler::Instance->CoinBooster(), LootHandler::Instance->UpgradeBooster()})
+        booster->BoosterTimeAquired(1.0);
+    ASSERT_TRUE(RunUntil(
+        [] {
+            return LootHandler::Instance->CoinBooster()->IsActive() &&
+                   LootHandler::Instance->UpgradeBooster()->IsActive();
+        },
+        5));
+    const auto before = Balances();
+    const int shown = scrap->CollectRefund(2);
+    const auto paid = PaidUnits(before);
+    // Twice yield × 2 × 3, whichever currency was drawn.
+    EXPECT_TRUE(paid == (std::vector<std::int64_t>{12, 0}) || paid == (std::vector<std::int64_t>{0, 12}))
+        << paid[0] << " / " << paid[1];
+    EXPECT_EQ(shown, paid[0] ? paid[0] * 100 : paid[1]);
+    EXPECT_EQ(scrap->currenctyLabel->Shown(), Velmoran::TextUtils::NumberFormat(shown));
 }
 
 TEST_F(ModifiersTest, AScrapAsksFirstAndACancelKeepsTheItemAndClearsThePick) {

@@ -1,4 +1,6 @@
 #include "async/client/player_profile.h"
+#include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "framework/core/core_service.h"
 #include "framework/serialization/binary_serializer.h"
@@ -7,6 +9,7 @@
 #include "progression/records/experience_module.h"
 #include "progression/records/level_score.h"
 #include "progression/records/level_score_data_manager.h"
+#include "progression/records/mission_counters.h"
 #include "store/store_test.h"
 
 #include <gmock/gmock.h>
@@ -174,6 +177,74 @@ protected:
         return Records().LoadModeScoresRaw("G", "Normal").ModeScores.at(level).at(car)->LevelState;
     }
 };
+
+/// The menu's level counters over two cars, of which the first is sold in the store.
+class MissionCounterTest : public StoreTest {
+protected:
+    MissionCounterTest() {
+        nodes = FeatureSet() + R"(
+            "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}],
+                      "items": [{"itemID": "vehicle01", "costs": [{"currencyID": "Coins", "amount": 0}]}]},
+            "holdvane_vehiclesInfo": {"items": [{"id": "car_a", "vehicleStoreItemKey": "vehicle01"},
+                                                {"id": "car_b"}]})";
+    }
+    static engine::SceneObject& Child(engine::SceneObject& parent, const std::string& name) {
+        engine::SceneObject& child = engine::SceneObject::Create(name);
+        child.GetTransform().SetParent(engine::Ref<engine::Transform>(parent.GetTransform()));
+        return child;
+    }
+};
+
+TEST_F(MissionCounterTest, AVehicleSoldInTheStoreShowsUnlockedOnceBoughtAndTheOthersAlways) {
+    std::vector<MissionCountForSpecifiedVehicle*> counters;
+    for (const auto& [id, locked] :
+         std::vector<std::pair<std::string, bool>>{{"car_a", true}, {"car_b", false}, {"car_unknown", false}}) {
+        engine::SceneObject& object = engine::SceneObject::Create("Counter");
+        engine::SceneObject &open = Child(object, "Open"), &gradient = Child(object, "Gradient"),
+                            &closed = Child(object, "Closed");
+        counters.push_back(
+            &object.AddComponent<MissionCountForSpecifiedVehicle>([&](MissionCountForSpecifiedVehicle& counter) {
+                counter.id = id;
+                counter.stateUnlocked = open;
+                counter.unlockedGradient = gradient;
+                counter.stateLocked = closed;
+            }));
+        RunFrames(1);
+        EXPECT_EQ(closed.ActiveSelf(), locked) << id;
+        EXPECT_EQ(open.ActiveSelf(), !locked) << id;
+        EXPECT_EQ(gradient.ActiveSelf(), !locked) << id;
+    }
+    counters[1]->SetGarageVehicle("car_a");
+    EXPECT_TRUE(counters[1]->Unlocked()) << "the store item stays the one found at the start";
+
+    engine::SceneObject& object = engine::SceneObject::Create("Sold");
+    auto& sold = object.AddComponent<MissionCountForSpecifiedVehicle>(
+        [](MissionCountForSpecifiedVehicle& counter) { counter.id = "car_a"; });
+    RunFrames(1);
+    EXPECT_EQ(sold.iap, "vehicle01");
+    EXPECT_FALSE(sold.Unlocked());
+    ASSERT_TRUE(Store().TryItemPurchaseForCurrency("vehicle01"));
+    EXPECT_TRUE(sold.Unlocked());
+    EXPECT_TRUE(counters[0]->stateUnlocked->ActiveSelf()) << "a purchase shows at once";
+    EXPECT_FALSE(counters[0]->stateLocked->ActiveSelf());
+
+    engine::SceneObject& marker = Child(object, "Marker");
+    sold.selection = marker.GetTransform();
+    sold.Selection(false);
+    EXPECT_EQ(marker.GetTransform().LocalScale(), (engine::Vector3{1, 0.6f, 1}));
+    sold.Selection(true);
+    EXPECT_EQ(marker.GetTransform().LocalScale(), (engine::Vector3{1, 1, 1}));
+}
+
+TEST_F(MissionCounterTest, APictureNamedByNoVehicleTypeIsReportedAndEveryPictureStartsHidden) {
+    engine::SceneObject& pictures = engine::SceneObject::Create("Pictures");
+    engine::SceneObject &car = Child(pictures, "car_b"), &other = Child(pictures, "Truck");
+    engine::SceneObject::Create("Counter").AddComponent<MissionCountForCurrentGameMode>(
+        [&](MissionCountForCurrentGameMode& counter) { counter.imagesParent = pictures; });
+    EXPECT_FALSE(car.ActiveSelf());
+    EXPECT_FALSE(other.ActiveSelf());
+    EXPECT_THAT(log.Take(engine::LogLevel::Warning), testing::Contains("Image \"Truck\": VehicleType missing"));
+}
 
 TEST_F(LevelRecordsTest, ANewDocumentUnlocksTheFirstLevelAndUnlockingNeverLowersGold) {
     const auto scores = Records().LoadModeScores("G", "Normal", "car_a");
