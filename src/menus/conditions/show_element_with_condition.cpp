@@ -367,7 +367,7 @@ void ShowElementWithRemoteParameterValue::OnDestroy() {
 }
 
 bool ShowElementWithRemoteParameterValue::IsConditionFullfiled() {
-    return PluginManagerUtil::GetRemoteParameter(std::string_view(paramName)) == targetValue;
+    return PluginManagerUtil::GetRemoteParameter(paramName) == targetValue;
 }
 
 void ShowElementWithRemoteParameterValue::Describe(engine::TypeBuilder<ShowElementWithRemoteParameterValue>& type) {
