@@ -12,6 +12,7 @@
 #include "framework/logging/log.h"
 #include "framework/util/engine_host_service.h"
 #include "framework/util/reflection_utility.h"
+#include "ui/core/ui_element.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -479,14 +480,13 @@ void EffectGroup::StartTransition(EffectState target, std::function<void()> succ
 void EffectGroup::RecacheEffects() {
     std::vector<engine::Ref<Effect>> found;
     if (engine::Component* root = rootBehaviour.Get()) {
-        const engine::TypeInfo& elementType = root->GetType();
-        auto carriesElement = [&elementType](const engine::SceneObject& object) {
+        auto carriesElement = [](const engine::SceneObject& object) {
             for (const engine::Ref<engine::Component>& component : object.GetComponents<engine::Component>())
-                if (component && &component->GetType() == &elementType)
+                if (dynamic_cast<const UI::UIElement*>(component.Get()))
                     return true;
             return false;
         };
-        // Effects below a nested UI element belong to that element's own group.
+        // Effects below a nested UI element of any kind belong to that element's own group.
         const auto walk = [&](const auto& self, const engine::Transform& parent) -> void {
             for (engine::Transform* child : parent.ChildView()) {
                 if (carriesElement(child->Object()))

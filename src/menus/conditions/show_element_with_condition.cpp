@@ -11,7 +11,6 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
-#include "framework/logging/log.h"
 #include "framework/states/state.h"
 #include "framework/states/state_service.h"
 #include "garage/cars/car_settings_handler.h"
@@ -368,7 +367,7 @@ void ShowElementWithRemoteParameterValue::OnDestroy() {
 }
 
 bool ShowElementWithRemoteParameterValue::IsConditionFullfiled() {
-    return PluginManagerUtil::GetRemoteParameter(std::string_view(paramName)) == targetValue;
+    return PluginManagerUtil::GetRemoteParameter(paramName) == targetValue;
 }
 
 void ShowElementWithRemoteParameterValue::Describe(engine::TypeBuilder<ShowElementWithRemoteParameterValue>& type) {
@@ -808,9 +807,8 @@ void ShowElementWithRateThisAppAvailable::Describe(engine::TypeBuilder<ShowEleme
 void ShowElementWithDailyChallenge::Refresh() {
     try {
         Object().SetActive(DailyChallengeLoopHandler::IsDailyChallengeActive());
-    } catch (const std::exception& error) {
-        // The element keeps what it showed.
-        Velmoran::Log::WarningFormat("The daily challenge could not be tested: {}", error.what());
+    } catch (...) {
+        // The element keeps what it showed, and says nothing: it is a badge, not a report.
     }
 }
 

@@ -18,6 +18,7 @@ namespace holdvane {
 enum class GameplayType : std::int32_t;
 enum class GameModeType;
 enum class AdIconScreenVariant : std::int32_t;
+enum class RemoteParamName : std::int32_t;
 
 /// Shows its own object while a condition holds (or, with `activeStateWithCondition` off, while it does not). It
 /// tests at creation, at every enable and whenever one of its events fires. Its subscriptions live from creation to
@@ -234,7 +235,7 @@ class ShowElementWithRemoteParameterValue : public ShowElementWithConditionFullf
 public:
     bool IsConditionFullfiled() override;
 
-    std::string paramName;
+    RemoteParamName paramName{};
     std::string targetValue;
 
     static void Describe(engine::TypeBuilder<ShowElementWithRemoteParameterValue>& type);

@@ -12,6 +12,7 @@
 #include "platform/remote_config_platform.h"
 #include "services/analytics/firebase_service.h"
 #include "services/consent/desktop_stand_ins.h"
+#include "services/remoteconfig/plugin_manager_util.h"
 
 #include <stdexcept>
 
@@ -541,7 +542,7 @@ void FirebaseRemoteConfigHandler::Describe(engine::TypeBuilder<FirebaseRemoteCon
 void RegisterRemoteConfigTypes() {
     engine::TypeRegistry::Add<RemoteConfigEditorMode, FirebaseRemoteConfigConfigNode, FirebaseRemoteConfigResponse,
                               IFirebaseRemoteConfig, AndroidFirebaseRemoteConfig, IFirebaseRemoteConfigService,
-                              FirebaseRemoteConfigService, FirebaseRemoteConfigHandler>();
+                              FirebaseRemoteConfigService, FirebaseRemoteConfigHandler, RemoteParamName>();
 }
 
 } // namespace holdvane

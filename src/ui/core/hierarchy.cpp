@@ -482,7 +482,7 @@ void Hierarchy::InternalDrop(Window& window) {
     RemoveVisibleWindow(window);
 }
 
-void Hierarchy::DropWindow(Window* window) {
+void Hierarchy::DropWindow(Window* window, std::function<void()> completed) {
     if (!window) {
         Exceptions::Throw(ArgumentError("Value cannot be null. Parameter name: window"));
         return;
@@ -490,32 +490,34 @@ void Hierarchy::DropWindow(Window* window) {
     CommandWorker.Lock();
     const engine::Ref<Window> kept(window);
     if ((!window->IsVisible() || window->IsHiding()) && !window->IsShowing()) {
-        FinishDrop(kept);
+        FinishDrop(kept, completed);
         return;
     }
     auto finished = std::make_shared<bool>(false);
     const engine::Ref<Hierarchy> self(this);
-    window->DropInternal([self, kept, finished] {
+    window->DropInternal([self, kept, finished, completed = std::move(completed)] {
         if (std::exchange(*finished, true))
             return;
         if (Hierarchy* hierarchy = self.Get())
-            hierarchy->FinishDrop(kept);
+            hierarchy->FinishDrop(kept, completed);
     });
 }
 
-void Hierarchy::FinishDrop(engine::Ref<Window> dropped) {
+void Hierarchy::FinishDrop(engine::Ref<Window> dropped, const std::function<void()>& completed) {
     if (Window* window = dropped.Get(); window && !window->IsShowing())
         InternalDrop(*window);
     CommandWorker.Unlock();
-    if (CommandWorker.IsLocked())
-        return;
-    if (StandardWindow* top = TopHistoryWindow()) {
-        if (top->IsHidden())
-            top->Show();
-        else if (top->IsVisible() && !top->IsEnabled())
-            top->Enable();
+    if (!CommandWorker.IsLocked()) {
+        if (StandardWindow* top = TopHistoryWindow()) {
+            if (top->IsHidden())
+                top->Show();
+            else if (top->IsVisible() && !top->IsEnabled())
+                top->Enable();
+        }
+        RefocusTop();
     }
-    RefocusTop();
+    if (completed)
+        completed();
 }
 
 void Hierarchy::DropWindowsFromGroup(const std::string& groupKey) {

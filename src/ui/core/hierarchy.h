@@ -135,7 +135,8 @@ public:
     bool IsInTransition() const { return IsFocusInTransition(); }
 
     /// Makes a window vanish at once, outside the history; the top history window is shown again if it was hidden.
-    void DropWindow(Window* window);
+    /// `completed` runs once the drop has finished, after that.
+    void DropWindow(Window* window, std::function<void()> completed = {});
     void DropWindowsFromGroup(const std::string& groupKey);
     /// Hides the window in front, for back navigation, and gives the one that will be in front afterwards.
     Window* HideCurrentFocusedWindow();
@@ -181,7 +182,7 @@ private:
     void TriggerHistoryTransitionEnded(StandardWindow* from, StandardWindow* to);
     /// Takes the window out of the focus stack, the history and the visible list.
     void InternalDrop(Window& window);
-    void FinishDrop(engine::Ref<Window> window);
+    void FinishDrop(engine::Ref<Window> window, const std::function<void()>& completed);
     void RefocusTop();
     void RegisterTask(std::shared_ptr<UITask> task);
 

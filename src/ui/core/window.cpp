@@ -62,10 +62,10 @@ void Window::SetKeyInternal(std::string newKey) {
     KeyChanged.Raise(old, key);
 }
 
-void Window::Drop(std::function<void()> /*callback*/) {
+void Window::Drop(std::function<void()> callback) {
     LogElementEvent("Drop requested.");
     if (Hierarchy* hierarchy = ParentHierarchy())
-        hierarchy->DropWindow(this);
+        hierarchy->DropWindow(this, std::move(callback));
 }
 
 void Window::DropInternal(std::function<void()> callback) {

@@ -43,7 +43,7 @@ public:
     void SetKey(std::string newKey);
     /// Without asking the hierarchy, before the window is registered.
     void SetKeyInternal(std::string newKey);
-    /// Vanishes at once, outside the history; see `Hierarchy::DropWindow`.
+    /// Vanishes at once, outside the history (see `Hierarchy::DropWindow`), then calls `callback`.
     void Drop(std::function<void()> callback = {});
     /// The hierarchy's part of a drop: an immediate hide without history events, ending in `callback` either way.
     void DropInternal(std::function<void()> callback);

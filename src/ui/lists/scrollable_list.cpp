@@ -1010,6 +1010,11 @@ void SelectorFrame::CheckSelectedElement() {
     OnPanelSelected(selectedPanel.Get());
 }
 
+void SelectorFrame::OnSelectedEntryChanged(const ListEntryPtr& newValue, const ListEntryPtr& /*oldValue*/) {
+    if (newValue)
+        SelectedEntryChanged.Raise(newValue);
+}
+
 void SelectorFrame::OnPanelSelected(IScrollableElement* panel) {
     if (!panel)
         return;

@@ -291,6 +291,9 @@ public:
     void ScrollForward();
     ListEntryPtr GetSelectedElement() const { return selectedEntry; }
     void CheckSelectedElement();
+    /// Reports `newValue` through `SelectedEntryChanged` unless it is none; the frame's own checks raise the event
+    /// directly, so this is for code that changes the selection by other means.
+    void OnSelectedEntryChanged(const ListEntryPtr& newValue, const ListEntryPtr& oldValue);
 
     engine::Ref<engine::Transform> selectorTransform;
     engine::Ref<ScrollableList> scrollableList;

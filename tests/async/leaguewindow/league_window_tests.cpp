@@ -70,7 +70,7 @@ protected:
     void TearDown() override {
         Configuration::Reset();
         MultiplayerState::isInitialized = false;
-        HighscoreLeagueWindow::LeagueCalculator = nullptr;
+        HighscoreLeagueWindow::LeagueCalculator = &HighscoreLeagueWindow::DefaultLeagueCalculator;
         LaunchedGameTest::TearDown();
     }
 
@@ -126,6 +126,9 @@ TEST_F(LeagueWindowTest, TheFirstThreeOfLastWeekMoveUpALeague) {
         (*args.lastWeekResults)["other"] = LeagueResult{5, "g", 1};
         return HighscoreLeagueWindow::AssignmentLevel(args);
     };
+    // The calculator starts as the default one, so that code that reads it before replacing it gets an answer.
+    ASSERT_TRUE(HighscoreLeagueWindow::LeagueCalculator);
+    EXPECT_EQ(HighscoreLeagueWindow::LeagueCalculator(LeagueResult{2, "g", 3}), 3);
     EXPECT_EQ(Assignment(LeagueResult{2, "g", 3}), 3);
     EXPECT_EQ(Assignment(LeagueResult{2, "g", 4}), 2);
     EXPECT_EQ(Assignment(LeagueResult{std::nullopt, "g", 1}), 1);

@@ -231,6 +231,21 @@ TEST_F(MenuTest, APurchaseOrALevelGroupChangeFlipsConditionalElementsLiveHiddenO
     EXPECT_TRUE(bought.ActiveSelf());
 }
 
+TEST_F(MenuTest, ARemoteValueElementNamesItsParameterFromTheListOfRemoteParameters) {
+    ASSERT_NO_FATAL_FAILURE(Launch());
+    RemoteParametersUtility::ReceivedParameters({{"ENABLE_FPS", "on"}});
+    // Scene data names the parameter by its name in the list of remote parameters.
+    WriteContent("Test/FpsBadge.template", R"({"children": [
+        {"name": "Fps", "components": {"Holdvane.UI.ShowElementWithRemoteParameterValue":
+            {"paramName": "ENABLE_FPS", "targetValue": "on"}}},
+        {"name": "NoMultiplayer", "components": {"Holdvane.UI.ShowElementWithRemoteParameterValue":
+            {"paramName": "DISABLE_MULTIPLAYER", "targetValue": "on"}}}]})");
+    engine::SceneObject& badges = engine::Instantiate(engine::Resources::RequireTemplate("Test/FpsBadge"));
+    EXPECT_TRUE(badges.GetTransform().Find("Fps")->Object().ActiveSelf());
+    EXPECT_FALSE(badges.GetTransform().Find("NoMultiplayer")->Object().ActiveSelf());
+    RemoteParametersUtility::ReceivedParameters({});
+}
+
 TEST_F(MenuTest, TheLoadingScreenShowsTheTipsPanelOfABattleFromTheMenuAndNoEmptyOneAtTheStart) {
     ASSERT_NO_FATAL_FAILURE(Launch());
     GameplaySettings::LevelGroup.SetValue("Single_DeathMatch");

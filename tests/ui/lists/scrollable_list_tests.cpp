@@ -373,6 +373,11 @@ TEST_F(ListTest, ASelectorFrameReportsEachNewEntryUnderItOnce) {
     EXPECT_THAT(journal, ElementsAre("entry 2", "select 2", "entry 3", "unselect 2", "select 3"));
     EXPECT_EQ(frame.selectedEntryIndex, 3);
     EXPECT_EQ(dynamic_cast<NoteRow&>(*frame.selectedPanel).selects, 1);
+    // A change reported from outside reaches the same event, but none is no entry to report.
+    journal.clear();
+    frame.OnSelectedEntryChanged(nullptr, list.GetEntryAtIndex(3));
+    frame.OnSelectedEntryChanged(list.GetEntryAtIndex(5), list.GetEntryAtIndex(3));
+    EXPECT_THAT(journal, ElementsAre("entry 5"));
 }
 
 } // namespace

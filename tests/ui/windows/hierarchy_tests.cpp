@@ -1,6 +1,7 @@
 #include "engine/input/injected_input.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
+#include "framework/effects/effect.h"
 #include "ui/core/window_waits.h"
 #include "ui/ui_fixture.h"
 
@@ -60,6 +61,29 @@ TEST_F(HierarchyTest, AWaitByKeyEndsOnceTheWindowQueuedBehindAnotherHasShown) {
     EXPECT_TRUE(wait.IsRunning()) << "A waits behind B";
     ASSERT_TRUE(RunUntil([&] { return !wait.IsRunning(); }));
     EXPECT_TRUE(a.IsVisible());
+}
+
+TEST_F(HierarchyTest, AWindowsTransitionLeavesTheEffectsOfAnyElementNestedInIt) {
+    Start();
+    // A screen with a fading title of its own and a panel that is an element of another kind, with its own fade.
+    WriteContent("Test/Nested.template", R"({"name": "Nested",
+        "components": {"RectTransform": {}, "CanvasGroup": {}, "Velmoran.UI.StandardWindow": {"key": "Nested"}},
+        "children": [
+          {"name": "Title", "components": {"RectTransform": {}, "CanvasGroup": {},
+             "Velmoran.Effects.Effect": {"container": "Effects/FadeIn", "controlMode": "Transition"}}},
+          {"name": "Panel", "components": {"RectTransform": {}, "CanvasGroup": {}, "Velmoran.UI.UIElement": {}},
+           "children": [{"name": "Badge", "components": {"RectTransform": {}, "CanvasGroup": {},
+             "Velmoran.Effects.Effect": {"container": "Effects/FadeIn", "controlMode": "Transition"}}}]}]})");
+    Window* window = ui->LoadAndRegisterWindow("Test/Nested");
+    ASSERT_TRUE(window);
+    window->Show();
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(window->EffectGroup());
+    std::vector<std::string> driven;
+    for (const engine::Ref<Effects::Effect>& effect : window->EffectGroup()->Effects())
+        if (effect)
+            driven.push_back(effect->Object().Name());
+    EXPECT_THAT(driven, ElementsAre("Title"));
 }
 
 TEST_F(HierarchyTest, SimultaneousScreensPlayBothTransitionsTogether) {

@@ -11,6 +11,7 @@ namespace Velmoran::UI {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 /// The app's states with the shipped predefined windows.
 class StatesWithWindowsTest : public UiTest {
@@ -121,6 +122,25 @@ TEST_F(DropTest, ADroppedScreenVanishesAndTheTopOfTheHistoryComesBack) {
     EXPECT_TRUE(c.IsVisible() && c.IsFocused());
     EXPECT_THAT(ui->GetWindowsHistory(), ElementsAre(&c));
     EXPECT_FALSE(hierarchy->IsHistoryInTransition());
+}
+
+TEST_F(DropTest, ADropCallsItsCallerBackOnceItHasFinished) {
+    Start();
+    auto& a = Make<StandardWindow>("A", "StandardWindow");
+    auto& b = Make<StandardWindow>("B", "StandardWindow");
+    a.Show();
+    b.Show();
+    ASSERT_TRUE(Settle());
+    // A shown screen: the callback waits for its hide and comes after A is back on top.
+    std::vector<std::string> calls;
+    b.Drop([&] { calls.push_back(fmt::format("B dropped, history {}", ui->GetWindowsHistory().size())); });
+    EXPECT_THAT(calls, IsEmpty());
+    ASSERT_TRUE(Settle());
+    EXPECT_THAT(calls, ElementsAre("B dropped, history 1"));
+    EXPECT_TRUE(a.IsVisible());
+    // A hidden one is dropped, and its caller called back, at once.
+    b.Drop([&] { calls.push_back("hidden B dropped"); });
+    EXPECT_THAT(calls, ElementsAre("B dropped, history 1", "hidden B dropped"));
 }
 
 TEST(UIConfigNode, UpgradeMovesTheOlderPathsIntoThePreloadList) {

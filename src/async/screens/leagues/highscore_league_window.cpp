@@ -76,8 +76,8 @@ void HighscoreLeagueWindow::OnShown() {
     OnDisplayLoading(true);
     QORVXHandler::StartQORVXManager();
     // Once, however often the window is shown before the client is ready: one download when it is.
-    Client::Initialized.Remove(this, &HighscoreLeagueWindow::DownloadRankings);
-    Client::Initialized.Add(this, &HighscoreLeagueWindow::DownloadRankings);
+    QORVXHandler::Initialized.Remove(this, &HighscoreLeagueWindow::DownloadRankings);
+    QORVXHandler::Initialized.Add(this, &HighscoreLeagueWindow::DownloadRankings);
 }
 
 void HighscoreLeagueWindow::ClearRankings() {
@@ -88,7 +88,7 @@ void HighscoreLeagueWindow::ClearRankings() {
 }
 
 void HighscoreLeagueWindow::DownloadRankings() {
-    Client::Initialized.Remove(this, &HighscoreLeagueWindow::DownloadRankings);
+    QORVXHandler::Initialized.Remove(this, &HighscoreLeagueWindow::DownloadRankings);
     OnDisplayLoading(true);
     OnDisplayError(false);
     if (!isPlayerAssignedToLeague) {

@@ -35,10 +35,10 @@ struct ManageHighscoreLeagueArgs;
 /// presentation operations.
 class HighscoreLeagueWindow : public engine::Component {
 public:
-    /// The league to be assigned to, from last week's result; any code may replace it.
-    static inline std::function<int(const LeagueResult&)> LeagueCalculator;
     /// Last week's league, one up for the first three places.
     static int DefaultLeagueCalculator(const LeagueResult& lastWeekResult);
+    /// The league to be assigned to, from last week's result; any code may replace it.
+    static inline std::function<int(const LeagueResult&)> LeagueCalculator = &DefaultLeagueCalculator;
     /// The level the assignment asks for: by the calculator from last week's "open" result, 0 without one.
     static int AssignmentLevel(const ManageHighscoreLeagueArgs& args);
 
