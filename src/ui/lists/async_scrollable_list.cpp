@@ -77,7 +77,7 @@ void AsyncScrollableList::Prepopulate(int total) {
     refreshTimer = firstCheckDelay;
 }
 
-void AsyncScrollableList::DownloadData(int from, int to) {
+void AsyncScrollableList::DowloadData(int from, int to) {
     if (downloading)
         return;
     Request(from, to, [this, from](std::vector<ListEntryPtr> data, int total) { OnDataDownloaded(data, from, total); });
@@ -131,10 +131,10 @@ void AsyncScrollableList::CheckForPlaceholders() {
     for (int k = first; k < first + window; ++k)
         if (!NeedsToRefresh(k)) {
             // The window ends at the last placeholder of this run and reaches back before it.
-            DownloadData(std::max(0, k - 1 - window), k - 1);
+            DowloadData(std::max(0, k - 1 - window), k - 1);
             return;
         }
-    DownloadData(std::max(0, first), first + window);
+    DowloadData(std::max(0, first), first + window);
 }
 
 void AsyncScrollableList::Describe(engine::TypeBuilder<AsyncScrollableList>& type) {

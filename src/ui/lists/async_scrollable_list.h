@@ -41,7 +41,7 @@ public:
     bool NeedsToRefresh(int entryIndex) const;
     void Prepopulate(int total);
     /// One request; nothing while another is outstanding.
-    void DownloadData(int from, int to);
+    void DowloadData(int from, int to);
     /// Merges a page: the list takes the answer's total, and entries past it are dropped.
     void OnDataDownloaded(const std::vector<ListEntryPtr>& data, int index, int total);
     void OnDataDownloadFailed();
