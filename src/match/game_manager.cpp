@@ -446,6 +446,9 @@ void GameManager::LoadScenery() {
     if (scenery == lastLoadedScenery)
         return;
     if (!lastLoadedScenery.empty()) {
+        // The last map's navigation mesh goes with its scenery.
+        if (VoxelMapNavMeshBuilder::Exists())
+            VoxelMapNavMeshBuilder::DisableNavMesh();
         if (const auto old = engine::Scenes::Find(std::string(SceneryScenePrefix) + lastLoadedScenery))
             engine::Scenes::UnloadAsync(old);
         ScenryUnloaded.Raise();
@@ -1081,6 +1084,8 @@ void GameManager::OnDestroy() {
     engine::Time::SetScale(1);
     ReleaseGravity();
     if (!lastLoadedScenery.empty()) {
+        if (VoxelMapNavMeshBuilder::Exists())
+            VoxelMapNavMeshBuilder::DisableNavMesh();
         if (const auto scenery = engine::Scenes::Find(std::string(SceneryScenePrefix) + lastLoadedScenery))
             engine::Scenes::UnloadAsync(scenery);
         ScenryUnloaded.Raise();

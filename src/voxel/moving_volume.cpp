@@ -7,6 +7,7 @@
 #include "voxel/procedural/perlin_noise.h"
 #include "voxel/scheduling/volume_cache.h"
 #include "voxel/storage/chunk.h"
+#include "voxel/storage/grid_structure.h"
 #include "voxel/storage/volume.h"
 
 #include <cmath>
@@ -81,6 +82,13 @@ void MovingVolume::InitValues() {
     xSize = config.xSize;
     ySize = config.ySize;
     zSize = config.zSize;
+    const GridStructure& grid = volume->Grid();
+    chunksX = grid.Rows();
+    chunksY = grid.Cols();
+    chunksZ = grid.Depth();
+    chunkSizeX = grid.SectorWidth();
+    chunkSizeY = grid.SectorHeight();
+    chunkSizeZ = grid.SectorLenght();
     xModifier = yModifier = zModifier = 0;
     // The middle voxel, halved as whole numbers.
     const int midX = xSize / 2, midY = ySize / 2, midZ = zSize / 2;
@@ -255,8 +263,7 @@ void MovingVolume::UpdateMapValues(const VolumeConfig& mapConfig) {
     check(mapSizeX, mapChunkSizeX, mapChunksX, 'X');
     check(mapSizeY, mapChunkSizeY, mapChunksY, 'Y');
     check(mapSizeZ, mapChunkSizeZ, mapChunksZ, 'Z');
-    if (mapChunkSizeX != config.chunkSizeX || mapChunkSizeY != config.chunkSizeY ||
-        mapChunkSizeZ != config.chunkSizeZ) {
+    if (mapChunkSizeX != chunkSizeX || mapChunkSizeY != chunkSizeY || mapChunkSizeZ != chunkSizeZ) {
         engine::LogError("Size mismatch between Volume and Map chunk sizes");
         if (instance)
             instance->SetIsActive(false);

@@ -83,6 +83,9 @@ public:
 
     /// Net layers moved per axis, towards +axis positive.
     static inline std::int32_t xModifier = 0, yModifier = 0, zModifier = 0;
+    /// The moved volume's chunks per axis and their edge lengths, as its grid cuts it.
+    static inline std::int32_t chunksX = 0, chunksY = 0, chunksZ = 0;
+    static inline std::int32_t chunkSizeX = 0, chunkSizeY = 0, chunkSizeZ = 0;
     static inline OnMoveAction onMoveAction = OnMoveAction::None;
     static inline std::shared_ptr<MovingMap> movingMap;
 

@@ -24,6 +24,7 @@
 #include "tutorial/tutorial_v2.h"
 #include "ui/core/window.h"
 #include "vehicle/sound/sound_controller.h"
+#include "voxel/navigation/voxel_map_nav_mesh_builder.h"
 #include "voxel/scheduling/voxel_collector.h"
 
 #include <typeindex>
@@ -162,6 +163,37 @@ TEST_F(GameManagerTest, LoadingGoesThroughItsStepsAndArmsTheStartOffline) {
     EXPECT_EQ(LiveBoxes(), 1u);
     EXPECT_EQ(manager.TimeLimit, 20);
     EXPECT_EQ(manager.LevelIndex, 0);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(GameManagerTest, ALevelInAnotherSceneryTakesTheLastMapsNavigationMeshDownWithItsScenery) {
+    GameConfig config;
+    for (const auto& [group, scenery] : {std::pair{"G", "Park"}, std::pair{"H", "Yard"}}) {
+        auto mode = std::make_shared<GameModeConfig>();
+        mode->SceneryName = scenery;
+        config.ModeConfigs[group] = mode;
+    }
+    WriteData("GameConfig/GameConfig", config);
+    WriteContent("Scenes/game_Yard.scene", R"({"children": [{"name": "YardLight"}]})");
+    LevelData level;
+    level.Settings.LevelName = "L3";
+    level.Settings.TargetTime = 20;
+    WriteData("Levels/H/L3", level);
+
+    GameManager& manager = StartMatch();
+    LoadFully(manager);
+    // Kept outside the scenery's scene, so that only the match loader can take it down.
+    engine::SceneObject& holder = engine::SceneObject::Create("NavMeshBuilder", manager.GetTransform());
+    holder.SetActive(false);
+    VoxelMapNavMeshBuilder& built = VoxelMapNavMeshBuilder::Instantiate(holder);
+    built.Object().SetActive(true);
+    const engine::Ref<VoxelMapNavMeshBuilder> builder = built;
+    ASSERT_TRUE(RunUntil([] { return VoxelMapNavMeshBuilder::AreSourceCollected(); }, 5)) << "its build began";
+
+    manager.LoadLevel("L3", "", "H", "Normal", "");
+    ASSERT_TRUE(RunUntil([&] { return manager.IsLevelLoaded() && manager.LastLoadedScenery() == "Yard"; }, 30));
+    EXPECT_FALSE(builder) << "the park's navigation mesh went with the park";
+    EXPECT_FALSE(VoxelMapNavMeshBuilder::Exists());
     log.Take(engine::LogLevel::Error);
 }
 

@@ -114,8 +114,11 @@ void CameraRaycastHandler::PerformCameraRaycast(const engine::Camera& cam, const
         ray.origin, ray.direction, 1000.f, engine::LayerMask{static_cast<std::uint32_t>(layerMask)});
     if (!hit || !hit->collider)
         return;
+    engine::LogInfo("hit");
     const engine::Ref<engine::Transform> parent = hit->collider->GetTransform().Parent();
     const engine::Ref<Volume> hitVolume = parent ? parent->Object().GetComponent<Volume>() : engine::Ref<Volume>{};
+    if (hitVolume)
+        engine::LogInfo("hit normal ({}, {}, {})", hit->normal.x, hit->normal.y, hit->normal.z);
     if (!hitVolume) {
         // A guide plane: only the cell under the cursor moves.
         dragResult = TruncateAll(hit->point);

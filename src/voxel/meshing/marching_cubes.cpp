@@ -14,9 +14,6 @@ using namespace MarchingTables;
 
 namespace {
 
-constexpr float target = 0; ///< a corner at or below this value is outside
-constexpr int windingOrder[3] = {0, 1, 2};
-
 /// Per configuration, the corner whose voxel colours a greedy marching face.
 constexpr std::uint8_t colorOffsets[256] = {
     0, 0, 0, 0, 0, 0, 0, 4, 0, 0, 0, 4, 0, 4, 6, 4, 0, 0, 0, 3, 0, 0, 0, 3, 0, 1, 0, 6, 0, 1, 5, 5, 0, 0, 0, 3, 0,
@@ -40,6 +37,21 @@ Vector3 FaceNormal(const Vector3& a, const Vector3& b, const Vector3& c) {
 }
 
 } // namespace
+
+void MarchingCubes::SetTarget(float value) {
+    target.store(value, std::memory_order_relaxed);
+}
+
+void MarchingCubes::SetWindingOrder(int v0, int v1, int v2) {
+    windingOrder[0].store(v0, std::memory_order_relaxed);
+    windingOrder[1].store(v1, std::memory_order_relaxed);
+    windingOrder[2].store(v2, std::memory_order_relaxed);
+}
+
+std::array<int, 3> MarchingCubes::WindingOrder() {
+    return {windingOrder[0].load(std::memory_order_relaxed), windingOrder[1].load(std::memory_order_relaxed),
+            windingOrder[2].load(std::memory_order_relaxed)};
+}
 
 int MarchingCubes::SweepAxisOf(int configuration) {
     switch (configuration) {
@@ -105,9 +117,10 @@ void MarchingCubes::PrepareMesh(MeshBuilder& meshBuilder, Mode mode) {
 }
 
 void MarchingCubes::MarchCube(const Vector3& position, const float cube[8], const std::uint8_t colors[8]) {
+    const float iso = Target();
     int configuration = 0;
     for (int c = 0; c < 8; ++c)
-        if (cube[c] <= target)
+        if (cube[c] <= iso)
             configuration |= 1 << c;
     const int crossed = cubeEdgeFlags[configuration];
     if (crossed == 0)
@@ -142,9 +155,10 @@ void MarchingCubes::MarchCubeTetrahedron(const Vector3& position, const float cu
 }
 
 void MarchingCubes::MarchTetrahedron(const Vector3 points[4], const float values[4], const std::uint8_t colors[8]) {
+    const float iso = Target();
     int configuration = 0;
     for (int k = 0; k < 4; ++k)
-        if (values[k] <= target)
+        if (values[k] <= iso)
             configuration |= 1 << k;
     const int crossed = tetrahedronEdgeFlags[configuration];
     if (crossed == 0)
@@ -164,7 +178,7 @@ void MarchingCubes::MarchTetrahedron(const Vector3 points[4], const float values
 
 void MarchingCubes::EmitTriangle(const Vector3& a, const Vector3& b, const Vector3& c, const std::uint8_t colors[8]) {
     const int base = builder->GetVertIndex();
-    for (const int w : windingOrder)
+    for (const int w : WindingOrder())
         builder->AddTris(base + w);
     builder->AddVert(a);
     builder->AddVert(b);
@@ -181,6 +195,7 @@ void MarchingCubes::InitTemplates() {
     if (!templates.empty())
         return;
     templates.resize(256);
+    const std::array<int, 3> winding = WindingOrder();
     for (int configuration = 0; configuration < 256; ++configuration) {
         Vector3 edgeVertex[12];
         for (int e = 0; e < 12; ++e) {
@@ -196,7 +211,7 @@ void MarchingCubes::InitTemplates() {
         for (int i = 0, k = 0; i < 15 && row[i] >= 0; i += 3, ++k) {
             const Vector3 a = edgeVertex[row[i]], b = edgeVertex[row[i + 1]], c = edgeVertex[row[i + 2]];
             shape.vertices.insert(shape.vertices.end(), {a, b, c});
-            for (const int w : windingOrder)
+            for (const int w : winding)
                 shape.triangles.push_back(3 * k + w);
             shape.normals.push_back(FaceNormal(a, b, c));
         }

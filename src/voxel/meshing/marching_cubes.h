@@ -3,6 +3,7 @@
 #include "engine/math/vector.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,16 @@ public:
     /// Greedy marching: opaque and see-through voxels each make their own surface; flat runs of one configuration,
     /// colour and material become one stretched template, with texture coordinates from `settings`.
     void PrepareGreedyMesh(MeshBuilder& builder, const MarchingCubesSettings& settings);
+
+    /// The iso value shared by every mesher: a corner whose value is at or below it counts as outside. Corners read
+    /// 2 when solid and 0 when empty, so 0 draws the surface of the solid voxels.
+    static void SetTarget(float value);
+    static float Target() { return target.load(std::memory_order_relaxed); }
+    /// The order in which a triangle's three vertices are indexed, shared by every mesher; (2, 1, 0) flips the facing
+    /// of every triangle while its normal and colour stay. Meant for set-up before meshing: chunks being meshed at
+    /// the time pick up the change part-way, and greedy templates already built keep the order they were built with.
+    static void SetWindingOrder(int v0, int v1, int v2);
+    static std::array<int, 3> WindingOrder();
 
     /// Configurations in which a cube's triangles are merged along x (0), y (1) or z (2); -1 for none.
     static int SweepAxisOf(int configuration);
@@ -59,6 +70,9 @@ private:
                    materialUv == other.materialUv;
         }
     };
+
+    static inline std::atomic<float> target{0};
+    static inline std::array<std::atomic<int>, 3> windingOrder{0, 1, 2};
 
     MeshBuilder* builder = nullptr;
     float volScale = 1;

@@ -11,9 +11,18 @@ namespace holdvane {
 
 namespace {
 
+/// Zero coordinates and sweep-axis projections of the right lengths: a valid start for every configuration.
+void MakeComplete(MarchingCubesSettings& settings) {
+    if (settings.uvs.size() != 256) {
+        settings.CreateUVsArray();
+        settings.AddUVDimentions();
+    }
+    settings.CorrectUvs();
+}
+
 std::shared_ptr<const MarchingCubesSettings> MakeEmpty() {
     auto settings = std::make_shared<MarchingCubesSettings>();
-    settings->CorrectUvs();
+    MakeComplete(*settings);
     return settings;
 }
 
@@ -41,7 +50,7 @@ void MarchingCubesSettings::Load() {
         return;
     }
     auto copy = std::make_shared<MarchingCubesSettings>(*loaded);
-    copy->CorrectUvs();
+    MakeComplete(*copy);
     current.store(std::move(copy));
 }
 
@@ -60,18 +69,37 @@ const std::vector<int>& MarchingCubesSettings::UvDimensions(int configuration) c
     return uvDimensions[configuration];
 }
 
+void MarchingCubesSettings::CreateUVsArray() {
+    uvs.assign(256, {});
+    ambient.assign(256, {});
+    for (int configuration = 0; configuration < 256; ++configuration) {
+        const std::size_t length = TemplateLength(configuration);
+        uvs[configuration].assign(length, engine::Vector2(0));
+        ambient[configuration].assign(length, 0.f);
+    }
+}
+
 void MarchingCubesSettings::CorrectUvs() {
+    if (uvs.empty())
+        return;
+    // Tables cut short in the asset are padded, so that every configuration has its lists.
     uvs.resize(256);
     uvDimensions.resize(256);
     ambient.resize(256);
     for (int configuration = 0; configuration < 256; ++configuration) {
         const std::size_t length = TemplateLength(configuration);
-        if (uvs[configuration].size() == length && uvDimensions[configuration].size() == length / 3)
+        if (uvs[configuration].size() == length)
             continue;
         uvs[configuration].assign(length, engine::Vector2(0));
         ambient[configuration].assign(length, 0.f);
         uvDimensions[configuration].assign(length / 3, -1);
     }
+}
+
+void MarchingCubesSettings::AddUVDimentions() {
+    uvDimensions.assign(256, {});
+    for (std::size_t configuration = 0; configuration < uvs.size() && configuration < 256; ++configuration)
+        uvDimensions[configuration].assign(uvs[configuration].size() / 3, -1);
 }
 
 void MarchingCubesSettings::Describe(engine::TypeBuilder<MarchingCubesSettings>& type) {

@@ -13,7 +13,10 @@ namespace holdvane {
 /// Loaded once on the main thread before any chunk of that kind is meshed, then read by every worker.
 class MarchingCubesSettings : public engine::Asset {
 public:
-    /// "MarchingCubesSettings/MarchingCubesSettings"
+    /// Where the settings are authored, and the resource path that this gives once the part up to the resources
+    /// folder and the extension are cut: "MarchingCubesSettings/MarchingCubesSettings".
+    static constexpr const char* defaultPath = "Assets/VoxelEngine/Resources/MarchingCubesSettings/";
+    static constexpr const char* defaultName = "MarchingCubesSettings";
     static constexpr const char* resourcePath = "MarchingCubesSettings/MarchingCubesSettings";
 
     /// Loads the shipped settings, once; without the asset every template gets zero coordinates. Main thread.
@@ -24,9 +27,16 @@ public:
     const std::vector<engine::Vector2>& Uvs(int configuration) const;
     const std::vector<int>& UvDimensions(int configuration) const;
 
-    /// Replaces every configuration whose coordinates do not match its template (one per vertex) with zero
-    /// coordinates and sweep-axis projections.
+    // Authoring operations on the tables.
+    /// New coordinates and ambient values, all zero, one per template vertex of each configuration; the projection
+    /// axes stay as they were.
+    void CreateUVsArray();
+    /// Keeps each configuration whose coordinates match its template (one per vertex) and replaces the others with
+    /// zero coordinates, zero ambient values and one sweep-axis projection (-1) per template triangle. Nothing
+    /// happens while there are no coordinates at all.
     void CorrectUvs();
+    /// New projection axes: one -1 (the axis of the sweep) per three coordinates of each configuration.
+    void AddUVDimentions();
 
     std::vector<std::vector<engine::Vector2>> uvs;
     std::vector<std::vector<int>> uvDimensions;

@@ -8,6 +8,7 @@
 #include "voxel/objects/decorations/voxel_decoration_processor.h"
 #include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/objects/palette/color_palette.h"
+#include "voxel/objects/palette/tool_settings.h"
 #include "voxel/objects/shapes/shape_model.h"
 #include "voxel/objects/states/state_cache.h"
 #include "voxel/objects/zone/model_capturer.h"
@@ -26,6 +27,8 @@ void RegisterVoxelObjectsTypes() {
                               VoxelDecorationConfig, DecorationAffector, VoxelDecorationProcessor>();
     engine::TypeRegistry::Add<RigidbodyAttachment, StateChangeAnimation, StateChangeCollectionReward,
                               StateChangeTargetPointer, ProgressPanel, WheelAttachment, TransfarableAttachment>();
+    engine::TypeRegistry::Add<ToolSettings, LevelManagerSettings::LevelElementSwitches, LevelManagerSettings,
+                              MeshSizeDisplay>();
 }
 
 } // namespace holdvane

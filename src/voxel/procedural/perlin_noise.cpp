@@ -3,6 +3,9 @@
 #include "engine/core/log.h"
 #include "engine/math/random.h"
 #include "engine/math/scalar.h"
+#include "engine/render/graphics.h"
+#include "engine/render/material.h"
+#include "engine/render/texture.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
@@ -163,6 +166,32 @@ void PerlinNoise::FillChunkWithPerlin3D(Chunk& chunk) const {
 void PerlinNoise::FillVolumeWithPerlin3D(Volume& volume) const {
     for (const auto& chunk : volume.Chunks())
         FillChunkWithPerlin3D(*chunk);
+}
+
+void PerlinNoise::LoadPermTableIntoTexture() {
+    permTexture = std::make_shared<engine::Texture2D>(256, 1, engine::TextureFormat::Alpha8);
+    permTexture->filterMode = engine::FilterMode::Point;
+    permTexture->wrapMode = engine::WrapMode::Clamp;
+    for (int i = 0; i < 256; ++i)
+        permTexture->SetPixel(i, 0, engine::Color(1, 1, 1, static_cast<float>(perm[i]) / 255.f));
+    permTexture->Apply();
+}
+
+void PerlinNoise::RenderIntoTexture(const std::shared_ptr<engine::Shader>& shader, engine::RenderTexture& target,
+                                    int octNum, float frq, float amp) {
+    if (!permTexture)
+        LoadPermTableIntoTexture();
+    engine::Material material(shader);
+    material.SetFloat("_Frq", frq);
+    material.SetFloat("_Amp", amp);
+    material.SetVector("_TexSize", engine::Vector4(static_cast<float>(target.Width() - 1),
+                                                   static_cast<float>(target.Height() - 1), 0, 0));
+    material.SetTexture("_Perm", permTexture);
+    float gain = 1;
+    for (int i = 0; i < octNum; ++i, gain *= 2) {
+        material.SetFloat("_Gain", gain);
+        engine::Graphics::Blit(*permTexture, &target, &material);
+    }
 }
 
 void PerlinNoise::AddColorKey(const engine::Color& color, float time) {

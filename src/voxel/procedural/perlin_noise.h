@@ -5,7 +5,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+namespace engine {
+class RenderTexture;
+class Shader;
+class Texture2D;
+} // namespace engine
 
 namespace holdvane {
 
@@ -52,8 +59,19 @@ public:
 
     const std::array<int, 512>& Permutation() const { return perm; }
 
+    // The same noise drawn by the device, for a shader that reads the permutation as a texture.
+    /// Makes the permutation texture: 256 x 1 alpha, point filtered and clamped, texel i holding entry i / 255.
+    void LoadPermTableIntoTexture();
+    const std::shared_ptr<engine::Texture2D>& PermTexture() const { return permTexture; }
+    /// Draws `octNum` full-screen passes of `shader` into `target`, the permutation texture made first when
+    /// missing. The shader reads "_Frq", "_Amp", "_TexSize" (the target's width and height less one) and "_Perm",
+    /// and "_Gain", which doubles from 1 with each pass.
+    void RenderIntoTexture(const std::shared_ptr<engine::Shader>& shader, engine::RenderTexture& target, int octNum,
+                           float frq, float amp);
+
 private:
     std::array<int, 512> perm{};
+    std::shared_ptr<engine::Texture2D> permTexture;
     engine::Gradient gradient;
     std::vector<engine::Gradient::ColorKey> colorKeys;
     std::vector<std::uint8_t> colorTranslates;

@@ -3,6 +3,7 @@
 #include "voxel/meshing/marching_cubes_settings.h"
 #include "voxel/meshing/marching_tables.h"
 #include "voxel/meshing/mesh_builder.h"
+#include "voxel/objects/palette/asset_util.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,43 @@ TEST(MarchingCubes, TurnsALoneVoxelIntoAnOctahedronOfItsColour) {
     EXPECT_EQ(greedy.builder.uvs.size(), greedy.builder.vertices.size());
 }
 
+TEST(MarchingCubes, TheSharedWindingFlipsFacingAndTheSharedIsoValueMovesTheSurface) {
+    struct Restore {
+        ~Restore() {
+            MarchingCubes::SetWindingOrder(0, 1, 2);
+            MarchingCubes::SetTarget(0);
+        }
+    } restore;
+    for (const auto mode : {MarchingCubes::Mode::Cubes, MarchingCubes::Mode::Tetrahedrons}) {
+        Marched usual, flipped;
+        usual.voxels.Set(3, 3, 3, 1, 2);
+        flipped.voxels.Set(3, 3, 3, 1, 2);
+        usual.Run(mode);
+        MarchingCubes::SetWindingOrder(2, 1, 0);
+        flipped.Run(mode);
+        MarchingCubes::SetWindingOrder(0, 1, 2);
+        ASSERT_FALSE(usual.builder.vertices.empty());
+        EXPECT_EQ(flipped.builder.vertices, usual.builder.vertices);
+        EXPECT_EQ(flipped.builder.normals, usual.builder.normals) << "normals follow the table, not the winding";
+        EXPECT_EQ(flipped.builder.colors, usual.builder.colors);
+        const auto& a = usual.builder.Triangles();
+        const auto& b = flipped.builder.Triangles();
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); i += 3) {
+            EXPECT_EQ(b[i], a[i + 2]);
+            EXPECT_EQ(b[i + 1], a[i + 1]);
+            EXPECT_EQ(b[i + 2], a[i]);
+        }
+    }
+
+    // Solid corners read 2: at an iso value of 2 every corner counts as outside, so there is no surface at all.
+    MarchingCubes::SetTarget(2);
+    Marched none;
+    none.voxels.Set(3, 3, 3, 1, 2);
+    none.Run(MarchingCubes::Mode::Cubes);
+    EXPECT_TRUE(none.builder.vertices.empty());
+}
+
 TEST(MarchingCubes, SplitsCubesIntoTetrahedraWithinTheSameCorners) {
     Marched marched;
     marched.voxels.Set(3, 3, 3, 1, 1);
@@ -262,6 +300,38 @@ TEST(GreedyMarching, MakesNoDownwardSurfaceUnderTheVolumesFloor) {
     marched.RunGreedy();
     for (const auto& n : marched.builder.normals)
         EXPECT_GE(n.y, -0.01f);
+}
+
+TEST(GreedyMarching, TheAuthoringOperationsGiveEveryTemplateItsCoordinatesAndAxes) {
+    MarchingCubesSettings settings;
+    settings.CorrectUvs();
+    EXPECT_TRUE(settings.uvs.empty()) << "no coordinates, nothing to correct";
+
+    // Configuration 2 keeps one triangle of its row, 15 two, and the thinned configuration 1 none.
+    settings.CreateUVsArray();
+    ASSERT_EQ(settings.uvs.size(), 256u);
+    EXPECT_EQ(settings.uvs[2].size(), 3u);
+    EXPECT_EQ(settings.uvs[15].size(), 6u);
+    EXPECT_TRUE(settings.uvs[1].empty());
+    EXPECT_EQ(settings.ambient[15].size(), 6u);
+    settings.AddUVDimentions();
+    EXPECT_EQ(settings.uvDimensions[15], (std::vector<int>{-1, -1}));
+
+    const std::vector<engine::Vector2> authored(6, engine::Vector2(0.5f, 0.25f));
+    settings.uvs[15] = authored;
+    settings.uvDimensions[15] = {1, 2};
+    settings.uvs[2] = {engine::Vector2(1)}; // one coordinate where the template has three
+    settings.uvDimensions[2] = {0};
+    settings.CorrectUvs();
+    EXPECT_EQ(settings.uvs[15], authored) << "a table of the right length is kept";
+    EXPECT_EQ(settings.uvDimensions[15], (std::vector<int>{1, 2}));
+    EXPECT_EQ(settings.uvs[2], std::vector<engine::Vector2>(3, engine::Vector2(0)));
+    EXPECT_EQ(settings.uvDimensions[2], std::vector<int>{-1});
+
+    EXPECT_EQ(AssetUtil::GetResourceRelativePath(std::string(MarchingCubesSettings::defaultPath) +
+                                                     MarchingCubesSettings::defaultName + ".asset",
+                                                 true, true),
+              MarchingCubesSettings::resourcePath);
 }
 
 } // namespace

@@ -108,6 +108,9 @@ TEST_F(MovingVolumeTest, WorldOffsetRoundsTheFocusDownToWholeVolumeLengths) {
 }
 
 TEST_F(MovingVolumeTest, AMapThatDoesNotFitInChunksStopsTheWindow) {
+    EXPECT_EQ(MovingVolume::chunksX, 4) << "the window takes its chunks from the volume's grid";
+    EXPECT_EQ(MovingVolume::chunksY, 1);
+    EXPECT_EQ(MovingVolume::chunkSizeZ, 16);
     VolumeConfig map;
     map.xSize = 250;
     map.ySize = map.zSize = 64;

@@ -1,4 +1,6 @@
 #include "engine/render/debug_draw.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "foundation/util/iterator.h"
@@ -12,6 +14,7 @@
 #include "voxel/objects/palette/color_palette.h"
 #include "voxel/objects/palette/color_utils.h"
 #include "voxel/objects/palette/open_simplex_noise.h"
+#include "voxel/objects/palette/tool_settings.h"
 #include "voxel/objects/states/state_cache.h"
 #include "voxel/objects/zone/modification_zone_manager.h"
 #include "voxel/scheduling/voxel_collector.h"
@@ -212,6 +215,19 @@ TEST_F(PaletteTest, TheNextRunOfTheEngineLooksForTheDefaultPaletteAgain) {
     StartEngine();
     ASSERT_TRUE(ColorPalette::Default());
     EXPECT_EQ(ColorPalette::Default()->colors.size(), 2u);
+}
+
+TEST_F(PaletteTest, TheMeshSizeDisplayFollowsItsRenderersBoundsEveryFrame) {
+    engine::SceneObject& object = engine::SceneObject::Create("Crate");
+    object.AddComponent<engine::MeshRenderer>().SetMesh(engine::Mesh::Cube());
+    object.GetTransform().SetPosition({4, 0, 0});
+    const MeshSizeDisplay& display = object.AddComponent<MeshSizeDisplay>();
+    RunFrames(1);
+    EXPECT_EQ(display.rendererBounds.center, engine::Vector3(4, 0, 0));
+    EXPECT_EQ(display.rendererBounds.extents, engine::Vector3(0.5f));
+    object.GetTransform().SetLocalScale(engine::Vector3(2));
+    RunFrames(1);
+    EXPECT_EQ(display.rendererBounds.extents, engine::Vector3(1));
 }
 
 class StateCacheTest : public engine::EngineTest {

@@ -1,5 +1,6 @@
 #include "engine/math/random.h"
 #include "engine/render/mesh.h"
+#include "engine/render/texture.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "support/engine_test.h"
@@ -31,6 +32,19 @@ TEST(PerlinNoise, VanishesOnTheLatticeAndRepeatsForASeed) {
     for (int i = 255; i > 0; --i)
         fresh.Range(0, 256);
     EXPECT_EQ(next, fresh.NextBits()) << "the noise took its shuffle from the shared generator";
+}
+
+TEST(PerlinNoise, ThePermutationTextureHoldsEachEntryAsAlpha) {
+    PerlinNoise noise(234);
+    noise.LoadPermTableIntoTexture();
+    const auto& texture = noise.PermTexture();
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->Size(), engine::Vector2Int(256, 1));
+    EXPECT_EQ(texture->Format(), engine::TextureFormat::Alpha8);
+    EXPECT_EQ(texture->filterMode, engine::FilterMode::Point) << "entries must not blend into their neighbours";
+    EXPECT_EQ(texture->wrapMode, engine::WrapMode::Clamp);
+    for (int i = 0; i < 256; ++i)
+        ASSERT_NEAR(texture->GetPixel(i, 0).a * 255, noise.Permutation()[i], 0.5f) << i;
 }
 
 class PerlinFillTest : public engine::EngineTest {

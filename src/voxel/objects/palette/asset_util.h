@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,16 @@ public:
     static std::vector<std::string> GetFileNamesFromPathsInList(const std::vector<std::string>& paths);
     /// Deletes the folder with everything in it, read-only files too.
     static void DeleteDirectory(const std::string& targetDir);
+    /// The first asset, or configuration asset, of a type in the authoring project. The game carries no authoring
+    /// project, so there is none to find.
+    template <typename T>
+    static std::shared_ptr<T> LoadFirstOrDefaultAsset() {
+        return nullptr;
+    }
+    template <typename T>
+    static std::shared_ptr<T> LoadFirstOrDefaultConfig() {
+        return nullptr;
+    }
 };
 
 } // namespace holdvane

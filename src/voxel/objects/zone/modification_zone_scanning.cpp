@@ -160,6 +160,8 @@ void ModificationZoneManager::PrepareScanningQuad() {
 }
 
 void ModificationZoneManager::SetupScanningQuad() {
+    if (scannedTexture)
+        General::MakeTextureReadable(*scannedTexture);
     MatchZoneSizeToVolume();
     PrepareScanningQuad();
     engine::Vector3 scale = GetTransform().LocalScale();
