@@ -162,6 +162,16 @@ void TimingHost::CompactMainLane() {
     numberOfUpdateCoroutines = occupied;
 }
 
+void TimingHost::StopAllCoroutines() {
+    for (int slot = 0; slot < nextUpdateProcessSlot; ++slot)
+        if (const Routine routine = std::exchange(updateProcesses[slot], {}))
+            routine.Stop();
+    waitingProcesses.clear();
+    std::lock_guard lock(laneMutex);
+    for (int slot = 0; slot < nextMultiThreadProcessSlot; ++slot)
+        multiThreadProcesses.Set(slot, {});
+}
+
 void TimingHost::StopLanes() {
     for (Routine& routine : updateProcesses)
         routine = {};

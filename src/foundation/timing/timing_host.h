@@ -70,6 +70,9 @@ public:
     /// For a routine to yield at once: NaN when it is to wait for `other` on `instance`, 0 when `other` is neither
     /// on that host's main lane nor part of a wait there, which the warning then reports.
     virtual float WaitUntilDone(const Routine& other, bool warnIfNotFound, TimingHost* instance);
+    /// Takes every routine of this host off both lanes, those waiting for another routine included, without another
+    /// step. The host stays, and takes new routines as before.
+    void StopAllCoroutines();
 
     void InitMultiThreadProcessor();
     /// Tells the worker thread to leave after its current pass; its routines stay for a later thread.

@@ -34,15 +34,18 @@ float TimeSources::Multiplayer() {
 }
 
 TimeSource TimeSources::FromType(TimeSourceType type, bool cacheStart) {
-    float (*clock)() = &Time;
+    float (*clock)() = nullptr;
     switch (type) {
+    case TimeSourceType::Time: clock = &Time; break;
     case TimeSourceType::FixedTime: clock = &FixedTime; break;
     case TimeSourceType::RealTime: clock = &RealTime; break;
     case TimeSourceType::GameTime: clock = &GameTime; break;
     case TimeSourceType::Multiplayer: clock = &Multiplayer; break;
-    case TimeSourceType::Time: break;
     }
-    if (!cacheStart || clock == &Time)
+    // A value outside the enumeration reads the shared game clock, counted from its own origin either way.
+    if (!clock)
+        return &Time;
+    if (!cacheStart)
         return clock;
     const float start = clock();
     return [clock, start] { return clock() - start; };

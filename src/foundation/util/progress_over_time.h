@@ -34,8 +34,8 @@ using TimeSource = std::function<float()>;
 /// The clocks that a timer can read.
 class TimeSources {
 public:
-    /// The shared clock of that type (`Time` for an unknown one); with `cacheStart`, a new clock that reads the
-    /// seconds since this call instead.
+    /// The shared clock of that type; with `cacheStart`, a new clock that reads the seconds since this call instead.
+    /// An unknown type gives the shared game clock, also with `cacheStart`.
     static TimeSource FromType(TimeSourceType type, bool cacheStart = false);
 
     static float Time();

@@ -129,6 +129,10 @@ CanvasHierarchy::CanvasHierarchy(engine::SceneObject& root, engine::Camera* came
         if (key == MainCanvasKey && parking.Object().Name().find("Shrank") != std::string::npos)
             IsShrankToSafeArea = true;
         parking.Object().SetName(fmt::format("Canvas - {}(inactive)", key));
+        // What waits on the parking canvas is not to be clicked: it loses the pointer hits that its kind would catch.
+        if (configuration->graphicRaycaster)
+            parking.Object().AddComponent<engine::CanvasGroup>(
+                [](engine::CanvasGroup& group) { group.blocksRaycasts = false; });
         if (disableInactiveCanvas)
             parking.Object().SetActive(false);
         disabledCanvases.insert_or_assign(key, engine::Ref<engine::Canvas>(&parking));

@@ -1,5 +1,6 @@
 #include "ui/core/hierarchy.h"
 
+#include "engine/reflect/type_info.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/exceptions.h"
@@ -128,6 +129,14 @@ std::vector<Window*> Hierarchy::GetWindows() const {
     return all;
 }
 
+std::vector<Window*> Hierarchy::GetWindows(const engine::TypeInfo& type) const {
+    std::vector<Window*> matching;
+    for (Window* window : GetWindows())
+        if (window->GetType().Is(type))
+            matching.push_back(window);
+    return matching;
+}
+
 void Hierarchy::RemoveWindow(const std::string& key) {
     const auto found = windows.find(key);
     if (found == windows.end())
@@ -235,6 +244,18 @@ void Hierarchy::UpdateRenderQueue(Window& window) {
 
 void Hierarchy::WindowWasHidden(Window& window) {
     WindowHidden.Raise(window);
+}
+
+void Hierarchy::WindowWasShown(Window& window) {
+    WindowShown.Raise(window);
+}
+
+void Hierarchy::WindowWasEnabled(Window& window) {
+    WindowEnabled.Raise(window);
+}
+
+void Hierarchy::WindowWasDisabled(Window& window) {
+    WindowDisabled.Raise(window);
 }
 
 // Focus.

@@ -13,7 +13,8 @@
 
 namespace engine {
 class Scene;
-}
+struct TypeInfo;
+} // namespace engine
 
 namespace Velmoran::UI {
 
@@ -71,6 +72,8 @@ public:
     Window* GetWindow(std::string_view key) const;
     /// In the order of registration.
     std::vector<Window*> GetWindows() const;
+    /// The registered windows that are of `type` or derive from it.
+    std::vector<Window*> GetWindows(const engine::TypeInfo& type) const;
     template <class T>
     T* GetWindow() const {
         return FirstWindowOfKind<T>(GetWindows());
@@ -101,6 +104,11 @@ public:
     void RemoveVisibleWindow(Window& window);
     /// Called when a window finished hiding: it leaves the visible list and `WindowHidden` is raised.
     virtual void WindowWasHidden(Window& window);
+    /// Raise `WindowShown`, `WindowEnabled` and `WindowDisabled`. The windows raise these events themselves as they
+    /// go; these are for code that reports on a window's behalf.
+    void WindowWasShown(Window& window);
+    void WindowWasEnabled(Window& window);
+    void WindowWasDisabled(Window& window);
 
     // Focus.
     void Focus(FocusableWindow& window);

@@ -58,6 +58,13 @@ Routine WaitsFor(std::shared_ptr<std::vector<std::string>> trace, std::string na
     trace->push_back(name + " goes on");
 }
 
+/// The same on a host of an object's own.
+Routine WaitsOn(TimingHost* host, std::shared_ptr<std::vector<std::string>> trace, std::string name, Routine other) {
+    const float wait = host->WaitUntilDone(other, true, host);
+    co_yield wait;
+    trace->push_back(name + " goes on");
+}
+
 class TimingUpdateTest : public engine::EngineTest {
 protected:
     TimingUpdateTest() { RegisterFoundationTypes(); }
@@ -213,6 +220,31 @@ TEST_F(TimingUpdateTest, RoutinesEndWithTheirHost) {
     EXPECT_EQ(*shared, 1);
     EXPECT_EQ(*own, 1);
     EXPECT_FALSE(TimingUpdate::HasInstance());
+}
+
+TEST_F(TimingUpdateTest, StoppingAllOfAHostsRoutinesLeavesOtherHostsAndTheHostItself) {
+    auto own = std::make_shared<int>(0);
+    auto other = std::make_shared<int>(0);
+    auto trace = std::make_shared<std::vector<std::string>>();
+    auto& object = engine::SceneObject::Create("Bot");
+    TimingUpdate& host = object.AddComponent<TimingUpdate>();
+    host.RunCoroutineOnInstance(YieldsForever(own, 0));
+    const Routine swap = host.RunCoroutineOnInstance(Finishes(trace, "swap", 3));
+    host.RunCoroutineOnInstance(WaitsOn(&host, trace, "parked", swap));
+    ASSERT_EQ(host.WaitingProcesses().size(), 1u);
+    TimingUpdate::RunCoroutine(YieldsForever(other, 0));
+
+    host.StopAllCoroutines();
+    RunFrames(4);
+    EXPECT_EQ(*own, 1);
+    EXPECT_EQ(*other, 5);
+    // Neither the routine that was waited for nor the one that waited takes another step.
+    EXPECT_THAT(*trace, testing::ElementsAre("swap0"));
+    EXPECT_TRUE(host.WaitingProcesses().empty());
+
+    host.RunCoroutineOnInstance(YieldsForever(own, 0));
+    RunFrames(1);
+    EXPECT_EQ(*own, 3);
 }
 
 TEST_F(TimingUpdateTest, DelayedCallsFollowGameTime) {

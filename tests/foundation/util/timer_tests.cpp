@@ -100,9 +100,14 @@ TEST_F(TimerTest, ClocksAndPooledTimers) {
     EXPECT_EQ(TimeSources::FromType(TimeSourceType::GameTime)(), 0); // no match runs
     RunSeconds(1);
     const TimeSource sinceNow = TimeSources::FromType(TimeSourceType::FixedTime, true);
+    const TimeSource gameSinceNow = TimeSources::FromType(TimeSourceType::Time, true);
+    const TimeSource unknown = TimeSources::FromType(static_cast<TimeSourceType>(7), true);
     EXPECT_EQ(sinceNow(), 0);
+    EXPECT_EQ(gameSinceNow(), 0);
     RunSeconds(0.5f);
     EXPECT_NEAR(sinceNow(), 0.5f, 0.03f);
+    EXPECT_NEAR(gameSinceNow(), 0.5f, 0.03f);
+    EXPECT_EQ(unknown(), engine::Time::Now());
 
     MemoryManagment::ObjectPoolWithReset<ProgressOverTime> pool;
     TimerData data;

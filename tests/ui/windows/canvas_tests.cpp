@@ -179,6 +179,9 @@ TEST_F(CanvasHierarchyTest, SplitsARunForAWindowOfAnotherCanvasAndMergesItAgain)
     back.ShowWithoutTransition();
     hud.ShowWithoutTransition();
     EXPECT_THAT(InUse(), ElementsAre("main:BackHud:0"));
+    // Pointers reach the canvases in use, and pass through the parking ones.
+    EXPECT_TRUE(engine::CanvasGroup::BlocksRaycastsOf(back.Canvas()->Object()));
+    EXPECT_FALSE(engine::CanvasGroup::BlocksRaycastsOf(stray.Canvas()->Object()));
 
     popup.ShowWithoutTransition();
     EXPECT_THAT(InUse(), ElementsAre("main:Back:0", "popup:Popup:10", "main:Hud:20"));

@@ -1,4 +1,5 @@
 #include "engine/input/injected_input.h"
+#include "engine/reflect/type_of.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
 #include "framework/effects/effect.h"
@@ -299,6 +300,17 @@ TEST_F(HierarchyTest, RenderOrderFollowsLayerThenOffset) {
     // Drawn in that order: later siblings are on top.
     for (std::size_t i = 0; i < order.size(); ++i)
         EXPECT_EQ(hierarchy->GetWindow(order[i])->GetTransform().SiblingIndex(), int(i));
+}
+
+TEST_F(HierarchyTest, WindowsAreFoundByTheKindTheyAreOrDeriveFrom) {
+    Start();
+    auto& modal = Make<ModalWindow>("Modal", "ModalWindow");
+    auto& plain = Make<Window>("Plain", "Window");
+    auto& screen = Make<StandardWindow>("Screen", "StandardWindow");
+    EXPECT_THAT(hierarchy->GetWindows(engine::TypeOf<FocusableWindow>()), ElementsAre(&modal, &screen));
+    EXPECT_THAT(hierarchy->GetWindows(engine::TypeOf<StandardWindow>()), ElementsAre(&screen));
+    EXPECT_THAT(hierarchy->GetWindows(engine::TypeOf<Window>()), ElementsAre(&modal, &plain, &screen));
+    EXPECT_THAT(hierarchy->GetWindows(engine::TypeOf<HudWindow>()), IsEmpty());
 }
 
 TEST_F(HierarchyTest, RenamingToATakenKeyIsRefused) {

@@ -3,10 +3,10 @@
 #include "engine/core/routine.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/render/material.h"
-#include "foundation/util/pools.h"
 #include "framework/core/core.h"
 #include "framework/core/service_interfaces.h"
 #include "level/scripting/custom_ease.h"
+#include "voxel/scheduling/voxel_collector.h"
 
 #include <algorithm>
 
@@ -23,11 +23,6 @@ struct Controller {
 std::map<std::string, std::shared_ptr<Controller>>& Controllers() {
     static std::map<std::string, std::shared_ptr<Controller>> controllers;
     return controllers;
-}
-
-MemoryManagment::ObjectPoolWithReset<Velmoran::ProgressOverTime>& Timers() {
-    static MemoryManagment::ObjectPoolWithReset<Velmoran::ProgressOverTime> pool;
-    return pool;
 }
 
 std::string IdOf(const engine::Material& material, std::string id) {
@@ -48,7 +43,7 @@ engine::Routine Animate(std::string id, std::weak_ptr<Controller> weak,
         for (const MaterialAnimationSettings& entry : settings) {
             Running running;
             running.functions = entry.InitFuncs(controller->materials);
-            running.timer = entry.timerData.GetTimer(Timers());
+            running.timer = entry.timerData.GetTimer(VoxelCollector::TimerPool());
             running.timer->StartTimer();
             timers.push_back(std::move(running));
         }

@@ -10,6 +10,7 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "foundation/util/pools.h"
 #include "level/spawn_manager.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "voxel/meshing/chunk_mesher.h"
@@ -27,8 +28,8 @@ struct Shared {
     engine::Ref<MaterialManager> instance;
     std::vector<std::shared_ptr<engine::Mesh>> brickMeshes;
     std::vector<engine::Vector2> defaultUVs;
-    std::mutex poolMutex;
-    std::vector<std::vector<engine::Vector2>> uvModPool;
+    /// Arrays as long as `defaultUVs`; one of another length is not taken back.
+    MemoryManagment::ArrayObjectPool<engine::Vector2> uvModPool{8};
     std::shared_ptr<engine::Material> sharedEditor, sharedTransparentEditor, lineMaterial;
 
     static Shared& Get() {
@@ -121,9 +122,8 @@ void MaterialManager::PrepareBrickMeshes() {
         }
         const auto uvs = shared.brickMeshes.front()->Uvs();
         shared.defaultUVs.assign(uvs.begin(), uvs.end());
-        const std::lock_guard lock(shared.poolMutex);
         for (int i = 0; i < 8; ++i)
-            shared.uvModPool.emplace_back(shared.defaultUVs.size());
+            shared.uvModPool.Store(std::vector<engine::Vector2>(shared.defaultUVs.size()));
     }
     engine::DestroyImmediately(engine::Ref<engine::SceneObject>(volume.Object()));
 }
@@ -148,23 +148,17 @@ const std::vector<engine::Vector2>& MaterialManager::DefaultUVs() {
 
 std::vector<engine::Vector2> MaterialManager::TakeUVArray() {
     Shared& shared = Shared::Get();
-    {
-        const std::lock_guard lock(shared.poolMutex);
-        if (!shared.uvModPool.empty()) {
-            std::vector<engine::Vector2> array = std::move(shared.uvModPool.back());
-            shared.uvModPool.pop_back();
-            return array;
-        }
-    }
-    return std::vector<engine::Vector2>(shared.defaultUVs.size());
+    // An empty pool makes an array, of the pool's length 0 until the bricks give the length.
+    std::vector<engine::Vector2> array = shared.uvModPool.New();
+    array.resize(shared.defaultUVs.size());
+    return array;
 }
 
 void MaterialManager::ReturnUVArray(std::vector<engine::Vector2> array) {
     Shared& shared = Shared::Get();
     if (array.size() != shared.defaultUVs.size())
         return;
-    const std::lock_guard lock(shared.poolMutex);
-    shared.uvModPool.push_back(std::move(array));
+    shared.uvModPool.Store(std::move(array));
 }
 
 std::shared_ptr<engine::Material> MaterialManager::GetEditorMaterialInstance(bool transparent) {
