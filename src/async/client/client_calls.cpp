@@ -51,7 +51,8 @@ void Client::SetPlayerDataSuccessful(const SetPlayerDataArgs& args) {
 
 std::shared_ptr<Request> Client::SetLevelRequest(int level) {
     std::optional<std::vector<std::string>> friends;
-    if (const auto* social = FacebookClient::Instance(); social && FacebookClient::IsLoggedIn())
+    // The friends of the last download: none after a logout, which the server then learns too.
+    if (const auto* social = FacebookClient::Instance())
         friends = social->friendsArray;
     return SetPlayerDataRequest(PlayerProfile::myNickname(), friends, level);
 }
@@ -324,7 +325,8 @@ std::shared_ptr<Request> Client::ReportBossFightResultV2(std::optional<std::stri
 
 std::shared_ptr<Request> Client::MergePlayerRequest(const std::string& oldId, const std::string& newId,
                                                     std::optional<std::string> nickname) {
-    engine::LogInfo("merging the player into another account");
+    // The log names no player id: an id is the account's key.
+    engine::LogInfo("merging: ***  ***");
     const bool guest = newId.starts_with("g_");
     auto request = QORVXRequests::MergePlayer(
         [newId, guest] {
