@@ -597,8 +597,8 @@ std::shared_ptr<Request> Client::ReportScore(float score, std::optional<std::str
                                              bool isAdditive) {
     const auto& categories = Betting::Config().categories;
     if (!category || !categories || std::find(categories->begin(), categories->end(), *category) == categories->end()) {
-        if (category)
-            engine::LogError("WRONG CATEGORY! Can't find category: {}", *category);
+        // No category is in the list either.
+        engine::LogError("WRONG CATEGORY! Can't find category: {}", category.value_or(""));
         category = "open";
     }
     if (isAdditive) {

@@ -149,12 +149,11 @@ std::string Client::CheckedCategory(const std::optional<std::string>& category, 
     const auto& categories = Betting::Config().categories;
     if (category && categories && std::ranges::find(*categories, *category) != categories->end())
         return *category;
-    if (category) {
-        if (asError)
-            engine::LogError("WRONG CATEGORY! Can't find category: {}", *category);
-        else
-            engine::LogInfo("WRONG CATEGORY! Can't find category: {}", *category);
-    }
+    // No category is in the list either.
+    if (asError)
+        engine::LogError("WRONG CATEGORY! Can't find category: {}", category.value_or(""));
+    else
+        engine::LogInfo("WRONG CATEGORY! Can't find category: {}", category.value_or(""));
     return "open";
 }
 
