@@ -597,8 +597,8 @@ std::shared_ptr<Request> Client::ReportScore(float score, std::optional<std::str
                                              bool isAdditive) {
     const auto& categories = Betting::Config().categories;
     if (!category || !categories || std::find(categories->begin(), categories->end(), *category) == categories->end()) {
-        if (category)
-            engine::LogError("WRONG CATEGORY! Can't find category: {}", *category);
+        // No category is in the list either.
+        engine::LogError("WRONG CATEGORY! Can't find category: {}", category.value_or(""));
         category = "open";
     }
     if (isAdditive) {
@@ -666,8 +666,10 @@ void Client::GetRewardRequest() {
 void Client::GetRewardSuccesful(const CheckRewardArgs& args, const std::string& stamp) {
     RewardReceivedFromServer.Raise(args.bossRewardJson.value_or(""), args.rewardsJson.value_or(""),
                                    args.RwdC.value_or(""), stamp);
-    pendingRewards = args;
+    // Held until the server confirms them; the next check replaces what a failed one left.
+    MultiplayerState::SetRewards(args.GetRewardList());
     MultiplayerState::SetHashstampForReward(stamp);
+    MultiplayerState::SetBossReward(args.bossReward);
     // Rewards by category count as much as named ones.
     if (args.GetRewardList().empty() && !args.hasBossReward)
         return;
@@ -688,14 +690,20 @@ void Client::AuthRewardSuccesful(const AuthRewardArgs& args, const std::string& 
     const std::string check =
         AnonymousFormBase::GetMd5Hash(MultiplayerState::hashstampForReward() + Configuration::Code.value_or("") +
                                       stamp2 + MultiplayerSettings::rewardCode.value_or(""));
-    if (check != args.C || !pendingRewards)
+    if (check != args.C)
+        return;
+    const auto rewards = MultiplayerState::rewards();
+    const auto bossReward = MultiplayerState::bossReward();
+    // A confirmation of rewards already handed over gives nothing again.
+    if (!rewards && !bossReward)
         return;
     engine::LogInfo("QORVX Manager: Auth Reward Successful!");
-    const CheckRewardArgs confirmed = *pendingRewards;
     MultiplayerState::SetHashstampForReward("");
-    pendingRewards.reset();
-    OnRewardReceived(confirmed.GetRewardList());
-    OnBossRewardReceived(confirmed.bossReward);
+    MultiplayerState::SetRewards(std::nullopt);
+    MultiplayerState::SetBossReward(std::nullopt);
+    // A check's list is never none, only empty when a boss reward alone was found.
+    OnRewardReceived(rewards.value_or(std::vector<Reward>{}));
+    OnBossRewardReceived(bossReward);
 }
 
 void Client::OnError(ErrorType errorType, const std::string& msg, Request& request) {

@@ -235,7 +235,6 @@ private:
     static inline bool initialized = false;
 
     engine::Routine refreshRoutine;
-    std::optional<CheckRewardArgs> pendingRewards;
     std::shared_ptr<Request> rewardCheck;
     /// The kinds of failure whose whole line, answer and all, the log already has.
     std::set<std::string> toldFailures;

@@ -51,7 +51,8 @@ void Client::SetPlayerDataSuccessful(const SetPlayerDataArgs& args) {
 
 std::shared_ptr<Request> Client::SetLevelRequest(int level) {
     std::optional<std::vector<std::string>> friends;
-    if (const auto* social = FacebookClient::Instance(); social && FacebookClient::IsLoggedIn())
+    // The friends of the last download: none after a logout, which the server then learns too.
+    if (const auto* social = FacebookClient::Instance())
         friends = social->friendsArray;
     return SetPlayerDataRequest(PlayerProfile::myNickname(), friends, level);
 }
@@ -148,12 +149,11 @@ std::string Client::CheckedCategory(const std::optional<std::string>& category, 
     const auto& categories = Betting::Config().categories;
     if (category && categories && std::ranges::find(*categories, *category) != categories->end())
         return *category;
-    if (category) {
-        if (asError)
-            engine::LogError("WRONG CATEGORY! Can't find category: {}", *category);
-        else
-            engine::LogInfo("WRONG CATEGORY! Can't find category: {}", *category);
-    }
+    // No category is in the list either.
+    if (asError)
+        engine::LogError("WRONG CATEGORY! Can't find category: {}", category.value_or(""));
+    else
+        engine::LogInfo("WRONG CATEGORY! Can't find category: {}", category.value_or(""));
     return "open";
 }
 
@@ -324,7 +324,8 @@ std::shared_ptr<Request> Client::ReportBossFightResultV2(std::optional<std::stri
 
 std::shared_ptr<Request> Client::MergePlayerRequest(const std::string& oldId, const std::string& newId,
                                                     std::optional<std::string> nickname) {
-    engine::LogInfo("merging the player into another account");
+    // The log names no player id: an id is the account's key.
+    engine::LogInfo("merging: ***  ***");
     const bool guest = newId.starts_with("g_");
     auto request = QORVXRequests::MergePlayer(
         [newId, guest] {

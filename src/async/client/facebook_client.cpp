@@ -323,6 +323,8 @@ void FacebookClient::FriendsSelectedSuccessful(const std::vector<std::string>& s
             invited += "&" + id;
             ++selectedFriendsCount;
         }
+        // The log names no social id.
+        engine::LogInfo("selectedOpponentsIds[{}] = ***", i);
     }
     prefs.SetString(std::string(invitedPrefsKey), invited);
     currentOpponentIds = selectedOpponentsIds;

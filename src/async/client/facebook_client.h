@@ -47,6 +47,8 @@ inline constexpr int maxRecipients = 10;
 inline constexpr std::string_view FriendSelectorTitle = "Select friend to challenge";
 inline constexpr std::string_view FriendSelectorMessage = "Derp";
 inline constexpr std::string_view FriendSelectorData = "{}";
+/// The selector's filters; the plug-in is not sent them.
+inline constexpr std::string_view FriendSelectorFilters = R"(["all","app_users","app_non_users"])";
 
 std::shared_ptr<Request> GetMyName(std::function<void(const std::string&)> callback);
 std::shared_ptr<Request> GetFriendName(const std::string& id, std::function<void(const std::string&)> callback);

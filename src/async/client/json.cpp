@@ -1,5 +1,6 @@
 #include "async/client/json.h"
 
+#include "async/client/request.h"
 #include "engine/core/log.h"
 #include "framework/util/text_utility.h"
 
@@ -421,6 +422,8 @@ void RecordReader::ForgetToldKeys() {
 RecordReader::RecordReader(const JsonValue& object, std::string_view type)
     : object(object), type(type), outer(innermost), failures(std::uncaught_exceptions()) {
     innermost = this;
+    if (debug)
+        engine::LogInfo(">>>> Deserializing {}", this->type);
 }
 
 RecordReader::~RecordReader() {
@@ -428,17 +431,20 @@ RecordReader::~RecordReader() {
     // A record whose mapping failed is thrown away; what it lacked no longer matters.
     if (std::uncaught_exceptions() > failures)
         return;
+    if (debug)
+        engine::LogInfo(">>>> done {}", type);
     const std::vector<std::string_view> all(keys.begin(), keys.end());
     Check(object, all);
 }
 
-void RecordReader::Looked(const JsonValue& object, std::string_view key) {
+std::string_view RecordReader::Looked(const JsonValue& object, std::string_view key) {
     for (RecordReader* reader = innermost; reader; reader = reader->outer)
         if (&reader->object == &object) {
             if (std::ranges::find(reader->keys, key) == reader->keys.end())
                 reader->keys.emplace_back(key);
-            return;
+            return reader->type;
         }
+    return {};
 }
 
 void RecordReader::Check(const JsonValue& value, const std::vector<std::string_view>& table) const {
@@ -495,8 +501,15 @@ void ListCut(std::size_t length) {
 }
 
 const JsonValue* Lookup(const JsonValue& object, std::string_view key) {
-    RecordReader::Looked(object, key);
+    const std::string_view type = RecordReader::Looked(object, key);
     const JsonValue* at = &object;
+    // A record's member goes by its key.
+    const auto trace = [&, whole = key](const JsonValue* found) {
+        if (debug && found)
+            engine::LogInfo("{} -> {}.{}  :  {}", whole, type, whole,
+                            PrintableExcerpt(MaskSecrets(found->Text()), 200));
+        return found;
+    };
     while (true) {
         const std::size_t slash = key.find('/');
         const std::string_view step = key.substr(0, slash);
@@ -507,7 +520,7 @@ const JsonValue* Lookup(const JsonValue& object, std::string_view key) {
         }
         at = at->Find(step);
         if (!at || slash == std::string_view::npos)
-            return at;
+            return trace(at);
         key = key.substr(slash + 1);
     }
 }

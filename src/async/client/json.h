@@ -92,6 +92,10 @@ public:
 /// these, so that a number, flag or text arrives the same way in every record.
 namespace JsonSerializer {
 
+/// When set, reading a record traces each record begun and done and each member filled, at info level. Nothing in
+/// the game sets it.
+inline bool debug = false;
+
 /// The value at a key, which may be a path of object members joined by "/"; none when a step is missing. A step
 /// that is no object, short of the last, fails the mapping.
 const JsonValue* Lookup(const JsonValue& object, std::string_view key);
@@ -125,8 +129,9 @@ public:
     /// told, so that each is told once more.
     static void ForgetToldKeys();
 
-    /// Notes a key looked up in `object` for the innermost reader of that object, if any.
-    static void Looked(const JsonValue& object, std::string_view key);
+    /// Notes a key looked up in `object` for the innermost reader of that object, if any, and gives that reader's
+    /// record type (empty when none reads the object).
+    static std::string_view Looked(const JsonValue& object, std::string_view key);
 
 private:
     void Check(const JsonValue& value, const std::vector<std::string_view>& keys) const;

@@ -1,6 +1,7 @@
 #include "async/client/multiplayer_state.h"
 
 #include "async/client/reward_manager.h"
+#include "async/client/stored_values.h"
 #include "engine/core/time.h"
 #include "engine/io/preferences.h"
 
@@ -294,9 +295,38 @@ void MultiplayerState::Reset() {
     avatarsForBots.clear();
     manualEloRankingOpponent.reset();
     playersCount.clear();
+    singlePlayerGameAction = nullptr;
     currentTimeAtStart = 0;
     queues.clear();
     resetTimers.clear();
+}
+
+std::vector<BotAvatar> MultiplayerState::avatarsForClanBots() {
+    std::vector<BotAvatar> clanBots;
+    for (const BotAvatar& bot : avatarsForBots)
+        if (bot.clanName && !bot.clanName->empty())
+            clanBots.push_back(bot);
+    return clanBots;
+}
+
+std::optional<std::vector<Reward>> MultiplayerState::rewards() {
+    auto stored = stored::Read<std::vector<Reward>>("qorvx_rewards");
+    return stored.empty() ? std::nullopt : std::optional(std::move(stored));
+}
+
+void MultiplayerState::SetRewards(const std::optional<std::vector<Reward>>& value) {
+    stored::Write<std::vector<Reward>>("qorvx_rewards", value.value_or(std::vector<Reward>{}));
+}
+
+// One boss reward at most, kept as a list of none or one.
+std::optional<BossReward> MultiplayerState::bossReward() {
+    const auto stored = stored::Read<std::vector<BossReward>>("qorvx_boss_reward");
+    return stored.empty() ? std::nullopt : std::optional(stored.front());
+}
+
+void MultiplayerState::SetBossReward(const std::optional<BossReward>& value) {
+    stored::Write<std::vector<BossReward>>("qorvx_boss_reward",
+                                           value ? std::vector<BossReward>{*value} : std::vector<BossReward>{});
 }
 
 // MultiplayerStats

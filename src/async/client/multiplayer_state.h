@@ -5,6 +5,7 @@
 #include "engine/core/event.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -107,6 +108,11 @@ public:
     static inline std::optional<std::string> manualEloRankingOpponent;
     /// Players per score category.
     static inline std::map<std::string, std::int32_t> playersCount;
+    /// What a single-player game of another game kind runs; none unless one is set.
+    static inline std::function<void()> singlePlayerGameAction;
+
+    /// The bots of the server's list that play for a clan, in list order.
+    static std::vector<BotAvatar> avatarsForClanBots();
 
     /// Seconds, truncated; setting one starts its countdown.
     static std::int32_t remainingLeagueTime();
@@ -163,6 +169,13 @@ public:
     static void SetShoppingData(std::string_view value);
     static bool IsConsent();
     static void SetIsConsent(bool value);
+
+    /// A reward check's rewards and boss reward, kept in the framework's container with the check's stamp
+    /// (`hashstampForReward`) until the server confirms them; none when nothing waits.
+    static std::optional<std::vector<Reward>> rewards();
+    static void SetRewards(const std::optional<std::vector<Reward>>& value);
+    static std::optional<BossReward> bossReward();
+    static void SetBossReward(const std::optional<BossReward>& value);
 
     /// Forgets the run's state; stored numbers stay.
     static void Reset();

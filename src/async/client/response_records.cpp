@@ -98,8 +98,12 @@ ReportScoreArgs ReportScoreArgs::FromJson(const JsonValue& data) {
     const RecordReader reader(data, "ReportScoreArgs");
     ReportScoreArgs args;
     Read(data, "SAD", args.ghostServerUrl, ToString);
-    for (const char* group : {"HC", "CC"}) {
-        const std::string g(group);
+    // The ranks come under "HC" or under "CC"; an answer with both gives those of the group written later.
+    if (!data.IsObject())
+        return args;
+    for (const auto& [g, value] : data.AsObject()) {
+        if (g != "HC" && g != "CC")
+            continue;
         Read(data, g + "/G/is", args.globalRank, ToInt32);
         Read(data, g + "/G/was", args.oldGlobalRank, ToInt32);
         Read(data, g + "/Co/is", args.countryRank, ToInt32);

@@ -3,8 +3,9 @@
 #include "async/client/configuration.h"
 #include "async/client/message_manager.h"
 #include "async/client/multiplayer_state.h"
+#include "async/client/stored_values.h"
+#include "async/modes/betting_coins_manager.h"
 #include "async/modes/qorvx_config.h"
-#include "data/service/data_service_interface.h"
 #include "engine/core/log.h"
 #include "engine/io/preferences.h"
 #include "framework/core/core.h"
@@ -16,29 +17,6 @@
 namespace QORVX {
 
 namespace stored {
-
-Velmoran::IDataService::ContainerKey Container() {
-    return Velmoran::IDataService::ContainerKey(Betting::DataContainerKey());
-}
-
-template <class T>
-T Read(const std::string& key) {
-    const auto& data = Velmoran::Core::Data;
-    if (!data)
-        return T{};
-    const auto property = data->GetProperty<T>(key, T{}, Container());
-    return property ? property->Value() : T{};
-}
-
-/// Every change is written back to the property, so that the next read sees it whatever the last one handed out.
-template <class T>
-void Write(const std::string& key, T value) {
-    const auto& data = Velmoran::Core::Data;
-    if (!data)
-        return;
-    if (const auto property = data->GetProperty<T>(key, T{}, Container()))
-        property->SetValue(std::move(value));
-}
 
 constexpr std::string_view RewardsKey = "QORVX_REWARD_LIST";
 constexpr std::string_view BossRewardsKey = "QORVX_REWARD_LIST_BOSS";
@@ -156,12 +134,8 @@ void RewardManager::RewardForInvitedFriends(std::int32_t friendsCount) {
     if (friendsCount < 1)
         return;
     const std::int32_t coins = friendsCount * MultiplayerSettings::coinsForInvitedFriend;
-    // The stake mode's coins are its configured currency, else the store's default one.
-    if (const auto& store = Velmoran::Core::Store) {
-        const auto& currency = Betting::Config().bettingCurrency;
-        store->AddCurrency(currency && !currency->empty() ? *currency : store->DefaultCurrency(), coins);
-    }
-    Betting::CoinsForInvitedFriends.Raise(friendsCount, coins);
+    BettingCoinsManager::AddCoins(coins);
+    Betting::OnCoinsForInvitedFriends(friendsCount, coins);
     invitedFriendsChanged.Raise();
 }
 

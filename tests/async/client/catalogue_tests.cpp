@@ -574,6 +574,19 @@ TEST_F(CatalogueTest, RankingRowsAndTheirLists) {
         EXPECT_THROW(GetRankingsArgs::FromJson(Parse(wrong)), JsonMappingError) << wrong;
 }
 
+TEST_F(CatalogueTest, TheDebugSwitchTracesEachRecordAndMemberRead) {
+    log.Take(engine::LogLevel::Info);
+    JsonSerializer::debug = true;
+    const auto args = AuthRewardArgs::FromJson(Parse(R"({"C":"c1"})"));
+    JsonSerializer::debug = false;
+    EXPECT_EQ(args.C, "c1");
+    EXPECT_EQ(log.Take(engine::LogLevel::Info),
+              (std::vector<std::string>{">>>> Deserializing AuthRewardArgs", "C -> AuthRewardArgs.C  :  c1",
+                                        ">>>> done AuthRewardArgs"}));
+    AuthRewardArgs::FromJson(Parse(R"({"C":"c2"})"));
+    EXPECT_TRUE(log.Take(engine::LogLevel::Info).empty()) << "off, nothing is traced";
+}
+
 TEST_F(CatalogueTest, AKeyThatNoMemberTakesAndAValueThatNoRecordIsMadeFromAreLoggedAndSkipped) {
     using Read = void (*)(const JsonValue&);
     struct Case {
@@ -728,6 +741,14 @@ TEST_F(CatalogueTest, ScoreReportsLeaguesAndThePlayersData) {
                   std::make_tuple(3, 9, 1, 2))
             << group;
         EXPECT_EQ(args.ghostServerUrl, base + "/g");
+    }
+    // Both groups: the one written later gives all four ranks.
+    for (const auto& [answer, global] :
+         {std::pair(R"({"HC":{"G":{"is":3,"was":9}},"CC":{"G":{"is":4,"was":8}}})", 4),
+          std::pair(R"({"CC":{"G":{"is":4,"was":8}},"HC":{"G":{"is":3,"was":9}}})", 3)}) {
+        const auto both = ReportScoreArgs::FromJson(Parse(answer));
+        EXPECT_EQ(both.globalRank, global) << answer;
+        EXPECT_EQ(both.oldGlobalRank, global == 4 ? 8 : 9) << answer;
     }
     const auto unranked = ReportScoreArgs::FromJson(Parse("{}"));
     EXPECT_EQ(std::tie(unranked.globalRank, unranked.oldGlobalRank, unranked.countryRank, unranked.oldCountryRank),

@@ -2,6 +2,7 @@
 #include "async/client/client.h"
 #include "async/client/configuration.h"
 #include "async/client/data_records.h"
+#include "async/client/facebook_client.h"
 #include "async/client/forms.h"
 #include "async/client/multiplayer_state.h"
 #include "async/client/player_profile.h"
@@ -190,6 +191,9 @@ TEST_F(ClientTest, RewardsThatComeOnlyByCategoryAreConfirmedAndGiven) {
     EXPECT_EQ(Count("AuthReward"), 1);
     const std::vector<Reward> given = {Reward("", {{"Coins", 50}}, std::nullopt)};
     EXPECT_EQ(rewards, given);
+    // Confirmed, nothing stays pending.
+    EXPECT_FALSE(MultiplayerState::rewards());
+    EXPECT_EQ(MultiplayerState::hashstampForReward(), "");
 }
 
 TEST_F(ClientTest, AForgedRewardIsNotConfirmedAndNoCheckRunsWithoutTheRewardCode) {
@@ -201,6 +205,11 @@ TEST_F(ClientTest, AForgedRewardIsNotConfirmedAndNoCheckRunsWithoutTheRewardCode
     EXPECT_EQ(Count("CheckReward"), 1);
     EXPECT_EQ(Count("AuthReward"), 0);
     EXPECT_EQ(rewards, 0);
+    // The unconfirmed rewards stay pending in the framework's container, with the stamp of their check.
+    const std::vector<Reward> pending = {Reward("league", {{"Coins", 500}}, std::nullopt)};
+    EXPECT_EQ(MultiplayerState::rewards(), pending);
+    EXPECT_EQ(MultiplayerState::hashstampForReward(), rewardStamp);
+    MultiplayerState::SetRewards(std::nullopt);
 
     // The reward code comes only from the settings: without it no check is made at all.
     Client::Destroy();
@@ -615,6 +624,13 @@ TEST_F(SocialClientTest, ALoginSendsNameFriendsAndDataInTurnStoppingAtAFailedSte
     }
     EXPECT_EQ(Count("graph:picture"), 1) << "fetched once, then kept";
     EXPECT_THAT(FormField("SetPlayerData", "Fs"), ::testing::HasSubstr("fb-2")) << "the update carried the friends";
+
+    // A level-up sends the friends of the last download: after a logout none, so the server forgets them too.
+    FacebookClient::Instance()->OnLoggedOut();
+    client.SetLevelRequest(3);
+    ASSERT_TRUE(RunUntilReally([&] { return client.requestQueue.IsEmpty(); }, 20));
+    EXPECT_EQ(FormField("SetPlayerData", "Fs"), "");
+    EXPECT_EQ(FormField("SetPlayerData", "Ulvl"), "3");
     log.Take(engine::LogLevel::Error);
 }
 

@@ -87,6 +87,11 @@ TEST(FrameworkUtilities, ABotsSexFromTheBotList) {
     EXPECT_EQ(QORVXUtil::GetBotSex("Ann"), BotAvatar::Sex::Female);
     EXPECT_EQ(QORVXUtil::GetBotSex("Bob"), BotAvatar::Sex::Male); // the first of that name
     EXPECT_FALSE(QORVXUtil::GetBotSex("Cid"));
+    MultiplayerState::avatarsForBots.push_back(BotAvatar::Parse("http://bots/", "Cid;;;;M;;;;;;;;Owls;;;;owl"));
+    MultiplayerState::avatarsForBots.push_back(BotAvatar::Parse("http://bots/", "Dee;;;;F;;;;;;;;;;;;owl"));
+    const auto clanBots = MultiplayerState::avatarsForClanBots();
+    ASSERT_EQ(clanBots.size(), 1u); // a bot without a clan name plays for none
+    EXPECT_EQ(clanBots[0].name, "Cid");
     MultiplayerState::avatarsForBots.clear();
 }
 
@@ -164,11 +169,13 @@ protected:
     RewardStoreTest() {
         nodes = holdvane::FeatureSet() + R"(
             "store": {"defaultCurrency": "Coins", "currencies": [{"id": "Coins"}]},
-            "QORVX": {"dataContainerKey": "Local"})";
+            "QORVX": {"dataContainerKey": "Local", "bettingCurrency": "Coins"})";
     }
     void SetUp() override {
         RegisterAsyncTypes();
         holdvane::StoreTest::SetUp();
+        // The stake mode's coins are the currency that this test's configuration names.
+        Betting::Reset();
         RewardManager::invitedFriendsChanged.Add(&listener, [this] { ++changed; });
         Betting::CoinsForInvitedFriends.Add(&listener,
                                             [this](int friends, int coins) { announced.emplace_back(friends, coins); });

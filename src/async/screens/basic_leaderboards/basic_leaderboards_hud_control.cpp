@@ -107,7 +107,8 @@ void LeaderBoardsExtension::OnWillHide() {
 }
 
 void LeaderBoardsExtension::OnShown() {
-    engine::LogInfo("LB Category: {}", category.value_or(std::string()));
+    const auto shown = leaderboards ? leaderboards->category() : std::optional<std::string>();
+    engine::LogError("LB Category: {}", shown.value_or(std::string()));
 }
 
 void LeaderBoardsExtension::Hide() {
@@ -123,7 +124,7 @@ void LeaderBoardsExtension::OnPointerClick(engine::PointerEventData&) {}
 
 void LeaderBoardsExtension::OnChallengesDownloaded(const std::string& downloaded, ChallengeRankingFilter filter,
                                                    const GetRankingsArgs&) {
-    engine::LogInfo("Challenge category {}", downloaded);
+    engine::LogError("Challenge category {}", downloaded);
     ShowRewards(filter);
 }
 
