@@ -4,6 +4,7 @@
 #include "async/client/configuration.h"
 #include "async/client/data_records.h"
 #include "async/client/league_result.h"
+#include "async/client/stored_values.h"
 #include "async/modes/betting_statistics.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
@@ -25,20 +26,9 @@ Velmoran::IDataService* Data() {
     return Velmoran::Core::Data.get();
 }
 
-Velmoran::IDataService::ContainerKey Container() {
-    return Velmoran::IDataService::ContainerKey(Betting::DataContainerKey());
-}
-
-template <class T>
-std::shared_ptr<Velmoran::SmartProperty<T>> Property(std::string_view key, T defaultValue = T{}) {
-    return Data() ? Data()->GetProperty<T>(std::string(key), std::move(defaultValue), Container()) : nullptr;
-}
-
-template <class T>
-T Read(std::string_view key, T defaultValue = T{}) {
-    const auto property = Property<T>(key, defaultValue);
-    return property ? property->Value() : defaultValue;
-}
+using stored::Container;
+using stored::Property;
+using stored::Read;
 
 /// Sets the property and, for the values marked so, saves the framework's container.
 template <class T>

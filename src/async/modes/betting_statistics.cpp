@@ -4,6 +4,7 @@
 #include "async/client/multiplayer_state.h"
 #include "async/client/qorvx_util.h"
 #include "async/client/secure_player_prefs.h"
+#include "async/client/stored_values.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
 #include "data/service/data_service_interface.h"
@@ -23,19 +24,11 @@ namespace statistics {
 
 using Bytes = std::shared_ptr<std::vector<std::uint8_t>>;
 
-Velmoran::IDataService::ContainerKey Container() {
-    return Velmoran::IDataService::ContainerKey(Betting::DataContainerKey());
-}
+using stored::Container;
+using stored::Property;
 
 bool Has(std::string_view key) {
     return Velmoran::Core::Data && Velmoran::Core::Data->ContainsPropertyKey(std::string(key));
-}
-
-template <class T>
-std::shared_ptr<Velmoran::SmartProperty<T>> Property(std::string_view key) {
-    if (!Velmoran::Core::Data)
-        return nullptr;
-    return Velmoran::Core::Data->GetProperty<T>(std::string(key), T{}, Container());
 }
 
 /// UTF-8 to UTF-16 and back, keeping unpaired surrogates as three-byte sequences: masked text is full of them.

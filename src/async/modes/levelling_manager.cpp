@@ -2,6 +2,7 @@
 
 #include "async/client/client.h"
 #include "async/client/league_result.h"
+#include "async/client/stored_values.h"
 #include "async/modes/betting_manager.h"
 #include "data/service/data_service_interface.h"
 #include "engine/math/random.h"
@@ -16,27 +17,9 @@ namespace QORVX {
 
 namespace {
 
-Velmoran::IDataService::ContainerKey Container() {
-    return Velmoran::IDataService::ContainerKey(Betting::DataContainerKey());
-}
-
-template <class T>
-T Read(const std::string& key, T defaultValue) {
-    const auto& data = Velmoran::Core::Data;
-    if (!data)
-        return defaultValue;
-    const auto property = data->GetProperty<T>(key, defaultValue, Container());
-    return property ? property->Value() : defaultValue;
-}
-
-template <class T>
-void Write(const std::string& key, T value) {
-    const auto& data = Velmoran::Core::Data;
-    if (!data)
-        return;
-    if (const auto property = data->GetProperty<T>(key, T{}, Container()))
-        property->SetValue(std::move(value));
-}
+using stored::Container;
+using stored::Read;
+using stored::Write;
 
 /// A masking key: drawn once per install and stored, so that every later read gives the same value.
 template <class T>
