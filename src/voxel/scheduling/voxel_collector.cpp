@@ -12,6 +12,7 @@
 #include "engine/scene/scene_object.h"
 #include "foundation/timing/concurrent_collections.h"
 #include "framework/core/core.h"
+#include "match/game_manager.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/performance/frame_timer.h"
 #include "progression/live/features.h"
@@ -559,6 +560,8 @@ void VoxelCollector::OnCreate() {
     }
     State().instance = *this;
     State().startPriority = static_cast<int>(threadPriority);
+    // The single routine reads the frame's spent budget during a match, so the meter runs whenever a collector does.
+    FrameTimer::Install();
     // Greedy marching's texture templates are read by the workers; they load here, on the main thread, first.
     MarchingCubesSettings::Load();
     engine::Engine::AwaitingWorkers.AddStatic(&AwaitWorkersIdle);
@@ -1005,11 +1008,18 @@ engine::Routine VoxelCollector::MemoryCleanUp() {
 }
 
 void VoxelCollector::CallGC() {
-    // Memory is freed as it is let go; the moment stays, for whatever comes to hold caches worth trimming.
+    // Memory is freed as it is let go; the moment stays, for whatever comes to hold caches worth trimming. The 90 s
+    // of play between forced collections count from the last one, whoever asked for it.
+    if (GameManager::Exists())
+        State().lastGCCall = GameManager::Instance()->ElapsedTime;
 }
 
 void VoxelCollector::MarkGameStartTime(float matchTime) {
     State().lastGCCall = matchTime;
+}
+
+float VoxelCollector::LastGCCall() {
+    return State().lastGCCall;
 }
 
 void VoxelCollector::CallGCifNecessary(bool playing, float matchTime) {

@@ -147,6 +147,8 @@ public:
     static engine::Routine MemoryCleanUp();
     static void CallGC();
     static void MarkGameStartTime(float matchTime);
+    /// The match time of the last forced collection.
+    static float LastGCCall();
     /// During play, every 90 s of match time.
     static void CallGCifNecessary(bool playing, float matchTime);
     /// Messages from any thread, logged on the main thread by `PrintDebug`.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,18 @@ public:
     static std::vector<std::string> GetFileNamesFromPathsInList(const std::vector<std::string>& paths);
     /// Deletes the folder with everything in it, read-only files too.
     static void DeleteDirectory(const std::string& targetDir);
+
+    /// The first asset of a type in the authoring project, for the inspectors' pick lists. The game carries no
+    /// authoring project, so it finds none, for every type.
+    template <class T>
+    static std::shared_ptr<T> LoadFirstOrDefaultAsset() {
+        return nullptr;
+    }
+    /// The same for configuration assets.
+    template <class T>
+    static std::shared_ptr<T> LoadFirstOrDefaultConfig() {
+        return nullptr;
+    }
 };
 
 } // namespace holdvane
