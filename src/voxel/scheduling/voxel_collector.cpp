@@ -148,6 +148,8 @@ struct CollectorState {
     engine::Ref<Volume> mainMapVolume, raycastVolume, manualVolume;
     std::vector<engine::Ref<Volume>> registeredVolumes, registeredMapVolumes;
     std::vector<engine::Ref<Chunk>> registeredChunks, rebuildQueue;
+    /// The single routine left this frame's chunk preparation to the next frame.
+    bool preparationDeferred = false;
     bool testInProgress = false;
     int testCount = 0;
     double testStartTime = 0;
@@ -406,6 +408,7 @@ void InitMultithreadedRebuilder(int count, bool startThreads) {
     }
     if (old)
         ResetDropped(*old);
+    state.preparationDeferred = false;
     std::lock_guard lock(state.workersMutex);
     state.multithreadIndex = 0;
     state.continueMultithreads = true;
@@ -894,10 +897,15 @@ void VoxelCollector::OnFrame() {
         return;
     // The form without threads: lane 0, one step per frame.
     const auto set = state.Set();
-    RunLaneOperations(set->lanes[0], false);
-    // During a match a frame that has spent most of its time leaves the chunks to the next one.
-    if (state.gameplay.load() && FrameTimer::CurrentPercentLoad() > 0.8f)
-        return;
+    // During a match a frame that has spent most of its time leaves the chunks to the next one, which prepares them
+    // first, before its operations: a match that keeps every frame busy still gets its chunks every other frame.
+    if (!std::exchange(state.preparationDeferred, false)) {
+        RunLaneOperations(set->lanes[0], false);
+        if (state.gameplay.load() && FrameTimer::CurrentPercentLoad() > 0.8f) {
+            state.preparationDeferred = true;
+            return;
+        }
+    }
     PrepareChunks(*set, set->lanes[0], RebuildStatus::Rebuilding);
 }
 

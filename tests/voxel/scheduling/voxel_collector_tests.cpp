@@ -1,4 +1,5 @@
 #include "engine/core/time.h"
+#include "engine/engine.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/random.h"
 #include "engine/physics/collider.h"
@@ -8,6 +9,7 @@
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "match/game_manager.h"
+#include "presentation/performance/frame_timer.h"
 #include "support/engine_test.h"
 #include "voxel/objects/destruction/collapse_operation.h"
 #include "voxel/scheduling/debris_queue_pool.h"
@@ -507,8 +509,16 @@ TEST_F(CollectorTest, DuringAMatchTheSingleRoutineMeasuresTheFrameItselfWithoutT
     Volume& volume = MakeVolume(16, 16, 16);
     volume.SetValue(1, 1, 1, 1);
     const bool built = RunUntil([&] { return volume.GetChunk(0, 0, 0)->GetMesh()->VertexCount() > 0; }, 2);
-    VoxelCollector::SetRebuildGameplaySettings(false);
     EXPECT_TRUE(built) << "a frame that has just begun has its budget to spend";
+
+    // With every frame over its budget the chunks are still prepared, every other frame.
+    void (*const overBudget)() = [] { FrameTimer::FrameStartTime -= 1; };
+    engine::Engine::FrameStarted.AddStatic(overBudget);
+    volume.SetValue(5, 5, 5, 1);
+    const bool rebuilt = RunUntil([&] { return volume.GetChunk(0, 0, 0)->GetMesh()->VertexCount() > 24; }, 2);
+    engine::Engine::FrameStarted.RemoveStatic(overBudget);
+    VoxelCollector::SetRebuildGameplaySettings(false);
+    EXPECT_TRUE(rebuilt);
 }
 
 TEST_F(CollectorTest, PlayBetweenForcedCollectionsCountsFromTheLastOneWhoeverAskedForIt) {
