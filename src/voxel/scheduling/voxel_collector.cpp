@@ -612,6 +612,7 @@ void VoxelCollector::Recollect() {
     state.registeredVolumes.clear();
     state.registeredMapVolumes.clear();
     state.startTime = std::chrono::steady_clock::now();
+    state.gameplay = self.rebuildGameplaySettings;
     state.meshRebuildAmount = self.meshRebuildAmount;
     state.mainthreadOperationsAmount = self.mainthreadOperationsAmount;
     state.multithreadedRebuildAmount = self.multithreadedRebuildAmount;
@@ -767,6 +768,13 @@ void VoxelCollector::ApplyProcessingSettings(bool isGameplay, int meshes, int ma
     state.meshRebuildAmount = meshes;
     state.mainthreadOperationsAmount = mainOperations;
     state.multithreadedRebuildAmount = rebuilds;
+    // The scene's collector holds the phase's settings too, so that collecting its registrations again keeps them.
+    if (state.instance) {
+        state.instance->rebuildGameplaySettings = isGameplay;
+        state.instance->meshRebuildAmount = meshes;
+        state.instance->mainthreadOperationsAmount = mainOperations;
+        state.instance->multithreadedRebuildAmount = rebuilds;
+    }
 }
 
 bool VoxelCollector::IsGameplay() {
@@ -774,7 +782,10 @@ bool VoxelCollector::IsGameplay() {
 }
 
 void VoxelCollector::SetRebuildGameplaySettings(bool isGameplay) {
-    State().gameplay = isGameplay;
+    CollectorState& state = State();
+    state.gameplay = isGameplay;
+    if (state.instance)
+        state.instance->rebuildGameplaySettings = isGameplay;
 }
 int VoxelCollector::MeshRebuildAmount() {
     return State().meshRebuildAmount.load();

@@ -521,6 +521,21 @@ TEST_F(CollectorTest, DuringAMatchTheSingleRoutineMeasuresTheFrameItselfWithoutT
     EXPECT_TRUE(rebuilt);
 }
 
+TEST_F(CollectorTest, APhasesBudgetsAreTheCollectorsAndOutlastCollectingItsRegistrationsAgain) {
+    VoxelCollector& collector = MakeCollector(RebuildType::MultiThread, 2);
+    VoxelCollector::ApplyProcessingSettings(true, 1, 8, 8);
+    EXPECT_TRUE(collector.rebuildGameplaySettings);
+    EXPECT_EQ(std::tie(collector.meshRebuildAmount, collector.mainthreadOperationsAmount,
+                       collector.multithreadedRebuildAmount),
+              std::make_tuple(1, 8, 8));
+    VoxelCollector::Recollect();
+    EXPECT_TRUE(VoxelCollector::IsGameplay());
+    EXPECT_EQ(std::make_tuple(VoxelCollector::MeshRebuildAmount(), VoxelCollector::MainThreadOperationsAmount(),
+                              VoxelCollector::MultithreadedRebuildAmount()),
+              std::make_tuple(1, 8, 8));
+    VoxelCollector::ApplyProcessingSettings(false, 32, 32, 32);
+}
+
 TEST_F(CollectorTest, PlayBetweenForcedCollectionsCountsFromTheLastOneWhoeverAskedForIt) {
     GameManager& match = engine::SceneObject::Create("Match").AddComponent<GameManager>();
     VoxelCollector::MarkGameStartTime(0);
