@@ -31,6 +31,7 @@
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/vehicle.h"
 #include "voxel/meshing/marching_cubes.h"
+#include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/volume.h"
 
 #include <algorithm>
@@ -251,6 +252,8 @@ void MultiplayerInitVoxel::ClearData() {
     if (Networking::OfflineOrSingle())
         ClearEntities();
     PowerUpSync::ClearData();
+    // The level's map goes with the match; nothing may reach it between now and the next map's start.
+    VoxelCollector::SetMainMapVolume({});
     MarchingCubes::ClearStatics();
     localCarViewID = -1;
 }

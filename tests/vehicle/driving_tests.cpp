@@ -2,6 +2,7 @@
 #include "engine/math/random.h"
 #include "engine/scene/scene.h"
 #include "match/game_rules_manager.h"
+#include "voxel/navigation/voxel_map_nav_mesh_source.h"
 
 #include <algorithm>
 
@@ -327,6 +328,19 @@ TEST_F(DrivingTest, AMatchCarIsSteppedOnceReadiedAndDrivesOnceItsDriverMay) {
     GiveControl(car);
     RunSeconds(2);
     EXPECT_GT(ForwardSpeed(car), 3);
+}
+
+TEST_F(DrivingTest, ACarControllerTakesTheNavigationSourcesOffItsBody) {
+    engine::SceneObject& car = engine::SceneObject::Create("Car");
+    engine::SceneObject& body = engine::SceneObject::Create("Body", car.GetTransform());
+    const engine::Ref<VoxelMapNavMeshSource> source = body.AddComponent<VoxelMapNavMeshSource>();
+    const engine::Ref<NavMeshBuildSourcePositionUpdater> updater =
+        body.AddComponent<NavMeshBuildSourcePositionUpdater>();
+    car.AddComponent<CarController>();
+    RunFrames(1);
+    EXPECT_FALSE(source);
+    EXPECT_FALSE(updater);
+    EXPECT_TRUE(engine::Ref<engine::SceneObject>(body)) << "the body itself stays";
 }
 
 } // namespace holdvane

@@ -9,10 +9,10 @@
 #include "level/blueprints/volume_blueprint.h"
 #include "match/game_manager.h"
 #include "voxel/editing/voxel_editor_helper_manager.h"
-#include "voxel/meshing/chunk_mesher.h"
 #include "voxel/objects/zone/modification_zone_manager.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/scheduling/voxel_debug.h"
+#include "voxel/storage/chunk.h"
 #include "voxel/storage/volume.h"
 
 namespace holdvane {
@@ -226,7 +226,7 @@ void StatesBlueprint::BakeMeshForSelection() {
     volume.GetTransform().SetLocalPosition(engine::Vector3(0));
     selectedMesh = std::make_shared<engine::Mesh>();
     if (!volume.Chunks().empty() && volume.Chunks().front())
-        BuildChunkMeshNow(*volume.Chunks().front(), *selectedMesh);
+        volume.Chunks().front()->GetMesh(selectedMesh);
     engine::LogInfo("verts: {}", selectedMesh->VertexCount());
     engine::DestroyImmediately(engine::Ref<engine::SceneObject>(volume.Object()));
 }

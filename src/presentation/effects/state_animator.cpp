@@ -120,13 +120,9 @@ bool StateAnimator::WriteState(const AnimSequence& sequence, int stateIndex) {
                          sequence.name);
         return false;
     }
-    for (int x = 0; x < state->xSize; ++x)
-        for (int y = 0; y < state->ySize; ++y)
-            for (int z = 0; z < state->zSize; ++z) {
-                const auto i = static_cast<std::size_t>(state->Index(x, y, z));
-                volume->SetValueAndColor(sequence.startX + x, sequence.startY + y, sequence.startZ + z,
-                                         state->copiedStates[i], state->copiedColors[i]);
-            }
+    volume->IterateAndSetValueAndColor(sequence.startX, sequence.startX + state->xSize, sequence.startY,
+                                       sequence.startY + state->ySize, sequence.startZ, sequence.startZ + state->zSize,
+                                       state->copiedStates, state->copiedColors);
     return true;
 }
 

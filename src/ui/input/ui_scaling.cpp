@@ -17,17 +17,36 @@
 #include "menus/settings/settings_window.h"
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/performance/device_info.h"
+#include "voxel/objects/palette/asset_util.h"
 
 #include <algorithm>
 
 namespace Velmoran {
 
+namespace {
+
+std::shared_ptr<UIScaleConfig> SelectorSource(const std::shared_ptr<UIScaleConfig>& given) {
+    return given ? given : holdvane::AssetUtil::LoadFirstOrDefaultAsset<UIScaleConfig>();
+}
+
+} // namespace
+
 std::vector<std::string> AspectSelector::Elements() const {
     std::vector<std::string> texts;
-    if (config)
-        for (const Aspect& aspect : config->aspects)
+    if (const auto source = SelectorSource(config))
+        for (const Aspect& aspect : source->aspects)
             texts.push_back(aspect.Text());
     return texts;
+}
+
+std::vector<std::string> UIScaleElementSelector::Elements() const {
+    const auto source = SelectorSource(config);
+    return source ? source->ids : std::vector<std::string>();
+}
+
+std::vector<std::string> UIScaleSizeSelector::Elements() const {
+    const auto source = SelectorSource(config);
+    return source ? source->sizes : std::vector<std::string>();
 }
 
 void ScalableElement::Describe(engine::TypeBuilder<ScalableElement>& type) {

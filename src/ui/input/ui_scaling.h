@@ -85,18 +85,19 @@ private:
 };
 
 /// Authoring lists of the scale configuration: aspects as "x:y", element keys and size names. They list what the
-/// configuration given to them holds; while the game runs none is given, so they list nothing.
+/// configuration given to them holds, else the one that the authoring asset lookup finds; while the game runs it finds
+/// none, so they list nothing.
 struct AspectSelector : SelectorAttribute {
     std::shared_ptr<UIScaleConfig> config;
     std::vector<std::string> Elements() const;
 };
 struct UIScaleElementSelector : SelectorAttribute {
     std::shared_ptr<UIScaleConfig> config;
-    std::vector<std::string> Elements() const { return config ? config->ids : std::vector<std::string>(); }
+    std::vector<std::string> Elements() const;
 };
 struct UIScaleSizeSelector : SelectorAttribute {
     std::shared_ptr<UIScaleConfig> config;
-    std::vector<std::string> Elements() const { return config ? config->sizes : std::vector<std::string>(); }
+    std::vector<std::string> Elements() const;
 };
 
 /// Picks the UI size's scales for the screen's aspect, and until the player has seen the size choice, writes the

@@ -11,6 +11,7 @@
 #include "vehicle/dynamics/car_dynamics.h"
 #include "vehicle/gameplay_value_cache.h"
 #include "vehicle/wheels/wheel.h"
+#include "voxel/navigation/voxel_map_nav_mesh_source.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,13 @@ Vector3 UnitOrZero(const Vector3& v) {
 }
 
 } // namespace
+
+void CarController::OnCreate() {
+    if (const auto source = GetComponentInChildren<VoxelMapNavMeshSource>())
+        engine::Destroy(engine::Ref<engine::Component>(*source));
+    if (const auto updater = GetComponentInChildren<NavMeshBuildSourcePositionUpdater>())
+        engine::Destroy(engine::Ref<engine::Component>(*updater));
+}
 
 void CarController::OnStart() {
     drivetrain = GetComponent<Drivetrain>().Get();

@@ -102,6 +102,8 @@ protected:
     /// The car has a gate gearbox: one button per gear.
     bool HasGateGearbox() const;
 
+    /// A car is no walkable ground: the navigation sources that its body's chunks may carry go at once.
+    void OnCreate() override;
     void OnStart() override;
     void OnFrame() override;
     void OnStep() override;

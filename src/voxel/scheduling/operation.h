@@ -2,11 +2,13 @@
 
 #include "engine/core/routine.h"
 
+#include <any>
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -49,6 +51,8 @@ public:
     /// Runs the `OnPerform` handlers.
     virtual void Perform();
     virtual void Revert() {}
+    /// Room for a kind that takes settings after it is made; the base takes none.
+    virtual void SetParameters(std::span<const std::any> /*parameters*/) {}
     virtual void SetID(int id) { callerID = id; }
     /// Marks it performed, then runs the `Performed` handlers on this thread.
     virtual void OnPerformed();

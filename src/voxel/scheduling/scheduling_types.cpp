@@ -30,6 +30,7 @@ void VoxelCollector::Describe(engine::TypeBuilder<VoxelCollector>& type) {
     type.Field("colorsConfig", &VoxelCollector::colorsConfig);
     type.Field("rebuildType", &VoxelCollector::rebuildType);
     type.Field("autoStartRebuilder", &VoxelCollector::autoStartRebuilder);
+    type.Field("rebuildGameplaySettings", &VoxelCollector::rebuildGameplaySettings);
     type.Field("multithreadedRebuildAmount", &VoxelCollector::multithreadedRebuildAmount);
     type.Field("meshRebuildAmount", &VoxelCollector::meshRebuildAmount);
     type.Field("mainthreadOperationsAmount", &VoxelCollector::mainthreadOperationsAmount);

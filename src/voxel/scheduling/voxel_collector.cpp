@@ -12,6 +12,7 @@
 #include "engine/scene/scene_object.h"
 #include "foundation/timing/concurrent_collections.h"
 #include "framework/core/core.h"
+#include "match/game_manager.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/performance/frame_timer.h"
 #include "progression/live/features.h"
@@ -147,6 +148,8 @@ struct CollectorState {
     engine::Ref<Volume> mainMapVolume, raycastVolume, manualVolume;
     std::vector<engine::Ref<Volume>> registeredVolumes, registeredMapVolumes;
     std::vector<engine::Ref<Chunk>> registeredChunks, rebuildQueue;
+    /// The single routine left this frame's chunk preparation to the next frame.
+    bool preparationDeferred = false;
     bool testInProgress = false;
     int testCount = 0;
     double testStartTime = 0;
@@ -405,6 +408,7 @@ void InitMultithreadedRebuilder(int count, bool startThreads) {
     }
     if (old)
         ResetDropped(*old);
+    state.preparationDeferred = false;
     std::lock_guard lock(state.workersMutex);
     state.multithreadIndex = 0;
     state.continueMultithreads = true;
@@ -559,6 +563,8 @@ void VoxelCollector::OnCreate() {
     }
     State().instance = *this;
     State().startPriority = static_cast<int>(threadPriority);
+    // The single routine reads the frame's spent budget during a match, so the meter runs whenever a collector does.
+    FrameTimer::Install();
     // Greedy marching's texture templates are read by the workers; they load here, on the main thread, first.
     MarchingCubesSettings::Load();
     engine::Engine::AwaitingWorkers.AddStatic(&AwaitWorkersIdle);
@@ -606,6 +612,7 @@ void VoxelCollector::Recollect() {
     state.registeredVolumes.clear();
     state.registeredMapVolumes.clear();
     state.startTime = std::chrono::steady_clock::now();
+    state.gameplay = self.rebuildGameplaySettings;
     state.meshRebuildAmount = self.meshRebuildAmount;
     state.mainthreadOperationsAmount = self.mainthreadOperationsAmount;
     state.multithreadedRebuildAmount = self.multithreadedRebuildAmount;
@@ -761,6 +768,13 @@ void VoxelCollector::ApplyProcessingSettings(bool isGameplay, int meshes, int ma
     state.meshRebuildAmount = meshes;
     state.mainthreadOperationsAmount = mainOperations;
     state.multithreadedRebuildAmount = rebuilds;
+    // The scene's collector holds the phase's settings too, so that collecting its registrations again keeps them.
+    if (state.instance) {
+        state.instance->rebuildGameplaySettings = isGameplay;
+        state.instance->meshRebuildAmount = meshes;
+        state.instance->mainthreadOperationsAmount = mainOperations;
+        state.instance->multithreadedRebuildAmount = rebuilds;
+    }
 }
 
 bool VoxelCollector::IsGameplay() {
@@ -768,7 +782,10 @@ bool VoxelCollector::IsGameplay() {
 }
 
 void VoxelCollector::SetRebuildGameplaySettings(bool isGameplay) {
-    State().gameplay = isGameplay;
+    CollectorState& state = State();
+    state.gameplay = isGameplay;
+    if (state.instance)
+        state.instance->rebuildGameplaySettings = isGameplay;
 }
 int VoxelCollector::MeshRebuildAmount() {
     return State().meshRebuildAmount.load();
@@ -891,10 +908,15 @@ void VoxelCollector::OnFrame() {
         return;
     // The form without threads: lane 0, one step per frame.
     const auto set = state.Set();
-    RunLaneOperations(set->lanes[0], false);
-    // During a match a frame that has spent most of its time leaves the chunks to the next one.
-    if (state.gameplay.load() && FrameTimer::CurrentPercentLoad() > 0.8f)
-        return;
+    // During a match a frame that has spent most of its time leaves the chunks to the next one, which prepares them
+    // first, before its operations: a match that keeps every frame busy still gets its chunks every other frame.
+    if (!std::exchange(state.preparationDeferred, false)) {
+        RunLaneOperations(set->lanes[0], false);
+        if (state.gameplay.load() && FrameTimer::CurrentPercentLoad() > 0.8f) {
+            state.preparationDeferred = true;
+            return;
+        }
+    }
     PrepareChunks(*set, set->lanes[0], RebuildStatus::Rebuilding);
 }
 
@@ -1005,11 +1027,18 @@ engine::Routine VoxelCollector::MemoryCleanUp() {
 }
 
 void VoxelCollector::CallGC() {
-    // Memory is freed as it is let go; the moment stays, for whatever comes to hold caches worth trimming.
+    // Memory is freed as it is let go; the moment stays, for whatever comes to hold caches worth trimming. The 90 s
+    // of play between forced collections count from the last one, whoever asked for it.
+    if (GameManager::Exists())
+        State().lastGCCall = GameManager::Instance()->ElapsedTime;
 }
 
 void VoxelCollector::MarkGameStartTime(float matchTime) {
     State().lastGCCall = matchTime;
+}
+
+float VoxelCollector::LastGCCall() {
+    return State().lastGCCall;
 }
 
 void VoxelCollector::CallGCifNecessary(bool playing, float matchTime) {

@@ -147,6 +147,8 @@ public:
     static engine::Routine MemoryCleanUp();
     static void CallGC();
     static void MarkGameStartTime(float matchTime);
+    /// The match time of the last forced collection.
+    static float LastGCCall();
     /// During play, every 90 s of match time.
     static void CallGCifNecessary(bool playing, float matchTime);
     /// Messages from any thread, logged on the main thread by `PrintDebug`.
@@ -209,6 +211,8 @@ public:
     std::shared_ptr<ColorPalette> colorsConfig;
     RebuildType rebuildType = RebuildType::MultiThread;
     bool autoStartRebuilder = true;
+    /// The budgets are a match's: a busy frame may leave chunk preparation to the next, and volumes keep one lane.
+    bool rebuildGameplaySettings = false;
     int multithreadedRebuildAmount = 32; ///< chunks one lane prepares per cycle
     int meshRebuildAmount = 16;          ///< meshes built on the main thread per frame
     int mainthreadOperationsAmount = 16; ///< main-thread operations per frame

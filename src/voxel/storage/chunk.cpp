@@ -6,6 +6,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "voxel/meshing/chunk_mesher.h"
 #include "voxel/navigation/voxel_map_nav_mesh_source.h"
 #include "voxel/objects/collapse/collapse_detection.h"
 #include "voxel/objects/manager/voxel_manager.h"
@@ -270,6 +271,13 @@ bool Chunk::HasCurrentMesh() const {
     if (data->Bounds().IsEmpty())
         return true;
     return meshBuilt && data->Status() == RebuildStatus::Idle && !data->RebuildRequired();
+}
+
+std::shared_ptr<engine::Mesh> Chunk::GetMesh(std::shared_ptr<engine::Mesh> target) {
+    if (!target)
+        target = std::make_shared<engine::Mesh>();
+    BuildChunkMeshNow(*this, *target);
+    return target;
 }
 
 void Chunk::ClearMesh() {

@@ -126,6 +126,9 @@ public:
 
     // Mesh.
     const std::shared_ptr<engine::Mesh>& GetMesh() const { return mesh; }
+    /// Builds the chunk's mesh at once into `target` and gives it back, without applying it: for small temporary
+    /// volumes. Main thread.
+    std::shared_ptr<engine::Mesh> GetMesh(std::shared_ptr<engine::Mesh> target);
     void SetMesh(std::shared_ptr<engine::Mesh> newMesh);
     void ClearMesh();
     engine::Ref<engine::MeshRenderer> Renderer() const { return meshRenderer; }

@@ -242,7 +242,9 @@ void Volume::InitNavMesh() {
 }
 
 void Volume::OnDestroy() {
-    if (Config().isMainMap && VoxelCollector::MainMapVolume() == this) {
+    // A main map that the match has already let go of still takes its navigation mesh down; one that a newer map
+    // has replaced leaves the newer map's alone.
+    if (Config().isMainMap && (VoxelCollector::MainMapVolume() == this || !VoxelCollector::MainMapVolume())) {
         VoxelCollector::SetMainMapVolume({});
         VoxelMapNavMeshBuilder::DisableNavMesh();
     }

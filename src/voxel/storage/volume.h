@@ -89,6 +89,11 @@ public:
     void IterateAndSetValue(int minX, int maxX, int minY, int maxY, int minZ, int maxZ, std::uint8_t value) {
         data->IterateAndSetValue(minX, maxX, minY, maxY, minZ, maxZ, value);
     }
+    /// Bricks and colours of the half-open box from two arrays indexed z fastest, then y, then x.
+    void IterateAndSetValueAndColor(int minX, int maxX, int minY, int maxY, int minZ, int maxZ,
+                                    std::span<const std::uint8_t> states, std::span<const std::uint8_t> colors) {
+        data->IterateAndSetValueAndColor(minX, maxX, minY, maxY, minZ, maxZ, states, colors);
+    }
 
     // Voxel manager.
     void SetVoxelManager(engine::Ref<VoxelManager> manager);

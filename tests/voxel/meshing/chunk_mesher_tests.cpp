@@ -245,10 +245,14 @@ TEST_F(ChunkMesherTest, AVolumeMaterialCoversAManagedChunkThroughRemeshesUntilTa
 TEST_F(ChunkMesherTest, BuildsAMeshAtOnceWithoutApplyingIt) {
     Volume& volume = MakeVolume(16, 16, 16, false);
     volume.SetValueAndColor(3, 3, 3, 1, 1);
-    engine::Mesh mesh;
-    BuildChunkMeshNow(*volume.Chunks()[0], mesh);
+    Chunk& chunk = *volume.Chunks()[0];
+    const auto target = std::make_shared<engine::Mesh>();
+    const auto built = chunk.GetMesh(target);
+    ASSERT_EQ(built, target) << "the mesh given is the one filled";
+    const engine::Mesh& mesh = *built;
     EXPECT_EQ(mesh.VertexCount(), 24);
     EXPECT_EQ(static_cast<Color>(mesh.Colors()[0]), static_cast<Color>(engine::Color32(Color(0.8f, 0.3f, 0.2f))));
+    EXPECT_NE(chunk.GetMesh(), target) << "and the chunk does not wear it";
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "engine/core/time.h"
+#include "engine/engine.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/random.h"
 #include "engine/physics/collider.h"
@@ -7,6 +8,8 @@
 #include "engine/render/mesh.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
+#include "match/game_manager.h"
+#include "presentation/performance/frame_timer.h"
 #include "support/engine_test.h"
 #include "voxel/objects/destruction/collapse_operation.h"
 #include "voxel/scheduling/debris_queue_pool.h"
@@ -497,6 +500,56 @@ TEST_F(CollectorTest, AChunkThatKeepsFailingIsGivenUpUntilItChangesAgain) {
 
 namespace holdvane {
 namespace {
+
+TEST_F(CollectorTest, DuringAMatchTheSingleRoutineMeasuresTheFrameItselfWithoutTheSettings) {
+    // No device settings in this scene: the collector keeps the frame's time budget by itself.
+    MakeCollector(RebuildType::Coroutine, 1);
+    VoxelCollector::SetRebuildGameplaySettings(true);
+    VoxelCollector::SetColors({engine::Color{1, 1, 1, 1}, engine::Color{1, 0, 0, 1}});
+    Volume& volume = MakeVolume(16, 16, 16);
+    volume.SetValue(1, 1, 1, 1);
+    const bool built = RunUntil([&] { return volume.GetChunk(0, 0, 0)->GetMesh()->VertexCount() > 0; }, 2);
+    EXPECT_TRUE(built) << "a frame that has just begun has its budget to spend";
+
+    // With every frame over its budget the chunks are still prepared, every other frame.
+    void (*const overBudget)() = [] { FrameTimer::FrameStartTime -= 1; };
+    engine::Engine::FrameStarted.AddStatic(overBudget);
+    volume.SetValue(5, 5, 5, 1);
+    const bool rebuilt = RunUntil([&] { return volume.GetChunk(0, 0, 0)->GetMesh()->VertexCount() > 24; }, 2);
+    engine::Engine::FrameStarted.RemoveStatic(overBudget);
+    VoxelCollector::SetRebuildGameplaySettings(false);
+    EXPECT_TRUE(rebuilt);
+}
+
+TEST_F(CollectorTest, APhasesBudgetsAreTheCollectorsAndOutlastCollectingItsRegistrationsAgain) {
+    VoxelCollector& collector = MakeCollector(RebuildType::MultiThread, 2);
+    VoxelCollector::ApplyProcessingSettings(true, 1, 8, 8);
+    EXPECT_TRUE(collector.rebuildGameplaySettings);
+    EXPECT_EQ(std::tie(collector.meshRebuildAmount, collector.mainthreadOperationsAmount,
+                       collector.multithreadedRebuildAmount),
+              std::make_tuple(1, 8, 8));
+    VoxelCollector::Recollect();
+    EXPECT_TRUE(VoxelCollector::IsGameplay());
+    EXPECT_EQ(std::make_tuple(VoxelCollector::MeshRebuildAmount(), VoxelCollector::MainThreadOperationsAmount(),
+                              VoxelCollector::MultithreadedRebuildAmount()),
+              std::make_tuple(1, 8, 8));
+    VoxelCollector::ApplyProcessingSettings(false, 32, 32, 32);
+}
+
+TEST_F(CollectorTest, PlayBetweenForcedCollectionsCountsFromTheLastOneWhoeverAskedForIt) {
+    GameManager& match = engine::SceneObject::Create("Match").AddComponent<GameManager>();
+    VoxelCollector::MarkGameStartTime(0);
+    match.ElapsedTime = 60;
+    VoxelCollector::CallGC(); // a car's reset, say
+    EXPECT_FLOAT_EQ(VoxelCollector::LastGCCall(), 60);
+    VoxelCollector::CallGCifNecessary(true, 140);
+    EXPECT_FLOAT_EQ(VoxelCollector::LastGCCall(), 60) << "80 s of play since the last one";
+    VoxelCollector::CallGCifNecessary(false, 200);
+    EXPECT_FLOAT_EQ(VoxelCollector::LastGCCall(), 60) << "only while the match plays";
+    VoxelCollector::CallGCifNecessary(true, 151);
+    EXPECT_FLOAT_EQ(VoxelCollector::LastGCCall(), 151);
+    VoxelCollector::MarkGameStartTime(0);
+}
 
 TEST_F(CollectorTest, TheDebrisQueuePoolIsMadeOnceAndGivesBackEmptyQueues) {
     VoxelCollector& collector = MakeCollector(RebuildType::Coroutine, 1);

@@ -1,5 +1,6 @@
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
+#include "multiplayer/multiplayer_init_voxel.h"
 #include "support/engine_test.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
@@ -236,6 +237,42 @@ TEST_F(VolumeTest, TheMainMapIsTheCollectorsMainMapWhileItLives) {
     EXPECT_EQ(VoxelCollector::MainMapVolume(), &map);
     engine::DestroyImmediately(engine::Ref<engine::SceneObject>(map.Object()));
     EXPECT_FALSE(VoxelCollector::MainMapVolume());
+}
+
+TEST_F(VolumeTest, ABoxIsWrittenFromArraysZFastestAndWhatLiesOutsideIsSkipped) {
+    Volume& volume = Make(32, 16, 16);
+    // x from -1 to 1, y 0 to 2, z 14 to 17: the x = -1 layer and z = 16 lie outside.
+    std::vector<std::uint8_t> bricks(2 * 2 * 3), colors(2 * 2 * 3);
+    for (std::size_t i = 0; i < bricks.size(); ++i) {
+        bricks[i] = 1;
+        colors[i] = static_cast<std::uint8_t>(10 + i);
+    }
+    volume.IterateAndSetValueAndColor(-1, 1, 0, 2, 14, 17, bricks, colors);
+    EXPECT_EQ(VoxelCollector::PauseChunkProcessingCount(), 0) << "the pause ends with the write";
+    // Index ((x + 1) * 2 + y) * 3 + (z - 14).
+    EXPECT_EQ(volume.GetColor(0, 0, 14), 16);
+    EXPECT_EQ(volume.GetColor(0, 1, 15), 20);
+    EXPECT_EQ(volume.GetColor(0, 1, 14), 19);
+    EXPECT_EQ(volume.GetValue(0, 1, 15), 1);
+    int solid = 0;
+    for (int x = 0; x < 32; ++x)
+        for (int y = 0; y < 16; ++y)
+            for (int z = 0; z < 16; ++z)
+                solid += volume.IsEnabled(x, y, z);
+    EXPECT_EQ(solid, 4);
+    EXPECT_EQ(volume.GetChunk(0, 0, 0)->Data()->Status(), RebuildStatus::InQueue) << "the writes remesh";
+}
+
+TEST_F(VolumeTest, ClearingTheMatchsDataForgetsTheMapThatGoesWithIt) {
+    VolumeConfig config;
+    config.xSize = config.ySize = config.zSize = 16;
+    config.isMainMap = true;
+    Volume& map = Volume::Setup(config, {}, {}, false, false);
+    RunFrames(1);
+    ASSERT_EQ(VoxelCollector::MainMapVolume(), &map);
+    MultiplayerInitVoxel::ClearData();
+    EXPECT_FALSE(VoxelCollector::MainMapVolume());
+    EXPECT_TRUE(engine::Ref<Volume>(map)) << "the map itself goes with the level's elements";
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "engine/render/texture.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/util/iterator.h"
-#include "voxel/meshing/chunk_mesher.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/objects/states/state_cache.h"
 #include "voxel/objects/zone/modification_zone_manager.h"
@@ -61,7 +60,7 @@ std::shared_ptr<engine::Mesh> General::BakeMeshFromCachedState(const VoxelState*
     }
     auto mesh = std::make_shared<engine::Mesh>();
     if (chunk)
-        BuildChunkMeshNow(*chunk, *mesh);
+        chunk->GetMesh(mesh);
     engine::DestroyImmediately(engine::Ref<engine::SceneObject>(volume.Object()));
     return mesh;
 }

@@ -13,7 +13,6 @@
 #include "foundation/util/pools.h"
 #include "level/spawn_manager.h"
 #include "presentation/performance/device_performance_settings.h"
-#include "voxel/meshing/chunk_mesher.h"
 #include "voxel/objects/palette/color_palette.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
@@ -117,7 +116,7 @@ void MaterialManager::PrepareBrickMeshes() {
             chunk.SetColor(0, static_cast<std::uint8_t>(i));
             auto mesh = std::make_shared<engine::Mesh>();
             mesh->SetName(fmt::format("Brick {}", i));
-            BuildChunkMeshNow(chunk, *mesh);
+            chunk.GetMesh(mesh);
             shared.brickMeshes.push_back(std::move(mesh));
         }
         const auto uvs = shared.brickMeshes.front()->Uvs();
