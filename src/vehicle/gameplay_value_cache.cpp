@@ -39,6 +39,15 @@ void GameplayValueCache::OnEnable() {
     CacheLastPosition();
 }
 
+void GameplayValueCache::OnDestroy() {
+    // The car's other parts may be gone already, so the controller is the one kept from the last step.
+    if (const std::shared_ptr<GravityTriggerController> controller = gravityController.lock()) {
+        controller->triggers.clear();
+        controller->car = {};
+    }
+    gravityController.reset();
+}
+
 void GameplayValueCache::CacheLastPosition() {
     lastPosition = GetTransform().Position();
     lastRotation = GetTransform().EulerAngles();
@@ -79,8 +88,9 @@ void GameplayValueCache::Refresh(float deltaSeconds) {
     PreviousAngularVelocity = AngularVelocity;
     // Inside gravity zones the car falls along their mean force, which the zones' registry keeps.
     const auto collision = GetComponent<CarVoxelCollision>();
-    Gravity = GravityHandler::GetCarController(collision.Get()) ? GravityHandler::GetCarGravity(collision.Get())
-                                                                : engine::Physics::Instance().Gravity();
+    const std::shared_ptr<GravityTriggerController> controller = GravityHandler::GetCarController(collision.Get());
+    gravityController = controller;
+    Gravity = controller ? GravityHandler::GetCarGravity(collision.Get()) : engine::Physics::Instance().Gravity();
     if (IsLocal && body) {
         Velocity = body->Velocity();
         AngularVelocity = body->AngularVelocity();

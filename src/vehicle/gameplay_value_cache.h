@@ -3,11 +3,15 @@
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 
+#include <memory>
+
 namespace engine {
 class Rigidbody;
 }
 
 namespace holdvane {
+
+class GravityTriggerController;
 
 /// A car's velocities, gravity and axes, refreshed each frame and physics step, so that car and gameplay code read
 /// plain values instead of asking the physics engine. For a car simulated elsewhere it derives the velocities from
@@ -38,12 +42,16 @@ protected:
     void OnEnable() override;
     void OnStep() override;
     void OnFrame() override;
+    /// Lets go of the car's gravity zones: the registry's controller keeps no zone and no car of a car that went.
+    void OnDestroy() override;
 
 private:
     void Refresh(float deltaSeconds);
     bool SeenByPlayer() const;
 
     engine::Ref<engine::Rigidbody> body;
+    /// The car's controller in the gravity registry, as last seen.
+    std::weak_ptr<GravityTriggerController> gravityController;
     engine::Vector3 lastPosition{0};
     engine::Vector3 lastRotation{0};
 };

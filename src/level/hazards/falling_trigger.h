@@ -33,7 +33,7 @@ class FallingTrigger : public engine::Component {
 public:
     /// The last one created; null when there is none.
     static engine::Ref<FallingTrigger> Instance() { return instance; }
-    /// The collapsed pieces' layer, for anyone who needs it.
+    /// The collapsed pieces' layer, for anyone who needs it; 0 until a zone has started.
     static int DestrDynamic() { return destrDynamic; }
 
     static void Describe(engine::TypeBuilder<FallingTrigger>& type);
@@ -50,7 +50,7 @@ private:
     engine::Ref<MultiplayerCarControllerVoxel> currentCar;
 
     static inline engine::Ref<FallingTrigger> instance;
-    static inline int destrDynamic = -1;
+    static inline int destrDynamic = 0;
 };
 
 /// A kill zone placed by a level: like the kill floor, but a car that falls in always goes through its reset or its

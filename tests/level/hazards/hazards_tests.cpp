@@ -105,6 +105,21 @@ TEST_F(HazardTest, AZoneGoingAwayReleasesTheCarAtOnce) {
     EXPECT_FALSE(GravityHandler::IsCarAffectedByGravity(car.GetComponent<CarVoxelCollision>().Get()));
 }
 
+TEST_F(HazardTest, ACarWhoseValuesGoAwayLeavesNoZoneNorCarInTheRegistry) {
+    engine::SceneObject& car = SpawnCar();
+    CarVoxelCollision& collision = *car.GetComponent<CarVoxelCollision>();
+    Zone({0, 10, 0}, {0, 20, 0});
+    car.GetTransform().SetPosition({0, 10, 0});
+    RunSeconds(0.5f);
+    const auto controller = GravityHandler::GetCarController(&collision);
+    ASSERT_TRUE(controller && !controller->triggers.empty() && controller->car);
+
+    engine::DestroyImmediately(engine::Ref<engine::Component>(car.GetComponent<GameplayValueCache>()));
+    EXPECT_TRUE(controller->triggers.empty());
+    EXPECT_FALSE(controller->car);
+    EXPECT_FALSE(GravityHandler::IsCarAffectedByGravity(&collision));
+}
+
 struct ForceCase {
     const char* name;
     engine::Vector3 direction;
