@@ -7,7 +7,6 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "garage/cars/car_gameplay_setup.h"
-#include "garage/cars/car_settings_handler.h"
 #include "garage/cars/car_settings_state.h"
 #include "garage/cars/wheel_data_config_node.h"
 #include "garage/widgets/wheel_data.h"
@@ -165,14 +164,12 @@ void CarVoxelCollision::MapWheelColliders() {
 }
 
 void CarVoxelCollision::ApplyWheelUpgrades(const WheelData& wheelData) const {
-    // Only the player's own cars have bought wheel stages; bots drive theirs as they come.
+    // Players' cars have bought wheel stages, another peer's as much as this one's: the stages come from the car's
+    // record, so that every peer heals and lifts a car alike. Bots drive their wheels as they come.
     const auto car = GetComponent<MultiplayerCarControllerVoxel>();
-    if (!car || !car->IsLocalPlayersCar)
+    if (!car || car->AI)
         return;
-    const CarSettingsState* state = CarSettingsHandler::GetState(car->vehicleType);
-    if (!state)
-        return;
-    const CarGameplaySetup& setup = state->GetCarGameplaySetup();
+    const CarGameplaySetup setup = WornSetup();
     const float tierBonus = static_cast<float>(setup.WheelTier) * 0.04f;
     const float heal = CarSettingsState::GetUpgradeModifierValue(
         wheelData.healUpgrades, tierBonus + wheelData.healBaseValue, setup.HealUpgrade);
