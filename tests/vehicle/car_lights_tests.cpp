@@ -1,5 +1,7 @@
 #include "car_test.h"
 #include "engine/render/light.h"
+#include "presentation/cameras/camera_settings_manager.h"
+#include "presentation/cameras/car_cameras.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/visuals/small_visuals.h"
 #include "vehicle/damage/car_voxel_collision.h"
@@ -100,6 +102,28 @@ TEST_F(CarLightsTest, TheBrakeLightFollowsThePedalAndStaysOffBelowAHundredthOfIt
     EXPECT_FALSE(lights->BrakeLight->Enabled());
     lights->SetBreakLightIntensity(0.5f);
     EXPECT_TRUE(lights->BrakeLight->Enabled());
+}
+
+TEST_F(CarLightsTest, BrakeFlaresSwellOnlyWhileAChaseCameraFilmsTheMatch) {
+    engine::SceneObject& car = Coupe();
+    ASSERT_TRUE(car.GetComponent<BrakeLights>());
+    engine::SceneObject& flareObject = engine::SceneObject::Create("BrakeFlare", &car.GetTransform());
+    auto& flare = flareObject.AddComponent<BrakeLightController>(
+        [&](BrakeLightController& made) { made.particle = &flareObject.GetTransform(); });
+    const auto size = [&] { return flareObject.GetTransform().LocalScale().x; };
+    ASSERT_FALSE(CameraSettingsManager::Instance().CarCamera());
+    Drive(1, 0, 0);
+    RunSeconds(2);
+    Drive(0, 1, 0);
+    RunFrames(12);
+    EXPECT_FLOAT_EQ(size(), 1) << "no chase camera, as in the garage";
+
+    engine::SceneObject::Create("CarCamera").AddComponent<CarCameras>();
+    ASSERT_TRUE(CameraSettingsManager::Instance().CarCamera());
+    RunFrames(2);
+    EXPECT_NEAR(size(), car.GetComponent<BrakeLights>()->Intensity(), 1e-5f);
+    EXPECT_GT(size(), 1) << "the pedal is held";
+    flare.SetEnabled(false);
 }
 
 TEST_F(CarLightsTest, TheBodysFlaresPulseOnlyWhileTheLightsAreOn) {
