@@ -1,5 +1,6 @@
 #include "car_test.h"
 #include "engine/render/light.h"
+#include "engine/render/material.h"
 #include "presentation/cameras/camera_settings_manager.h"
 #include "presentation/cameras/car_cameras.h"
 #include "presentation/performance/device_performance_settings.h"
@@ -142,6 +143,25 @@ TEST_F(CarLightsTest, TheBodysFlaresPulseOnlyWhileTheLightsAreOn) {
     EXPECT_FALSE(flare.Enabled());
     lights.SetActive(true);
     EXPECT_TRUE(flare.Enabled());
+}
+
+TEST_F(CarLightsTest, TheInvulnerableLookRunsToItsEndAlsoWhenTheCarIsHiddenAndShownMeanwhile) {
+    engine::SceneObject& car = Coupe();
+    CarVoxelCollision& collision = *car.GetComponent<CarVoxelCollision>();
+    ASSERT_TRUE(collision.CarMaterial);
+    const auto metallic = [&] { return collision.CarMaterial->GetFloat("_Metallic"); };
+    EXPECT_FLOAT_EQ(metallic(), 0);
+    collision.SetInvulnerability(true);
+    RunFrames(2);
+    // As a spare car of a sequence is hidden until its turn.
+    car.SetActive(false);
+    RunFrames(1);
+    car.SetActive(true);
+    RunSeconds(1.2f);
+    EXPECT_FLOAT_EQ(metallic(), 1);
+    collision.SetInvulnerability(false);
+    RunSeconds(1.2f);
+    EXPECT_FLOAT_EQ(metallic(), 0);
 }
 
 TEST_F(CarLightsTest, NoLightsWhereTheDeviceAllowsNone) {
