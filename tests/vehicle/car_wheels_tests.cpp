@@ -9,6 +9,7 @@
 #include "progression/items/modifiable_property.h"
 #include "progression/items/player_gameplay_properties.h"
 #include "vehicle/damage/car_voxel_collision.h"
+#include "vehicle/skidmarks/skidmarks.h"
 #include "vehicle/velocity_providers.h"
 #include "vehicle/visuals/car_visual_parts.h"
 #include "vehicle/visuals/wheel_rotation.h"
@@ -99,6 +100,23 @@ TEST_F(CarWheelsTest, EveryPlayersCarTakesItsWheelStagesFromItsRecordAndABotNone
     const auto [botHeal, botJump] = fitted();
     EXPECT_FLOAT_EQ(botHeal, 1);
     EXPECT_FLOAT_EQ(botJump, 0);
+}
+
+TEST_F(CarWheelsTest, FittedTyresMarkTheGroundAsWideAsTheyAre) {
+    const engine::Ref<engine::SceneObject> marks = engine::Resources::LoadTemplate("Match/Skidmarks");
+    ASSERT_TRUE(marks);
+    engine::Instantiate(*marks);
+    ASSERT_TRUE(Skidmarks::Instance());
+    EXPECT_FLOAT_EQ(Skidmarks::Instance()->markWidth, 0.275f);
+    engine::SceneObject& car = SpawnCar();
+    const auto models = engine::Resources::Load<WheelDataConfig>("Items/Wheels");
+    ASSERT_TRUE(models);
+    models->AdoptEntries();
+    auto wheels = std::make_shared<WheelData>();
+    wheels->modelData = models->GetItem("Offroad");
+    ASSERT_TRUE(wheels->modelData);
+    car.GetComponent<CarVoxelCollision>()->SwapWheels(wheels);
+    EXPECT_FLOAT_EQ(Skidmarks::Instance()->markWidth, 0.34f);
 }
 
 TEST_F(CarWheelsTest, TyresMarkOnlyStillGroundThatThePlayerCanSee) {

@@ -19,6 +19,7 @@
 #include "vehicle/aids/car_drift_helper.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/dynamics/car_dynamics.h"
+#include "vehicle/skidmarks/skidmarks.h"
 #include "vehicle/velocity_providers.h"
 #include "vehicle/visuals/car_visual_parts.h"
 #include "vehicle/visuals/wheel_rotation.h"
@@ -243,6 +244,9 @@ void CarVoxelCollision::SwapWheels(const std::shared_ptr<WheelData>& wheelData) 
         wheel.radius = wheel.initRadius = model->radius;
         wheel.rimRadius = wheel.initRimRadius = model->rimRadius;
         wheel.width = model->width;
+        // Every wheel lays its marks in the scene's one mesh of marks, which takes the width of the tyres fitted.
+        if (const auto marks = Skidmarks::Instance())
+            marks->markWidth = model->width;
         wheel.mass = wheelData->mass;
         wheel.suspensionTravel = wheelData->suspensionTravel;
         wheel.InitRadius();
