@@ -1,5 +1,8 @@
 #include "car_test.h"
 #include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "presentation/cameras/camera_settings_manager.h"
+#include "presentation/cameras/car_cameras.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "presentation/visuals/small_visuals.h"
 #include "vehicle/damage/car_voxel_collision.h"
@@ -102,6 +105,28 @@ TEST_F(CarLightsTest, TheBrakeLightFollowsThePedalAndStaysOffBelowAHundredthOfIt
     EXPECT_TRUE(lights->BrakeLight->Enabled());
 }
 
+TEST_F(CarLightsTest, BrakeFlaresSwellOnlyWhileAChaseCameraFilmsTheMatch) {
+    engine::SceneObject& car = Coupe();
+    ASSERT_TRUE(car.GetComponent<BrakeLights>());
+    engine::SceneObject& flareObject = engine::SceneObject::Create("BrakeFlare", &car.GetTransform());
+    auto& flare = flareObject.AddComponent<BrakeLightController>(
+        [&](BrakeLightController& made) { made.particle = &flareObject.GetTransform(); });
+    const auto size = [&] { return flareObject.GetTransform().LocalScale().x; };
+    ASSERT_FALSE(CameraSettingsManager::Instance().CarCamera());
+    Drive(1, 0, 0);
+    RunSeconds(2);
+    Drive(0, 1, 0);
+    RunFrames(12);
+    EXPECT_FLOAT_EQ(size(), 1) << "no chase camera, as in the garage";
+
+    engine::SceneObject::Create("CarCamera").AddComponent<CarCameras>();
+    ASSERT_TRUE(CameraSettingsManager::Instance().CarCamera());
+    RunFrames(2);
+    EXPECT_NEAR(size(), car.GetComponent<BrakeLights>()->Intensity(), 1e-5f);
+    EXPECT_GT(size(), 1) << "the pedal is held";
+    flare.SetEnabled(false);
+}
+
 TEST_F(CarLightsTest, TheBodysFlaresPulseOnlyWhileTheLightsAreOn) {
     engine::SceneObject& car = Coupe();
     const auto body = car.GetComponent<CarVoxelCollision>()->carBody;
@@ -118,6 +143,25 @@ TEST_F(CarLightsTest, TheBodysFlaresPulseOnlyWhileTheLightsAreOn) {
     EXPECT_FALSE(flare.Enabled());
     lights.SetActive(true);
     EXPECT_TRUE(flare.Enabled());
+}
+
+TEST_F(CarLightsTest, TheInvulnerableLookRunsToItsEndAlsoWhenTheCarIsHiddenAndShownMeanwhile) {
+    engine::SceneObject& car = Coupe();
+    CarVoxelCollision& collision = *car.GetComponent<CarVoxelCollision>();
+    ASSERT_TRUE(collision.CarMaterial);
+    const auto metallic = [&] { return collision.CarMaterial->GetFloat("_Metallic"); };
+    EXPECT_FLOAT_EQ(metallic(), 0);
+    collision.SetInvulnerability(true);
+    RunFrames(2);
+    // As a spare car of a sequence is hidden until its turn.
+    car.SetActive(false);
+    RunFrames(1);
+    car.SetActive(true);
+    RunSeconds(1.2f);
+    EXPECT_FLOAT_EQ(metallic(), 1);
+    collision.SetInvulnerability(false);
+    RunSeconds(1.2f);
+    EXPECT_FLOAT_EQ(metallic(), 0);
 }
 
 TEST_F(CarLightsTest, NoLightsWhereTheDeviceAllowsNone) {

@@ -3,9 +3,13 @@
 #include "engine/render/particle_system.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
+#include "garage/cars/vehicle_info.h"
 #include "garage/widgets/wheel_data.h"
 #include "level/hazards/force_elements.h"
+#include "progression/items/modifiable_property.h"
+#include "progression/items/player_gameplay_properties.h"
 #include "vehicle/damage/car_voxel_collision.h"
+#include "vehicle/skidmarks/skidmarks.h"
 #include "vehicle/velocity_providers.h"
 #include "vehicle/visuals/car_visual_parts.h"
 #include "vehicle/visuals/wheel_rotation.h"
@@ -57,6 +61,62 @@ TEST_F(CarWheelsTest, ThePlatformSpansTheWheelsAndABiggerModelLowersEachWheel) {
     EXPECT_FLOAT_EQ(stand.GetComponent<engine::BoxCollider>()->Size().x, 0.34f);
     // The radius is measured from the fitted model.
     EXPECT_NEAR(collision.wheels[0]->initRadius, 0.42f, 1e-3f);
+}
+
+TEST_F(CarWheelsTest, EveryPlayersCarTakesItsWheelStagesFromItsRecordAndABotNone) {
+    engine::SceneObject& car = SpawnCar();
+    CarVoxelCollision& collision = *car.GetComponent<CarVoxelCollision>();
+    MultiplayerCarControllerVoxel& controller = *car.GetComponent<MultiplayerCarControllerVoxel>();
+    const auto models = engine::Resources::Load<WheelDataConfig>("Items/Wheels");
+    ASSERT_TRUE(models);
+    models->AdoptEntries();
+    auto wheels = std::make_shared<WheelData>();
+    wheels->modelData = models->GetItem("Offroad");
+    ASSERT_TRUE(wheels->modelData);
+    wheels->healBaseValue = 0.3f;
+    wheels->healUpgrades = {CarUpgradeValues{.statIncrease = 0.1f}, CarUpgradeValues{.statIncrease = 0.1f}};
+    wheels->jumpBaseValue = 0.5f;
+    wheels->jumpUpgrades = {CarUpgradeValues{.statIncrease = 0.1f}};
+
+    PlayerGameplayProperties& properties = controller.GetPlayerProperties();
+    const auto fitted = [&] {
+        for (ModifiableProperty* property : {&properties.AllHealingRecieved, &properties.JumpStrength}) {
+            property->RemoveModifier("BaseUpgrade", PropertyModifierApproach::Multiplicative);
+            property->RemoveModifier("BaseUpgrade", PropertyModifierApproach::Additive);
+        }
+        const float heal = properties.AllHealingRecieved.GetModifiedValue();
+        const float jump = properties.JumpStrength.GetModifiedValue();
+        collision.SwapWheels(wheels);
+        return std::pair(properties.AllHealingRecieved.GetModifiedValue() / heal,
+                         properties.JumpStrength.GetModifiedValue() - jump);
+    };
+    // Another peer's car, whose record buys no stage: the base values less every stage's increase.
+    controller.IsLocalPlayersCar = false;
+    controller.AI = false;
+    const auto [heal, jump] = fitted();
+    EXPECT_NEAR(heal, 1.1f, 1e-4f);
+    EXPECT_NEAR(jump, 0.4f, 1e-4f);
+    controller.AI = true;
+    const auto [botHeal, botJump] = fitted();
+    EXPECT_FLOAT_EQ(botHeal, 1);
+    EXPECT_FLOAT_EQ(botJump, 0);
+}
+
+TEST_F(CarWheelsTest, FittedTyresMarkTheGroundAsWideAsTheyAre) {
+    const engine::Ref<engine::SceneObject> marks = engine::Resources::LoadTemplate("Match/Skidmarks");
+    ASSERT_TRUE(marks);
+    engine::Instantiate(*marks);
+    ASSERT_TRUE(Skidmarks::Instance());
+    EXPECT_FLOAT_EQ(Skidmarks::Instance()->markWidth, 0.275f);
+    engine::SceneObject& car = SpawnCar();
+    const auto models = engine::Resources::Load<WheelDataConfig>("Items/Wheels");
+    ASSERT_TRUE(models);
+    models->AdoptEntries();
+    auto wheels = std::make_shared<WheelData>();
+    wheels->modelData = models->GetItem("Offroad");
+    ASSERT_TRUE(wheels->modelData);
+    car.GetComponent<CarVoxelCollision>()->SwapWheels(wheels);
+    EXPECT_FLOAT_EQ(Skidmarks::Instance()->markWidth, 0.34f);
 }
 
 TEST_F(CarWheelsTest, TyresMarkOnlyStillGroundThatThePlayerCanSee) {

@@ -6,6 +6,7 @@
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 #include "presentation/effects/custom_animation.h"
+#include "presentation/effects/disable_controller.h"
 
 #include <string>
 #include <vector>
@@ -85,13 +86,14 @@ private:
     engine::Ref<engine::SceneObject> particle;
 };
 
-/// Plays its listed animations when a projectile is spent, in place of returning it to its pool at once.
-class OnDisableController : public engine::Component {
+/// Plays its listed animations when a projectile is spent, in place of returning it to its pool at once. It is the
+/// object's disable controller, so whoever switches the object off through one plays them.
+class OnDisableController : public engine::Component, public IDisableController {
 public:
     std::vector<engine::Ref<engine::Component>> animations;
 
     /// Entries that are missing or are no custom animation are skipped.
-    void Disable();
+    void Disable() override;
 
     static void Describe(engine::TypeBuilder<OnDisableController>& type);
 };

@@ -82,11 +82,27 @@ void DevicePerformanceSettings::HandlePerformanceInitialized() {
     // The platform overrides change nothing on the phone target that this build follows.
     SetDebris();
     SetQualitySettings(performanceClass);
+    InitDebrisQueuePool();
+    InitProcessingSettings();
+    // The budgets follow the new row at once, in whichever phase the game is.
+    ApplyProcessingSettings(IsGameplay);
+
+    if (activeQualitySettings.UIBloom) {
+        SetBloomValue(0);
+        SetBloomAnimated(true);
+    }
+    if (MaterialManager::Exists())
+        MaterialManager::Instance().PrepareDebrisMaterials(debrisActiveSetting.load()->UseECS);
+}
+
+void DevicePerformanceSettings::InitDebrisQueuePool() {
     // Destructions collect their debris in pooled queues sized for this class's usual burst. The collector sits on
     // the same start-up object, before these settings.
     if (VoxelCollector::Exists())
         VoxelCollector::Instance().InitDebrisQueuePool(20, debrisActiveSetting.load()->predictedDebrisCount);
+}
 
+void DevicePerformanceSettings::InitProcessingSettings() {
     bool found = false;
     for (const CollectorProcessingClassParameters& row : processingSettings)
         if (row.devicePerformance == performanceClass) {
@@ -103,15 +119,6 @@ void DevicePerformanceSettings::HandlePerformanceInitialized() {
     // The builders are made on a worker before the first chunks need them, rather than one by one in the first
     // builds.
     MeshBuilderPool::InitPools(processingActiveSettings.GetMeshBuilderCount(), true);
-    // The budgets follow the new row at once, in whichever phase the game is.
-    ApplyProcessingSettings(IsGameplay);
-
-    if (activeQualitySettings.UIBloom) {
-        SetBloomValue(0);
-        SetBloomAnimated(true);
-    }
-    if (MaterialManager::Exists())
-        MaterialManager::Instance().PrepareDebrisMaterials(debrisActiveSetting.load()->UseECS);
 }
 
 void DevicePerformanceSettings::SetDebris() {

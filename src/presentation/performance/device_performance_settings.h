@@ -137,6 +137,11 @@ public:
     void SetDebrisSettings(DevicePerformanceClass c);
     /// The debris row of the stored class, or the defaults when none was ever chosen.
     void SetDebris();
+    /// Sizes the voxel collector's debris queue pool for the active debris row.
+    void InitDebrisQueuePool();
+    /// Chooses the voxel processing row of the stored class (the defaults, once, when none matches), gives the
+    /// collector its mesh builder count and makes the builders in the background.
+    void InitProcessingSettings();
     /// Switches the voxel budgets between a match (true) and the menus (false).
     static void ApplyProcessingSettings(bool isGameplay);
 

@@ -1,9 +1,11 @@
 // The body's own materials: copies of the shared ones, so that brake, throttle and nitro looks can be animated on
-// one car without touching the others.
+// one car without touching the others. Their routines run on the shared timing host rather than on the car, so that
+// a spare car of a sequence, hidden until its turn, still animates when it comes; they end with the car.
 #include "engine/core/time.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/scene_object.h"
+#include "foundation/timing/timing_update.h"
 #include "match/gameplay_settings.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/drivetrain/drivetrain.h"
@@ -67,13 +69,13 @@ void CarVoxelCollision::InitCarMaterials() {
         if (const auto throttle = manager->GetMaterialContains("Throttle", id)) {
             ThrottleMaterial = std::make_shared<engine::Material>(*throttle);
             Replace(*carBody, id, throttle, ThrottleMaterial);
-            StartRoutine(UpdateThrottleMaterial());
+            Velmoran::TimingUpdate::RunCoroutine(UpdateThrottleMaterial());
         }
         if (const auto nitro = manager->GetMaterialContains("Nitro", id)) {
             NitroMaterial = std::make_shared<engine::Material>(*nitro);
             Replace(*carBody, id, nitro, NitroMaterial);
             updateNitro = true;
-            StartRoutine(UpdateNitroMaterial());
+            Velmoran::TimingUpdate::RunCoroutine(UpdateNitroMaterial());
         }
     }
     // The first-run tutorial keeps the plain look.
@@ -89,12 +91,12 @@ void CarVoxelCollision::InitCarMaterials() {
 
 void CarVoxelCollision::Invulnerability_Locked() {
     KillAnimateInvulnerability();
-    invulnerabilityAnimation = StartRoutine(AnimateInvulnevabilityMaterial(1));
+    invulnerabilityAnimation = Velmoran::TimingUpdate::RunCoroutine(AnimateInvulnevabilityMaterial(1));
 }
 
 void CarVoxelCollision::Invulnerability_Unlocked() {
     KillAnimateInvulnerability();
-    invulnerabilityAnimation = StartRoutine(AnimateInvulnevabilityMaterial(0));
+    invulnerabilityAnimation = Velmoran::TimingUpdate::RunCoroutine(AnimateInvulnevabilityMaterial(0));
 }
 
 void CarVoxelCollision::KillAnimateInvulnerability() {

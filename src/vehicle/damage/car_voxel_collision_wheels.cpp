@@ -7,7 +7,6 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "garage/cars/car_gameplay_setup.h"
-#include "garage/cars/car_settings_handler.h"
 #include "garage/cars/car_settings_state.h"
 #include "garage/cars/wheel_data_config_node.h"
 #include "garage/widgets/wheel_data.h"
@@ -20,6 +19,7 @@
 #include "vehicle/aids/car_drift_helper.h"
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/dynamics/car_dynamics.h"
+#include "vehicle/skidmarks/skidmarks.h"
 #include "vehicle/velocity_providers.h"
 #include "vehicle/visuals/car_visual_parts.h"
 #include "vehicle/visuals/wheel_rotation.h"
@@ -165,14 +165,12 @@ void CarVoxelCollision::MapWheelColliders() {
 }
 
 void CarVoxelCollision::ApplyWheelUpgrades(const WheelData& wheelData) const {
-    // Only the player's own cars have bought wheel stages; bots drive theirs as they come.
+    // Players' cars have bought wheel stages, another peer's as much as this one's: the stages come from the car's
+    // record, so that every peer heals and lifts a car alike. Bots drive their wheels as they come.
     const auto car = GetComponent<MultiplayerCarControllerVoxel>();
-    if (!car || !car->IsLocalPlayersCar)
+    if (!car || car->AI)
         return;
-    const CarSettingsState* state = CarSettingsHandler::GetState(car->vehicleType);
-    if (!state)
-        return;
-    const CarGameplaySetup& setup = state->GetCarGameplaySetup();
+    const CarGameplaySetup setup = WornSetup();
     const float tierBonus = static_cast<float>(setup.WheelTier) * 0.04f;
     const float heal = CarSettingsState::GetUpgradeModifierValue(
         wheelData.healUpgrades, tierBonus + wheelData.healBaseValue, setup.HealUpgrade);
@@ -246,6 +244,9 @@ void CarVoxelCollision::SwapWheels(const std::shared_ptr<WheelData>& wheelData) 
         wheel.radius = wheel.initRadius = model->radius;
         wheel.rimRadius = wheel.initRimRadius = model->rimRadius;
         wheel.width = model->width;
+        // Every wheel lays its marks in the scene's one mesh of marks, which takes the width of the tyres fitted.
+        if (const auto marks = Skidmarks::Instance())
+            marks->markWidth = model->width;
         wheel.mass = wheelData->mass;
         wheel.suspensionTravel = wheelData->suspensionTravel;
         wheel.InitRadius();

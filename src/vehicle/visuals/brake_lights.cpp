@@ -6,6 +6,7 @@
 #include "engine/render/material.h"
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
+#include "presentation/cameras/camera_settings_manager.h"
 #include "vehicle/control/car_controller.h"
 #include "vehicle/visuals/car_lights.h"
 
@@ -40,9 +41,11 @@ void BrakeLights::OnFrame() {
         intensityValue += glowRate * delta;
     else if (!braking && intensityValue > startValue)
         intensityValue -= glowRate * delta;
-    for (const auto& flare : flares)
-        if (flare)
-            flare->SetBrightness(intensityValue);
+    // The flares are only for the chase view: with no car camera, as in the garage, they are left as they are.
+    if (CameraSettingsManager::Instance().CarCamera())
+        for (const auto& flare : flares)
+            if (flare)
+                flare->SetBrightness(intensityValue);
     const float glow = std::clamp(intensityValue, 0.f, 1.f);
     if (lightsMaterial)
         lightsMaterial->SetColor("_Color", engine::Color(off.r + (on.r - off.r) * glow, off.g + (on.g - off.g) * glow,

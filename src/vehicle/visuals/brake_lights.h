@@ -23,7 +23,7 @@ class CarLights;
 
 /// The glow of a car's brakes: it rises within a tenth of a second of the brake pedal and falls as fast when the
 /// pedal is let go, in real time, so that a paused car keeps its glow. It drives the brake material of the body, the
-/// car's brake light and the flares under the car.
+/// car's brake light and, while a chase camera films the match, the flares under the car.
 class BrakeLights : public engine::Component {
 public:
     /// Only listed flares are removed.

@@ -1,7 +1,9 @@
 #include "voxel/editing/zone_operations.h"
 
 #include "engine/math/scalar.h"
+#include "voxel/editing/voxel_mods.h"
 #include "voxel/objects/palette/color_palette.h"
+#include "voxel/objects/zone/model_capturer.h"
 #include "voxel/objects/zone/modification_zone_manager.h"
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/volume_config.h"
@@ -180,6 +182,19 @@ void FillInsidesOperation::Perform() {
         target->SetValueAndColor(x, y, z, 1,
                                  static_cast<std::uint8_t>(General::TranslateColorToIndex(color, palette.get())));
     });
+}
+
+void BuildVolumeHeightOperation::Perform() {
+    Operation::Perform();
+    if (cnt < 2) {
+        ++cnt;
+        VoxelCollector::AddMainThreadOperation(shared_from_this(), 0);
+        return;
+    }
+    ModificationZoneManager& zone = ModificationZoneManager::Instance();
+    ModelCapturer* scanner = ModelCapturer::Instance ? ModelCapturer::Instance.Get() : zone.modelCapturer();
+    if (scanner && scanner->scanScript)
+        scanner->scanScript->BuildWithColorHeight(zone.useAlpha);
 }
 
 } // namespace holdvane

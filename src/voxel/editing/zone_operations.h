@@ -128,6 +128,16 @@ public:
     ZoneBox zone;
 };
 
+/// Builds the scanner's painted slice into columns by colour height on the main thread. It waits two passes of the
+/// main-thread queue first, so that the paint queued just before it is in the volume when the columns are read.
+class BuildVolumeHeightOperation : public Operation {
+public:
+    void Perform() override;
+    const char* TypeName() const override { return "BuildVolumeHeightOperation"; }
+
+    int cnt = 0; ///< passes waited so far
+};
+
 /// Turns the old indestructible marker, brick value 15, into a plain solid voxel; indestructibility now lives in the
 /// voxel manager's layers.
 class FixLegacyIndestructibility : public VolumeOperation {

@@ -7,6 +7,7 @@
 #include "match/rules/collection_object.h"
 #include "multiplayer/pool_object.h"
 #include "presentation/effects/custom_animations.h"
+#include "presentation/effects/disable_controller.h"
 #include "presentation/effects/effect_transition.h"
 #include "support/engine_test.h"
 
@@ -75,6 +76,23 @@ TEST_F(CustomAnimationTest, ACurveOfNoLengthLandsOnItsEndAndTheDisableController
     // curve(1) is 2: twice the way to the end.
     EXPECT_NEAR(thing.GetTransform().LocalPosition().y, 6, 1e-4f);
     EXPECT_FALSE(slide.Playing());
+}
+
+TEST_F(CustomAnimationTest, AnObjectSwitchedOffThroughItsDisableControllerPlaysItsDisableAnimations) {
+    auto& thing = engine::SceneObject::Create("Highlight");
+    auto& slide = thing.AddComponent<CustomPositionAnimation>([](CustomPositionAnimation& a) {
+        a.duration = 0;
+        a.curve = engine::Curve::Linear(0, 0, 1, 1);
+        a.endPosition = {0, 3, 0};
+    });
+    thing.AddComponent<OnDisableController>(
+        [&](OnDisableController& c) { c.animations = {engine::Ref<engine::Component>(&slide)}; });
+    RunFrames(1);
+    IDisableController* disable = thing.GetComponent<IDisableController>().Get();
+    ASSERT_TRUE(disable) << "found as the object's disable controller";
+    disable->Disable();
+    RunFrames(1);
+    EXPECT_NEAR(thing.GetTransform().LocalPosition().y, 3, 1e-4f);
 }
 
 TEST_F(CustomAnimationTest, FogThickensOverASecondAndClearsAgainSwitchingOffOnlyAtNothing) {

@@ -451,6 +451,32 @@ TEST_F(PerformanceTest, OnceTheClassIsKnownTheDebrisQueuesArePooledForItsUsualBu
     EXPECT_EQ(pool->DefaultStackSize(), DevicePerformanceSettings::debrisActiveSetting.load()->predictedDebrisCount);
 }
 
+TEST_F(PerformanceTest, TheProcessingRowOfTheClassIsChosenAndTheDefaultsOnlyWhileNoneEverWas) {
+    DevicePerformanceSettings& settings =
+        engine::SceneObject::Create("Settings").AddComponent<DevicePerformanceSettings>();
+    settings.processingSettings = {
+        {.devicePerformance = C::Slow, .meshInGameplay = 3, .AdditionalMeshBuilderCount = 5}};
+    const int builders = VoxelCollector::MeshBuilderCount();
+    DevicePerformanceSettings::performanceClass = C::Fast;
+    settings.InitProcessingSettings();
+    EXPECT_TRUE(log.Contains("Requested Processing settings not found, using default"));
+    EXPECT_EQ(DevicePerformanceSettings::processingActiveSettings.meshInGameplay, 1);
+    EXPECT_FLOAT_EQ(DevicePerformanceSettings::processingActiveSettings.navMeshRefreshRate, 5);
+    EXPECT_EQ(VoxelCollector::MeshBuilderCount(), DeviceInfo::ProcessorCount() + 2);
+
+    DevicePerformanceSettings::performanceClass = C::Slow;
+    settings.InitProcessingSettings();
+    EXPECT_TRUE(log.Contains("Processing setting used: Slow"));
+    EXPECT_EQ(DevicePerformanceSettings::processingActiveSettings.meshInGameplay, 3);
+    EXPECT_EQ(VoxelCollector::MeshBuilderCount(), DeviceInfo::ProcessorCount() + 5);
+    // A class without a row later keeps the row chosen before.
+    DevicePerformanceSettings::performanceClass = C::Fast;
+    settings.InitProcessingSettings();
+    EXPECT_EQ(DevicePerformanceSettings::processingActiveSettings.meshInGameplay, 3);
+    VoxelCollector::SetMeshBuilderCount(builders);
+    log.Take(engine::LogLevel::Error);
+}
+
 TEST_F(PerformanceTest, TheShippedDebrisRowsKeepTheStandardPushAndHide) {
     LaunchToMenu();
     const auto settings = DevicePerformanceSettings::Instance();

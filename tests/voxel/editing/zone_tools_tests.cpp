@@ -326,6 +326,25 @@ TEST_F(ZoneToolsTest, ABrickWriteOfTheZoneKeepsToTheScannersPickedColours) {
     EXPECT_EQ(1, volume->GetValue(3, 2, 2)) << "a colour that was not picked";
 }
 
+TEST_F(ZoneToolsTest, AHeightBuildWaitsTwoPassesOfTheQueueAndThenRaisesTheScannersSlice) {
+    engine::SceneObject::Create("Capturer").AddComponent<ModelCapturer>([&](ModelCapturer& capturer) {
+        capturer.volume = volume;
+    });
+    RunFrames(1);
+    ASSERT_TRUE(ModelCapturer::Instance && ModelCapturer::Instance->scanScript);
+    Zone({0, 0, 0}, {4, 1, 4});
+    ASSERT_EQ(Solid(), 0);
+
+    auto build = std::make_shared<BuildVolumeHeightOperation>();
+    std::vector<int> solidWhenRun;
+    build->OnPerform.Add([&](Operation&) { solidWhenRun.push_back(Solid()); });
+    VoxelCollector::AddMainThreadOperation(build, 0);
+    ASSERT_TRUE(RunUntil([&] { return Solid() > 0; }, 5));
+    EXPECT_EQ(solidWhenRun, (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(build->cnt, 2);
+    EXPECT_EQ(Solid(), 16) << "one voxel raised on every cell of the slice";
+}
+
 TEST_F(ZoneToolsTest, AZoneWorksOnItsCapturersScannerVolumeAndHandsANewOneToBoth) {
     VolumeConfig config;
     config.xSize = config.ySize = config.zSize = 8;

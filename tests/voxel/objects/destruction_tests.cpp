@@ -11,6 +11,7 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "presentation/performance/device_performance_settings.h"
 #include "support/engine_test.h"
+#include "vehicle/damage/car_damage.h"
 #include "voxel/objects/destruction/collapse_enumerators.h"
 #include "voxel/objects/destruction/collapse_operation.h"
 #include "voxel/objects/destruction/damage_report_operations.h"
@@ -354,6 +355,56 @@ TEST_F(DestructionTest, TheDamageTakenNumberRisesFromThePointHitNotFromTheCarsCe
     const engine::Vector2 centre = ScreenPosition::WorldPositionToScreen({0, 0, 20});
     EXPECT_GT(std::abs(shown.x - centre.x), 10.f);
     MultiplayerInitVoxel::GameplayCamera = {};
+}
+
+TEST_F(DestructionTest, AKillingHitEndsTheCarBeforeItsHealthIsHeardOfAndCountsOnlyForTheDealer) {
+    auto& host = engine::SceneObject::Create("Match");
+    const engine::Ref<GameManager> match = host.AddComponent<GameManager>();
+    CollectionsManager& ledger = host.AddComponent<CollectionsManager>();
+    ASSERT_TRUE(RunUntil([&] { return match->IsLevelLoaded(); }, 5));
+    match->SetState(GameState::Playing);
+    const engine::Ref<CarDamageManager> damage =
+        engine::SceneObject::Create("CarDamageManager").AddComponent<CarDamageManager>();
+    const auto spawn = [](int id) -> MultiplayerCarControllerVoxel& {
+        auto& car = engine::SceneObject::Create(fmt::format("Car {}", id));
+        auto& controller = car.AddComponent<MultiplayerCarControllerVoxel>([id](MultiplayerCarControllerVoxel& c) {
+            c.myID = id;
+            c.entityID = id;
+        });
+        controller.SetIsAlive(true);
+        return controller;
+    };
+    MultiplayerCarControllerVoxel& victim = spawn(3);
+    spawn(4);
+    VolumeConfig settings;
+    settings.xSize = settings.ySize = settings.zSize = 4;
+    Volume& body = Volume::Setup(settings, {}, {}, false, false);
+    body.Data()->viewID = 3;
+    RunFrames(2);
+    ASSERT_EQ(MultiplayerInitVoxel::GetCar(3).Get(), &victim);
+
+    std::vector<bool> aliveWhenHeard;
+    damage->CarHealthChange.Add(damage.Get(), [&](int id, float) {
+        if (id == 3)
+            aliveWhenHeard.push_back(victim.IsAlive());
+    });
+    const auto hit = [&](int dealer, int voxels, float health) {
+        auto report = std::make_shared<CarDamageReportOperation>();
+        report->SetVolume(body.Data());
+        report->SetID(dealer);
+        report->damageValue = voxels;
+        report->currentHP = health;
+        report->Perform();
+    };
+    hit(4, 30, 0.5f);
+    hit(3, 5, 0.4f);
+    EXPECT_EQ(ledger.GetCarCollectionCount(4, "DamageDealt"), 30);
+    EXPECT_EQ(ledger.GetCarCollectionCount(3, "DamageTaken"), 35) << "its own damage counts as taken only";
+    EXPECT_EQ(ledger.GetCarCollectionCount(3, "DamageDealt"), 0);
+    hit(4, 20, 0.005f);
+    EXPECT_EQ(ledger.GetCarCollectionCount(4, "DamageDealt"), 50);
+    EXPECT_EQ(ledger.GetCarCollectionCount(3, "DamageTaken"), 35) << "a killing hit is not taken";
+    EXPECT_EQ(aliveWhenHeard, (std::vector<bool>{true, true, false}));
 }
 
 } // namespace

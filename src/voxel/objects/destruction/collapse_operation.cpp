@@ -114,6 +114,7 @@ void CollapseOperation::Perform() {
         carState->ReportDamage(callerID, center, target, destroyed);
     if (damageReport == VolumeDamageReport::Map) {
         auto report = std::make_shared<MapDamageReportOperation>();
+        report->SetVolume(target);
         report->SetID(callerID);
         report->damageValue = destroyed;
         VoxelCollector::AddMainThreadOperation(report, 0);

@@ -78,7 +78,10 @@ void CarDamageReportOperation::Perform() {
                 CountForDealer(callerID, damageValue);
         }
     }
-    if (car && car->IsAlive() && currentHP >= 0.01f) {
+    // A killing hit ends the car before anyone hears of its health, so that they hear of a wreck.
+    if (car && car->IsAlive() && currentHP < 0.01f)
+        car->SetIsAlive(false);
+    if (car && car->IsAlive()) {
         if (me == victim)
             GameplayTextManager::Showtext(-damageValue, GameplayTextManager::Type::DamageTakenText, where,
                                           [](GameplayText& text) { text.SetColor(DamageTakenColour); });
@@ -87,8 +90,6 @@ void CarDamageReportOperation::Perform() {
     }
     if (CarDamageManager::Exists())
         CarDamageManager::Instance()->OnCarHealthChange(victim, currentHP);
-    if (car && currentHP < 0.01f)
-        car->SetIsAlive(false);
 }
 
 void HealCarOperation::Perform() {

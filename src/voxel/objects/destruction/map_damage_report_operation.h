@@ -4,8 +4,9 @@
 
 namespace holdvane {
 
-/// Carries the number of map voxels that a participant destroyed to the main thread, where it is counted for them.
-class MapDamageReportOperation : public Operation {
+/// Carries the number of map voxels that a participant destroyed (from the map volume it names) to the main thread,
+/// where it is counted for them.
+class MapDamageReportOperation : public VolumeOperation {
 public:
     void Perform() override;
     const char* TypeName() const override { return "MapDamageReportOperation"; }

@@ -26,8 +26,14 @@ void VoxelInitModule::Initialize() {
 }
 
 void VoxelInitModule::InitMeshBuilderArrays() {
-    // The mesh builders are sized by the device's class, so the class comes first.
-    DevicePerformance::Instance().InitPerformance();
+    // The class is established by the start-up in its own time; the assets follow it rather than hurrying it on.
+    DevicePerformance::PerformanceInitialized.RemoveStatic(&VoxelInitModule::LoadVoxelSettings);
+    DevicePerformance::PerformanceInitialized.AddStatic(&VoxelInitModule::LoadVoxelSettings);
+    if (DevicePerformance::IsInitialized())
+        LoadVoxelSettings();
+}
+
+void VoxelInitModule::LoadVoxelSettings() {
     MarchingCubesSettings::Load();
     VoxelManagerConfig::Instance();
 }

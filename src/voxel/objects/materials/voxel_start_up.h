@@ -7,7 +7,8 @@
 namespace holdvane {
 
 /// The game module that loads the voxel settings assets (marching-cubes tables, the default voxel manager
-/// configuration) once the device's class is known, so that the first volume does not wait for them.
+/// configuration) once the device's class is known, so that the first volume does not wait for them. It never
+/// establishes the class itself.
 class VoxelInitModule : public Velmoran::DelayedCoreModule {
 public:
     void Initialize() override;
@@ -16,6 +17,8 @@ public:
 
 private:
     void InitMeshBuilderArrays();
+    /// Each time the device's class is established.
+    static void LoadVoxelSettings();
 };
 
 /// Switches the volume on its object to self repair when it starts.
