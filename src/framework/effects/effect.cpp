@@ -476,13 +476,34 @@ void EffectGroup::StartTransition(EffectState target, std::function<void()> succ
         failNow();
 }
 
+namespace {
+
+/// What makes an object an element of its own: the class of `type` that derives directly from the plain component,
+/// so that a window and the panel inside it count as elements alike.
+const engine::TypeInfo& ElementKind(const engine::TypeInfo& type) {
+    const engine::TypeInfo& component = engine::TypeOf<engine::Component>();
+    const engine::TypeInfo* kind = &type;
+    for (bool climbed = true; climbed;) {
+        climbed = false;
+        for (const engine::TypeInfo::Base& base : kind->bases)
+            if (base.type != &component && base.type->Is(component)) {
+                kind = base.type;
+                climbed = true;
+                break;
+            }
+    }
+    return *kind;
+}
+
+} // namespace
+
 void EffectGroup::RecacheEffects() {
     std::vector<engine::Ref<Effect>> found;
     if (engine::Component* root = rootBehaviour.Get()) {
-        const engine::TypeInfo& elementType = root->GetType();
-        auto carriesElement = [&elementType](const engine::SceneObject& object) {
+        const engine::TypeInfo& elementKind = ElementKind(root->GetType());
+        auto carriesElement = [&elementKind](const engine::SceneObject& object) {
             for (const engine::Ref<engine::Component>& component : object.GetComponents<engine::Component>())
-                if (component && &component->GetType() == &elementType)
+                if (component && component->GetType().Is(elementKind))
                     return true;
             return false;
         };
