@@ -33,10 +33,9 @@ std::shared_ptr<ServerDateTimeConfigNode> Settings() {
     return std::make_shared<ServerDateTimeConfigNode>();
 }
 
-/// Only for information: a time server out of reach is the network's state, not a fault, and the request goes on
-/// over HTTPS; its final failure is reported on its own.
+/// The request goes on over HTTPS after this; only its final failure is reported as such.
 void LogNtpFailure(std::string_view server, std::string_view reason) {
-    Log::InfoFormat("{0} Can't get time from NTP server: '{1}'. {2}", LogPrefix, server, reason);
+    Log::ErrorFormat("{0} Can't get time from NTP server: '{1}'. {2}", LogPrefix, server, reason);
 }
 
 template <class T>
@@ -201,9 +200,15 @@ bool HttpClientTimeRequest::Send() {
     engine::Http::Shared().Send(std::move(request), [this, alive = Life()](engine::HttpResponse response) {
         if (!alive.IsAlive())
             return;
-        if (response.error != engine::HttpResponse::Error::None) {
+        if (response.error != engine::HttpResponse::Error::None && response.status == 0) {
             Log::WarningFormat("{0} ServerDateTime request result. Response is null. Error message: {1}.", LogPrefix,
                                response.errorMessage);
+        } else if (response.error != engine::HttpResponse::Error::None) {
+            // The server answered, but the transfer broke off: its body, if it was a success, may still be whole.
+            if (response.status >= 200 && response.status < 300 && !response.body.empty())
+                received = ParseBody(response.body);
+            Log::WarningFormat("{0} ServerDateTime request result. Response code: {1}. Error message: {2}.", LogPrefix,
+                               response.status, response.errorMessage);
         } else if (!response.Succeeded()) {
             Log::WarningFormat("{0} ServerDateTime request result. Response code: {1}.", LogPrefix, response.status);
         } else if (!response.body.empty()) {

@@ -153,7 +153,7 @@ TEST_F(ServerTimeTest, AnUnansweredNtpFallsBackOnHttpsInUniversalTime) {
     EXPECT_FALSE(service->CurrentRequestProcessorIsNtp());
     // The answer's zone is two hours east, so its 10:00 is 08:00 universal time.
     EXPECT_EQ(service->Received(), DateTime(2024, 3, 4, 8, 0, 0));
-    EXPECT_THAT(log.Take(engine::LogLevel::Info),
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
                 ::testing::Contains("[ServerDateTime] Can't get time from NTP server: '127.0.0.1'. Timeout "
                                     "occurred."));
 }
@@ -164,7 +164,7 @@ TEST_F(ServerTimeTest, AHostWithNoTimeServerRefusesAtOnceAndHttpsTakesOver) {
     Start(fmt::format(R"({{"timeout": 30, "startupRetryInterval": 0.5, "httpsRequestURL": "{}"}})", TimeUrl()));
     ASSERT_TRUE(RunUntilReally([&] { return service->WasReceived(); }, 20));
     EXPECT_EQ(ntpFailures, 1);
-    EXPECT_THAT(log.Take(engine::LogLevel::Info),
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
                 ::testing::Contains("[ServerDateTime] Can't get time from NTP server: '127.0.0.1'. Connection "
                                     "refused."));
 }
