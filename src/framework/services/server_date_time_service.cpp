@@ -193,6 +193,14 @@ std::optional<engine::DateTime> HttpClientTimeRequest::ParseBody(std::string_vie
     return engine::DateTime::Parse(body);
 }
 
+void HttpClientTimeRequest::ReadBody(const std::string& body) {
+    if (body.empty())
+        return;
+    received = ParseBody(body);
+    if (!received && reportParseError)
+        reportParseError("Error with server response when parsing date & time.\n Received data: " + body + ".");
+}
+
 bool HttpClientTimeRequest::Send() {
     const auto settings = Settings();
     engine::HttpRequest request = engine::HttpRequest::Get(settings->httpsRequestURL);
@@ -205,17 +213,14 @@ bool HttpClientTimeRequest::Send() {
                                response.errorMessage);
         } else if (response.error != engine::HttpResponse::Error::None) {
             // The server answered, but the transfer broke off: its body, if it was a success, may still be whole.
-            if (response.status >= 200 && response.status < 300 && !response.body.empty())
-                received = ParseBody(response.body);
+            if (response.status >= 200 && response.status < 300)
+                ReadBody(response.body);
             Log::WarningFormat("{0} ServerDateTime request result. Response code: {1}. Error message: {2}.", LogPrefix,
                                response.status, response.errorMessage);
         } else if (!response.Succeeded()) {
             Log::WarningFormat("{0} ServerDateTime request result. Response code: {1}.", LogPrefix, response.status);
-        } else if (!response.body.empty()) {
-            received = ParseBody(response.body);
-            if (!received && reportParseError)
-                reportParseError(
-                    "Error with server response when parsing date & time.\n Received data: " + response.body + ".");
+        } else {
+            ReadBody(response.body);
         }
         completed = true;
         Completed.Raise(this);

@@ -196,6 +196,26 @@ TEST_F(ServerTimeTest, AnOnDemandRequestTriesNtpThenThreeHttpsAttemptsBeforeFail
     log.Take(engine::LogLevel::Warning);
 }
 
+TEST_F(ServerTimeTest, TheHttpClientTakesABodyThatIsADateAndReportsOneThatIsNot) {
+    httpsBody = "not a date";
+    Start(fmt::format(R"({{"useNtpServerDateTimeRequest": false, "startupRetryAttempts": 0, "httpsRequestURL": "{}",
+                          "httpsRequestProcessor": "Velmoran.ServerTime.HttpClientTimeRequest"}})",
+                      TimeUrl()));
+    std::vector<std::string> parseErrors;
+    service->ParseError.Add(&owner, [&](const std::string& text) { parseErrors.push_back(text); });
+    ASSERT_TRUE(RunUntilReally([&] { return !service->IsDateTimeRequestPending(); }, 10));
+    EXPECT_EQ(finalFailures, 1);
+    EXPECT_THAT(parseErrors, ::testing::ElementsAre("Error with server response when parsing date & time.\n Received "
+                                                    "data: not a date."));
+
+    httpsBody = "2024-05-06 07:08:09";
+    bool received = false;
+    service->RefreshDateTimeFromServer([&] { received = true; });
+    ASSERT_TRUE(RunUntilReally([&] { return received; }, 10));
+    EXPECT_EQ(service->Received(), DateTime(2024, 5, 6, 7, 8, 9));
+    EXPECT_EQ(parseErrors.size(), 1u);
+}
+
 TEST_F(ServerTimeTest, AfterASuccessOnlyARefreshAsksAgain) {
     httpsBody = "2024-05-06 07:08:09";
     Start(fmt::format(R"({{"useNtpServerDateTimeRequest": false, "httpsRequestURL": "{}"}})", TimeUrl()));
