@@ -5,6 +5,7 @@
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "framework/util/platform.h"
+#include "framework/util/system_locale_provider.h"
 
 #include <fmt/format.h>
 #include <sys/utsname.h>
@@ -184,24 +185,7 @@ std::string CrossPromoWaterfallSourceUtils::OperatingSystem() {
 }
 
 std::string CrossPromoWaterfallSourceUtils::RegionCode() {
-    // "es_ES.UTF-8" gives "ES"; a locale without a region counts as the United States, as "C" does.
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (!value || !*value)
-            continue;
-        const std::string_view locale(value);
-        const std::size_t underscore = locale.find('_');
-        if (underscore == std::string_view::npos || underscore + 3 > locale.size())
-            break;
-        std::string region(locale.substr(underscore + 1, 2));
-        if (!std::isalpha(static_cast<unsigned char>(region[0])) ||
-            !std::isalpha(static_cast<unsigned char>(region[1])))
-            break;
-        for (char& c : region)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        return region;
-    }
-    return "US";
+    return SystemLocaleProvider::RegionInfo().TwoLetterISORegionName;
 }
 
 } // namespace Velmoran::CrossPromo::WaterfallSource

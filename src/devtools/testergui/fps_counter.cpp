@@ -289,7 +289,8 @@ void FpsCounterService::RedrawTextureOnGUIIfVisible() {
 
 void FpsCounterService::Describe(engine::TypeBuilder<FpsCounterService>& type) {
     type.Base<CoreService>();
-    type.Attribute(InitializeAfterServices{{"Velmoran.IEngineHostService", "Velmoran.TesterGUI.ITesterGUIService"}});
+    // It draws into the overlay and samples the frames on the host, so it cannot run without either.
+    type.Attribute(RequiredServices{{"Velmoran.TesterGUI.TesterGUIService", "Velmoran.IEngineHostService"}});
 }
 
 // The panel

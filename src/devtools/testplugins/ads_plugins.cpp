@@ -12,8 +12,9 @@ namespace Velmoran::TestPlugins::Adverts {
 namespace {
 
 std::string_view NameOf(BannerPlacement placement) {
-    constexpr std::string_view names[]{"TopLeft", "TopCenter", "TopRight", "BottomLeft", "BottomCenter", "BottomRight"};
-    return names[static_cast<int>(placement)];
+    constexpr std::string_view names[]{"BottomLeft", "BottomCenter", "BottomRight", "TopLeft", "TopCenter", "TopRight"};
+    const auto index = static_cast<std::size_t>(placement);
+    return index < std::size(names) ? names[index] : "Unknown";
 }
 
 } // namespace

@@ -12,7 +12,7 @@ class SceneObject;
 
 namespace Velmoran::TestPlugins::Adverts {
 
-enum class BannerPlacement { TopLeft, TopCenter, TopRight, BottomLeft, BottomCenter, BottomRight };
+enum class BannerPlacement { BottomLeft, BottomCenter, BottomRight, TopLeft, TopCenter, TopRight };
 
 /// The last advert shown.
 struct AdInfo {

@@ -385,8 +385,12 @@ std::string Lines(std::string first, const Tracking::Parameters& parameters) {
 }
 
 std::string_view NameOf(GameAnalyticsProgressionStatus status) {
-    constexpr std::string_view names[]{"Start", "Complete", "Fail"};
-    return names[static_cast<int>(status)];
+    switch (status) {
+    case GameAnalyticsProgressionStatus::Start: return "Start";
+    case GameAnalyticsProgressionStatus::Complete: return "Complete";
+    case GameAnalyticsProgressionStatus::Fail: return "Fail";
+    }
+    return "Unknown";
 }
 
 } // namespace

@@ -229,8 +229,8 @@ public:
     void ClearNotifications() { Log::Info("Clear local notifications"); }
 };
 
-enum class GameAnalyticsProgressionStatus { Start, Complete, Fail };
-enum class GameAnalyticsResourceFlowType { Source, Sink };
+enum class GameAnalyticsProgressionStatus { Start = 1, Complete = 2, Fail = 3 };
+enum class GameAnalyticsResourceFlowType { Source = 1, Sink = 2 };
 
 /// Analytics events, only logged. Parameter lists keep their order; an entry may have no value.
 class Tracking {

@@ -222,7 +222,7 @@ public:
     static constexpr std::string_view DefaultConfigKey = "testPlugins";
     static constexpr std::string_view DefaultNodeFileName = "Test Plugins Config";
     std::string Key() const override { return std::string(DefaultConfigKey); }
-    bool SupportsGoogleSheets() const { return false; }
+    bool SupportsGoogleSheets() const override { return false; }
 
     GameState gameState = GameState::MainMenu;
     AdsConfig ads;

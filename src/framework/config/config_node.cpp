@@ -1,6 +1,8 @@
 #include "framework/config/config_node.h"
 
+#include "engine/reflect/type_info.h"
 #include "framework/config/property_tree.h"
+#include "framework/logging/log.h"
 #include "framework/serialization/json.h"
 
 namespace Velmoran::Config {
@@ -17,6 +19,11 @@ void ConfigNode::Describe(engine::TypeBuilder<ConfigNode>& type) {
     type.Field("useThisConfig", &ConfigNode::useThisConfig);
     type.Field("isUpToDateWithConfig", &ConfigNode::isUpToDateWithConfig);
     type.Field("googleSheetsCache", &ConfigNode::googleSheetsCache);
+}
+
+void ConfigNodeExtension::RefuseNode(const ConfigNode& node) const {
+    Log::ErrorFormat("An extension of {0} cannot be merged into the node '{1}', which is of another class",
+                     ExtendedType().name, node.Key());
 }
 
 void SerializedConfigNode::Describe(engine::TypeBuilder<SerializedConfigNode>& type) {

@@ -10,7 +10,8 @@
 namespace engine {
 template <class T>
 class TypeBuilder;
-}
+struct TypeInfo;
+} // namespace engine
 
 namespace Velmoran {
 class PropertyTree;
@@ -55,6 +56,8 @@ public:
     /// Its key in the configuration tree.
     virtual std::string Key() const = 0;
     virtual bool SupportsCache() const { return true; }
+    /// Whether the configuration tools may fill it from a spreadsheet export; the running game does not ask.
+    virtual bool SupportsGoogleSheets() const { return false; }
     virtual bool IsValid() const { return true; }
     virtual bool Validate() { return false; }
     virtual void OnOwnerContainerUpdated() {}
@@ -77,6 +80,30 @@ public:
 
 protected:
     virtual void OnContentExternallyUpdated() {}
+};
+
+/// Entries for the node of another class, kept apart in the authoring data. The tools that produce the configuration
+/// merge them into that node; the running game never does.
+class ConfigNodeExtension {
+public:
+    virtual ~ConfigNodeExtension() = default;
+    /// The class of the node it extends.
+    virtual const engine::TypeInfo& ExtendedType() const = 0;
+    /// Adds its entries to `node`. A node of another class than `ExtendedType` is left as it is, with an error.
+    virtual void MergeTo(ConfigNode& node) const = 0;
+
+protected:
+    /// `node` as the extended class, or null after the error.
+    template <class Node>
+    Node* Extended(ConfigNode& node) const {
+        if (auto* extended = dynamic_cast<Node*>(&node))
+            return extended;
+        RefuseNode(node);
+        return nullptr;
+    }
+
+private:
+    void RefuseNode(const ConfigNode& node) const;
 };
 
 /// A node whose stored layout carries a version, brought up to date by the authoring tools; the running game does not

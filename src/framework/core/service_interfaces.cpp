@@ -105,6 +105,20 @@ void Describe(engine::TypeBuilder<ILoggerConfiguratorService>& type) {
     Facade(type, "loggerConfiguratorServiceType", "Velmoran.FilteredLoggerConfigurator.LoggerConfiguratorService",
            true);
 }
+std::string IFacebookService::LoginResult::Text() const {
+    if (cancelled)
+        return "cancelled";
+    if (!success)
+        return "failed: " + error;
+    std::string text = "logged in, permissions:";
+    for (std::size_t i = 0; i < grantedPermissions.size(); ++i)
+        text += (i == 0 ? " " : ", ") + grantedPermissions[i];
+    return text;
+}
+void Describe(engine::TypeBuilder<IFacebookService>& type) {
+    type.Base<ICoreService>();
+    type.Attribute(ServiceIdentifyingType{});
+}
 void Describe(engine::TypeBuilder<IDateTimeProviderService>& type) {
     Facade(type, "dateTimeServiceType", "", false);
 }
@@ -174,7 +188,7 @@ void RegisterServiceInterfaces() {
                               IDataService, IEngineHostService, IActivityService, IStateService, IInputService,
                               IAssetsService, IAdvertsService, IAudioService, IAudioModule, CoreAudio,
                               ILocalizationService, IPluginsService, IStoreService, IUIService,
-                              ILoggerConfiguratorService, IDateTimeProviderService>();
+                              ILoggerConfiguratorService, IDateTimeProviderService, IFacebookService>();
     engine::TypeRegistry::Add<IDataModule, IStateModule, IStoreModule, IUIModule, IAdvertsModule, IPluginsModule,
                               IInputModule, ILoggerConfiguratorModule, IActivityModule, IEngineHostModule,
                               ILocaleModule, ILocaleService>();

@@ -283,6 +283,26 @@ public:
     /// The logger's loaded configuration; null before it is loaded.
     virtual std::shared_ptr<FilteredLoggerConfigurator::LoggerConfiguratorConfigNode> LoggerOutputConfig() const = 0;
 };
+/// The social network's sign-in and app events, for a platform that has them; nothing implements it here, so its
+/// callers find none and do nothing.
+class IFacebookService : public virtual ICoreService {
+public:
+    /// How a sign-in ended.
+    struct LoginResult {
+        bool success = false;
+        bool cancelled = false;
+        std::vector<std::string> grantedPermissions;
+        std::string error;
+
+        /// The outcome in words, for the log: never the token.
+        std::string Text() const;
+    };
+
+    /// Asks for the permissions; `done` follows later, once.
+    virtual void FacebookLogin(std::vector<std::string> permissions, std::function<void(const LoginResult&)> done) = 0;
+    virtual void FacebookLogout() = 0;
+    virtual void LogEvent(std::string_view eventName) = 0;
+};
 /// Reached through `Core::GetService`; nothing implements it here.
 class IDateTimeProviderService : public virtual ICoreService {
 public:
@@ -317,6 +337,7 @@ void Describe(engine::TypeBuilder<IPluginsService>& type);
 void Describe(engine::TypeBuilder<IStoreService>& type);
 void Describe(engine::TypeBuilder<IUIService>& type);
 void Describe(engine::TypeBuilder<ILoggerConfiguratorService>& type);
+void Describe(engine::TypeBuilder<IFacebookService>& type);
 void Describe(engine::TypeBuilder<IDateTimeProviderService>& type);
 
 } // namespace Velmoran

@@ -33,10 +33,9 @@ std::shared_ptr<ServerDateTimeConfigNode> Settings() {
     return std::make_shared<ServerDateTimeConfigNode>();
 }
 
-/// Only for information: a time server out of reach is the network's state, not a fault, and the request goes on
-/// over HTTPS; its final failure is reported on its own.
+/// The request goes on over HTTPS after this; only its final failure is reported as such.
 void LogNtpFailure(std::string_view server, std::string_view reason) {
-    Log::InfoFormat("{0} Can't get time from NTP server: '{1}'. {2}", LogPrefix, server, reason);
+    Log::ErrorFormat("{0} Can't get time from NTP server: '{1}'. {2}", LogPrefix, server, reason);
 }
 
 template <class T>
@@ -194,6 +193,14 @@ std::optional<engine::DateTime> HttpClientTimeRequest::ParseBody(std::string_vie
     return engine::DateTime::Parse(body);
 }
 
+void HttpClientTimeRequest::ReadBody(const std::string& body) {
+    if (body.empty())
+        return;
+    received = ParseBody(body);
+    if (!received && reportParseError)
+        reportParseError("Error with server response when parsing date & time.\n Received data: " + body + ".");
+}
+
 bool HttpClientTimeRequest::Send() {
     const auto settings = Settings();
     engine::HttpRequest request = engine::HttpRequest::Get(settings->httpsRequestURL);
@@ -201,16 +208,19 @@ bool HttpClientTimeRequest::Send() {
     engine::Http::Shared().Send(std::move(request), [this, alive = Life()](engine::HttpResponse response) {
         if (!alive.IsAlive())
             return;
-        if (response.error != engine::HttpResponse::Error::None) {
+        if (response.error != engine::HttpResponse::Error::None && response.status == 0) {
             Log::WarningFormat("{0} ServerDateTime request result. Response is null. Error message: {1}.", LogPrefix,
                                response.errorMessage);
+        } else if (response.error != engine::HttpResponse::Error::None) {
+            // The server answered, but the transfer broke off: its body, if it was a success, may still be whole.
+            if (response.status >= 200 && response.status < 300)
+                ReadBody(response.body);
+            Log::WarningFormat("{0} ServerDateTime request result. Response code: {1}. Error message: {2}.", LogPrefix,
+                               response.status, response.errorMessage);
         } else if (!response.Succeeded()) {
             Log::WarningFormat("{0} ServerDateTime request result. Response code: {1}.", LogPrefix, response.status);
-        } else if (!response.body.empty()) {
-            received = ParseBody(response.body);
-            if (!received && reportParseError)
-                reportParseError(
-                    "Error with server response when parsing date & time.\n Received data: " + response.body + ".");
+        } else {
+            ReadBody(response.body);
         }
         completed = true;
         Completed.Raise(this);

@@ -110,6 +110,9 @@ public:
     engine::DateTime ReceivedDate() override { return received.value_or(engine::DateTime()); }
 
 private:
+    /// An empty body is no answer; one that is no date and time is reported as such.
+    void ReadBody(const std::string& body);
+
     std::optional<engine::DateTime> received;
     bool completed = false;
 };

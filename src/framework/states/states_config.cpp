@@ -56,6 +56,15 @@ void StatesConfigNode::ScenePathChanged(const std::string& oldPath, const std::s
     }
 }
 
+const engine::TypeInfo& StatesConfigNodeExtension::ExtendedType() const {
+    return engine::TypeOf<StatesConfigNode>();
+}
+
+void StatesConfigNodeExtension::MergeTo(Config::ConfigNode& node) const {
+    if (auto* states = Extended<StatesConfigNode>(node))
+        MergeTo(*states);
+}
+
 void StatesConfigNodeExtension::MergeTo(StatesConfigNode& node) const {
     node.subStates.insert(node.subStates.end(), subStates.begin(), subStates.end());
 }

@@ -89,10 +89,12 @@ public:
 };
 
 /// More sub-states for the node, merged by the tools that produce the configuration, after those already present.
-struct StatesConfigNodeExtension {
+struct StatesConfigNodeExtension : Config::ConfigNodeExtension {
     static constexpr std::string_view DefaultNodeFileName = "States Extension Config Node";
     std::vector<SubStateData> subStates;
 
+    const engine::TypeInfo& ExtendedType() const override;
+    void MergeTo(Config::ConfigNode& node) const override;
     void MergeTo(StatesConfigNode& node) const;
     static void Describe(engine::TypeBuilder<StatesConfigNodeExtension>& type);
 };

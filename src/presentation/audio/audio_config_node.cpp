@@ -72,6 +72,15 @@ void AudioConfigNode::Describe(engine::TypeBuilder<AudioConfigNode>& type) {
     type.Field("voiceVolumeConfigurationKey", &Node::voiceVolumeConfigurationKey);
 }
 
+const engine::TypeInfo& AudioConfigNodeExtension::ExtendedType() const {
+    return engine::TypeOf<AudioConfigNode>();
+}
+
+void AudioConfigNodeExtension::MergeTo(Config::ConfigNode& node) const {
+    if (auto* audio = Extended<AudioConfigNode>(node))
+        MergeTo(*audio);
+}
+
 void AudioConfigNodeExtension::MergeTo(AudioConfigNode& node) const {
     node.soundsData.insert(node.soundsData.end(), soundsData.begin(), soundsData.end());
     node.soundGroupsData.insert(node.soundGroupsData.end(), soundGroupsData.begin(), soundGroupsData.end());

@@ -138,10 +138,12 @@ public:
 };
 
 /// More entries and groups for the node, from another part of the configuration.
-struct AudioConfigNodeExtension {
+struct AudioConfigNodeExtension : Config::ConfigNodeExtension {
     std::vector<SoundGroupData> soundGroupsData;
     std::vector<SoundData> soundsData;
 
+    const engine::TypeInfo& ExtendedType() const override;
+    void MergeTo(Config::ConfigNode& node) const override;
     /// Appends its lists to the node's; keys present in both stay twice.
     void MergeTo(AudioConfigNode& node) const;
 

@@ -163,7 +163,7 @@ public:
     static constexpr std::string_view ConfigKey = "holdvane_achievementsConfig";
     static constexpr std::string_view DefaultFileName = "AchievementsConfig";
     std::string Key() const override { return std::string(ConfigKey); }
-    bool SupportsGoogleSheets() const { return true; }
+    bool SupportsGoogleSheets() const override { return true; }
 
     /// The node read first, else the one of the configuration tree; an empty node without one.
     static std::shared_ptr<AchievementsConfigNode> Instance();

@@ -247,6 +247,12 @@ TEST(TrackingTest, EventsAreOnlyLoggedAndParameterListsKeepTheirOrder) {
     EXPECT_EQ(tracking.GetExponeaSessionNumber(), 0);
     tracking.UpdateExponeaParameters({{"b", "1"}, {"a", std::nullopt}});
     EXPECT_TRUE(log.Contains("Plugins Tracking Update Exponea Parameters:\nb:1\na:\n"));
+    // The statuses and flows count from 1, and are logged by name.
+    tracking.LogGAProgressionEvent(static_cast<GameAnalyticsProgressionStatus>(3), "world", "1", "2", std::nullopt);
+    EXPECT_TRUE(log.Contains("Log Game Analytics Progression Event, status: Fail, progression1: world, "
+                             "progression2: 1, progression3: 2"));
+    tracking.LogGAResourcessEvent(static_cast<GameAnalyticsResourceFlowType>(2), "coins", 5, "car", "tank");
+    EXPECT_TRUE(log.Contains("flowType: Sink, currency: coins"));
 }
 
 TEST(LocalNotificationTest, OnlyTheFormWithParametersCountsThem) {

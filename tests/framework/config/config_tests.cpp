@@ -3,7 +3,10 @@
 #include "framework/core/exceptions.h"
 #include "framework/framework_types.h"
 #include "framework/serialization/json.h"
+#include "framework/states/states_config.h"
 #include "support/engine_test.h"
+
+#include <gmock/gmock.h>
 
 namespace Velmoran {
 
@@ -199,6 +202,24 @@ TEST_F(ConfigTest, HostileAPatchValueOfTheWrongTypeForItsFieldIsRefusedAndTheRes
             }
         }
     }
+}
+
+TEST_F(ConfigTest, AnExtensionMergesAfterTheEntriesOfItsOwnNodeClassOnly) {
+    States::StatesConfigNode states;
+    states.subStates.push_back({.key = "shop"});
+    States::StatesConfigNodeExtension more;
+    more.subStates.push_back({.key = "activity"});
+    const Config::ConfigNodeExtension& extension = more;
+    EXPECT_EQ(&extension.ExtendedType(), &engine::TypeOf<States::StatesConfigNode>());
+
+    extension.MergeTo(states);
+    ASSERT_EQ(states.subStates.size(), 2u);
+    EXPECT_EQ(states.subStates[1].key, "activity");
+    CarNode car;
+    extension.MergeTo(car);
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
+                ::testing::ElementsAre(::testing::HasSubstr("cannot be merged into the node 'car'")));
+    EXPECT_EQ(car.speed, 10);
 }
 
 } // namespace

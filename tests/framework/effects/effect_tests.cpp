@@ -1,6 +1,7 @@
 #include "engine/canvas/canvas.h"
 #include "engine/core/time.h"
 #include "engine/io/crypto.h"
+#include "engine/reflect/type_builder.h"
 #include "engine/render/particle_system.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
@@ -43,6 +44,20 @@ Internal::BehaviourData Segment(BehaviourType type, float start = 0, float end =
     segment.loopCount = loopCount;
     return segment;
 }
+
+/// Two classes of one kind of element, as a window and a panel of its own inside it.
+struct Panel : engine::Component {
+    static void Describe(engine::TypeBuilder<Panel>& type) {
+        type.Name("Test.Panel");
+        type.Base<engine::Component>();
+    }
+};
+struct Dialog : Panel {
+    static void Describe(engine::TypeBuilder<Dialog>& type) {
+        type.Name("Test.Dialog");
+        type.Base<Panel>();
+    }
+};
 
 class EffectTest : public engine::EngineTest {
 protected:
@@ -293,6 +308,28 @@ TEST_F(EffectTest, AShowDuringAHideTurnsBackAndFailsTheHide) {
     EXPECT_THAT(calls, ElementsAre("hide failed", "show done"));
     EXPECT_EQ(effects.Mode(), EffectState::Idle);
     EXPECT_FLOAT_EQ(group->Alpha(), 1);
+}
+
+TEST_F(EffectTest, AGroupLeavesTheEffectsOfNestedElementsOfAnyClassToTheirOwnGroups) {
+    engine::TypeRegistry::Add<Panel, Dialog>();
+    auto& root = object->AddComponent<Dialog>();
+    Effect& own = AddFade({}, ControlMode::Transition);
+    auto addFadeTo = [](engine::SceneObject& carrier) -> Effect& {
+        return carrier.AddComponent<Effect>([](Effect& effect) {
+            effect.data.effectorData.push_back(AlphaRecord(0, 1));
+            effect.controlMode = ControlMode::Transition;
+        });
+    };
+    engine::SceneObject& plain = engine::SceneObject::Create("Plain", object->GetTransform());
+    Effect& plainFade = addFadeTo(plain);
+    engine::SceneObject& panel = engine::SceneObject::Create("Panel", object->GetTransform());
+    panel.AddComponent<Panel>();
+    addFadeTo(panel);
+    addFadeTo(engine::SceneObject::Create("Inside", panel.GetTransform()));
+
+    EffectGroup effects(&root);
+    effects.PlayImmediateShowTransition();
+    EXPECT_THAT(effects.Effects(), ElementsAre(engine::Ref<Effect>(&own), engine::Ref<Effect>(&plainFade)));
 }
 
 TEST_F(EffectTest, ASharedPresetDrivesTheEffectInPlaceOfItsOwnData) {

@@ -153,7 +153,7 @@ TEST_F(ServerTimeTest, AnUnansweredNtpFallsBackOnHttpsInUniversalTime) {
     EXPECT_FALSE(service->CurrentRequestProcessorIsNtp());
     // The answer's zone is two hours east, so its 10:00 is 08:00 universal time.
     EXPECT_EQ(service->Received(), DateTime(2024, 3, 4, 8, 0, 0));
-    EXPECT_THAT(log.Take(engine::LogLevel::Info),
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
                 ::testing::Contains("[ServerDateTime] Can't get time from NTP server: '127.0.0.1'. Timeout "
                                     "occurred."));
 }
@@ -164,7 +164,7 @@ TEST_F(ServerTimeTest, AHostWithNoTimeServerRefusesAtOnceAndHttpsTakesOver) {
     Start(fmt::format(R"({{"timeout": 30, "startupRetryInterval": 0.5, "httpsRequestURL": "{}"}})", TimeUrl()));
     ASSERT_TRUE(RunUntilReally([&] { return service->WasReceived(); }, 20));
     EXPECT_EQ(ntpFailures, 1);
-    EXPECT_THAT(log.Take(engine::LogLevel::Info),
+    EXPECT_THAT(log.Take(engine::LogLevel::Error),
                 ::testing::Contains("[ServerDateTime] Can't get time from NTP server: '127.0.0.1'. Connection "
                                     "refused."));
 }
@@ -194,6 +194,26 @@ TEST_F(ServerTimeTest, AnOnDemandRequestTriesNtpThenThreeHttpsAttemptsBeforeFail
                               "data: not a date");
     log.Take(engine::LogLevel::Error);
     log.Take(engine::LogLevel::Warning);
+}
+
+TEST_F(ServerTimeTest, TheHttpClientTakesABodyThatIsADateAndReportsOneThatIsNot) {
+    httpsBody = "not a date";
+    Start(fmt::format(R"({{"useNtpServerDateTimeRequest": false, "startupRetryAttempts": 0, "httpsRequestURL": "{}",
+                          "httpsRequestProcessor": "Velmoran.ServerTime.HttpClientTimeRequest"}})",
+                      TimeUrl()));
+    std::vector<std::string> parseErrors;
+    service->ParseError.Add(&owner, [&](const std::string& text) { parseErrors.push_back(text); });
+    ASSERT_TRUE(RunUntilReally([&] { return !service->IsDateTimeRequestPending(); }, 10));
+    EXPECT_EQ(finalFailures, 1);
+    EXPECT_THAT(parseErrors, ::testing::ElementsAre("Error with server response when parsing date & time.\n Received "
+                                                    "data: not a date."));
+
+    httpsBody = "2024-05-06 07:08:09";
+    bool received = false;
+    service->RefreshDateTimeFromServer([&] { received = true; });
+    ASSERT_TRUE(RunUntilReally([&] { return received; }, 10));
+    EXPECT_EQ(service->Received(), DateTime(2024, 5, 6, 7, 8, 9));
+    EXPECT_EQ(parseErrors.size(), 1u);
 }
 
 TEST_F(ServerTimeTest, AfterASuccessOnlyARefreshAsksAgain) {

@@ -5,6 +5,7 @@
 #include "framework/util/extension_methods.h"
 #include "framework/util/file_utility.h"
 #include "framework/util/reflection_utility.h"
+#include "framework/util/system_locale_provider.h"
 #include "framework/util/text_utility.h"
 #include "framework/util/thread_utility.h"
 #include "support/engine_test.h"
@@ -13,7 +14,9 @@
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <future>
+#include <optional>
 #include <thread>
 
 namespace Velmoran {
@@ -60,6 +63,42 @@ TEST(TextUtility, CasesFollowUnicode) {
     EXPECT_FALSE(TextUtility::IsCharacterRAndAlCat("añ ש", 4)) << "past the end";
     EXPECT_EQ(TextUtility::Truncate("añbc", 2), "añ");
     EXPECT_EQ(TextUtility::RemoveWhitespaces(" a b\tc\n"), "abc");
+}
+
+TEST(SystemLocaleProvider, TheRegionIsTheFirstSetLocalesOwn) {
+    struct Case {
+        const char* all;
+        const char* messages;
+        const char* lang;
+        std::string_view region;
+    };
+    const Case cases[]{
+        {nullptr, nullptr, "es_ES.UTF-8", "ES"},
+        {"", "pt_br", "de_DE.UTF-8", "BR"},      // an empty variable is not set; case is the system's
+        {"C", nullptr, "fr_FR.UTF-8", "US"},     // the first set one decides, even without a region
+        {nullptr, nullptr, "sr_1X@latin", "US"}, // no two letters after the language
+        {nullptr, nullptr, nullptr, "US"},
+    };
+    const std::string_view names[]{"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::optional<std::string>> saved;
+    for (const std::string_view name : names) {
+        const char* value = std::getenv(std::string(name).c_str());
+        saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    auto set = [](std::string_view name, const char* value) {
+        if (value)
+            setenv(std::string(name).c_str(), value, 1);
+        else
+            unsetenv(std::string(name).c_str());
+    };
+    for (const Case& each : cases) {
+        set(names[0], each.all);
+        set(names[1], each.messages);
+        set(names[2], each.lang);
+        EXPECT_EQ(SystemLocaleProvider::RegionInfo().TwoLetterISORegionName, each.region) << each.lang;
+    }
+    for (std::size_t i = 0; i < saved.size(); ++i)
+        set(names[i], saved[i] ? saved[i]->c_str() : nullptr);
 }
 
 TEST(SimpleGuid, CountsUpInOrdinalOrder) {
