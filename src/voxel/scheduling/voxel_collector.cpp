@@ -100,6 +100,8 @@ struct CollectorState {
     /// Each worker's lane while it sleeps after a cycle with nothing to do; null while it works. Set and read under
     /// `sleepMutex`.
     std::vector<Lane*> parkedIdle;
+    /// The form without threads left its chunks to the next frame, which then prepares them before anything else.
+    bool resumeAtChunks = false;
 
     std::mutex countLock;
     int lastThread = 0;
@@ -408,6 +410,7 @@ void InitMultithreadedRebuilder(int count, bool startThreads) {
     std::lock_guard lock(state.workersMutex);
     state.multithreadIndex = 0;
     state.continueMultithreads = true;
+    state.resumeAtChunks = false;
     state.idleEpochs.clear();
     {
         std::lock_guard sleeping(state.sleepMutex);
@@ -559,6 +562,8 @@ void VoxelCollector::OnCreate() {
     }
     State().instance = *this;
     State().startPriority = static_cast<int>(threadPriority);
+    // The form without threads measures each frame's load; the meter follows every frame from now on.
+    FrameTimer::Install();
     // Greedy marching's texture templates are read by the workers; they load here, on the main thread, first.
     MarchingCubesSettings::Load();
     engine::Engine::AwaitingWorkers.AddStatic(&AwaitWorkersIdle);
@@ -891,10 +896,19 @@ void VoxelCollector::OnFrame() {
         return;
     // The form without threads: lane 0, one step per frame.
     const auto set = state.Set();
+    // The frame after one that had no time left for the chunks prepares them first, whatever its own load, so that
+    // a device that is always busy still rebuilds every other frame.
+    if (state.resumeAtChunks) {
+        state.resumeAtChunks = false;
+        PrepareChunks(*set, set->lanes[0], RebuildStatus::Rebuilding);
+        return;
+    }
     RunLaneOperations(set->lanes[0], false);
     // During a match a frame that has spent most of its time leaves the chunks to the next one.
-    if (state.gameplay.load() && FrameTimer::CurrentPercentLoad() > 0.8f)
+    if (state.gameplay.load() && FrameTimer::CurrentPercentLoad() > 0.8f) {
+        state.resumeAtChunks = true;
         return;
+    }
     PrepareChunks(*set, set->lanes[0], RebuildStatus::Rebuilding);
 }
 
