@@ -38,6 +38,18 @@ std::optional<engine::Bytes> ResourcesDataManager::ReadDataFile(std::string_view
     return std::nullopt;
 }
 
+std::optional<engine::Bytes> BinaryResourcesDataManager::Serialize(const engine::TypeInfo& type,
+                                                                   const void* value) const {
+    if (!value)
+        return std::nullopt;
+    try {
+        return Velmoran::BinarySerializer::Serialize(type, value);
+    } catch (const std::exception& error) {
+        engine::LogInfo("{}", error.what());
+        return std::nullopt;
+    }
+}
+
 engine::Boxed BinaryResourcesDataManager::Deserialize(const engine::TypeInfo& type, engine::ByteSpan bytes) const {
     if (bytes.empty())
         return {};
@@ -47,6 +59,12 @@ engine::Boxed BinaryResourcesDataManager::Deserialize(const engine::TypeInfo& ty
         engine::LogInfo("{}", error.what());
         return {};
     }
+}
+
+std::optional<engine::Bytes> XMLResourcesDataManager::Serialize(const engine::TypeInfo& type, const void* value) const {
+    if (!value)
+        return std::nullopt;
+    return Velmoran::Serializer::SerializeXML(type, value);
 }
 
 engine::Boxed XMLResourcesDataManager::Deserialize(const engine::TypeInfo& type, engine::ByteSpan bytes) const {

@@ -41,7 +41,15 @@ public:
         return Deserialize(engine::TypeOf<T>(), *bytes).template ShareAs<T>();
     }
 
+    /// The bytes of `data` in this manager's stored form, as a data file of the content holds them; nothing, with
+    /// the reason logged, when it cannot be stored.
+    template <class T>
+    std::optional<engine::Bytes> Serialize(const T& data) const {
+        return Serialize(engine::TypeOf<T>(), &data);
+    }
+
     virtual std::optional<engine::Bytes> ReadDataFile(std::string_view path, bool dataAsset);
+    virtual std::optional<engine::Bytes> Serialize(const engine::TypeInfo& type, const void* value) const = 0;
     /// Empty, with the reason logged, when the bytes hold no object of that type.
     virtual engine::Boxed Deserialize(const engine::TypeInfo& type, engine::ByteSpan bytes) const = 0;
 };
@@ -49,12 +57,16 @@ public:
 /// Shipped data in the binary object format.
 class BinaryResourcesDataManager : public ResourcesDataManager {
 public:
+    using ResourcesDataManager::Serialize;
+    std::optional<engine::Bytes> Serialize(const engine::TypeInfo& type, const void* value) const override;
     engine::Boxed Deserialize(const engine::TypeInfo& type, engine::ByteSpan bytes) const override;
 };
 
 /// Shipped data in the XML form, read from text assets.
 class XMLResourcesDataManager : public ResourcesDataManager {
 public:
+    using ResourcesDataManager::Serialize;
+    std::optional<engine::Bytes> Serialize(const engine::TypeInfo& type, const void* value) const override;
     engine::Boxed Deserialize(const engine::TypeInfo& type, engine::ByteSpan bytes) const override;
 };
 

@@ -54,6 +54,8 @@ void GameOfLife::OnDestroy() {
 
 void GameOfLife::Describe(engine::TypeBuilder<GameOfLife>& type) {
     type.Base<engine::Component>();
+    type.Field("target", &GameOfLife::target);
+    type.Field("keepGoing", &GameOfLife::keepGoing);
 }
 
 // The bobbing cube.
@@ -91,9 +93,14 @@ void WaypointCubeAnimator::SetAnimation(float progress) {
 
 void WaypointCubeAnimator::Describe(engine::TypeBuilder<WaypointCubeAnimator>& type) {
     type.Base<engine::Component>();
+    type.Field("startPosition", &WaypointCubeAnimator::startPosition);
+    type.Field("endPosition", &WaypointCubeAnimator::endPosition);
+    type.Field("rotationVector", &WaypointCubeAnimator::rotationVector);
     type.Field("verticalAnimRange", &WaypointCubeAnimator::verticalAnimRange);
     type.Field("rotationSpeed", &WaypointCubeAnimator::rotationSpeed);
     type.Field("animSpeed", &WaypointCubeAnimator::animSpeed);
+    type.Field("animDir", &WaypointCubeAnimator::animDir);
+    type.Field("animProgress", &WaypointCubeAnimator::animProgress);
     type.Field("animate", &WaypointCubeAnimator::animate);
     type.Command("StartAnim", &WaypointCubeAnimator::StartAnim);
 }

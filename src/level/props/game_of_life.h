@@ -17,8 +17,8 @@ namespace holdvane {
 class Volume;
 
 /// Prepares a life automaton over its volume for the voxel collector and slows the voxel workers while it is there;
-/// when the last such element goes, the workers' pause from before the first comes back, as kept at the automaton's
-/// it would slow the voxel work of every later level of the run. Not for shipped levels.
+/// when the last such element goes, the workers' pause from before the first comes back: left at the automaton's, it
+/// would slow the voxel work of every later level of the run. Not for shipped levels.
 class GameOfLife : public engine::Component {
 public:
     /// ms that the workers pause between busy rounds while an automaton is prepared.

@@ -155,10 +155,13 @@ bool ChunkMesher::Prepare(const std::shared_ptr<ChunkData>& chunk, MeshBuilder& 
         return false;
     auto palette = volume->Palette();
     if (!palette || palette->empty()) {
+        // A volume without colours takes the shared ones, as its set-up would give it; only when there are none
+        // either is that a fault worth telling.
         palette = VoxelCollector::Colors();
-        engine::LogError("pallet fix failed");
         if (palette && !palette->empty())
             volume->SetPalette(palette);
+        else
+            engine::LogError("pallet fix failed");
     }
     builder.ownPalette = palette;
     CopyChunkForMeshing(*chunk, *volume, builder.ownVoxels, builder.ownSettings);

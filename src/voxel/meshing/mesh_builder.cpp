@@ -546,7 +546,6 @@ void MeshBuilderPool::Store(std::shared_ptr<MeshBuilder> builder) {
 }
 
 void MeshBuilderPool::Fill(int count) {
-    engine::LogError("Init MeshBuilders, Count: {}", count);
     std::vector<std::shared_ptr<MeshBuilder>> taken;
     taken.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i)
@@ -556,6 +555,7 @@ void MeshBuilderPool::Fill(int count) {
 }
 
 void MeshBuilderPool::InitPools(int count, bool async) {
+    engine::LogError("Init MeshBuilders, Count: {}", count);
     engine::Routine routine = InitPoolsAsync(count);
     if (async) {
         Velmoran::TimingUpdate::RunOnMultiThread(std::move(routine));

@@ -134,6 +134,24 @@ TEST_F(DocumentsTest, ShippedXmlReadsWhatTheXmlFormWrites) {
     EXPECT_FALSE(XMLResourcesDataManager().LoadData<Garage>("Vehicles/Cut", false));
 }
 
+TEST_F(DocumentsTest, EachShippedFormReadsTheBytesItsOwnSerializeWrites) {
+    const auto binary = BinaryResourcesDataManager().Serialize(*Make(6, "binary"));
+    const auto xml = XMLResourcesDataManager().Serialize(*Make(7, "x <y>"));
+    ASSERT_TRUE(binary && xml);
+    ASSERT_FALSE(xml->empty());
+    EXPECT_EQ(xml->front(), '<') << "the XML form writes XML";
+    WriteContent("Levels/Own.txt", std::string(binary->begin(), binary->end()));
+    WriteContent("Vehicles/Own.xml", std::string(xml->begin(), xml->end()));
+
+    const auto fromBinary = BinaryResourcesDataManager().LoadData<Garage>("Levels/Own", false);
+    const auto fromXml = XMLResourcesDataManager().LoadData<Garage>("Vehicles/Own", false);
+    ASSERT_TRUE(fromBinary && fromXml);
+    EXPECT_EQ(fromBinary->cars, 6);
+    EXPECT_EQ(fromBinary->selected, "binary");
+    EXPECT_EQ(fromXml->cars, 7);
+    EXPECT_EQ(fromXml->selected, "x <y>");
+}
+
 TEST_F(DocumentsTest, SettingsAssetsLieUnderConfiguration) {
     WriteContent("Configuration/InputManager/InputManagerSettings.asset", R"({"$type": "SettingsAsset"})");
     EXPECT_TRUE(SettingsAsset::LoadSettingsResource<SettingsAsset>("InputManagerSettings", "InputManager/"));

@@ -255,6 +255,23 @@ TEST_F(ChunkMesherTest, BuildsAMeshAtOnceWithoutApplyingIt) {
     EXPECT_NE(chunk.GetMesh(), target) << "and the chunk does not wear it";
 }
 
+TEST_F(ChunkMesherTest, AVolumeWithoutColoursTakesTheSharedOnesAndOnlyTheirLackIsAFault) {
+    Volume& volume = MakeVolume(16, 16, 16, false);
+    volume.SetValueAndColor(3, 3, 3, 1, 1);
+    volume.Data()->SetPalette(nullptr);
+    engine::Mesh mesh;
+    BuildChunkMeshNow(*volume.Chunks()[0], mesh);
+    EXPECT_EQ(mesh.VertexCount(), 24);
+    EXPECT_EQ(volume.Data()->Palette(), VoxelCollector::Colors());
+    EXPECT_TRUE(log.Take(engine::LogLevel::Error).empty()) << "the shared colours mended it";
+
+    Volume& bare = MakeVolume(16, 16, 16, false);
+    bare.Data()->SetPalette(nullptr);
+    VoxelCollector::SetColors({});
+    BuildChunkMeshNow(*bare.Chunks()[0], mesh);
+    EXPECT_THAT(log.Take(engine::LogLevel::Error), ::testing::ElementsAre("pallet fix failed"));
+}
+
 } // namespace
 } // namespace holdvane
 

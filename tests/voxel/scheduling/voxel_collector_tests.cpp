@@ -225,6 +225,34 @@ TEST_F(CollectorTest, TheSingleRoutineFormServesOneLaneOnTheMainThread) {
     ASSERT_TRUE(RunUntil([&] { return CountIdle(chunks) == 2 && VoxelCollector::GetQueuedActionsCount() == 0; }, 1));
 }
 
+TEST_F(CollectorTest, WithoutThreadsAMatchThatNeverHasTimeToSpareStillPreparesChunksEveryOtherFrame) {
+    MakeCollector(RebuildType::Coroutine, 1);
+    Volume& volume = MakeVolume(16, 16, 16);
+    const auto chunk = AllData(volume).front();
+    ASSERT_TRUE(RunUntil([&] { return VoxelCollector::GetQueuedActionsCount() == 0 && CountIdle({chunk}) == 1; }, 1));
+
+    // Every frame looks as if it had already spent a long time when the collector measures it.
+    static constexpr auto overloaded = +[] { FrameTimer::FrameStartTime -= 1000; };
+    engine::Engine::FrameStarted.AddStatic(overloaded);
+    VoxelCollector::ApplyProcessingSettings(true, 1, 16, 1);
+    int ran = 0;
+    const auto count = [&] { ++ran; };
+    VoxelCollector::AddMultithreadOperation(std::function<void()>(count));
+    VoxelCollector::AddMeToRebuildQueue(chunk);
+    RunFrames(1);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(chunk->Status(), RebuildStatus::InQueue) << "the loaded frame leaves its chunks";
+    VoxelCollector::AddMultithreadOperation(std::function<void()>(count));
+    RunFrames(1);
+    EXPECT_NE(chunk->Status(), RebuildStatus::InQueue) << "the next one prepares them, loaded as it is";
+    EXPECT_EQ(ran, 1) << "before any operation";
+    RunFrames(1);
+    EXPECT_EQ(ran, 2);
+
+    engine::Engine::FrameStarted.RemoveStatic(overloaded);
+    VoxelCollector::ApplyProcessingSettings(false, 16, 16, 32);
+}
+
 TEST_F(CollectorTest, DuringPlayAVolumeKeepsOneLaneAndItsOperationsRunInOrder) {
     MakeCollector(RebuildType::MultiThread, 4);
     Volume& volume = MakeVolume(16, 16, 16);
