@@ -9,17 +9,12 @@
 
 namespace holdvane {
 
-namespace {
-
-std::shared_ptr<Velmoran::SmartProperty<bool>> MphProperty() {
+std::shared_ptr<Velmoran::SmartProperty<bool>> SpeedUnitSettings::MphProperty() {
     using Velmoran::Core;
     if (!Core::Data)
         return nullptr;
-    return Core::Data->GetProperty<bool>(std::string(SpeedUnitSettings::mphPropertyKey), true,
-                                         Core::Data->CloudOrDefaultContainer());
+    return Core::Data->GetProperty<bool>(std::string(mphPropertyKey), true, Core::Data->CloudOrDefaultContainer());
 }
-
-} // namespace
 
 bool SpeedUnitSettings::IsMphUnit() {
     const auto property = MphProperty();

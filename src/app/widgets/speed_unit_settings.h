@@ -2,7 +2,13 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string_view>
+
+namespace Velmoran {
+template <class T>
+class SmartProperty;
+}
 
 namespace holdvane {
 
@@ -15,6 +21,9 @@ public:
     static constexpr float kmhToMph = 0.6213712f;
 
     static bool IsMphUnit();
+    /// The stored flag itself, for the screens that show the unit and follow its changes; null without the data
+    /// service. Every reader takes it from here, so that it lives in the one container.
+    static std::shared_ptr<Velmoran::SmartProperty<bool>> MphProperty();
     static void SetMphUnit(bool mph);
     /// The remote "UNIT_TO_KM", 2 unless a number arrived.
     static float UnitToKm();

@@ -233,13 +233,13 @@ enum class GameAnalyticsProgressionStatus { Start = 1, Complete = 2, Fail = 3 };
 enum class GameAnalyticsResourceFlowType { Source = 1, Sink = 2 };
 
 /// Analytics events, only logged. Parameter lists keep their order; an entry may have no value.
-class Tracking {
+class Tracking : public ITracking {
 public:
     using Parameters = std::vector<std::pair<std::string, std::optional<std::string>>>;
 
     void Initialize() {}
     void Deinitialize() {}
-    void LogEvent(std::string_view eventName);
+    void LogEvent(std::string_view eventName) override;
     void LogEvent(std::string_view eventName, const Parameters& parameters);
     void LogFiksuEvent(std::string_view eventName);
     void LogGAEvent(const std::vector<std::string>& parameters, float value);

@@ -168,7 +168,7 @@ std::string Config::GetParameter(std::string_view key, std::string_view defaultV
 
 TestPluginsService::TestPluginsService()
     : node(SharedNode()), ads(std::make_unique<Adverts::Ads>()), store(std::make_unique<Store::StoreNative>()),
-      tracking(std::make_unique<Tracking>()), system(std::make_unique<SystemNative>()),
+      tracking(std::make_unique<TestPlugins::Tracking>()), system(std::make_unique<SystemNative>()),
       push(std::make_unique<PushNotification>()), local(std::make_unique<LocalNotification>()),
       config(std::make_unique<TestPlugins::Config>()), social(std::make_unique<SocialPlugins>()),
       gameServices(std::make_unique<GameServicesPlugin>()) {}
@@ -382,6 +382,10 @@ void Describe(engine::TypeBuilder<SubscriptionState>& type) {
         .Value("FreeTrial", SubscriptionState::FreeTrial)
         .Value("OnHold", SubscriptionState::OnHold)
         .Value("GracePeriod", SubscriptionState::GracePeriod);
+}
+
+ITracking& TestPluginsService::Tracking() {
+    return *tracking;
 }
 
 ISystem& TestPluginsService::System() {

@@ -304,7 +304,8 @@ public:
     TestPlugins::Config& TestConfig() { return *config; }
     Adverts::Ads& Ads() { return *ads; }
     Store::StoreNative& Store() { return *store; }
-    Tracking& GetTracking() { return *tracking; }
+    ITracking& Tracking() override;
+    TestPlugins::Tracking& GetTracking() { return *tracking; }
     ISystem& System() override;
     SystemNative& SystemPlugin() { return *system; }
     PushNotification& GetPushNotification() { return *push; }
@@ -323,7 +324,7 @@ private:
     std::shared_ptr<TestPluginsConfigNode> node;
     std::unique_ptr<Adverts::Ads> ads;
     std::unique_ptr<Store::StoreNative> store;
-    std::unique_ptr<Tracking> tracking;
+    std::unique_ptr<TestPlugins::Tracking> tracking;
     std::unique_ptr<SystemNative> system;
     std::unique_ptr<PushNotification> push;
     std::unique_ptr<LocalNotification> local;

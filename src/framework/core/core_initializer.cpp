@@ -1,7 +1,5 @@
 #include "framework/core/core_initializer.h"
 
-#include "devtools/testplugins/social_plugins.h"
-#include "devtools/testplugins/test_plugins_service.h"
 #include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 #include "framework/config/config.h"
@@ -165,8 +163,8 @@ void CoreInitializer::Initialize(std::function<void(bool)> done) {
     }
     InitializeServices();
     if (!Config::ConfigTools::IsConfigFileUnchanged())
-        if (auto plugins = std::dynamic_pointer_cast<TestPlugins::TestPluginsService>(Core::Plugins))
-            plugins->GetTracking().LogEvent("core_config_hash_mismatch");
+        if (Core::Plugins)
+            Core::Plugins->Tracking().LogEvent("core_config_hash_mismatch");
 }
 
 void CoreInitializer::BuildRecords() {

@@ -236,6 +236,12 @@ public:
     engine::Event<> EnableAllTouches;
     engine::Event<> DisableAllTouches;
 };
+/// The native analytics: events sent by name.
+class ITracking {
+public:
+    virtual ~ITracking() = default;
+    virtual void LogEvent(std::string_view eventName) = 0;
+};
 /// The native plug-ins. `IsInitialized` is true once its own start has finished.
 class IPluginsService : public virtual ICoreService {
 public:
@@ -243,6 +249,7 @@ public:
     engine::Event<> Initialized;
     /// Never null while the service exists.
     virtual IPluginsConfig& Config() = 0;
+    virtual ITracking& Tracking() = 0;
     virtual ISystem& System() = 0;
 };
 /// The store's contract lives with the store (store/store_service_interface.h).

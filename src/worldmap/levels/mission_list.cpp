@@ -1,6 +1,6 @@
 #include "worldmap/levels/mission_list.h"
 
-#include "data/service/data_service_interface.h"
+#include "app/widgets/speed_unit_settings.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/core/log.h"
 #include "engine/math/number_text.h"
@@ -302,8 +302,7 @@ void MissionButton::SetDistance(float kilometres) {
     if (!distance)
         return;
     // A bare figure says nothing: the distance goes with its unit, the one the player chose for speeds.
-    const auto mph = Core::Data ? Core::Data->GetProperty<bool>("mphSpeedUnit", true) : nullptr;
-    const bool miles = !mph || mph->Value();
+    const bool miles = SpeedUnitSettings::IsMphUnit();
     constexpr float MilesPerKilometre = 0.621371f;
     distance->SetText(miles ? "mission_distance_mi" : "mission_distance_km",
                       {fmt::format("{:.2f}", miles ? kilometres * MilesPerKilometre : kilometres)});

@@ -59,10 +59,12 @@ protected:
             owned["item " + item.itemID] =
                 fmt::format("{} {}", store.IsItemPurchased(item.itemID),
                             store.IsItemConsumable(item.itemID) ? store.GetConsumableCount(item.itemID) : 0);
+        // The counts are read where the game keeps them, so that the reading does not pin them elsewhere.
         auto& data = *Velmoran::Core::Data;
+        const auto cloud = data.CloudOrDefaultContainer();
         for (const char* key : {"TotalLevelsPlayed", "CurrentLeagueScore", "Achievements_Progress_battles"})
-            owned[key] = std::to_string(data.GetProperty<std::int32_t>(key, 0)->Value());
-        owned["experience"] = std::to_string(data.GetProperty<float>("experience", 0.f)->Value());
+            owned[key] = std::to_string(data.GetProperty<std::int32_t>(key, 0, cloud)->Value());
+        owned["experience"] = std::to_string(data.GetProperty<float>("experience", 0.f, cloud)->Value());
         return owned;
     }
 

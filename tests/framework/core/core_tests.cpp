@@ -48,6 +48,27 @@ struct Later : AsyncCoreService {
     void OnDeinitialize(std::function<void()> done) override { done(); }
 };
 
+/// A plug-in service of its own, which keeps the events sent through its tracking.
+struct RecordingPlugins : CoreService, IPluginsService {
+    struct Events : ITracking {
+        void LogEvent(std::string_view name) override { sent.emplace_back(name); }
+        std::vector<std::string> sent;
+    };
+    struct NoParameters : IPluginsConfig {
+        std::string GetParameter(std::string_view, std::string_view defaultValue) const override {
+            return std::string(defaultValue);
+        }
+    };
+    IPluginsConfig& Config() override { return parameters; }
+    ITracking& Tracking() override { return events; }
+    ISystem& System() override { return system; }
+    void OnInitialize() override {}
+    void OnDeinitialize() override {}
+    NoParameters parameters;
+    Events events;
+    ISystem system;
+};
+
 /// A remote configuration that answers when the test says so.
 struct TestHandler : Config::IRemoteConfigHandler {
     static inline bool awaitable = true;
@@ -106,6 +127,10 @@ void Describe(engine::TypeBuilder<Throwing>& type) {
     type.Attribute(RequiredServices{});
     type.Attribute(ServiceInitializationConfiguration{true});
 }
+void Describe(engine::TypeBuilder<RecordingPlugins>& type) {
+    type.Base<IPluginsService, CoreService>();
+    type.Attribute(RequiredServices{});
+}
 void Describe(engine::TypeBuilder<Later>& type) {
     type.Base<AsyncCoreService>();
     type.Attribute(RequiredServices{});
@@ -129,7 +154,8 @@ protected:
         EngineTest::TearDown();
         // The services found are those registered: the next test's start must not find this one's.
         engine::TypeRegistry::Remove<ITestA, ITestB, IShared, ServiceA, ServiceB, ServiceC, SharedOne, SharedTwo,
-                                     NeedsShared, NeedsHostByOlderName, Throwing, Later, TestHandler>();
+                                     NeedsShared, NeedsHostByOlderName, Throwing, Later, TestHandler,
+                                     RecordingPlugins>();
     }
     void WriteConfig(std::string_view text) {
         WriteContent("Core/config.json", WithoutOutsideTimeServers(text));
@@ -215,6 +241,24 @@ TEST_F(CoreTest, AnAsyncFailureStopsTheStartUnlessIgnored) {
                     "ignoredInitializationFailureTypes":["Velmoran.Later"]}})");
     StartEngine();
     EXPECT_EQ(Start(), true);
+}
+
+TEST_F(CoreTest, AConfigurationUnlikeTheBuiltOneIsReportedThroughThePluginsTracking) {
+    engine::TypeRegistry::Add<RecordingPlugins>();
+    const std::string text = R"({"servicesFacade":{"initializeCoreAutomatically":false,
+                                 "servicesConfig":{"pluginsServiceType":"Velmoran.RecordingPlugins"}}})";
+    const auto sent = [&](std::string_view hash) {
+        Core::Reset();
+        Config::ConfigTools::ResetConfigCache();
+        WriteContent("Core/config.json", WithoutOutsideTimeServers(text));
+        WriteContent("Core/ConfigHash.txt", hash);
+        StartEngine();
+        EXPECT_EQ(Start(), true);
+        const auto plugins = std::dynamic_pointer_cast<RecordingPlugins>(Core::Plugins);
+        return plugins ? plugins->events.sent : std::vector<std::string>{"no plug-in service"};
+    };
+    EXPECT_EQ(sent("0123456789abcdef0123456789abcdef"), std::vector<std::string>{"core_config_hash_mismatch"});
+    EXPECT_EQ(sent(engine::Md5Hex(WithoutOutsideTimeServers(text))), std::vector<std::string>{});
 }
 
 TEST_F(CoreTest, WaitsForAnAwaitableRemoteConfigurationOnly) {

@@ -23,16 +23,23 @@ public:
     mutable int reads = 0;
 };
 
+class NoTracking : public ITracking {
+public:
+    void LogEvent(std::string_view) override {}
+};
+
 /// A plug-in service that finishes its start when the test says so.
 class LatePlugins : public CoreService, public IPluginsService {
 public:
     IPluginsConfig& Config() override { return parameters; }
+    ITracking& Tracking() override { return tracking; }
     ISystem& System() override { return system; }
     void Finish() {
         Initialize();
         Initialized.Raise();
     }
     FixedParameters parameters;
+    NoTracking tracking;
     ISystem system;
 
 protected:

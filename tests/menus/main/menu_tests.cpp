@@ -1,4 +1,5 @@
 #include "app/states/menu_state.h"
+#include "app/widgets/speed_unit_settings.h"
 #include "app/widgets/voxel_loading_window.h"
 #include "async/client/multiplayer_state.h"
 #include "data/service/data_service_interface.h"
@@ -348,7 +349,10 @@ TEST_F(MenuTest, TheCarRowHasACellForEveryOfferedCarInTheGarageOrder) {
 }
 
 TEST_F(MenuTest, SettingsApplyAtOnceAndSurviveARestart) {
+    // The speed unit is kept in the cloud container, which signs in after the menu is up.
+    const auto cloudLoaded = [] { return Core::Data->IsContainerInitialized(Core::Data->DefaultCloudContainerKey()); };
     ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_TRUE(RunUntil(cloudLoaded, 20));
     ShowAndSettle("Settings");
     auto* settings = ui->GetWindow<SettingsWindow>("Settings");
     ASSERT_TRUE(settings);
@@ -375,24 +379,28 @@ TEST_F(MenuTest, SettingsApplyAtOnceAndSurviveARestart) {
     }
     Features::Get(Features::VibrationsID)->SetForceOff(false);
     settings->kmh->SetIsOn(true);
-    EXPECT_FALSE(Core::Data->GetProperty<bool>("mphSpeedUnit", true)->Value());
+    EXPECT_FALSE(SpeedUnitSettings::IsMphUnit());
     EXPECT_FALSE(settings->mhp->IsOn());
+    // The unit is the player's to keep on every device: the cloud container holds it, whichever screen asked first.
+    EXPECT_TRUE(Core::Data->GetProperties(Core::Data->DefaultCloudContainerKey()).contains("mphSpeedUnit"));
     engine::BaseEventData submit;
     Find(*settings, "Content/Panel/Right/Languages/Spanish").GetComponent<engine::Button>()->OnSubmit(submit);
     EXPECT_EQ(Core::Localization->ActiveLanguage()->Name(), "spanish");
     EXPECT_EQ(settings->currentLanguage->Shown(), "Español");
 
-    Core::Data->SaveAllImmediately();
-    RunFrames(5);
+    bool saved = false;
+    Core::Data->SaveAllImmediately([&](const Velmoran::Data::DataOperationResult&) { saved = true; });
+    ASSERT_TRUE(RunUntil([&] { return saved; }, 10));
     Velmoran::Core::Reset();
     Velmoran::Config::ConfigTools::ResetConfigCache();
     InitState::ResetForRestart();
     StartEngine();
     ASSERT_NO_FATAL_FAILURE(Launch());
+    ASSERT_TRUE(RunUntil(cloudLoaded, 20));
     EXPECT_FLOAT_EQ(Core::Audio->GetVolume(SoundType::Sfx), 0.4f);
     EXPECT_EQ(Core::Localization->ActiveLanguage()->Name(), "spanish");
     EXPECT_FALSE(Vibrations::Enabled());
-    EXPECT_FALSE(Core::Data->GetProperty<bool>("mphSpeedUnit", true)->Value());
+    EXPECT_FALSE(SpeedUnitSettings::IsMphUnit());
     // Opening the screen again shows the stored choices and keeps the music muted.
     ShowAndSettle("Settings");
     settings = ui->GetWindow<SettingsWindow>("Settings");
