@@ -9,25 +9,20 @@
 
 namespace holdvane {
 
-namespace {
-
-std::shared_ptr<Velmoran::SmartProperty<bool>> MphProperty() {
+std::shared_ptr<Velmoran::SmartProperty<bool>> SpeedUnitSettings::Property() {
     using Velmoran::Core;
     if (!Core::Data)
         return nullptr;
-    return Core::Data->GetProperty<bool>(std::string(SpeedUnitSettings::mphPropertyKey), true,
-                                         Core::Data->CloudOrDefaultContainer());
+    return Core::Data->GetProperty<bool>(std::string(mphPropertyKey), true, Core::Data->CloudOrDefaultContainer());
 }
 
-} // namespace
-
 bool SpeedUnitSettings::IsMphUnit() {
-    const auto property = MphProperty();
+    const auto property = Property();
     return !property || property->Value();
 }
 
 void SpeedUnitSettings::SetMphUnit(bool mph) {
-    if (const auto property = MphProperty())
+    if (const auto property = Property())
         property->SetValue(mph);
 }
 

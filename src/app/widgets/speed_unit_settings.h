@@ -1,7 +1,10 @@
 #pragma once
 
+#include "framework/util/smart_property.h"
+
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string_view>
 
 namespace holdvane {
@@ -14,6 +17,9 @@ public:
     static constexpr std::string_view mphPropertyKey = "mphSpeedUnit";
     static constexpr float kmhToMph = 0.6213712f;
 
+    /// The stored flag itself, for screens that show or change it and widgets that follow it; null without a data
+    /// service. Every reader goes through this one, so the flag lives in one container.
+    static std::shared_ptr<Velmoran::SmartProperty<bool>> Property();
     static bool IsMphUnit();
     static void SetMphUnit(bool mph);
     /// The remote "UNIT_TO_KM", 2 unless a number arrived.

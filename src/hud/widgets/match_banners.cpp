@@ -1,6 +1,7 @@
 #include "hud/widgets/match_banners.h"
 
 #include "app/persistence/sprite_handler.h"
+#include "app/widgets/speed_unit_settings.h"
 #include "combat/powerups/power_up.h"
 #include "combat/powerups/power_up_data.h"
 #include "data/service/data_service_interface.h"
@@ -143,7 +144,7 @@ int Speedometer::SpeedText(float metresPerSecond, bool mph) {
 void Speedometer::OnStart() {
     MultiplayerInitVoxel::OnNewCarAssigned.Add(this, &Speedometer::OnCarAssigned);
     if (Velmoran::Core::Data) {
-        property = Velmoran::Core::Data->GetProperty<bool>("mphSpeedUnit", true);
+        property = SpeedUnitSettings::Property();
         if (property)
             property->ValueChanged.Add(this, [this](bool) { UpdateFactor(); });
     }

@@ -1,5 +1,6 @@
 #include "menus/settings/settings_window.h"
 
+#include "app/widgets/speed_unit_settings.h"
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/controls.h"
 #include "engine/canvas/rect_transform.h"
@@ -81,7 +82,7 @@ void SettingsWindow::Initialize() {
             this, [this](const Velmoran::Localization::ILanguage&) { UpdateLanguageName(); });
     if (Core::Data) {
         hand = Core::Data->GetProperty<bool>("carSteeringHand", false);
-        unit = Core::Data->GetProperty<bool>("mphSpeedUnit", true);
+        unit = SpeedUnitSettings::Property();
         killAnnouncements =
             Core::Data->GetProperty<bool>(std::string(KillAnnouncementsKey), true,
                                           Velmoran::Data::ContainerKey(Core::Data->DefaultCloudContainerKey()));
@@ -294,7 +295,7 @@ void SettingsModal::Initialize() {
         isFirst = Core::Data->GetProperty<bool>("isFirstPlay", true,
                                                 Velmoran::Data::ContainerKey(Core::Data->DefaultCloudContainerKey()));
         hand = Core::Data->GetProperty<bool>("carSteeringHand", false);
-        unit = Core::Data->GetProperty<bool>("mphSpeedUnit", true);
+        unit = SpeedUnitSettings::Property();
     }
     UpdateLanguageName();
 }

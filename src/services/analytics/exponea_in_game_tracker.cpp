@@ -1,5 +1,6 @@
 #include "services/analytics/exponea_in_game_tracker.h"
 
+#include "app/widgets/speed_unit_settings.h"
 #include "data/service/data_service_interface.h"
 #include "engine/core/time.h"
 #include "engine/math/scalar.h"
@@ -113,7 +114,7 @@ void ExponeaInGameTracker::Initialize() {
     instance = this;
     // Bound now so that the settings exist with their defaults; only the speed unit is reported.
     LocalProperty<bool>("carSteeringHand", false);
-    mphSpeedUnit = LocalProperty<bool>("mphSpeedUnit", true);
+    mphSpeedUnit = holdvane::SpeedUnitSettings::Property();
     LocalProperty<bool>("carRotateWheelSteering", false);
     LocalProperty<bool>("carWheelSteering", false);
     LocalProperty<bool>("carButtonsSteering", true);

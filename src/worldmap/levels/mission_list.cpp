@@ -1,5 +1,6 @@
 #include "worldmap/levels/mission_list.h"
 
+#include "app/widgets/speed_unit_settings.h"
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/core/log.h"
@@ -302,7 +303,7 @@ void MissionButton::SetDistance(float kilometres) {
     if (!distance)
         return;
     // A bare figure says nothing: the distance goes with its unit, the one the player chose for speeds.
-    const auto mph = Core::Data ? Core::Data->GetProperty<bool>("mphSpeedUnit", true) : nullptr;
+    const auto mph = SpeedUnitSettings::Property();
     const bool miles = !mph || mph->Value();
     constexpr float MilesPerKilometre = 0.621371f;
     distance->SetText(miles ? "mission_distance_mi" : "mission_distance_km",

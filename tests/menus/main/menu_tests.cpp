@@ -1,4 +1,5 @@
 #include "app/states/menu_state.h"
+#include "app/widgets/speed_unit_settings.h"
 #include "app/widgets/voxel_loading_window.h"
 #include "async/client/multiplayer_state.h"
 #include "data/service/data_service_interface.h"
@@ -360,14 +361,22 @@ TEST_F(MenuTest, SettingsApplyAtOnceAndSurviveARestart) {
     }
     Features::Get(Features::VibrationsID)->SetForceOff(false);
     settings->kmh->SetIsOn(true);
-    EXPECT_FALSE(Core::Data->GetProperty<bool>("mphSpeedUnit", true)->Value());
+    // The unit is a choice kept with the player's progress, in the cloud container, where every reader finds it.
+    const auto cloudUnit = [] {
+        return Core::Data->GetProperty<bool>("mphSpeedUnit", true, Core::Data->CloudOrDefaultContainer())->Value();
+    };
+    EXPECT_FALSE(cloudUnit());
+    EXPECT_FALSE(SpeedUnitSettings::IsMphUnit());
     EXPECT_FALSE(settings->mhp->IsOn());
     engine::BaseEventData submit;
     Find(*settings, "Content/Panel/Right/Languages/Spanish").GetComponent<engine::Button>()->OnSubmit(submit);
     EXPECT_EQ(Core::Localization->ActiveLanguage()->Name(), "spanish");
     EXPECT_EQ(settings->currentLanguage->Shown(), "Español");
 
-    Core::Data->SaveAllImmediately();
+    // The cloud copy is written in the background: the restart waits for the save to end.
+    bool saved = false;
+    Core::Data->SaveAllImmediately([&](auto&&...) { saved = true; });
+    ASSERT_TRUE(RunUntil([&] { return saved; }, 10));
     RunFrames(5);
     Velmoran::Core::Reset();
     Velmoran::Config::ConfigTools::ResetConfigCache();
@@ -377,7 +386,7 @@ TEST_F(MenuTest, SettingsApplyAtOnceAndSurviveARestart) {
     EXPECT_FLOAT_EQ(Core::Audio->GetVolume(SoundType::Sfx), 0.4f);
     EXPECT_EQ(Core::Localization->ActiveLanguage()->Name(), "spanish");
     EXPECT_FALSE(Vibrations::Enabled());
-    EXPECT_FALSE(Core::Data->GetProperty<bool>("mphSpeedUnit", true)->Value());
+    EXPECT_FALSE(cloudUnit());
     // Opening the screen again shows the stored choices and keeps the music muted.
     ShowAndSettle("Settings");
     settings = ui->GetWindow<SettingsWindow>("Settings");
@@ -385,6 +394,8 @@ TEST_F(MenuTest, SettingsApplyAtOnceAndSurviveARestart) {
     EXPECT_TRUE(settings->kmh->IsOn());
     EXPECT_TRUE(Core::Audio->IsMuted(SoundType::Music));
     EXPECT_FALSE(settings->musicToggle->ActiveSelf());
+    for (const std::string& line : log.Take(engine::LogLevel::Error))
+        EXPECT_EQ(line.find("mphSpeedUnit"), std::string::npos) << line;
 }
 
 TEST_F(MenuTest, TheSmallSettingsModalShowsTheStoredChoicesAndItsFirstPlayStartsTheDrivingLicence) {
