@@ -5,6 +5,7 @@
 #include "app/agents/social_agent.h"
 #include "app/states/menu_state.h"
 #include "data/service/data_service_interface.h"
+#include "data/service/stored_property.h"
 #include "engine/canvas/event_system.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -295,7 +296,15 @@ void HUDCommands::ShowCoinStore() {
 }
 
 void HUDCommands::RateMe() {
-    SocialAgent::RateThisApp();
+    // Only the platform's own review sheet: without one the player is not sent anywhere, yet counts as having rated,
+    // so that the prompt does not come back.
+    if (const auto review = Velmoran::Core::GetService<IRateMeService>())
+        review->LaunchReviewFlow();
+    const std::string key(SocialAgent::rateMeCompletedKey);
+    if (const auto rated = Velmoran::CloudProperty<bool>(key, false)) {
+        rated->SetValue(true);
+        Velmoran::Core::Data->SaveProperty(key);
+    }
 }
 
 void HUDCommands::Share() {

@@ -60,7 +60,8 @@ public:
     static void ShowLeaderboards();
     static void OpenUnlockLevelMenu(bool autoLoad);
     static void ShowCoinStore();
-    /// Rates the game: the rate prompt stops coming from then on.
+    /// Opens the platform's review sheet where there is one, and marks the game rated in the player's saved data,
+    /// so that the rate prompt stops coming.
     static void RateMe();
     /// Opens the share panel, pointing at the control that has the focus (the button just pressed).
     static void Share();

@@ -164,9 +164,12 @@ engine::Routine StartLights::StartRaceTimer() {
     }
     GameManager::GameplayActive = true;
     onGreenLights = true;
-    if (OnGreenLights.HasHandlers())
+    // The level's elements hear of green only together with the match's own listeners: a countdown that nobody
+    // follows starts nothing in the level either.
+    if (OnGreenLights.HasHandlers()) {
         OnGreenLights.Raise();
-    VoxelLevelElementContainer::OnGreenLights();
+        VoxelLevelElementContainer::OnGreenLights();
+    }
 
     co_await engine::Seconds(timeSpan);
     if (effect)

@@ -4,6 +4,7 @@
 #include "engine/resources/resources.h"
 #include "engine/scene/scene.h"
 #include "hud/start_lights.h"
+#include "level/voxel_level_element_container.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
 #include "match/match_test.h"
@@ -157,6 +158,27 @@ TEST_F(StartLightsTest, ALevelIntroHoldsTheCountdownBackUntilItEnds) {
     EXPECT_EQ(times["appeared"].size(), 1u);
     EXPECT_EQ(times["green"].size(), 1u);
     TimelineDirectorController::ResetStatics();
+}
+
+TEST_F(StartLightsTest, TheLevelHearsOfGreenOnlyWhenTheMatchListensForIt) {
+    int level = 0;
+    VoxelLevelElementContainer::GreenLights.Add(&owner, [&] { ++level; });
+    for (const bool listened : {false, true}) {
+        SCOPED_TRACE(listened);
+        level = 0;
+        StartLights::OnGreenLights.RemoveAll(&owner);
+        if (listened)
+            Record(StartLights::OnGreenLights, "green");
+        ASSERT_EQ(StartLights::OnGreenLights.HasHandlers(), listened);
+        MakeLights();
+        Ready();
+        ASSERT_TRUE(RunUntil([] { return StartLights::onGreenLights; }, 10));
+        EXPECT_EQ(level, listened ? 1 : 0);
+        engine::Destroy(engine::Ref<engine::SceneObject>(hud));
+        RunFrames(1);
+    }
+    VoxelLevelElementContainer::GreenLights.RemoveAll(&owner);
+    log.Take(engine::LogLevel::Error);
 }
 
 } // namespace

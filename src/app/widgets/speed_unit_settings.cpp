@@ -17,12 +17,12 @@ std::shared_ptr<Velmoran::SmartProperty<bool>> SpeedUnitSettings::MphProperty() 
 }
 
 bool SpeedUnitSettings::IsMphUnit() {
-    const auto property = MphProperty();
+    const auto property = Property();
     return !property || property->Value();
 }
 
 void SpeedUnitSettings::SetMphUnit(bool mph) {
-    if (const auto property = MphProperty())
+    if (const auto property = Property())
         property->SetValue(mph);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/util/smart_property.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>

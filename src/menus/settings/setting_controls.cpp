@@ -3,9 +3,11 @@
 #include "data/service/data_service_interface.h"
 #include "engine/canvas/controls.h"
 #include "engine/canvas/image.h"
+#include "engine/core/log.h"
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
 #include "framework/core/core.h"
+#include "hud/frame/hud_controller.h"
 #include "menus/properties/container_of.h"
 
 #include <algorithm>
@@ -124,6 +126,8 @@ void ToggleSetSteeringMode::OnPointerClick(bool on) {
         return;
     if (property)
         property->SetValue(val);
+    const HUDController* hud = HUDController::Instance();
+    engine::LogInfo("Value: {}", hud ? hud->SteeringMode() : std::string());
 }
 
 void ToggleSetSteeringMode::Describe(engine::TypeBuilder<ToggleSetSteeringMode>& type) {

@@ -113,7 +113,7 @@ TEST_F(InterstitialTriggersTest, EveryOtherReturnBringsTheVideoAndAnIntervalOfZe
     EXPECT_FALSE(R::PlayBackToMainMenuVideo()) << "only the exact text switches it on";
 }
 
-TEST_F(InterstitialTriggersTest, RatingTheGameOnceStopsThePromptForGoodAndIsNamedForTheStatistics) {
+TEST_F(InterstitialTriggersTest, RatingTheGameOnceStopsThePromptForGoodAndOpensNoStorePage) {
     Begin();
     RemoteParametersUtility::ReceivedParameters({{"BACK_TO_MAIN_MENU_VIDEO", "FALSE"},
                                                  {"RATE_ME_MIN_GAMES_PLAYED", "0"},
@@ -127,9 +127,9 @@ TEST_F(InterstitialTriggersTest, RatingTheGameOnceStopsThePromptForGoodAndIsName
     ASSERT_TRUE(MenuState::showRateMe);
     MenuState::showRateMe = false;
     InterstitialBehaviour::ShowRateMe();
-    // The prompt's own button.
+    // The prompt's own button marks the game rated; it opens no store page, so the statistics hear of none.
     HUDCommands::RateMe();
-    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(opened, 0);
     auto& data = *Velmoran::Core::Data;
     EXPECT_TRUE(data.GetProperty<bool>("RateMeCompleted", false, data.CloudOrDefaultContainer())->Value());
     for (int back = 0; back < 5; ++back) {

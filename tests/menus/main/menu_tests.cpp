@@ -408,6 +408,8 @@ TEST_F(MenuTest, SettingsApplyAtOnceAndSurviveARestart) {
     EXPECT_TRUE(settings->kmh->IsOn());
     EXPECT_TRUE(Core::Audio->IsMuted(SoundType::Music));
     EXPECT_FALSE(settings->musicToggle->ActiveSelf());
+    for (const std::string& line : log.Take(engine::LogLevel::Error))
+        EXPECT_EQ(line.find("mphSpeedUnit"), std::string::npos) << line;
 }
 
 TEST_F(MenuTest, TheSmallSettingsModalShowsTheStoredChoicesAndItsFirstPlayStartsTheDrivingLicence) {
