@@ -17,12 +17,12 @@ std::shared_ptr<Velmoran::SmartProperty<bool>> SpeedUnitSettings::MphProperty() 
 }
 
 bool SpeedUnitSettings::IsMphUnit() {
-    const auto property = Property();
+    const auto property = MphProperty();
     return !property || property->Value();
 }
 
 void SpeedUnitSettings::SetMphUnit(bool mph) {
-    if (const auto property = Property())
+    if (const auto property = MphProperty())
         property->SetValue(mph);
 }
 

@@ -14,6 +14,7 @@
 #include "framework/framework_types.h"
 #include "framework/offline_config.h"
 #include "framework/util/engine_host_service.h"
+#include "ui/core/ui_element.h"
 #include "support/engine_test.h"
 
 #include <gmock/gmock.h>
@@ -45,11 +46,11 @@ Internal::BehaviourData Segment(BehaviourType type, float start = 0, float end =
     return segment;
 }
 
-/// Two classes of one kind of element, as a window and a panel of its own inside it.
-struct Panel : engine::Component {
+/// Two classes of UI element, as a window and a panel of its own inside it.
+struct Panel : UI::UIElement {
     static void Describe(engine::TypeBuilder<Panel>& type) {
         type.Name("Test.Panel");
-        type.Base<engine::Component>();
+        type.Base<UI::UIElement>();
     }
 };
 struct Dialog : Panel {
