@@ -38,9 +38,9 @@ void FirstTwo(const List& list, Action action) {
 } // namespace
 
 void BannerAssigner::OnStart() {
-    QORVX::Betting::PromotedToLeague.Add(this, [this](int newLeague, int) {
-        if (newLeague != index)
-            ChangeBanner(newLeague);
+    QORVX::Betting::PromotedToLeague.Add(this, [this](const QORVX::PromotedToLeagueEventArgs& args) {
+        if (args.newLeague != index)
+            ChangeBanner(args.newLeague);
     });
 }
 

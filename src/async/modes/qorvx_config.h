@@ -341,10 +341,8 @@ public:
     static inline engine::Event<> drawingOpponentLoadingStarted;
     static inline engine::Event<> drawingOpponentEffectsFinished;
     static inline engine::Event<> drawingOpponentWindowHidden;
-    /// Raised with the new and the old league when the player's league changes on the server.
-    static inline engine::Event<int, int> PromotedToLeague;
-    /// The same change with the week that ended; raised before `PromotedToLeague`.
-    static inline engine::Event<const PromotedToLeagueEventArgs&> PromotedToLeagueWeek;
+    /// Raised when the player's league changes on the server: the new and the old league, with the week that ended.
+    static inline engine::Event<const PromotedToLeagueEventArgs&> PromotedToLeague;
     static inline engine::Event<const PromotedToClanLeagueEventArgs&> PromotedToClanLeague;
     /// A stake game was won: the coins paid out.
     static inline engine::Event<int> CoinsWon;
@@ -459,10 +457,7 @@ public:
     static void OnRematchButtonClick() { rematchButtonClick.Raise(); }
     static std::optional<std::string> OnGetStatisticValue(const std::string& statisticID);
     static bool OnIsBetAvailable(const std::string& levelId);
-    static void OnPromotedToLeague(const PromotedToLeagueEventArgs& args) {
-        PromotedToLeagueWeek.Raise(args);
-        PromotedToLeague.Raise(args.newLeague, args.oldLeague);
-    }
+    static void OnPromotedToLeague(const PromotedToLeagueEventArgs& args) { PromotedToLeague.Raise(args); }
     static void OnPromotedToClanLeague(const PromotedToClanLeagueEventArgs& args) { PromotedToClanLeague.Raise(args); }
 
 private:

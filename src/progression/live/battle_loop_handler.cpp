@@ -482,10 +482,10 @@ std::int32_t BattleLoopHandler::GetLeagueELOScore() const {
     return LastKnownELO ? static_cast<std::int32_t>(std::trunc(LastKnownELO->Value())) : 0;
 }
 
-void BattleLoopHandler::OnPromotedToLeague(int newLeague, int oldLeague) {
-    if (!TutorialHandler::TutorialCompleted() || newLeague == oldLeague)
+void BattleLoopHandler::OnPromotedToLeague(const QORVX::PromotedToLeagueEventArgs& args) {
+    if (!TutorialHandler::TutorialCompleted() || args.newLeague == args.oldLeague)
         return;
-    ChangeLeague(newLeague, oldLeague);
+    ChangeLeague(args.newLeague, args.oldLeague);
 }
 
 void BattleLoopHandler::ChangeLeague(int newLeague, int oldLeague) {

@@ -15,6 +15,9 @@ namespace Velmoran {
 template <class T>
 class SmartProperty;
 }
+namespace QORVX {
+struct PromotedToLeagueEventArgs;
+}
 
 namespace holdvane {
 
@@ -137,7 +140,7 @@ private:
     engine::Routine Track(std::shared_ptr<TimerTracker> tracker);
     void OnCurrencyCountChanged(const std::string& currencyID, std::int64_t count);
     void OnItemPurchased(const std::string& itemID);
-    void OnPromotedToLeague(int newLeague, int oldLeague);
+    void OnPromotedToLeague(const QORVX::PromotedToLeagueEventArgs& args);
     /// The announcement and the new tier, stored and saved; shown at once when the menu is up.
     void ChangeLeague(int newLeague, int oldLeague);
     int CachedTier() const;

@@ -137,6 +137,8 @@ ChallengesSettings* ChallengesEndScreen::PlayedChallenge() const {
 
 void ChallengesEndScreen::ManageLevelSettings(float fraction) {
     percent = fraction;
+    // Both flags tell the achievements about this sequence alone: kept from an earlier one, every later challenge
+    // would count again as a first play, completed or failed.
     levelPlayedFirstTime = false;
     challengeCompleted = false;
     crateOwed = false;

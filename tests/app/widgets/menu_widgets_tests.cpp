@@ -1,6 +1,7 @@
 #include "app/widgets/banners.h"
 #include "app/widgets/color_palettes.h"
 #include "app/widgets/display_widgets.h"
+#include "async/modes/qorvx_config.h"
 #include "engine/canvas/image.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/scene/scene_object.h"
@@ -72,6 +73,18 @@ TEST_F(MenuWidgetsTest, TheBannerShowsOneOfFiveLeaguesInItsTierColours) {
     EXPECT_EQ(banner.Index(), 4);
     EXPECT_TRUE(banner.league[0]->ActiveSelf());
     EXPECT_THAT(log.Take(engine::LogLevel::Error), testing::ElementsAre("Index higher than Colors Length. Index: 4"));
+}
+
+TEST_F(MenuWidgetsTest, ALeagueChangeTurnsTheBannerToTheNewLeague) {
+    engine::SceneObject& root = engine::SceneObject::Create("Banner");
+    root.AddComponent<engine::RectTransform>();
+    auto& banner = root.AddComponent<BannerAssigner>();
+    Settle(1);
+    QORVX::Betting::OnPromotedToLeague({3, 2, 40});
+    EXPECT_EQ(banner.Index(), 3);
+    QORVX::Betting::OnPromotedToLeague({1, 3, 41});
+    EXPECT_EQ(banner.Index(), 1);
+    log.Take(engine::LogLevel::Error); // no tier colours are configured here
 }
 
 TEST_F(MenuWidgetsTest, AnElementShowsWithItsMenusAndIgnoresPlainPopups) {

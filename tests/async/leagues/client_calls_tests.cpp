@@ -117,8 +117,8 @@ protected:
 TEST_F(ClientCallsTest, AnUnplacedPlayerIsPlacedFromLastWeeksResultAndAnAssignedOneKeepsHisLeague) {
     Client& client = Start();
     std::vector<PromotedToLeagueEventArgs> promotions;
-    Betting::PromotedToLeagueWeek.Add(&listener,
-                                      [&](const PromotedToLeagueEventArgs& args) { promotions.push_back(args); });
+    Betting::PromotedToLeague.Add(&listener,
+                                  [&](const PromotedToLeagueEventArgs& args) { promotions.push_back(args); });
     // Last week: first of league 1 with points; this week: nowhere until the client asks for a league.
     Answer("ManageLeagueLevel", [](const httplib::Params& form) -> std::string {
         const std::string last = R"("Lwr":{"CL":1,"Rk":1,"Wk":41,"S":30})";
@@ -168,8 +168,8 @@ TEST_F(ClientCallsTest, ADirectPromotionAndClanLeagueChangesAreAnnounced) {
     Client& client = Start();
     std::vector<PromotedToLeagueEventArgs> promotions;
     std::vector<PromotedToClanLeagueEventArgs> clans;
-    Betting::PromotedToLeagueWeek.Add(&listener,
-                                      [&](const PromotedToLeagueEventArgs& args) { promotions.push_back(args); });
+    Betting::PromotedToLeague.Add(&listener,
+                                  [&](const PromotedToLeagueEventArgs& args) { promotions.push_back(args); });
     Betting::PromotedToClanLeague.Add(&listener,
                                       [&](const PromotedToClanLeagueEventArgs& args) { clans.push_back(args); });
     PlayerProfile::SetLeague(1);

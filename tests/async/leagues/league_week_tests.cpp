@@ -38,8 +38,8 @@ protected:
     }
     void SetUp() override {
         ServerGameTest::SetUp();
-        Betting::PromotedToLeagueWeek.Add(
-            &listener, [this](const PromotedToLeagueEventArgs& args) { promotions.push_back(args); });
+        Betting::PromotedToLeague.Add(&listener,
+                                      [this](const PromotedToLeagueEventArgs& args) { promotions.push_back(args); });
     }
 
     /// Starts the game's client on the server, with the secrets of the settings both share, and waits until the

@@ -1,6 +1,7 @@
 #include "async/async_types.h"
 #include "async/client/multiplayer_state.h"
 #include "async/client/player_profile.h"
+#include "async/modes/qorvx_config.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "framework/util/smart_property.h"
 #include "match/game_rules_manager.h"
@@ -8,6 +9,7 @@
 #include "multiplayer/multiplayer_init_voxel.h"
 #include "progression/live/battle_event_widgets.h"
 #include "progression/live/battle_loop_handler.h"
+#include "progression/live/level_sequences_handler.h"
 #include "progression/live/server_time_handler.h"
 #include "progression/loot/loot_crate.h"
 #include "store/store_test.h"
@@ -228,6 +230,25 @@ TEST_F(ServerLeagueTest, WithoutACachedTierTheServersLeagueCountsOnceTheFramewor
     EXPECT_EQ(loop.GetCurrentLeague(), -1);
     QORVX::MultiplayerState::isInitialized = true;
     EXPECT_EQ(loop.GetCurrentLeague(), 3);
+}
+
+TEST_F(ServerLeagueTest, ALeagueChangeFromTheServerIsTakenOnceTheTutorialIsDone) {
+    BattleLoopHandler& loop = Start();
+    auto tutorialDone = Core::Data->GetProperty<bool>(std::string(LevelSequencesHandler::MenuTutorialCompletedKey),
+                                                      false, Core::Data->CloudOrDefaultContainer());
+    const auto promotion = Core::Data->GetProperty<std::optional<bool>>("LeaguePromotion");
+    tutorialDone->SetValue(false);
+    QORVX::Betting::OnPromotedToLeague({2, 1, 41});
+    EXPECT_EQ(loop.GetCurrentLeague(), 0);
+    tutorialDone->SetValue(true);
+    QORVX::Betting::OnPromotedToLeague({2, 2, 41});
+    EXPECT_EQ(promotion->Value(), std::nullopt) << "the same league is no change";
+    QORVX::Betting::OnPromotedToLeague({2, 1, 41});
+    EXPECT_EQ(loop.GetCurrentLeague(), 2);
+    EXPECT_EQ(promotion->Value(), std::optional<bool>(true));
+    QORVX::Betting::OnPromotedToLeague({1, 2, 42});
+    EXPECT_EQ(loop.GetCurrentLeague(), 1);
+    EXPECT_EQ(promotion->Value(), std::optional<bool>(false));
 }
 
 } // namespace
