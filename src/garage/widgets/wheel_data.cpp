@@ -98,6 +98,7 @@ std::shared_ptr<WheelResourceData> WheelTypesData::GetWheelModelData(const std::
 void WheelTypesData::Describe(engine::TypeBuilder<WheelTypesData>& type) {
     type.Base<engine::Asset>();
     type.Field("WheelsMaterial", &WheelTypesData::WheelsMaterial);
+    type.Field("RandomDistribution", &WheelTypesData::RandomDistribution);
     type.Field("wheelModelData", &WheelTypesData::wheelModelData);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/math/curve.h"
 #include "garage/cars/vehicle_info.h"
 #include "progression/items/item_resource_data.h"
 
@@ -11,6 +12,10 @@ namespace engine {
 class MeshRenderer;
 class Transform;
 } // namespace engine
+
+namespace Velmoran {
+class SmartBoolArray;
+}
 
 namespace holdvane {
 
@@ -105,8 +110,12 @@ public:
     /// The first model of that id; null after logging.
     std::shared_ptr<WheelResourceData> GetWheelModelData(const std::string& ID) const;
 
+    // Only the model list is read; the material, the distribution shape and the flags travel with the asset.
     std::shared_ptr<engine::Material> WheelsMaterial;
+    engine::Curve RandomDistribution;
     std::vector<std::shared_ptr<WheelResourceData>> wheelModelData;
+    /// One flag per wheel model; bound to saved data by whoever needs it, unbound in the asset.
+    std::shared_ptr<Velmoran::SmartBoolArray> wheelsObtained;
 
     static void Describe(engine::TypeBuilder<WheelTypesData>& type);
 };
@@ -124,8 +133,11 @@ public:
     /// The first hub whose model has that id; null after logging.
     std::shared_ptr<WheelHubData> GetWheelModelData(const std::string& ID) const;
 
+    // Only the hub list is read; the material and the flags travel with the asset.
     std::shared_ptr<engine::Material> WheelHubsMaterial;
     std::vector<std::shared_ptr<WheelHubData>> hubConfigs;
+    /// One flag per hub; bound to saved data by whoever needs it, unbound in the asset.
+    std::shared_ptr<Velmoran::SmartBoolArray> wheelsObtained;
 
     static void Describe(engine::TypeBuilder<WheelHubsData>& type);
 };

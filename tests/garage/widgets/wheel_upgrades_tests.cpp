@@ -1,4 +1,7 @@
+#include "engine/resources/content_reader.h"
+#include "engine/resources/json_value.h"
 #include "foundation/modules/delayed_core_module.h"
+#include "game_types.h"
 #include "garage/cars/car_settings_handler.h"
 #include "garage/cars/car_settings_state.h"
 #include "garage/widgets/wheel_data.h"
@@ -146,6 +149,22 @@ TEST(WheelCatalogues, LookUpsTakeTheFirstOfAnIdAndHubsAreKnownByTheirModel) {
     hub.resourceData = std::make_shared<WheelHubResourceData>();
     hub.resourceData->ID = "Spokes";
     EXPECT_EQ(hub.GetID(), "Spokes");
+}
+
+TEST(WheelCatalogues, TheWheelCatalogueTextKeepsItsDistributionShapeBesideItsModels) {
+    RegisterGameTypes();
+    WheelTypesData wheels;
+    engine::ContentReader reader("BakedData/Wheels/WheelData");
+    reader.Read(engine::JsonValue::Parse(R"({
+        "RandomDistribution": {"keys": [{"time": 1, "value": 0.25}, {"time": 0, "value": 1}]},
+        "wheelModelData": [{"ID": "Street", "hubOffset": 0.14}]
+    })"),
+                wheels);
+    ASSERT_EQ(wheels.RandomDistribution.Keys().size(), 2u);
+    EXPECT_FLOAT_EQ(wheels.RandomDistribution.Evaluate(1), 0.25f);
+    EXPECT_EQ(wheels.GetAllWheelIDs(), (std::vector<std::string>{"Street"}));
+    EXPECT_FLOAT_EQ(wheels.wheelModelData[0]->hubScale, 1);
+    EXPECT_FALSE(wheels.wheelsObtained);
 }
 
 } // namespace
