@@ -18,8 +18,18 @@ public:
     /// Whether a tutorial runs now.
     static bool Running() { return static_cast<bool>(Instance); }
 
-    /// Starts at `step` (0 is the start).
+    /// Starts at `step` (0 is the start). On a desktop the match HUD turns to the keyboard's legend first, which
+    /// is what the messages talk about.
     void StartAt(int step);
+    /// On to the step after the current one.
+    void NextStep();
+    /// The current step waits for the player to buy an upgrade: the next one bought, of a car or of its wheels,
+    /// moves the tutorial on, once.
+    void WaitForUpgrade();
+    bool WaitsForUpgrade() const { return waitingForUpgrade; }
+    /// Lines the tutorial's car up third in the sequence being edited and shows it in the garage's slot for it.
+    /// False without a sequence of three places.
+    bool AddCarToSequence(const std::string& vehicle);
     /// Back to the start: its messages hidden and every object a step switched on switched off again.
     void ResetTutorial();
     /// A step switches an object on through this, so that a reset can take it back.
@@ -42,8 +52,12 @@ protected:
     void OnDestroy() override;
 
 private:
+    void OnUpgradeBought();
+    void StopWaitingForUpgrade();
+
     std::vector<engine::Ref<engine::SceneObject>> activated;
     int step = 0;
+    bool waitingForUpgrade = false;
 };
 
 } // namespace holdvane

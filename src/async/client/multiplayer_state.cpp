@@ -36,8 +36,10 @@ void StoreText(std::string_view key, std::string_view value) {
     SharedPreferences().Flush();
 }
 
-/// Whole seconds toward zero.
+/// Whole seconds toward zero. A timer without bound gives the smallest count, as does a time that is no number.
 std::int32_t Truncated(double seconds) {
+    if (!std::isfinite(seconds))
+        return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(std::clamp(std::trunc(seconds), double(std::numeric_limits<std::int32_t>::min()),
                                                 double(std::numeric_limits<std::int32_t>::max())));
 }

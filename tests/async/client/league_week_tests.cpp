@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <limits>
 #include <vector>
 
 namespace QORVX {
@@ -41,6 +42,13 @@ TEST_F(LeagueWeekTest, RemainingTimesCountDownOnTheDeviceTickAndStopAtZero) {
     EXPECT_EQ(MultiplayerState::remainingLeagueTime(), 3589);
     RunSeconds(3600);
     EXPECT_EQ(MultiplayerState::remainingLeagueTime(), 0);
+}
+
+TEST_F(LeagueWeekTest, ALeagueTimerWithoutBoundReadsAsTheSmallestCount) {
+    MultiplayerState::leagueTimer.countDownTime = std::numeric_limits<double>::infinity();
+    MultiplayerState::leagueTimer.Start();
+    EXPECT_EQ(MultiplayerState::remainingLeagueTime(), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(MultiplayerState::GetRemainingTime(), std::numeric_limits<std::int32_t>::min());
 }
 
 TEST(Timer, TheTickDifferenceWrapsAcrossTheRollOver) {
