@@ -204,12 +204,13 @@ std::array<float, 2> Checkpoint::CalculateAngles(const engine::Ref<engine::Trans
 float Checkpoint::CalculatePrecisionMultiplayer() {
     const ParkingPrecisionScore score{maxRewardedDistance, maxApproachAngle, includeAngleInCalculation};
     distances = CalculateDistances(truckPlacement, trailerPlacement);
-    const float distance = distances[0] + distances[1];
-    float alignment = 0;
-    if (includeAngleInCalculation) {
-        angles = CalculateAngles(truckPlacement, trailerPlacement);
-        alignment = angles[0] + angles[1];
-    }
+    distance = distances[0] + distances[1];
+    distanceMultiplier = score.DistanceMultiplier(distance);
+    if (!includeAngleInCalculation)
+        return distanceMultiplier;
+    angles = CalculateAngles(truckPlacement, trailerPlacement);
+    alignment = angles[0] + angles[1];
+    angleMultiplier = score.AngleMultiplier(alignment);
     return score.Precision(distance, alignment);
 }
 

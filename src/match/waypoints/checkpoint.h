@@ -98,6 +98,11 @@ private:
     int collidersCount = 0;
     std::array<float, 2> distances{};
     std::array<float, 2> angles{};
+    /// The terms' sums and the shares of the last measure.
+    float distance = 0;
+    float distanceMultiplier = 0;
+    float alignment = 0;
+    float angleMultiplier = 0;
     float parkingPrecision = 0;
     bool isInFinishZone = false;
     bool isInFinishZoneStopped = false;
