@@ -1,4 +1,6 @@
+#include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/scene/layers.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "match/game_manager.h"
@@ -179,6 +181,33 @@ TEST_F(CheckpointTest, ACarTooFarFromTheMarkNeverStartsTheCountdown) {
     RunSeconds(1);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(visited, 0);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(CheckpointTest, TheFirstCarColliderInVisitsAndTheZoneEmptiesWhenTheLastIsOut) {
+    const auto collider = [](const char* name, const char* layer) -> engine::Collider& {
+        engine::SceneObject& object = engine::SceneObject::Create(name);
+        object.SetLayer(engine::Layers::Index(layer));
+        return object.AddComponent<engine::BoxCollider>();
+    };
+    engine::Collider& body = collider("Body", "FakeCarCollider");
+    engine::Collider& trailer = collider("Trailer", "FakeCarCollider");
+    engine::Collider& other = collider("Rock", "Default");
+    engine::Component& gate = *checkpoint;
+    checkpoint->SetEnabled(false);
+
+    gate.OnTriggerEnter(other);
+    EXPECT_FALSE(checkpoint->Enabled()) << "not a car";
+    gate.OnTriggerEnter(body);
+    gate.OnTriggerEnter(trailer);
+    EXPECT_TRUE(checkpoint->Enabled());
+    EXPECT_EQ(parked, 1) << "one visit for the car and its trailer";
+    EXPECT_TRUE(checkpoint->IsInFinishZone());
+    gate.OnTriggerExit(body);
+    EXPECT_TRUE(checkpoint->IsInFinishZone());
+    gate.OnTriggerExit(other);
+    gate.OnTriggerExit(trailer);
+    EXPECT_FALSE(checkpoint->IsInFinishZone());
     log.Take(engine::LogLevel::Error);
 }
 
