@@ -956,6 +956,10 @@ void MultiplayerInitVoxel::OnGameRestart() {
     GameRestart.Raise();
 }
 
+void MultiplayerInitVoxel::OnLevelLoaded() {
+    LevelLoaded.Raise();
+}
+
 void MultiplayerInitVoxel::OnGameFinished() {
     GameFinished.Raise();
 }

@@ -258,8 +258,10 @@ public:
     static void SignalGameSceneLoaded();
     /// Raises `MultiplayerGameReady`; the match manager calls it in single player when loading has finished.
     static void OnMultiplayerGameReady();
-    /// Raise `GameRestart` and `GameFinished`; the match manager calls them as a match restarts in place or ends.
+    /// Raise `GameRestart`, `LevelLoaded` and `GameFinished`; the match manager calls them as a match restarts in
+    /// place, once its level has loaded, and as it ends.
     static void OnGameRestart();
+    static void OnLevelLoaded();
     static void OnGameFinished();
     /// The match's league tier online; the player's own league otherwise.
     static int GetGameplayTier();
