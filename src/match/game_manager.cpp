@@ -436,6 +436,7 @@ engine::Routine GameManager::HideLoadingAfter(float seconds) {
 
 void GameManager::NotifyLevelLoaded() {
     isLevelLoaded = true;
+    MultiplayerInitVoxel::OnLevelLoaded();
     LevelLoaded.Raise();
 }
 

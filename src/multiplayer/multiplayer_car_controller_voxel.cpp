@@ -13,6 +13,7 @@
 #include "engine/session/session_object.h"
 #include "framework/core/core.h"
 #include "garage/cars/car_sequence.h"
+#include "hud/frame/player_status_panel.h"
 #include "hud/minimap/minimap.h"
 #include "hud/widgets/match_banners.h"
 #include "level/hazards/gravity_handler.h"
@@ -198,6 +199,9 @@ engine::Routine MultiplayerCarControllerVoxel::Initialize() {
         }
     }
     initState = 20;
+    // Taken before the registration, which may already switch the car on and so mark it on the map. A participant
+    // keeps its colour once dealt, so its participant record made by the registration gets the same one.
+    PlayerColor = MultiplayerColor::GetColor(entityID);
     MultiplayerInitVoxel::RegisterCar(*this);
     initState = 106;
     TakeLivesFromRules();
@@ -366,13 +370,11 @@ void MultiplayerCarControllerVoxel::CreateMarker() {
         m.ID = static_cast<int>(myID);
         m.createOnStart = false;
     });
-    const auto entity = MultiplayerInitVoxel::GetEntity(entityID);
-    const engine::Color colour = entity ? entity->EntityColor : engine::Color::white;
     if (IsLocalPlayersCar) {
-        if (const auto made = marker.CreateLocalCarMarker(&GetTransform(), MinimapObjectType::Car, colour))
+        if (const auto made = marker.CreateLocalCarMarker(&GetTransform(), MinimapObjectType::Car, PlayerColor))
             made->ActivateOutline();
     } else {
-        marker.Create(&GetTransform(), MinimapObjectType::Car, colour);
+        marker.Create(&GetTransform(), MinimapObjectType::Car, PlayerColor);
     }
 }
 
@@ -737,6 +739,7 @@ void MultiplayerCarControllerVoxel::Describe(engine::TypeBuilder<MultiplayerCarC
     type.Field("isLocalPlayerCar", &MultiplayerCarControllerVoxel::IsLocalPlayersCar);
     type.Field("vehicleType", &MultiplayerCarControllerVoxel::vehicleType);
     type.Field("AI", &MultiplayerCarControllerVoxel::AI);
+    type.Field("PlayerColor", &MultiplayerCarControllerVoxel::PlayerColor);
     type.Field("spawnPointBind", &MultiplayerCarControllerVoxel::spawnPointBind);
     type.Field("totalHP", &MultiplayerCarControllerVoxel::totalHP);
     type.Field("deathParticleEnabled", &MultiplayerCarControllerVoxel::deathParticleEnabled);

@@ -170,6 +170,8 @@ public:
     bool AI = false;
     /// The car belongs to this device's human player; the spawner marks it.
     bool IsLocalPlayersCar = false;
+    /// The participant's colour, taken when the car registers; its map marker wears it.
+    engine::Color PlayerColor = engine::Color::white;
     bool isAlive = false;
     bool playerControlEnabled = false;
     bool steeringInverted = false;

@@ -579,7 +579,7 @@ engine::Vector3 MultiplayerInitVoxel::ResetSpot(const engine::Transform& point,
     return middle;
 }
 
-void MultiplayerInitVoxel::NewDynamicRespawnPoint(engine::Ref<engine::Transform> point) {
+void MultiplayerInitVoxel::NewDynamicRespawnPoint(engine::Ref<engine::Transform> point, bool /*clearPrevious*/) {
     dynamicSpawnPoints.push_back(point);
 }
 
@@ -954,6 +954,10 @@ void MultiplayerInitVoxel::OnGameRestart() {
         startPending = true;
     }
     GameRestart.Raise();
+}
+
+void MultiplayerInitVoxel::OnLevelLoaded() {
+    LevelLoaded.Raise();
 }
 
 void MultiplayerInitVoxel::OnGameFinished() {

@@ -199,8 +199,9 @@ public:
     /// tear its lawn up: its ground is the highest found across it, and where every spot is taken or sunk the car
     /// keeps to the point itself. Any other point (a level's own respawn points) is used as it stands.
     static engine::Vector3 ResetSpot(const engine::Transform& point, const MultiplayerCarControllerVoxel& car);
-    /// Duplicates are allowed.
-    static void NewDynamicRespawnPoint(engine::Ref<engine::Transform> point);
+    /// Duplicates are allowed. `clearPrevious` is not read: the caller clears the points itself when it wants them
+    /// gone.
+    static void NewDynamicRespawnPoint(engine::Ref<engine::Transform> point, bool clearPrevious = false);
     static void RemoveDynamicRespawnPoint(const engine::Ref<engine::Transform>& point);
     static void ClearDynamicRespawnPoints();
 
@@ -257,8 +258,10 @@ public:
     static void SignalGameSceneLoaded();
     /// Raises `MultiplayerGameReady`; the match manager calls it in single player when loading has finished.
     static void OnMultiplayerGameReady();
-    /// Raise `GameRestart` and `GameFinished`; the match manager calls them as a match restarts in place or ends.
+    /// Raise `GameRestart`, `LevelLoaded` and `GameFinished`; the match manager calls them as a match restarts in
+    /// place, once its level has loaded, and as it ends.
     static void OnGameRestart();
+    static void OnLevelLoaded();
     static void OnGameFinished();
     /// The match's league tier online; the player's own league otherwise.
     static int GetGameplayTier();

@@ -516,6 +516,20 @@ TEST_F(GameManagerTest, ALevelThatFollowsInTheSameMatchPlaysByItsOwnLives) {
     log.Take(engine::LogLevel::Error);
 }
 
+TEST_F(GameManagerTest, TheRealTimeLayerHearsOfEachLoadedLevelBeforeTheMatchDoes) {
+    std::vector<std::string> heard;
+    MultiplayerInitVoxel::LevelLoaded.Add(&owner, [&] { heard.emplace_back("session"); });
+    GameManager& manager = StartMatch();
+    manager.LevelLoaded.Add(&owner, [&] { heard.emplace_back("match"); });
+    LoadFully(manager);
+    RunFrames(2);
+    EXPECT_EQ(heard, (std::vector<std::string>{"session", "match"}));
+    manager.RestartLevel();
+    ASSERT_TRUE(RunUntil([&] { return manager.IsLevelLoaded(); }, 30));
+    EXPECT_EQ(heard.size(), 4u) << "and again after a restart";
+    log.Take(engine::LogLevel::Error);
+}
+
 TEST_F(GameManagerTest, TheNormalEndRunsOncePerMatchAndLeadsToTheEndScreen) {
     GameManager& manager = StartMatch();
     LoadFully(manager);

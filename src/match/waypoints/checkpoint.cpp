@@ -129,7 +129,7 @@ void Checkpoint::VisitWaypoint() {
     const auto match = GameManager::Instance();
     if (!(match && match->IsPaused()))
         checkpointTimeLeft = checkpointTime;
-    ParkingStarted.Raise(*this);
+    OnParkingStarted();
 }
 
 float Checkpoint::VehicleSpeed() const {
@@ -159,7 +159,7 @@ void Checkpoint::OnFrame() {
             }
         }
         if (!IsBusIndicator) {
-            ShowBusIndicator.Raise(*this);
+            OnShowBusIndicator();
             IsBusIndicator = true;
         }
         return;
@@ -168,46 +168,49 @@ void Checkpoint::OnFrame() {
     if (timer && timer->GetText() != stopText)
         timer->SetTextDirectly(stopText);
     if (IsBusIndicator) {
-        HideBusIndicator.Raise(*this);
+        OnHideBusIndicator();
         IsBusIndicator = false;
     }
     checkpointTimeLeft = checkpointTime;
     checkpointTimeStart = manager->ElapsedTime;
 }
 
-std::array<float, 2> Checkpoint::CalculateDistances() const {
+std::array<float, 2> Checkpoint::CalculateDistances(const engine::Ref<engine::Transform>& truck,
+                                                    const std::vector<engine::Ref<engine::Transform>>& trailers) const {
     const auto manager = GameManager::Instance();
     const auto vehicle = manager ? manager->Vehicle() : engine::Ref<Vehicle>();
     std::array<float, 2> terms{};
-    if (vehicle && truckPlacement)
-        terms[0] = ParkingPrecisionScore::FlatDistance(vehicle->GetTransform().Position(), truckPlacement->Position());
-    if (manager && manager->Trailer() && !trailerPlacement.empty() && trailerPlacement[0])
-        terms[1] = ParkingPrecisionScore::FlatDistance(manager->Trailer()->GetTransform().Position(),
-                                                       trailerPlacement[0]->Position());
+    if (vehicle && truck)
+        terms[0] = ParkingPrecisionScore::FlatDistance(vehicle->GetTransform().Position(), truck->Position());
+    // The match tows one trailer at most, which pairs with the first trailer marker.
+    if (manager && manager->Trailer() && !trailers.empty() && trailers[0])
+        terms[1] =
+            ParkingPrecisionScore::FlatDistance(manager->Trailer()->GetTransform().Position(), trailers[0]->Position());
     return terms;
 }
 
-std::array<float, 2> Checkpoint::CalculateAngles() const {
+std::array<float, 2> Checkpoint::CalculateAngles(const engine::Ref<engine::Transform>& truck,
+                                                 const std::vector<engine::Ref<engine::Transform>>& trailers) const {
     const auto manager = GameManager::Instance();
     const auto vehicle = manager ? manager->Vehicle() : engine::Ref<Vehicle>();
     std::array<float, 2> terms{};
-    if (vehicle && truckPlacement)
-        terms[0] = ParkingPrecisionScore::Angle(vehicle->GetTransform().Forward(), truckPlacement->Forward());
-    if (manager && manager->Trailer() && !trailerPlacement.empty() && trailerPlacement[0])
-        terms[1] =
-            ParkingPrecisionScore::Angle(manager->Trailer()->GetTransform().Forward(), trailerPlacement[0]->Forward());
+    if (vehicle && truck)
+        terms[0] = ParkingPrecisionScore::Angle(vehicle->GetTransform().Forward(), truck->Forward());
+    if (manager && manager->Trailer() && !trailers.empty() && trailers[0])
+        terms[1] = ParkingPrecisionScore::Angle(manager->Trailer()->GetTransform().Forward(), trailers[0]->Forward());
     return terms;
 }
 
 float Checkpoint::CalculatePrecisionMultiplayer() {
     const ParkingPrecisionScore score{maxRewardedDistance, maxApproachAngle, includeAngleInCalculation};
-    distances = CalculateDistances();
-    const float distance = distances[0] + distances[1];
-    float alignment = 0;
-    if (includeAngleInCalculation) {
-        angles = CalculateAngles();
-        alignment = angles[0] + angles[1];
-    }
+    distances = CalculateDistances(truckPlacement, trailerPlacement);
+    distance = distances[0] + distances[1];
+    distanceMultiplier = score.DistanceMultiplier(distance);
+    if (!includeAngleInCalculation)
+        return distanceMultiplier;
+    angles = CalculateAngles(truckPlacement, trailerPlacement);
+    alignment = angles[0] + angles[1];
+    angleMultiplier = score.AngleMultiplier(alignment);
     return score.Precision(distance, alignment);
 }
 

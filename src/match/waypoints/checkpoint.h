@@ -21,6 +21,7 @@ public:
     bool IsInFinishZone() const override { return isInFinishZone; }
     void SetIsInFinishZone(bool value) { isInFinishZone = value; }
     bool IsInFinishZoneStopped() const { return isInFinishZoneStopped; }
+    void SetIsInFinishZoneStopped(bool value) { isInFinishZoneStopped = value; }
 
     /// The car arrived.
     void VisitWaypoint() override;
@@ -31,9 +32,18 @@ public:
     /// The precision of the match's vehicle at this checkpoint.
     float CalculatePrecisionMultiplayer();
     void CalculateParkingPrecision() { parkingPrecision = CalculatePrecisionMultiplayer(); }
-    /// Horizontal distance of the car to its marker, and the trailers' mean distance to theirs.
-    std::array<float, 2> CalculateDistances() const;
-    std::array<float, 2> CalculateAngles() const;
+    /// Horizontal distance of the car to `truck`, and the trailers' mean distance to theirs in `trailers`, one
+    /// marker per trailer in trailer order; 0 for a term without its car or marker.
+    std::array<float, 2> CalculateDistances(const engine::Ref<engine::Transform>& truck,
+                                            const std::vector<engine::Ref<engine::Transform>>& trailers) const;
+    /// Against this checkpoint's own markers.
+    std::array<float, 2> CalculateDistances() const { return CalculateDistances(truckPlacement, trailerPlacement); }
+    /// The same terms for the headings, in degrees.
+    std::array<float, 2> CalculateAngles(const engine::Ref<engine::Transform>& truck,
+                                         const std::vector<engine::Ref<engine::Transform>>& trailers) const;
+    std::array<float, 2> CalculateAngles() const { return CalculateAngles(truckPlacement, trailerPlacement); }
+    engine::Ref<engine::Transform> GetTruckPlacement() const { return truckPlacement; }
+    const std::vector<engine::Ref<engine::Transform>>& GetTrailerPlacement() const { return trailerPlacement; }
     void CalculateEndZone();
     bool EndZone() const { return isInFinishZoneStopped && parkingPrecision >= requiredPrecision; }
     void InitTextObject();
@@ -59,6 +69,10 @@ public:
     engine::Event<Checkpoint&> ParkingStarted;
     engine::Event<Checkpoint&> ShowBusIndicator;
     engine::Event<Checkpoint&> HideBusIndicator;
+    /// Raise the events above with this checkpoint.
+    void OnParkingStarted() { ParkingStarted.Raise(*this); }
+    void OnShowBusIndicator() { ShowBusIndicator.Raise(*this); }
+    void OnHideBusIndicator() { HideBusIndicator.Raise(*this); }
 
     static void Describe(engine::TypeBuilder<Checkpoint>& type);
 
@@ -84,6 +98,11 @@ private:
     int collidersCount = 0;
     std::array<float, 2> distances{};
     std::array<float, 2> angles{};
+    /// The terms' sums and the shares of the last measure.
+    float distance = 0;
+    float distanceMultiplier = 0;
+    float alignment = 0;
+    float angleMultiplier = 0;
     float parkingPrecision = 0;
     bool isInFinishZone = false;
     bool isInFinishZoneStopped = false;

@@ -323,6 +323,13 @@ void FrameVisualSquare::Describe(engine::TypeBuilder<FrameVisualSquare>& type) {
 
 // --- Column and letter ---------------------------------------------------------------------------------------------
 
+void ParticleWaypointVisualColumn::OnCreate() {
+    ParticleWaypointVisual::OnCreate();
+    const engine::Bounds skinned = Util::CalculateObjectBoundsSR(Object());
+    if (engine::Dot(skinned.extents, skinned.extents) > 0)
+        startingBounds = skinned;
+}
+
 void ParticleWaypointVisualColumn::Describe(engine::TypeBuilder<ParticleWaypointVisualColumn>& type) {
     type.Base<ParticleWaypointVisual>();
 }

@@ -162,13 +162,17 @@ private:
     std::shared_ptr<engine::Material> instance;
 };
 
-/// A column of light, a quarter of its height sunk below the gate.
+/// A column of light, a quarter of its height sunk below the gate. It is measured by its skinned meshes; a column
+/// built of plain meshes only is measured by those.
 class ParticleWaypointVisualColumn : public ParticleWaypointVisual {
 public:
     engine::Vector3 Size() const override { return ParticleWaypointVisual::Size() * 0.895f; }
     void SetPosition(const engine::Vector3& position) override { PlaceAt(position); }
 
     static void Describe(engine::TypeBuilder<ParticleWaypointVisualColumn>& type);
+
+protected:
+    void OnCreate() override;
 };
 
 /// A letter-box frame: a third of the gate's width and a fifth of its height.

@@ -1,8 +1,16 @@
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/layers.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "match/game_manager.h"
 #include "match/match_test.h"
+#include "match/waypoints/checkpoint.h"
 #include "match/waypoints/finish_elements.h"
 #include "match/waypoints/parking_point.h"
+#include "match/waypoints/waypoint.h"
+#include "match/waypoints/waypoint_manager.h"
+#include "ui/controls/label.h"
 #include "vehicle/trailer.h"
 #include "vehicle/vehicle.h"
 
@@ -85,6 +93,122 @@ TEST_F(ParkingFinishTest, MeasuresThePlayersCarAgainstItsPlacementAndKeepsTheSha
     EXPECT_NEAR(finish.CalculatePrecisionMultiplayer(), 0.525f, 1e-4f);
     EXPECT_NEAR(finish.alignment, 30, 1e-3f);
     EXPECT_NEAR(finish.angleMultiplier, 0.05f, 1e-4f);
+}
+
+/// A route of one checkpoint with a countdown label, and the player's car standing on its mark.
+class CheckpointTest : public MatchTest {
+protected:
+    void SetUp() override {
+        MatchTest::SetUp();
+        match = engine::SceneObject::Create("Match").AddComponent<GameManager>();
+        waypoints = engine::SceneObject::Create("Waypoints").AddComponent<WaypointManager>();
+        engine::SceneObject::Create("Group").AddComponent<WaypointGroup>();
+        engine::SceneObject& car = engine::SceneObject::Create("Car");
+        body = car.AddComponent<engine::Rigidbody>();
+        body->SetUseGravity(false);
+        match->SetVehicle(car.AddComponent<Vehicle>());
+        engine::SceneObject& label = engine::SceneObject::Create("Timer");
+        templateLabel = engine::SceneObject::Create("Text", &label.GetTransform()).AddComponent<Velmoran::UI::Label>();
+        engine::SceneObject& mark = engine::SceneObject::Create("Mark");
+        checkpoint = engine::SceneObject::Create("Checkpoint").AddComponent<Checkpoint>([&](Checkpoint& made) {
+            made.checkpointTime = 2;
+            made.timerObj = &label;
+            made.truckPlacement = &mark.GetTransform();
+        });
+        checkpoint->ShowBusIndicator.Add(&owner, [this](Checkpoint&) { ++shown; });
+        checkpoint->HideBusIndicator.Add(&owner, [this](Checkpoint&) { ++hidden; });
+        checkpoint->ParkingStarted.Add(&owner, [this](Checkpoint&) { ++parked; });
+        checkpoint->WaypointVisited.Add(&owner, [this](Waypoint&) { ++visited; });
+        RunFrames(1);
+        match->StartWaitingForPlayer();
+    }
+
+    engine::Ref<GameManager> match;
+    engine::Ref<WaypointManager> waypoints;
+    engine::Ref<engine::Rigidbody> body;
+    /// What the checkpoint's own label was last given to show.
+    std::string Shown() const {
+        for (const auto& label : engine::Scenes::FindComponents<Velmoran::UI::Label>())
+            if (label != templateLabel)
+                return label->nonLocalizedText;
+        return {};
+    }
+
+    engine::Ref<Velmoran::UI::Label> templateLabel;
+    engine::Ref<Checkpoint> checkpoint;
+    int shown = 0, hidden = 0, parked = 0, visited = 0;
+};
+
+TEST_F(CheckpointTest, CountsDownOnTheMatchClockWhileTheCarStandsAndStartsAgainWhenItMoves) {
+    ASSERT_EQ(waypoints->ActiveWaypoint().Get(), checkpoint.Get());
+    checkpoint->SetEnabled(true);
+    checkpoint->VisitWaypoint();
+    EXPECT_EQ(parked, 1) << "the active waypoint";
+    EXPECT_EQ(Shown(), "STOP!");
+
+    // Creeping below 0.22 m/s counts as standing: the first frame measures the place, the next ones count.
+    body->SetVelocity({0, 0, 0.21f});
+    RunSeconds(0.6f);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Shown(), "2");
+    EXPECT_NEAR(checkpoint->TimeLeft(), 2 - 0.6f, 0.1f);
+
+    body->SetVelocity({0, 0, 0.22f});
+    RunFrames(1);
+    EXPECT_EQ(hidden, 1);
+    EXPECT_EQ(Shown(), "STOP!");
+    EXPECT_FLOAT_EQ(checkpoint->TimeLeft(), 2) << "a move starts the countdown again";
+
+    body->SetVelocity({0, 0, 0});
+    RunSeconds(1.5f);
+    EXPECT_EQ(Shown(), "1");
+    EXPECT_EQ(visited, 0);
+    EXPECT_EQ(shown, 2);
+    RunSeconds(0.6f);
+    EXPECT_EQ(Shown(), "GO!");
+    EXPECT_EQ(visited, 1);
+    EXPECT_FALSE(checkpoint->Enabled()) << "done";
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(CheckpointTest, ACarTooFarFromTheMarkNeverStartsTheCountdown) {
+    checkpoint->SetEnabled(true);
+    match->Vehicle()->GetTransform().SetPosition({4, 0, 4.5f}); // 6.02 m off: just under the 0.7 asked
+    RunSeconds(1);
+    EXPECT_EQ(shown, 0);
+    EXPECT_LT(checkpoint->ParkingPrecision(), checkpoint->RequiredPrecision());
+    match->Vehicle()->GetTransform().SetPosition({3.6f, 0, 4.5f}); // 5.76 m
+    RunSeconds(1);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(visited, 0);
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(CheckpointTest, TheFirstCarColliderInVisitsAndTheZoneEmptiesWhenTheLastIsOut) {
+    const auto collider = [](const char* name, const char* layer) -> engine::Collider& {
+        engine::SceneObject& object = engine::SceneObject::Create(name);
+        object.SetLayer(engine::Layers::Index(layer));
+        return object.AddComponent<engine::BoxCollider>();
+    };
+    engine::Collider& body = collider("Body", "FakeCarCollider");
+    engine::Collider& trailer = collider("Trailer", "FakeCarCollider");
+    engine::Collider& other = collider("Rock", "Default");
+    engine::Component& gate = *checkpoint;
+    checkpoint->SetEnabled(false);
+
+    gate.OnTriggerEnter(other);
+    EXPECT_FALSE(checkpoint->Enabled()) << "not a car";
+    gate.OnTriggerEnter(body);
+    gate.OnTriggerEnter(trailer);
+    EXPECT_TRUE(checkpoint->Enabled());
+    EXPECT_EQ(parked, 1) << "one visit for the car and its trailer";
+    EXPECT_TRUE(checkpoint->IsInFinishZone());
+    gate.OnTriggerExit(body);
+    EXPECT_TRUE(checkpoint->IsInFinishZone());
+    gate.OnTriggerExit(other);
+    gate.OnTriggerExit(trailer);
+    EXPECT_FALSE(checkpoint->IsInFinishZone());
+    log.Take(engine::LogLevel::Error);
 }
 
 } // namespace

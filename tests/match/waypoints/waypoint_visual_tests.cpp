@@ -5,6 +5,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_test_support.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/window.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
@@ -106,6 +107,22 @@ TEST_F(WaypointVisualTest, ABuoyKeepsItsHeightAsItsScaleAndLaysItsOutlineRoundIt
     EXPECT_NEAR(renderer->SharedMaterial()->GetColor("_Color").g, before.g, 1e-4f);
     const auto fresh = engine::Instantiate(*original).GetComponent<ParticleWaypointVisualBuoy>();
     EXPECT_NE(fresh->renderers.front()->SharedMaterial(), renderer->SharedMaterial());
+}
+
+TEST_F(WaypointVisualTest, AColumnIsMeasuredByItsSkinnedMeshesWhenItHasThem) {
+    for (const bool skinned : {true, false}) {
+        engine::SceneObject& object = engine::SceneObject::Create("Column");
+        object.AddComponent<engine::MeshRenderer>().SetMesh(engine::Mesh::Cube());
+        if (skinned) {
+            engine::SceneObject& body = engine::SceneObject::Create("Body", &object.GetTransform());
+            body.GetTransform().SetLocalScale({2, 4, 2});
+            body.AddComponent<engine::SkinnedMeshRenderer>().SetSharedMesh(engine::Mesh::Cube());
+        }
+        const auto& column = object.AddComponent<ParticleWaypointVisualColumn>();
+        const engine::Vector3 expected = (skinned ? engine::Vector3(2, 4, 2) : engine::Vector3(1)) * 0.895f;
+        EXPECT_NEAR(column.Size().x, expected.x, 1e-4f) << skinned;
+        EXPECT_NEAR(column.Size().y, expected.y, 1e-4f) << skinned;
+    }
 }
 
 TEST_F(WaypointVisualTest, AMeshMarkerFadesLikeTheOthersButTakesNoHighlightAndNoColour) {

@@ -309,7 +309,7 @@ void ResetPointModification::ApplyModification(TargetObject target, const std::s
         MultiplayerInitVoxel::ClearDynamicRespawnPoints();
     for (const auto& instance : instances)
         if (instance)
-            MultiplayerInitVoxel::NewDynamicRespawnPoint(instance);
+            MultiplayerInitVoxel::NewDynamicRespawnPoint(instance, clearPreviousPoints);
     PostApplied.Raise(target);
 }
 
