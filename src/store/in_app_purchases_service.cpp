@@ -87,6 +87,11 @@ std::string InAppPurchasesService::GetFormattedPrice(const std::string& itemID) 
     return native && native->IsItemInitialized(itemID) ? native->GetItemFormattedPrice(itemID) : std::string();
 }
 
+std::string InAppPurchasesService::GetPrice(const std::string& itemID) const {
+    auto* native = Native();
+    return native && native->IsItemInitialized(itemID) ? native->GetItemPrice(itemID) : std::string();
+}
+
 void InAppPurchasesService::Purchase(const std::string& productId) {
     if (Core::Store && Core::Store->GetStoreItem(productId)) {
         Core::Store->TryItemPurchaseForRealMoney(productId, {});

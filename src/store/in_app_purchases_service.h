@@ -30,6 +30,8 @@ public:
     virtual void Purchase(const std::string& productId) = 0;
     /// The plug-in's price text; empty when it knows none.
     virtual std::string GetFormattedPrice(const std::string& itemID) const = 0;
+    /// The plug-in's price as a bare number, without the currency; empty when it knows none.
+    virtual std::string GetPrice(const std::string& itemID) const = 0;
     /// Whether the provider's products have been loaded.
     virtual bool ProductsInitialized(std::string_view providerId) const = 0;
     /// The products owned when the service started, then the outcome of every purchase since, one record each.
@@ -46,6 +48,7 @@ public:
     void Purchase(const std::string& itemID, bool consumable, std::function<void(bool)> done) override;
     void Purchase(const std::string& productId) override;
     std::string GetFormattedPrice(const std::string& itemID) const override;
+    std::string GetPrice(const std::string& itemID) const override;
     bool ProductsInitialized(std::string_view providerId) const override;
     const std::vector<InAppPurchase>& Purchases() const override { return purchases; }
 

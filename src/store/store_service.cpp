@@ -53,6 +53,7 @@ void StoreItem::Describe(engine::TypeBuilder<StoreItem>& type) {
     type.Field("bindingClassName", &StoreItem::bindingClassName);
     type.Field("bindingParameters", &StoreItem::bindingParameters);
     type.Field("realMoneyPrice", &StoreItem::realMoneyPrice);
+    type.Field("autoconsumeOnPurchase", &StoreItem::autoconsumeOnPurchase);
 }
 
 void IStoreService::AddCurrency(std::int64_t amount) {
@@ -241,8 +242,11 @@ std::string StoreService::GetItemFormattedPrice(const std::string& itemID, const
     if (!item)
         return {};
     if (currencyID.empty()) {
+        // A raw price is the bare number, which a caller may parse; the formatted ones carry the currency.
         if (auto purchases = Core::GetService<InAppPurchasesService>())
-            if (std::string price = purchases->GetFormattedPrice(itemID); !price.empty())
+            if (std::string price =
+                    format == PriceFormat::Raw ? purchases->GetPrice(itemID) : purchases->GetFormattedPrice(itemID);
+                !price.empty())
                 return price;
         // The catalogue's own prices are in dollars; they show with the currency as the platform's would.
         if (item->realMoneyPrice.empty() || format == PriceFormat::Raw)
@@ -403,7 +407,8 @@ void StoreService::RealMoneyPurchaseEnded(const std::string& itemID, bool succes
     const StoreItem* item = GetStoreItem(itemID);
     if (success && item && item->consumable) {
         AddConsumableItems(itemID, 1);
-        ConsumeItem(itemID, 1);
+        if (item->AutoconsumeOnPurchase())
+            ConsumeItem(itemID, 1);
         ItemPurchaseSuccess.Raise(itemID);
     } else if (success && item) {
         UnlockStoreItem(itemID);

@@ -60,9 +60,15 @@ struct StoreItem {
     std::vector<BindingParameter> bindingParameters;
     /// Shown as the real-money price when the purchase plug-in knows none.
     std::string realMoneyPrice;
+    /// A consumable bought for real money hands out its goods at once rather than keeping the unit.
+    bool autoconsumeOnPurchase = true;
 
     const std::string& ItemID() const { return itemID; }
     const std::string& ItemNameLocaleKey() const { return nameLocaleKey; }
+    bool IsConsumable() const { return consumable; }
+    /// Sold for real money: it has a shop price and no price in any currency.
+    bool IsInapp() const { return costs.empty() && !realMoneyPrice.empty(); }
+    bool AutoconsumeOnPurchase() const { return consumable && autoconsumeOnPurchase; }
     /// The price in that currency; -1 when the item has no price in it.
     std::int64_t GetCurrencyCost(const std::string& currencyID) const;
     static void Describe(engine::TypeBuilder<StoreItem>& type);
@@ -119,12 +125,24 @@ public:
     virtual bool IsItemDefined(const std::string& itemID) const = 0;
     /// Not consumable, and owned.
     virtual bool IsItemPurchased(const std::string& itemID) const = 0;
+    /// Owned, and sold for real money.
+    bool IsItemPurchasedForRealMoney(const std::string& itemID) const {
+        const StoreItem* item = GetStoreItem(itemID);
+        return item && item->IsInapp() && IsItemPurchased(itemID);
+    }
     virtual bool IsItemUnlockDependent(const std::string& itemID, const std::string& dependencyItemID) const = 0;
     virtual bool IsItemConsumable(const std::string& itemID) const = 0;
     /// Null for an unknown item.
     virtual const StoreItem* GetStoreItem(const std::string& itemID) const = 0;
     /// In configuration order.
     virtual const std::vector<StoreItem>& GetAllItems() const = 0;
+    /// The ids of `GetAllItems`, in the same order.
+    std::vector<std::string> GetAllItemIDs() const {
+        std::vector<std::string> ids;
+        for (const StoreItem& item : GetAllItems())
+            ids.push_back(item.itemID);
+        return ids;
+    }
     /// -1 when the item or that price is missing.
     virtual std::int64_t GetItemCurrencyCost(const std::string& itemID, const std::string& currencyID) const = 0;
     std::int64_t GetItemCurrencyCost(const std::string& itemID) const {

@@ -84,7 +84,7 @@ void DividerChunk::DebugPositions() const {
         return;
     engine::SceneObject& root = engine::SceneObject::Create("Chunk");
     root.GetTransform().SetPosition(engine::Vector3(positions.front()));
-    auto material = std::make_shared<engine::Material>("Standard");
+    auto material = std::make_shared<engine::Material>("Diffuse");
     material->SetColor("_Color", debugColor);
     for (const Vector3Int& position : positions) {
         engine::SceneObject& cube = engine::SceneObject::Create("Voxel", root.GetTransform());

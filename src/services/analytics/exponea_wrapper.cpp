@@ -64,11 +64,6 @@ std::string_view Named(const std::array<std::string_view, N>& names, std::int32_
                                                              : std::string_view();
 }
 
-/// An item sold for real money has a shop price and no price in any currency.
-bool IsRealMoney(const Velmoran::StoreItem& item) {
-    return item.costs.empty() && !item.realMoneyPrice.empty();
-}
-
 } // namespace
 
 std::string_view NameOf(RewardSources value) {
@@ -396,7 +391,7 @@ void ExponeaWrapper::Core_Store_ItemPurchaseSuccess(const std::string& itemID) {
         return;
     }
     const Velmoran::StoreItem* item = Core::Store->GetStoreItem(itemID);
-    if (!item || !IsRealMoney(*item)) {
+    if (!item || !item->IsInapp()) {
         if (Contains(itemID, "CoinsForDiamons"))
             return;
         myLastReward.name = itemID;

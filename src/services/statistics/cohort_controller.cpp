@@ -27,11 +27,6 @@ std::optional<float> RawPrice(const Velmoran::IStoreService& store, const std::s
     return value;
 }
 
-bool IsRealMoneyItem(const Velmoran::IStoreService& store, const std::string& itemId) {
-    const auto* item = store.GetStoreItem(itemId);
-    return item && !item->realMoneyPrice.empty();
-}
-
 } // namespace
 
 CohortController::CohortType CohortController::CohortOf(float moneySpent) {
@@ -80,19 +75,21 @@ void CohortController::SetLastCohortType(int value) {
 void CohortController::GetTotalMoneySpend() {
     float total = 0;
     if (const auto store = StoreService())
-        for (const auto& item : store->GetAllItems())
-            if (IsRealMoneyItem(*store, item.itemID) && store->IsItemPurchased(item.itemID))
-                if (const auto price = RawPrice(*store, item.itemID))
+        for (const std::string& itemID : store->GetAllItemIDs())
+            if (store->IsItemPurchasedForRealMoney(itemID))
+                if (const auto price = RawPrice(*store, itemID))
                     total += *price;
     SetMoneySpent(total);
 }
 
 void CohortController::StoreOnItemPurchaseSuccess(const std::string& itemId) {
     const auto store = StoreService();
-    if (!store || !IsRealMoneyItem(*store, itemId))
+    if (!store)
         return;
-    // A consumable is used up on purchase, so it never shows as purchased: its purchase counts all the same.
-    if (!store->IsItemPurchased(itemId) && !store->IsItemConsumable(itemId))
+    // A consumable used up on purchase never shows as purchased: its purchase counts all the same.
+    const auto* item = store->GetStoreItem(itemId);
+    const bool consumedAtOnce = item && item->IsInapp() && item->AutoconsumeOnPurchase();
+    if (!store->IsItemPurchasedForRealMoney(itemId) && !consumedAtOnce)
         return;
     if (const auto price = RawPrice(*store, itemId))
         SetMoneySpent(MoneySpent() + *price);

@@ -1,3 +1,4 @@
+#include "services/statistics/cohort_controller.h"
 #include "store/store_test.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,11 @@ constexpr std::string_view Catalogue = R"({
         {"itemID": "combo", "costs": [{"currencyID": "Coins", "amount": 100}, {"currencyID": "Stars", "amount": 20}]},
         {"itemID": "free", "dependentItems": ["vehicle02"]},
         {"itemID": "coinPack", "consumable": true, "bindingClassName": "CurrencyBinding", "realMoneyPrice": "0.99",
-         "bindingParameters": [{"name": "currencyID", "value": "Coins"}, {"name": "amount", "value": "2500"}]}
+         "bindingParameters": [{"name": "currencyID", "value": "Coins"}, {"name": "amount", "value": "2500"}]},
+        {"itemID": "noAds", "realMoneyPrice": "4.99"},
+        {"itemID": "keptPack", "consumable": true, "autoconsumeOnPurchase": false, "bindingClassName": "CurrencyBinding",
+         "realMoneyPrice": "1.99",
+         "bindingParameters": [{"name": "currencyID", "value": "Coins"}, {"name": "amount", "value": "100"}]}
     ]})";
 
 class StoreServiceTest : public StoreTest {
@@ -124,6 +129,61 @@ TEST_F(StoreServiceTest, ARealMoneyPurchaseGrantsOnALaterFrameAndOnlyOneRunsAtAT
     EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), true), 1);
     EXPECT_EQ(Store().GetCurrencyCount("Coins"), 3000);
     EXPECT_EQ(Store().State(), StoreState::Idle);
+}
+
+TEST_F(StoreServiceTest, RealMoneyItemsAreToldApartFromThoseSoldForCurrency) {
+    EXPECT_EQ(Store().GetAllItemIDs(),
+              (std::vector<std::string>{"vehicle02", "combo", "free", "coinPack", "noAds", "keptPack"}));
+    struct Case {
+        std::string id;
+        bool inapp, autoconsume;
+    };
+    for (const Case& c : std::vector<Case>{{"vehicle02", false, false},
+                                           {"free", false, false},
+                                           {"coinPack", true, true},
+                                           {"noAds", true, false},
+                                           {"keptPack", true, false}}) {
+        const StoreItem* item = Store().GetStoreItem(c.id);
+        ASSERT_NE(item, nullptr) << c.id;
+        EXPECT_EQ(item->IsInapp(), c.inapp) << c.id;
+        EXPECT_EQ(item->AutoconsumeOnPurchase(), c.autoconsume) << c.id;
+    }
+
+    ASSERT_TRUE(Store().TryItemPurchaseForCurrency("vehicle02"));
+    int answers = 0;
+    Store().TryItemPurchaseForRealMoney("noAds", [&](bool) { ++answers; });
+    ASSERT_TRUE(RunUntilReally([&] { return answers == 1; }, 5));
+    Store().TryItemPurchaseForRealMoney("keptPack", [&](bool) { ++answers; });
+    ASSERT_TRUE(RunUntilReally([&] { return answers == 2; }, 5));
+
+    EXPECT_TRUE(Store().IsItemPurchasedForRealMoney("noAds"));
+    EXPECT_TRUE(Store().IsItemPurchased("vehicle02"));
+    EXPECT_FALSE(Store().IsItemPurchasedForRealMoney("vehicle02"));
+    EXPECT_FALSE(Store().IsItemPurchasedForRealMoney("unknown"));
+    // A pack that is not consumed on purchase keeps its unit and grants nothing yet.
+    EXPECT_EQ(Store().GetConsumableCount("keptPack"), 1);
+    EXPECT_EQ(Store().GetCurrencyCount("Coins"), 200);
+}
+
+TEST_F(StoreServiceTest, TheSpendingCohortCountsOnlyWhatWasPaidInRealMoney) {
+    Cohort::CohortController cohort;
+    ASSERT_TRUE(Store().TryItemPurchaseForCurrency("vehicle02"));
+    int answers = 0;
+    for (const char* id : {"noAds", "coinPack", "keptPack"}) {
+        Store().TryItemPurchaseForRealMoney(id, [&](bool) { ++answers; });
+        ASSERT_TRUE(RunUntilReally([&] { return answers > 0; }, 5)) << id;
+        answers = 0;
+    }
+    // The raw price is the platform's bare number; the desktop's stand-in asks the same of every product.
+    EXPECT_EQ(Store().GetItemFormattedPrice("noAds", "", PriceFormat::Raw), "0.99");
+    EXPECT_EQ(Store().GetItemFormattedPrice("noAds", "", PriceFormat::Symbol), "$4.99");
+    // The pack used up on purchase counts; the pack whose unit is kept and the car bought with coins do not.
+    for (const char* id : {"vehicle02", "noAds", "coinPack", "keptPack"})
+        cohort.StoreOnItemPurchaseSuccess(id);
+    EXPECT_NEAR(cohort.MoneySpent(), 2 * 0.99f, 1e-4f);
+    // Counted afresh, only what stays owned is found.
+    cohort.GetTotalMoneySpend();
+    EXPECT_NEAR(cohort.MoneySpent(), 0.99f, 1e-4f);
 }
 
 TEST_F(StoreServiceTest, SkipOffersReadTheirEntryAndAlwaysCallBack) {
