@@ -112,33 +112,25 @@ void JvsdkFirebaseConfigurationImporter<T>::ImportConfig(const std::shared_ptr<J
     if (service->IsRemoteConfigInitialized())
         Fetch();
     else
-        service->Implementation().FirebaseRemoteConfigInitializedSuccessful.Add(
-            this, &JvsdkFirebaseConfigurationImporter::Fetch);
+        service->FirebaseRemoteConfigInitializedSuccessful().Add(this, &JvsdkFirebaseConfigurationImporter::Fetch);
 }
 
 template <class T>
 void JvsdkFirebaseConfigurationImporter<T>::Fetch() {
-    FetchAsync();
-}
-
-template <class T>
-engine::Task<> JvsdkFirebaseConfigurationImporter<T>::FetchAsync() {
     const auto service = Core::GetService<holdvane::IFirebaseRemoteConfigService>();
     if (!service) {
         isWaitingForFirebaseConfig = false;
-        co_return;
+        return;
     }
-    const engine::Task<std::optional<holdvane::RemoteValues>> fetched = service->FetchRemoteConfigAsync();
-    std::optional<holdvane::RemoteValues> values;
-    try {
-        values = co_await fetched;
-    } catch (const std::exception&) {
-        values.reset();
-    }
-    if (values)
-        GetConfiguration(*values);
-    else
-        isWaitingForFirebaseConfig = false;
+    service->FetchRemoteConfig(
+        [this, life = Life()](const holdvane::RemoteValues& values) {
+            if (life.IsAlive())
+                GetConfiguration(values);
+        },
+        [this, life = Life()] {
+            if (life.IsAlive())
+                isWaitingForFirebaseConfig = false;
+        });
 }
 
 template <class T>

@@ -25,7 +25,6 @@ public:
 
 private:
     void Fetch();
-    engine::Task<> FetchAsync();
 
     std::shared_ptr<JvsdkSelectorAdUnitConfig> adUnitConfig;
     bool isWaitingForFirebaseConfig = false;

@@ -51,7 +51,7 @@ void FirebaseRemoteConfigFoldout::FillContent(IElementFactory& factory) {
             Log::Info("FirebaseRemoteConfigFoldout :: No FirebaseRemoteConfig");
             return;
         }
-        service->Implementation().FetchRemoteConfig(
+        service->FetchRemoteConfig(
             [](const holdvane::RemoteValues& values) {
                 std::string text = "FirebaseRemoteConfigFoldout :: Config Received :\n";
                 for (const auto& [key, value] : values)

@@ -12,19 +12,8 @@
 #include "services/remoteconfig/plugin_manager_util.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace holdvane {
-
-namespace {
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b, [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-} // namespace
 
 engine::Ref<GameStateRecorder> GameStateRecorder::Instance() {
     if (!instance) {
@@ -38,8 +27,7 @@ engine::Ref<GameStateRecorder> GameStateRecorder::Instance() {
 }
 
 bool GameStateRecorder::RecordingEnabled() {
-    const std::optional<std::string> value = PluginManagerUtil::GetRemoteParameter(RemoteParamName::ENABLE_TIME_REWIND);
-    return !value || value->empty() || EqualsIgnoringCase(*value, "true");
+    return PluginManagerUtil::GetRemoteParamBool(RemoteParamName::ENABLE_TIME_REWIND, true);
 }
 
 bool GameStateRecorder::RunInLowPerformanceMode() {

@@ -16,7 +16,7 @@
 #include "framework/logging/log.h"
 #include "presentation/performance/benchmark.h"
 #include "presentation/performance/device_info.h"
-#include "services/remoteconfig/remote_parameters.h"
+#include "services/remoteconfig/plugin_manager_util.h"
 
 #include <algorithm>
 #include <cctype>
@@ -265,7 +265,7 @@ void DevicePerformance::InitPerformance() {
 void DevicePerformance::ReadRemoteSettings() {
     for (int member = 0; member <= static_cast<int>(PerformanceFunctionality::VIDEO_ADS); ++member) {
         const auto feature = static_cast<PerformanceFunctionality>(member);
-        const auto value = RemoteParametersUtility::GetParameter(engine::EnumName(feature));
+        const auto value = PluginManagerUtil::GetRemoteParameter(engine::EnumName(feature));
         if (!value || value->empty())
             continue;
         auto settings = DisabledFunctionalityParams::Parse(*value);
@@ -276,8 +276,8 @@ void DevicePerformance::ReadRemoteSettings() {
             remotePerformanceSettings.emplace();
         (*remotePerformanceSettings)[feature] = std::move(*settings);
     }
-    classRedefinition =
-        ParseClassRedefinition(RemoteParametersUtility::GetParameter("PERFORMANCE_CLASS_REDEFINE").value_or(""));
+    classRedefinition = ParseClassRedefinition(
+        PluginManagerUtil::GetRemoteParameter(RemoteParamName::PERFORMANCE_CLASS_REDEFINE).value_or(""));
 }
 
 DevicePerformanceClass DevicePerformance::EstablishDeviceClassBasedOnBenchmarking() {

@@ -67,16 +67,16 @@ engine::Task<AdvertisingIdInfo> AdvertisingIdService::GetAdvertisingIdInfoAsync(
 }
 
 ConsentStatus AdvertisingIdService::GetCachedConsentStatus() const {
-    return cached ? cached->Status : ConsentStatus::Unknown;
+    return cached ? cached->ConsentStatus : ConsentStatus::Unknown;
 }
 
 void AdvertisingIdService::OnAdvertisingIdInfoReceived(const AdvertisingIdInfo& info) {
     // The identifier itself stays out of the log: only whether it may be used is written.
     Log::InfoFormat("{0}::OnAdvertisingIdInfoReceived AdvertisingIdInfo.ConsentStatus: {1}",
-                    std::string("AdvertisingIdService"), std::string(NameOf(info.Status)));
-    if (!cached || cached->Status != info.Status) {
+                    std::string("AdvertisingIdService"), std::string(NameOf(info.ConsentStatus)));
+    if (!cached || cached->ConsentStatus != info.ConsentStatus) {
         cached = info;
-        ConsentStatusChanged.Raise(info.Status);
+        ConsentStatusChanged.Raise(info.ConsentStatus);
     }
     if (pending)
         pending->Succeed(info);
@@ -102,7 +102,7 @@ engine::Task<ConsentViewResult> AdvertisingIdentifierConsentView::Show() {
     if (!service)
         co_return ConsentViewResult::Failed("The advertising-id service is not running.");
     const AdvertisingIdInfo info = co_await service->GetAdvertisingIdInfoAsync();
-    co_return ConsentViewResult({Consent(ConsentType::AdvertisingIdentifier, info.Status)});
+    co_return ConsentViewResult({Consent(ConsentType::AdvertisingIdentifier, info.ConsentStatus)});
 }
 
 engine::Task<ConsentViewResult> AdvertisingIdentifierConsentView::ShowLegalConsentManagement() {

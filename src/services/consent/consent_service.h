@@ -62,7 +62,7 @@ public:
 struct AdvertisingIdInfo {
     bool IsSupported = false;
     std::string Id;
-    ConsentStatus Status = ConsentStatus::Unknown;
+    Privacy::ConsentStatus ConsentStatus = Privacy::ConsentStatus::Unknown;
     std::string ErrorMessage;
 };
 

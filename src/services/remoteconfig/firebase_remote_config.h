@@ -222,10 +222,19 @@ class IFirebaseRemoteConfigService : public virtual Velmoran::ICoreService {
 public:
     virtual IFirebaseRemoteConfig& Implementation() = 0;
     bool IsRemoteConfigInitialized() { return Implementation().IsRemoteConfigInitialized(); }
+    /// Raised once the device's remote configuration has started; a caller that finds it not yet started waits for
+    /// this before fetching.
+    engine::Event<>& FirebaseRemoteConfigInitializedSuccessful() {
+        return Implementation().FirebaseRemoteConfigInitializedSuccessful;
+    }
     bool IsRemoteConfigLoaded() { return Implementation().IsRemoteConfigLoaded(); }
     bool IsFetching() { return Implementation().IsFetching(); }
     const RemoteValues& RemoteConfig() { return Implementation().RemoteConfig(); }
     void FetchRemoteConfig() { Implementation().FetchRemoteConfig(); }
+    /// Exactly one of the two is called, once, on the main thread; the loading events stay quiet.
+    void FetchRemoteConfig(std::function<void(const RemoteValues&)> success, std::function<void()> fail) {
+        Implementation().FetchRemoteConfig(std::move(success), std::move(fail));
+    }
     engine::Task<std::optional<RemoteValues>> FetchRemoteConfigAsync() {
         return Implementation().FetchRemoteConfigAsync();
     }

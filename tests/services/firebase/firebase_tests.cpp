@@ -1,7 +1,10 @@
+#include "ads/selectors/jvsdk_selector.h"
+#include "ads/selectors/jvsdk_selector_config_node.h"
 #include "app/states/init_state.h"
 #include "devtools/testplugins/social_plugins.h"
 #include "devtools/testplugins/test_plugins_service.h"
 #include "foundation/modules/delayed_core_module.h"
+#include "framework/config/config.h"
 #include "framework/config/config_tools.h"
 #include "framework/core/core.h"
 #include "game_types.h"
@@ -154,6 +157,28 @@ TEST_F(GameServicesTest, RemoteValuesComeFromTheDataFolderAndTheLaunchOptionLies
     EXPECT_FALSE(again.Result().has_value());
     EXPECT_TRUE(log.Contains("RemoteValues.json"));
     EXPECT_EQ(remote->RemoteConfig().at("GAME_MATCH_DURATION"), "45");
+}
+
+TEST_F(GameServicesTest, TheAdsImportOfRemoteValuesFetchesThroughTheGamesRemoteConfiguration) {
+    using namespace Velmoran::Advertisements;
+    { std::ofstream(options.dataFolder / "RemoteValues.json") << R"({"VoskInterstitialInterval": "7"})"; }
+    Start();
+    const auto node =
+        Core::Config->GetConfigNode<Selectors::JvsdkSelectorConfigNode>(Selectors::JvsdkSelectorConfigNode::ConfigKey);
+    ASSERT_TRUE(node && node->interstitialConfiguration);
+    node->interstitialConfiguration->cpAdInterval = 0;
+    Selectors::JvsdkFirebaseConfigurationImporter<IInterstitialAdResult> importer;
+    importer.ImportConfig(node);
+    EXPECT_TRUE(importer.IsWaiting());
+    ASSERT_TRUE(RunUntil([&] { return !importer.IsWaiting(); }, 5));
+    EXPECT_EQ(node->interstitialConfiguration->cpAdInterval, 7);
+
+    // A failed fetch ends the wait and leaves the record as it is.
+    { std::ofstream(options.dataFolder / "RemoteValues.json") << "{ nope"; }
+    node->interstitialConfiguration->cpAdInterval = 3;
+    importer.ImportConfig(node);
+    ASSERT_TRUE(RunUntil([&] { return !importer.IsWaiting(); }, 5));
+    EXPECT_EQ(node->interstitialConfiguration->cpAdInterval, 3);
 }
 
 } // namespace

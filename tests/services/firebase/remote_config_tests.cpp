@@ -155,6 +155,41 @@ TEST_F(RemoteConfigTest, QuittingOnceTheServicesRunCancelsTheRunningFetch) {
 namespace holdvane {
 namespace {
 
+TEST_F(RemoteConfigTest, TheServiceTellsOfTheStartAndAnswersAFetchOnceByItsCallbacks) {
+    Core::Config->GetConfigNode<FirebaseRemoteConfigConfigNode>(FirebaseRemoteConfigConfigNode::ConfigKey)
+        ->delayFetchUntilConsent = false;
+    FirebaseRemoteConfigService service;
+    IFirebaseRemoteConfigService& remoteConfig = service;
+    engine::Tracked owner;
+    int started = 0;
+    remoteConfig.FirebaseRemoteConfigInitializedSuccessful().Add(&owner, [&] { ++started; });
+    int loadingEvents = 0;
+    remoteConfig.Implementation().RemoteConfigLoadingSucceeded.Add(&owner,
+                                                                   [&](const RemoteValues&) { ++loadingEvents; });
+    remoteConfig.Implementation().RemoteConfigLoadingFailed.Add(&owner, [&] { ++loadingEvents; });
+    service.Initialize();
+    ASSERT_TRUE(RunUntil([&] { return remoteConfig.IsRemoteConfigInitialized(); }, 2));
+    EXPECT_EQ(started, 1);
+
+    std::vector<std::optional<RemoteValues>> answers; // none for a failure
+    const auto fetch = [&] {
+        remoteConfig.FetchRemoteConfig([&](const RemoteValues& values) { answers.emplace_back(values); },
+                                       [&] { answers.emplace_back(); });
+    };
+    fetch();
+    ASSERT_TRUE(RunUntil([&] { return !answers.empty(); }, 2));
+    ASSERT_TRUE(answers[0]);
+    EXPECT_EQ(answers[0]->at("A"), "1");
+    Values("{ nope");
+    fetch();
+    ASSERT_TRUE(RunUntil([&] { return answers.size() == 2; }, 2));
+    EXPECT_FALSE(answers[1]) << "a damaged answer is a failure";
+    RunFrames(2);
+    EXPECT_EQ(answers.size(), 2u) << "each fetch is answered once";
+    EXPECT_EQ(loadingEvents, 0) << "a fetch with callbacks leaves the loading events quiet";
+    service.Deinitialize();
+}
+
 TEST_F(RemoteConfigTest, TheStartsHandlerAppliesTheRemotePatchAndGoesOnWhenTheFetchFails) {
     Values(R"({"CORE_CONFIG_DIFF": "{\"usercentrics\": {\"ruleSetId\": \"remote\"}}"})");
     Core::Config->GetConfigNode<Velmoran::ServicesFacadeConfigNode>(Velmoran::ServicesFacadeConfigNode::ConfigKey)
