@@ -46,6 +46,7 @@
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/drivetrain/drivetrain.h"
 #include "vehicle/dynamics/car_dynamics.h"
+#include "vehicle/gameplay_value_cache.h"
 #include "vehicle/processing/car_async_processor.h"
 #include "vehicle/reset/reset_platform_manager.h"
 #include "vehicle/sound/sound_controller.h"
@@ -135,6 +136,8 @@ void MultiplayerCarControllerVoxel::OnCreate() {
     networkCar = GetComponentInParent<NetworkCar>(engine::Inactive::Include);
     if (networkCar)
         networkCar->MultiplayerCarControllerVoxel = engine::Ref<MultiplayerCarControllerVoxel>(this);
+    // The car's values are read only once the car is set up.
+    Object().GetOrAddComponent<GameplayValueCache>().EarlyInit(*this);
     if (const auto body = GetComponent<engine::Rigidbody>()) {
         defaultDrag = body->Drag();
         defaultAngularDrag = body->AngularDrag();
@@ -180,6 +183,7 @@ engine::Routine MultiplayerCarControllerVoxel::Initialize() {
     const engine::Ref<engine::Rigidbody> body = GetComponent<engine::Rigidbody>();
     if (body && !GameManager::Instance()->IsLevelLoaded())
         body->SetUseGravity(false);
+    Object().GetOrAddComponent<GameplayValueCache>().Init(*this);
     initState = 18;
     Object().GetOrAddComponent<PlayerResetModifications>().Initialize(*this);
     // The power-ups of the pre-match slots come to the local player's car at green.
