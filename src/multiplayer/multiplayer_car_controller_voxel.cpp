@@ -271,9 +271,11 @@ void MultiplayerCarControllerVoxel::SetupSound() {
         return;
     // Only strong devices play the other cars' engines; every car is silent until it is activated.
     if (IsLocalPlayersCar) {
+        sound->car = engine::Ref<MultiplayerCarControllerVoxel>(this);
         sound->IsPlayer = true;
         sound->SetEnabled(false);
     } else if (DeviceInfo::IsStrong) {
+        sound->car = engine::Ref<MultiplayerCarControllerVoxel>(this);
         sound->SetEnabled(false);
     } else {
         engine::Destroy(engine::Ref<engine::Component>(sound.Get()));
