@@ -760,7 +760,7 @@ void GameManager::FinishMultiplayerGame() {
     GameFinished.Raise();
     // The end screens hear the animation's end before this, from the start of the match on, and must not read the
     // places in that same call.
-    if (const auto animation = EndAnimation()) {
+    if (const auto animation = EndGameAnimation()) {
         animation->AnimationFinished.Remove(this, &GameManager::CalculateResults);
         animation->AnimationFinished.Add(this, &GameManager::CalculateResults);
     }
@@ -775,7 +775,7 @@ void GameManager::PlayEndGameAnimation(GameResult result) {
     Result = result;
     SetState(GameState::EndGameAnimation);
     isGameStarted = false;
-    if (const auto animation = EndAnimation()) {
+    if (const auto animation = EndGameAnimation()) {
         animation->Play();
     } else {
         // A match scene without its closing move still reaches its end screen state, a frame later.
@@ -792,9 +792,9 @@ void GameManager::PlayEndGameAnimation(GameResult result) {
     EndGameAnimationStarted.Raise();
 }
 
-engine::Ref<EndGameAnimation> GameManager::EndAnimation() {
+engine::Ref<EndGameAnimation> GameManager::EndGameAnimation() {
     if (!endGameAnimation)
-        if ((endGameAnimation = engine::Scenes::FindComponent<EndGameAnimation>())) {
+        if ((endGameAnimation = engine::Scenes::FindComponent<holdvane::EndGameAnimation>())) {
             endGameAnimation->AnimationFinished.RemoveAll(this);
             endGameAnimation->AnimationFinished.Add(this, &GameManager::EndGameAnimationFinished);
         }
@@ -1059,7 +1059,7 @@ void GameManager::OnCreate() {
 }
 
 void GameManager::OnStart() {
-    EndAnimation();
+    EndGameAnimation();
     // Levels opened elsewhere, from a purchase or a finished level, change what comes next.
     auto& scores = Scoring::LevelScoreDataManager::Instance();
     scores.LevelUnlocked.Add(

@@ -141,7 +141,7 @@ public:
     /// The closing move of a finished match, without the rest of the normal end.
     void HandleFinishGame() { PlayEndGameAnimation(); }
     /// The scene's closing camera move, found when the manager starts.
-    engine::Ref<holdvane::EndGameAnimation> EndAnimation();
+    engine::Ref<holdvane::EndGameAnimation> EndGameAnimation();
     /// The gameplay settings' level's position in its group's list, and the score records of the group; then the
     /// unlock check.
     void ReloadCurrentLevelsData();

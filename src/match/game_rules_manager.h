@@ -33,6 +33,8 @@ public:
 
     /// The running game mode, as the session holds it (kept until a session exists).
     static GameModeType GetGameModeType();
+    /// The same mode, read through the rules of the match.
+    static GameModeType GetGameMode() { return GetGameModeType(); }
     /// Logged, as mode changes are rare and decide the whole match.
     static void SetGameModeType(GameModeType type);
     bool IsDailyChallenge() const { return GetGameModeType() == GameModeType::DailyChallenge; }

@@ -47,6 +47,7 @@
 #include "vehicle/damage/car_voxel_collision.h"
 #include "vehicle/drivetrain/drivetrain.h"
 #include "vehicle/dynamics/car_dynamics.h"
+#include "vehicle/gameplay_value_cache.h"
 #include "vehicle/processing/car_async_processor.h"
 #include "vehicle/reset/reset_platform_manager.h"
 #include "vehicle/sound/sound_controller.h"
@@ -136,6 +137,8 @@ void MultiplayerCarControllerVoxel::OnCreate() {
     networkCar = GetComponentInParent<NetworkCar>(engine::Inactive::Include);
     if (networkCar)
         networkCar->MultiplayerCarControllerVoxel = engine::Ref<MultiplayerCarControllerVoxel>(this);
+    // The car's values are read only once the car is set up.
+    Object().GetOrAddComponent<GameplayValueCache>().EarlyInit(*this);
     if (const auto body = GetComponent<engine::Rigidbody>()) {
         defaultDrag = body->Drag();
         defaultAngularDrag = body->AngularDrag();
@@ -181,6 +184,7 @@ engine::Routine MultiplayerCarControllerVoxel::Initialize() {
     const engine::Ref<engine::Rigidbody> body = GetComponent<engine::Rigidbody>();
     if (body && !GameManager::Instance()->IsLevelLoaded())
         body->SetUseGravity(false);
+    Object().GetOrAddComponent<GameplayValueCache>().Init(*this);
     initState = 18;
     Object().GetOrAddComponent<PlayerResetModifications>().Initialize(*this);
     // The power-ups of the pre-match slots come to the local player's car at green.
@@ -271,9 +275,11 @@ void MultiplayerCarControllerVoxel::SetupSound() {
         return;
     // Only strong devices play the other cars' engines; every car is silent until it is activated.
     if (IsLocalPlayersCar) {
+        sound->car = engine::Ref<MultiplayerCarControllerVoxel>(this);
         sound->IsPlayer = true;
         sound->SetEnabled(false);
     } else if (DeviceInfo::IsStrong) {
+        sound->car = engine::Ref<MultiplayerCarControllerVoxel>(this);
         sound->SetEnabled(false);
     } else {
         engine::Destroy(engine::Ref<engine::Component>(sound.Get()));

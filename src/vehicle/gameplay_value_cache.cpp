@@ -8,6 +8,7 @@
 #include "engine/scene/scene_object.h"
 #include "engine/scene/transform.h"
 #include "level/hazards/gravity_handler.h"
+#include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "vehicle/damage/car_voxel_collision.h"
 
 #include <cmath>
@@ -32,6 +33,19 @@ float DeltaAngle(float from, float to) {
 
 void GameplayValueCache::OnCreate() {
     body = GetComponent<engine::Rigidbody>();
+}
+
+void GameplayValueCache::EarlyInit(MultiplayerCarControllerVoxel& carController) {
+    car = engine::Ref<MultiplayerCarControllerVoxel>(&carController);
+    body = GetComponent<engine::Rigidbody>();
+    SetEnabled(false);
+}
+
+void GameplayValueCache::Init(MultiplayerCarControllerVoxel& carController) {
+    car = engine::Ref<MultiplayerCarControllerVoxel>(&carController);
+    body = GetComponent<engine::Rigidbody>();
+    initialized = true;
+    SetEnabled(true);
 }
 
 void GameplayValueCache::OnEnable() {
@@ -62,6 +76,8 @@ void GameplayValueCache::OnStep() {
 }
 
 void GameplayValueCache::OnFrame() {
+    if (initialized && car)
+        IsLocal = car->IsLocalCar();
     const engine::Transform& transform = GetTransform();
     Forward = transform.Forward();
     Up = transform.Up();

@@ -375,5 +375,19 @@ TEST_F(CarVoxelCollisionTest, ASawsBoxCutIsCountedAndToldWithTheCarsCollision) {
     car.BoxHitTaken.RemoveAll(&body);
 }
 
+TEST_F(CarVoxelCollisionTest, ACarsCollisionKnowsItsBodyVehicleAndControllerFromTheStart) {
+    engine::SceneObject& matchCar = engine::SceneObject::Create("MatchCar");
+    const auto& rigid = matchCar.AddComponent<engine::Rigidbody>();
+    const auto& vehicle = matchCar.AddComponent<Vehicle>();
+    const auto& controller = matchCar.AddComponent<MultiplayerCarControllerVoxel>();
+    const auto& collision = matchCar.AddComponent<CarVoxelCollision>();
+    EXPECT_EQ(collision.myRigid.Get(), &rigid);
+    EXPECT_EQ(collision.vehicle.Get(), &vehicle);
+    EXPECT_EQ(collision.carController.Get(), &controller);
+
+    const auto& loose = engine::SceneObject::Create("ShowCar").AddComponent<CarVoxelCollision>();
+    EXPECT_FALSE(loose.carController) << "a car outside a match has no controller";
+}
+
 } // namespace
 } // namespace holdvane

@@ -58,6 +58,15 @@ TEST_F(SetupTest, AValueIsFoundFromItsSectionOnUnlessItIsCommentedOut) {
     }
 }
 
+TEST_F(SetupTest, TheSetupKeepsTheValueItLookedUpLast) {
+    holdvane::Setup& setup = car->AddComponent<holdvane::Setup>();
+    setup.setupFileText = "[body]\nweight=1200\n";
+    setup.LoadValue("weight", "body");
+    EXPECT_EQ(setup.value, "1200");
+    setup.LoadValue("drag", "body");
+    EXPECT_EQ(setup.value, "");
+}
+
 TEST_F(SetupTest, ABodyOfOnlyAWeightChangesOnlyTheMass) {
     engine::Rigidbody& body = Body(*car);
     const float drag = body.Drag(), angularDrag = body.AngularDrag();

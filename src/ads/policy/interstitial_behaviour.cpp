@@ -96,7 +96,7 @@ void InterstitialBehaviour::InstallTriggers() {
 void InterstitialBehaviour::HookMatch(GameManager& match) {
     if (AdBehaviour::DisplayRestrictions().IsLocked())
         return;
-    if (const auto animation = match.EndAnimation()) {
+    if (const auto animation = match.EndGameAnimation()) {
         animation->AnimationFinished.RemoveStatic(&InterstitialBehaviour::EndGameAnimationFinished);
         animation->AnimationFinished.AddStatic(&InterstitialBehaviour::EndGameAnimationFinished);
     }

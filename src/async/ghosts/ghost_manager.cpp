@@ -160,7 +160,7 @@ void GhostManager::OnStart() {
         return;
     session->GameStarted.Add(this, &GhostManager::OnGameStarted);
     session->VehicleLoaded.Add(this, &GhostManager::OnVehicleLoaded);
-    if (const engine::Ref<EndGameAnimation> animation = session->EndAnimation()) {
+    if (const engine::Ref<EndGameAnimation> animation = session->EndGameAnimation()) {
         animation->AnimationFinished.Add(this, &GhostManager::OnGameFinished);
         animation->AnimationCanceled.Add(this, &GhostManager::OnGameFinished);
         endAnimation = animation;

@@ -149,9 +149,9 @@ void ObjectivePanel::OnDestroy() {
             Leave(*objective);
     listened.clear();
     if (sequencedObjective)
-        sequencedObjective->CurrentObjectiveChanged.Remove(this, &ObjectivePanel::OnSequencedCurrentChanged);
+        sequencedObjective->currentObjectiveChanged.Remove(this, &ObjectivePanel::OnSequencedCurrentChanged);
     if (sequencedObjective)
-        sequencedObjective->CurrentObjectiveChanged.Remove(this, &ObjectivePanel::RefreshSquares);
+        sequencedObjective->currentObjectiveChanged.Remove(this, &ObjectivePanel::RefreshSquares);
     for (const auto& row : callbackChilds)
         row->RemoveListeners();
     StopAllRoutines();
@@ -203,7 +203,7 @@ void ObjectivePanel::Init(engine::Vector2) {
         listened.push_back(collectionObjective);
     }
     if (isDependant && isSequenced && sequencedObjective) {
-        sequencedObjective->CurrentObjectiveChanged.Add(this, &ObjectivePanel::OnSequencedCurrentChanged);
+        sequencedObjective->currentObjectiveChanged.Add(this, &ObjectivePanel::OnSequencedCurrentChanged);
         endless = sequencedObjective->sequenceApproach == ObjectiveSequenceApproach::Endless;
     }
     Show(obligatory, !isOptional);
@@ -714,7 +714,7 @@ void ObjectivesPanel::ObjectivesGUI::BuildSequence(const std::vector<std::shared
         panel->Init(currentPosition);
         if (Add(current.get(), *panel)) {
             panel->SetSequencedRequired(*sequence);
-            sequence->CurrentObjectiveChanged.Add(panel, &ObjectivePanel::RefreshSquares);
+            sequence->currentObjectiveChanged.Add(panel, &ObjectivePanel::RefreshSquares);
         }
         if (given)
             return;

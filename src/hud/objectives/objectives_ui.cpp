@@ -34,11 +34,11 @@ void ObjectiveUI::SetObjective(std::shared_ptr<GameplayObjective> assigned) {
         OnObjectiveChanged(objective.get(), assigned.get());
     } else {
         if (sequenced)
-            sequenced->CurrentObjectiveChanged.Remove(this, &ObjectiveUI::StageChanged);
+            sequenced->currentObjectiveChanged.Remove(this, &ObjectiveUI::StageChanged);
         prevSequenced = sequenced;
         sequenced = sequence;
         if (sequence->CurrentObjective().get() != lastRandomized) {
-            sequence->CurrentObjectiveChanged.Add(this, &ObjectiveUI::StageChanged);
+            sequence->currentObjectiveChanged.Add(this, &ObjectiveUI::StageChanged);
             StageChanged(sequence->CurrentObjective().get());
         }
     }
@@ -52,7 +52,7 @@ void ObjectiveUI::StageChanged(RandomizedObjective* stage) {
 
 void ObjectiveUI::OnDestroy() {
     if (sequenced)
-        sequenced->CurrentObjectiveChanged.Remove(this, &ObjectiveUI::StageChanged);
+        sequenced->currentObjectiveChanged.Remove(this, &ObjectiveUI::StageChanged);
 }
 
 void ObjectiveUI::DisableLayoutRefresh() {

@@ -88,9 +88,9 @@ public:
 
     engine::Event<SequencedObjective&> StageUpdated;
     /// The new current stage; null after the last.
-    engine::Event<RandomizedObjective*> CurrentObjectiveChanged;
+    engine::Event<RandomizedObjective*> currentObjectiveChanged;
     void OnStageUpdated(SequencedObjective& sequence) { StageUpdated.Raise(sequence); }
-    void OnCurrentObjectiveChanged(RandomizedObjective* stage) { CurrentObjectiveChanged.Raise(stage); }
+    void OnCurrentObjectiveChanged(RandomizedObjective* stage) { currentObjectiveChanged.Raise(stage); }
 
     static void Describe(engine::TypeBuilder<SequencedObjective>& type);
 

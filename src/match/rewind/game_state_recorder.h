@@ -25,6 +25,7 @@ public:
     static bool Exists() { return static_cast<bool>(instance); }
     /// The remote switch "ENABLE_TIME_REWIND": on when absent, empty or "true" in any case.
     static bool RecordingEnabled();
+    static bool CheckRecordingActive() { return RecordingEnabled(); }
     /// Devices of the `Medium_Slow` class or slower record less, less often.
     static bool RunInLowPerformanceMode();
 

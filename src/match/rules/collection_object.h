@@ -114,6 +114,10 @@ public:
 
     int CollectedCount() const { return collectedCnt; }
 
+    /// The pool entry of this collectible's object or one above it, found when it starts; none when it came from
+    /// no pool.
+    IPoolObject* mySpawn = nullptr;
+
     static void Describe(engine::TypeBuilder<CollectionObject>& type);
 
 protected:
@@ -126,7 +130,6 @@ private:
     void OnStateChanged(GameState state);
     void Collect(int viewID);
 
-    IPoolObject* mySpawn = nullptr;
     engine::Ref<PowerUpsContainer> powerUpsContainer;
     std::string seed = "seed";
     int vehicleLayer = -1;

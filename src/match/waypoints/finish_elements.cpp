@@ -70,7 +70,7 @@ void GameFinishMonitor::CheckEnd() {
     const auto manager = GameManager::Instance();
     if (!manager || !manager->IsGameStarted() || finishTriggered || !CanEndGame())
         return;
-    if (const auto animation = manager->EndAnimation(); animation && animation->IsPlaying())
+    if (const auto animation = manager->EndGameAnimation(); animation && animation->IsPlaying())
         return;
     finishTriggered = true;
     EndGame();

@@ -181,7 +181,7 @@ engine::Routine ScaleDownOnCollected::Anim() {
     // The collectible's copy goes back to its pool; one that came from no pool is switched off here. Without a
     // collectible there is nothing to recycle, and the object only takes its full size back.
     if (myObject) {
-        if (IPoolObject* pooled = myObject->GetComponent<IPoolObject>().Get())
+        if (IPoolObject* pooled = myObject->mySpawn)
             pooled->PoolRecycle();
         else
             Object().SetActive(false);

@@ -60,6 +60,12 @@ constexpr std::string_view UpgradeModifier = "UpgradeValue";
 
 } // namespace
 
+void CarVoxelCollision::OnCreate() {
+    myRigid = GetComponent<engine::Rigidbody>();
+    vehicle = GetComponent<Vehicle>();
+    carController = GetComponent<MultiplayerCarControllerVoxel>();
+}
+
 void CarVoxelCollision::OnStart() {
     invulnerability.Locked.Add(this, [this] { invulnerable = true; });
     invulnerability.Unlocked.Add(this, [this] { invulnerable = false; });

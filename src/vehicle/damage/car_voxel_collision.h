@@ -35,6 +35,8 @@ class Wheel;
 class WheelData;
 class WheelResourceData;
 class Volume;
+class MultiplayerCarControllerVoxel;
+class Vehicle;
 
 /// Turns a car's collisions into destruction: what it hits loses voxels (the arena, props, falling pieces, or the
 /// other car's body) and the car loses voxels of its own body. Only the local car computes this; other peers
@@ -185,6 +187,11 @@ public:
 
     engine::Ref<Volume> carBody;
     engine::Ref<CarLights> carLights;
+    /// The car's rigid body, vehicle and match controller, found on its object when the car is made; a car that
+    /// takes part in no match has no controller.
+    engine::Ref<engine::Rigidbody> myRigid;
+    engine::Ref<Vehicle> vehicle;
+    engine::Ref<MultiplayerCarControllerVoxel> carController;
     int viewID = -1;
     bool invulnerable = false;
     /// Held by whatever makes the car invulnerable for a while; `invulnerable` follows it.
@@ -230,6 +237,7 @@ public:
     void OnCollisionEnter(const engine::Collision& collision) override;
 
 protected:
+    void OnCreate() override;
     void OnStart() override;
     /// The loose wheels are roots of their own: they go with the car.
     void OnDestroy() override;

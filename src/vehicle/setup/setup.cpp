@@ -220,6 +220,11 @@ void Setup::SetComponent() {
 }
 
 std::string Setup::LoadValue(std::string_view parameter, std::string_view section) {
+    value = FindValue(parameter, section);
+    return value;
+}
+
+std::string Setup::FindValue(std::string_view parameter, std::string_view section) const {
     const std::string header = "[" + std::string(section) + "]";
     const std::size_t sectionStart = setupFileText.find(header);
     if (sectionStart == std::string::npos)

@@ -74,8 +74,13 @@ public:
     std::vector<Wing*> wings;
     /// Set from creation until a load ends; the drivetrain's start-up waits for it.
     bool loadingSetup = true;
+    /// Kept with the setup for the tools that write texts; loading reads neither.
+    bool savingSetup = false;
     /// The text's file name, shown in warnings.
     std::string filePath;
+    bool usePersistentDataPath = false;
+    /// The value text of the last key looked up.
+    std::string value;
     /// Why the last load stopped; empty when it did not.
     std::string message;
 
@@ -85,6 +90,7 @@ protected:
     void OnCreate() override;
 
 private:
+    std::string FindValue(std::string_view parameter, std::string_view section) const;
     void LoadBody();
     void LoadEngine();
     void LoadTransmission();

@@ -39,7 +39,7 @@ constexpr float fadeInRate = 0.1f; ///< Per second: full volume 10 s after enabl
 
 Ref<EndGameAnimation> MatchEndAnimation() {
     const auto match = GameManager::Instance();
-    return match ? match->EndAnimation() : Ref<EndGameAnimation>();
+    return match ? match->EndGameAnimation() : Ref<EndGameAnimation>();
 }
 
 } // namespace
@@ -298,7 +298,7 @@ void SoundController::OnStep() {
     EngineReading engine;
     engine.rpm = drivetrain->rpm;
     engine.maxRPM = drivetrain->maxRPM;
-    const auto match = GetComponentInParent<MultiplayerCarControllerVoxel>();
+    const auto match = car ? car : GetComponentInParent<MultiplayerCarControllerVoxel>();
     engine.throttle = match && !match->IsAlive() ? 0.f : drivetrain->throttle;
     engine.turboRpm = drivetrain->turbo_rpm;
     engine.turboPressure = drivetrain->turbo_pressure;

@@ -22,6 +22,7 @@ namespace holdvane {
 class Axles;
 class CarController;
 class Drivetrain;
+class MultiplayerCarControllerVoxel;
 
 /// The sound of one car: five cross-faded engine loops that follow engine speed and throttle, a turbo, shift clicks,
 /// a reverse beeper, brake noise, a skid loop per wheel, rim scraping, crashes and a horn. Its sources are children
@@ -94,6 +95,8 @@ public:
     void UpdateFrame(float brake, float averageTyreSpeed, float drivetrainSpeed, int gear, float engageRPM, float rpm,
                      bool brakeHeld, bool matchRunning);
 
+    /// The match car this sound belongs to, given when the car is set up; a wrecked car's engine pulls no throttle.
+    engine::Ref<MultiplayerCarControllerVoxel> car;
     bool IsPlayer = false;
     bool ForceTime = false;
     /// Logs the target volume and the engine bands' volumes every physics step.

@@ -221,7 +221,7 @@ void StuntCheck::StuntTick() {
     if (airborne) {
         // No air control while an EMP holds the car.
         const auto match = GetComponent<MultiplayerCarControllerVoxel>();
-        if (!AlignActive && !realignGravity && alignHelper && !(match && match->empApplied))
+        if (!AlignActive && !gravityRealignInstance && alignHelper && !(match && match->empApplied))
             alignHelper->HandleAirStuntRotation();
         StartOrTrack();
         if (!stuntInterrupted)
@@ -390,9 +390,9 @@ void StuntCheck::OnStep() {
     if (!bumpActive || !rigid)
         return;
     AlignActive = false;
-    if (realignGravity) {
-        if (!realignGravity.Step())
-            realignGravity = {};
+    if (gravityRealignInstance) {
+        if (!gravityRealignInstance.Step())
+            gravityRealignInstance = {};
         return;
     }
     const float dt = engine::Time::FixedDelta();

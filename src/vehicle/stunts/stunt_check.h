@@ -66,9 +66,11 @@ public:
     float Tilt() const;
     void PerformRotationAdjustment2(float power, bool onlyAbove);
     /// Runs `routine`, one step per physics step, in place of the stabiliser until it ends or is dropped.
-    void StartRealignGravity(engine::Routine routine) { realignGravity = std::move(routine); }
-    void CancelRealignGravity() { realignGravity = {}; }
-    bool RealigningGravity() const { return static_cast<bool>(realignGravity); }
+    void StartRealignGravity(engine::Routine routine) { gravityRealignInstance = std::move(routine); }
+    void CancelRealignGravity() { gravityRealignInstance = {}; }
+    bool RealigningGravity() const { return static_cast<bool>(gravityRealignInstance); }
+    /// The realignment under way, stepped in place of the stabiliser; none when there is none.
+    engine::Routine gravityRealignInstance;
     /// One tick of the stunt routine: what `FlipChecking` does between its waits.
     void StuntTick();
 
@@ -131,7 +133,6 @@ private:
     engine::Ref<AlignHelper> alignHelper;
     engine::Ref<engine::SceneObject> wheelCenter, frontalAnchor, sideAnchor;
     engine::Routine flipChecking;
-    engine::Routine realignGravity;
     engine::Vector3 vectorUp{0, 1, 0};
     engine::Vector3 veloDelta{0}, lastVelo{0}, relativeVelo{0};
     engine::Vector3 lastForward{0, 0, 1}, lastRight{1, 0, 0}, lastAngularVelo{0};

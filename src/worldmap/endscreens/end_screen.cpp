@@ -119,7 +119,7 @@ void EndScreen::InitializeIfMyGameMode() {
             const engine::Ref<GameManager> manager = GameManager::Instance();
             if (!manager)
                 throw std::runtime_error("no match manager");
-            if (const auto animation = manager->EndAnimation())
+            if (const auto animation = manager->EndGameAnimation())
                 animation->AnimationFinished.Add(this, &EndScreen::OnGameFinishedWithAd);
             manager->GameRestart.Add(this, &EndScreen::OnGameRestarted);
             manager->LevelLoaded.Add(this, &EndScreen::OnGameRestarted);
@@ -139,7 +139,7 @@ void EndScreen::InitializeIfMyGameMode() {
 
 void EndScreen::UnsubscribeMatch() {
     if (const engine::Ref<GameManager> manager = GameManager::Instance()) {
-        if (const auto animation = manager->EndAnimation())
+        if (const auto animation = manager->EndGameAnimation())
             animation->AnimationFinished.RemoveAll(this);
         manager->GameRestart.RemoveAll(this);
         manager->LevelLoaded.RemoveAll(this);

@@ -162,7 +162,7 @@ void VoxelEndScreenWindow::SubscribeMatch() {
     if (!manager)
         return;
     UnsubscribeMatch();
-    if (const auto animation = manager->EndAnimation())
+    if (const auto animation = manager->EndGameAnimation())
         animation->AnimationFinished.Add(this, &VoxelEndScreenWindow::OnEndAnimationFinished);
     manager->GameRestart.Add(this, &VoxelEndScreenWindow::HandleGameRestart);
     manager->LevelLoaded.Add(this, &VoxelEndScreenWindow::HandleGameRestart);
@@ -177,7 +177,7 @@ void VoxelEndScreenWindow::SubscribeMatch() {
 
 void VoxelEndScreenWindow::UnsubscribeMatch() {
     if (const engine::Ref<GameManager> manager = GameManager::Instance()) {
-        if (const auto animation = manager->EndAnimation())
+        if (const auto animation = manager->EndGameAnimation())
             animation->AnimationFinished.RemoveAll(this);
         manager->GameRestart.RemoveAll(this);
         manager->LevelLoaded.RemoveAll(this);

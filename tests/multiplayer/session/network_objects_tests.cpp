@@ -9,6 +9,7 @@
 #include "multiplayer/network_player.h"
 #include "multiplayer/network_transform_sync.h"
 #include "multiplayer/networking.h"
+#include "vehicle/gameplay_value_cache.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/objects/palette/color_palette.h"
 #include "voxel/scheduling/voxel_collector.h"
@@ -112,6 +113,28 @@ TEST_F(NetworkObjectsTest, ARemoteCarFollowsItsOwnersPoseSmoothly) {
     EXPECT_LE(remaining, 0.05f) << "the copy did not arrive in 600 frames";
     EXPECT_GT(frames, 10) << "the way is spread over many frames";
     EXPECT_NEAR(shown.Position().y, 0, 1e-3f);
+}
+
+TEST_F(NetworkObjectsTest, ACarsValuesWaitForItsSetUpAndThenFollowWhereTheCarIsSimulated) {
+    StartPeers(2);
+    const Ref<NetworkPlayer> owner = SpawnPlayer(*peers[0]);
+    const Ref<NetworkCar> car = SpawnCar(*peers[0], *owner);
+    ASSERT_TRUE(car);
+    Ref<NetworkCar> copy;
+    ASSERT_TRUE(
+        RunUntilReally([&] { return static_cast<bool>(copy = On<NetworkCar>(*peers[1], *car->NetworkObject())); }, 5));
+    const Ref<GameplayValueCache> values = car->GetComponent<GameplayValueCache>();
+    const Ref<GameplayValueCache> copyValues = copy->GetComponent<GameplayValueCache>();
+    ASSERT_TRUE(values && copyValues) << "every car gets its values when it is made";
+    EXPECT_FALSE(values->Enabled()) << "nothing is read of a car that is not set up";
+    EXPECT_TRUE(copyValues->IsLocal) << "until then a car counts as simulated here";
+
+    values->Init(*car->MultiplayerCarControllerVoxel);
+    copyValues->Init(*copy->MultiplayerCarControllerVoxel);
+    RunFrames(1);
+    EXPECT_TRUE(values->Enabled());
+    EXPECT_TRUE(values->IsLocal);
+    EXPECT_FALSE(copyValues->IsLocal) << "the other peer's copy is moved by the network";
 }
 
 TEST_F(NetworkObjectsTest, ACarHiddenOrShownByItsOwnerIsHiddenOrShownOnEveryPeer) {

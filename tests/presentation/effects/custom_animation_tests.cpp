@@ -1,3 +1,4 @@
+#include "engine/reflect/type_builder.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/render_settings.h"
 #include "engine/scene/scene_object.h"
@@ -194,6 +195,29 @@ TEST_F(CustomAnimationTest, ACollectedThingShrinksAndIsSwitchedOffOnlyWhenItBelo
         EXPECT_FLOAT_EQ(ScaleOf(thing), 1) << "collectible " << c.collectible;
         engine::DestroyImmediately(engine::Ref<engine::SceneObject>(&holder));
     }
+}
+
+/// A pooled copy that counts how often it is sent back.
+class CountedCopy : public PoolObject {
+public:
+    void PoolRecycle() override { ++recycled; }
+    int recycled = 0;
+    static void Describe(engine::TypeBuilder<CountedCopy>& type) { type.Base<PoolObject>(); }
+};
+
+TEST_F(CustomAnimationTest, ACollectedThingGoesBackToThePoolThatHoldsItsCollectible) {
+    engine::TypeRegistry::Add<CountedCopy>();
+    auto& copy = engine::SceneObject::Create("PooledCopy");
+    auto& pooled = copy.AddComponent<CountedCopy>();
+    auto& coin = engine::SceneObject::Create("Coin", copy.GetTransform());
+    auto& collectible = coin.AddComponent<CollectionObject>();
+    auto& look = engine::SceneObject::Create("Look", coin.GetTransform());
+    look.AddComponent<ScaleDownOnCollected>();
+    RunFrames(1);
+    collectible.Collected().Raise(coin);
+    RunSeconds(0.4f);
+    EXPECT_EQ(pooled.recycled, 1) << "the pool entry sits above the collectible, not on it";
+    EXPECT_TRUE(look.ActiveSelf());
 }
 
 } // namespace

@@ -153,7 +153,7 @@ protected:
 };
 
 TEST_F(BattleEndTest, TheClosingMoveSlowsTimeTurnsTheCameraThenOneEndScreenShowsAtFullSpeed) {
-    const engine::Ref<EndGameAnimation> animation = match->EndAnimation();
+    const engine::Ref<EndGameAnimation> animation = match->EndGameAnimation();
     ASSERT_TRUE(animation);
     ASSERT_TRUE(animation->carCamera || CameraSettingsManager::Instance().CarCamera());
     const engine::Ref<CarCameras> camera = CameraSettingsManager::Instance().CarCamera();
@@ -193,7 +193,7 @@ TEST_F(BattleEndTest, TheClosingMoveSlowsTimeTurnsTheCameraThenOneEndScreenShows
 }
 
 TEST_F(BattleEndTest, ATapEndsTheClosingMoveAtOnce) {
-    const engine::Ref<EndGameAnimation> animation = match->EndAnimation();
+    const engine::Ref<EndGameAnimation> animation = match->EndGameAnimation();
     std::vector<std::string> heard;
     engine::Tracked listener;
     animation->AnimationCanceled.Add(&listener, [&] { heard.push_back("canceled"); });
@@ -211,7 +211,7 @@ TEST_F(BattleEndTest, ATapEndsTheClosingMoveAtOnce) {
 }
 
 TEST_F(BattleEndTest, ARestartDuringTheMoveOnlyCancelsItAndShowsNoEndScreen) {
-    const engine::Ref<EndGameAnimation> animation = match->EndAnimation();
+    const engine::Ref<EndGameAnimation> animation = match->EndGameAnimation();
     std::vector<std::string> heard;
     engine::Tracked listener;
     animation->AnimationCanceled.Add(&listener, [&] { heard.push_back("canceled"); });
