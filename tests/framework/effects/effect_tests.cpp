@@ -14,8 +14,8 @@
 #include "framework/framework_types.h"
 #include "framework/offline_config.h"
 #include "framework/util/engine_host_service.h"
-#include "ui/core/ui_element.h"
 #include "support/engine_test.h"
+#include "ui/core/ui_element.h"
 
 #include <gmock/gmock.h>
 
