@@ -2,6 +2,8 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/session/session_fixture.h"
 #include "game_types.h"
+#include "match/collections_manager.h"
+#include "match/game_manager.h"
 #include "match/gameplay_settings.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
@@ -9,6 +11,7 @@
 #include "multiplayer/network_player.h"
 #include "multiplayer/network_transform_sync.h"
 #include "multiplayer/networking.h"
+#include "voxel/objects/destruction/damage_report_operations.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/objects/palette/color_palette.h"
 #include "voxel/scheduling/voxel_collector.h"
@@ -273,6 +276,47 @@ TEST_F(NetworkDamageTest, ACarDamageCallWithValuesThatAreNotFiniteIsDroppedOnEve
         },
         5))
         << dropped << " of 4 drops";
+}
+
+TEST_F(NetworkObjectsTest, AHitThatEveryPeerReportsCountsOnceOnEachPeersScores) {
+    StartPeers(2);
+    auto& host = engine::SceneObject::Create("Match");
+    const Ref<GameManager> match = host.AddComponent<GameManager>();
+    const Ref<CollectionsManager> ledger = host.AddComponent<CollectionsManager>();
+    ASSERT_TRUE(RunUntil([&] { return match->IsLevelLoaded(); }, 5));
+    match->SetState(GameState::Playing);
+    for (const int id : {3, 4})
+        engine::SceneObject::Create(fmt::format("Car {}", id))
+            .AddComponent<MultiplayerCarControllerVoxel>([id](MultiplayerCarControllerVoxel& car) {
+                car.myID = id;
+                car.entityID = id;
+            })
+            .SetIsAlive(true);
+    VolumeConfig settings;
+    settings.xSize = settings.ySize = settings.zSize = 4;
+    Volume& body = Volume::Setup(settings, {}, {}, false, false);
+    body.Data()->viewID = 3;
+    NetworkPlayer::Local = SpawnPlayer(*peers[0]);
+    ASSERT_TRUE(NetworkPlayer::Local);
+    ASSERT_TRUE(RunUntilReally(
+        [&] { return static_cast<bool>(On<NetworkPlayer>(*peers[1], *NetworkPlayer::Local->NetworkObject())); }, 5));
+
+    // Car 4 hits car 3. Every peer knocks the voxels off its own copy and reports the hit; this one reports it here.
+    auto report = std::make_shared<CarDamageReportOperation>();
+    report->SetVolume(body.Data());
+    report->SetID(4);
+    report->damageValue = 30;
+    report->currentHP = 0.5f;
+    report->Perform();
+    // A count that is sent on comes back from the other peer into this process's ledger; one sent after the hit
+    // shows that everything the hit sent has arrived.
+    ledger->NewCollect(4, Vector3(0), "MegaSlam", 1, true, false);
+    ASSERT_TRUE(RunUntilReally([&] { return ledger->GetCarCollectionCount(4, "MegaSlam") == 2; }, 5));
+    RunFrames(2);
+    EXPECT_EQ(ledger->GetCarCollectionCount(4, "DamageDealt"), 30);
+    EXPECT_EQ(ledger->GetCarCollectionCount(4, "DMScore"), 30);
+    EXPECT_EQ(ledger->GetCarCollectionCount(4, "MapDamage"), 30);
+    EXPECT_EQ(ledger->GetCarCollectionCount(3, "DamageTaken"), 30);
 }
 
 TEST_F(NetworkObjectsTest, OnlyTheNewHolderOfAPlayerAsksForItsCars) {
