@@ -2,6 +2,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/session/session_fixture.h"
 #include "game_types.h"
+#include "level/spawn_manager.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
@@ -11,6 +12,8 @@
 #include "multiplayer/network_player.h"
 #include "multiplayer/network_transform_sync.h"
 #include "multiplayer/networking.h"
+#include "multiplayer/pool_container.h"
+#include "multiplayer/pool_object.h"
 #include "voxel/objects/destruction/damage_report_operations.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/objects/palette/color_palette.h"
@@ -317,6 +320,39 @@ TEST_F(NetworkObjectsTest, AHitThatEveryPeerReportsCountsOnceOnEachPeersScores) 
     EXPECT_EQ(ledger->GetCarCollectionCount(4, "DMScore"), 30);
     EXPECT_EQ(ledger->GetCarCollectionCount(4, "MapDamage"), 30);
     EXPECT_EQ(ledger->GetCarCollectionCount(3, "DamageTaken"), 30);
+}
+
+TEST_F(NetworkObjectsTest, ACopySpawnedByAnotherPeerJoinsThePoolOfTheSpawnManagerItNames) {
+    WriteContent("Net/Crate.template",
+                 R"({"components": {"SessionObject": {}, "PoolObject": {"templateName": "Net/Crate"}}})");
+    StartPeers(2);
+    Ref<SpawnManager> manager;
+    ASSERT_TRUE(SpawnManager::GetSpawnManager(manager, "Net/Crate", {}, 0));
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(manager->GetPoolContainer()); }, 5));
+    const Ref<PoolContainer> pool = manager->GetPoolContainer();
+    const Ref<SessionObject> spawned = peers[0]->Spawn("Net/Crate", {}, engine::Quaternion(1, 0, 0, 0));
+    ASSERT_TRUE(spawned);
+    Ref<PoolObject> copy;
+    ASSERT_TRUE(RunUntilReally(
+        [&] {
+            copy = On<PoolObject>(*peers[1], *spawned);
+            return copy && copy->GetPoolContainer();
+        },
+        5));
+    EXPECT_EQ(copy->GetPoolContainer().Get(), pool.Get());
+    EXPECT_TRUE(copy->multiplayerSynced);
+    EXPECT_EQ(copy->myView.Get(), peers[1]->FindObject(spawned->Id()).Get());
+    EXPECT_EQ(copy->ObjectIndex(), NetworkIndex(*spawned)) << "the same index as on the peer that spawned it";
+    const int free = pool->FreeCount();
+    copy->PoolRecycle();
+    EXPECT_EQ(pool->FreeCount(), free + 1) << "it goes back into the pool it joined";
+    EXPECT_FALSE(copy->Object().ActiveSelf());
+
+    // An object of the same kind that is not networked belongs to nobody.
+    auto& loose = engine::SceneObject::Create("Loose").AddComponent<PoolObject>();
+    RunFrames(2);
+    EXPECT_FALSE(loose.GetPoolContainer());
+    EXPECT_FALSE(loose.multiplayerSynced);
 }
 
 TEST_F(NetworkObjectsTest, OnlyTheNewHolderOfAPlayerAsksForItsCars) {
