@@ -8,6 +8,7 @@
 #include "multiplayer/multiplayer_commands.h"
 #include "multiplayer/multiplayer_config_node.h"
 #include "multiplayer/multiplayer_init_voxel.h"
+#include "multiplayer/network_behaviour_base.h"
 #include "multiplayer/network_car.h"
 #include "multiplayer/network_player.h"
 #include "multiplayer/network_transform_sync.h"
@@ -30,7 +31,7 @@ void RegisterMultiplayerTypes() {
     engine::TypeRegistry::Add<PoolObject, PoolContainer, MultiplayerCarControllerVoxel, MultiplayerInitVoxel,
                               PlayerResetModifications, RecycleAfterTime, NetworkPlayer, NetworkAIPlayer, NetworkCar,
                               NetworkTransformSync, WheelVisual, MultiplayerEventInfoPopup, MultiplayerFacebook,
-                              ShowElementInMultiplayer, ShowElementWithCameraTypeMultiplayer>();
+                              ShowElementInMultiplayer, ShowElementWithCameraTypeMultiplayer, NetworkBehaviourBase>();
     engine::TypeRegistry::Add<BotsEnabler>();
     engine::TypeRegistry::Add<ConnectionType, ShowElementWithConnectionType, ShowElementWithNetworkingStatus,
                               ShowElementWithRoomState>();

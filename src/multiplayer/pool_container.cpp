@@ -4,7 +4,10 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/resources/resources.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "engine/session/session_object.h"
 #include "level/spawn_manager.h"
+#include "multiplayer/networking.h"
 #include "multiplayer/pool_object.h"
 #include "voxel/objects/debris/brick_pool_container.h"
 #include "voxel/objects/debris/brick_pool_object.h"
@@ -47,6 +50,12 @@ void PoolContainer::OnStart() {
 void PoolContainer::OnDestroy() {
     store.clear();
     allObjects.clear();
+    storeMultiplayerSynced.clear();
+    allMultiplayerSynced.clear();
+}
+
+int NetworkIndex(const engine::SessionObject& view) {
+    return static_cast<int>(std::hash<std::uint32_t>{}(view.Id()));
 }
 
 bool PoolContainer::LoadTemplate() {
@@ -60,11 +69,15 @@ bool PoolContainer::LoadTemplate() {
     IPoolObject* own = found->GetComponent<IPoolObject>().Get();
     needToAddPoolObject = own == nullptr;
     prewarmDisabled = own && own->DisablePrewarm();
+    isMultiplayerSynced = own && own->IsMultiplayerSynced();
     if (!overridedType)
         overridedType = &engine::TypeOf<PoolObject>();
-    const std::size_t capacity = static_cast<std::size_t>(std::max(32, preWarmCount));
-    store.reserve(capacity);
-    allObjects.reserve(capacity);
+    // The networked maps grow as they need; a local pool holds its fill ahead of play without growing.
+    if (!isMultiplayerSynced) {
+        const std::size_t capacity = static_cast<std::size_t>(std::max(32, preWarmCount));
+        store.reserve(capacity);
+        allObjects.reserve(capacity);
+    }
     return true;
 }
 
@@ -80,11 +93,27 @@ void PoolContainer::PreWarm() {
 
 engine::Ref<IPoolObject> PoolContainer::InstantiateNewCopy(const Callback& callback) {
     try {
-        engine::SceneObject& made = engine::Instantiate(*cachedTemplate, {.active = false});
+        engine::SceneObject* spawned = nullptr;
+        engine::Ref<engine::SessionObject> view;
+        if (needToAddPoolObject) {
+            spawned = &engine::Instantiate(*cachedTemplate, {.active = false});
+        } else if (isMultiplayerSynced) {
+            // Spawned for every peer at the origin; the user places it when it takes it.
+            const engine::Ref<Networking> networking = Networking::Instance();
+            view = networking ? networking->Spawn(templatePath, engine::Vector3(0), engine::Quaternion(1, 0, 0, 0), {})
+                              : engine::Ref<engine::SessionObject>{};
+            if (!view)
+                return {};
+            spawned = &view->Object();
+        } else {
+            spawned = &engine::Instantiate(*cachedTemplate, {.active = false});
+        }
+        engine::SceneObject& made = *spawned;
         IPoolObject* copy = needToAddPoolObject ? dynamic_cast<IPoolObject*>(&made.AddComponent(*overridedType))
                                                 : made.GetComponent<IPoolObject>().Get();
         if (!copy) {
-            engine::DestroyImmediately(made);
+            if (!view)
+                engine::DestroyImmediately(made);
             return {};
         }
         copy->SetPoolContainer(*this);
@@ -96,8 +125,13 @@ engine::Ref<IPoolObject> PoolContainer::InstantiateNewCopy(const Callback& callb
         std::string name = made.Name();
         if (name.ends_with(cloneSuffix))
             made.SetName(name.substr(0, name.size() - cloneSuffix.size()));
-        copy->SetObjectIndex(static_cast<int>(allObjects.size()));
-        allObjects.emplace_back(copy);
+        if (view) {
+            copy->SetObjectIndex(NetworkIndex(*view));
+            allMultiplayerSynced[copy->ObjectIndex()] = engine::Ref<IPoolObject>(copy);
+        } else {
+            copy->SetObjectIndex(static_cast<int>(allObjects.size()));
+            allObjects.emplace_back(copy);
+        }
         if (callback)
             callback(*copy);
         return copy;
@@ -110,6 +144,18 @@ engine::Ref<IPoolObject> PoolContainer::InstantiateNewCopy(const Callback& callb
 engine::Ref<IPoolObject> PoolContainer::Get(const Callback& callback, bool allowedToFail) {
     if (!LoadTemplate())
         return {};
+    if (isMultiplayerSynced) {
+        while (!storeMultiplayerSynced.empty()) {
+            const engine::Ref<IPoolObject> copy = storeMultiplayerSynced.begin()->second;
+            storeMultiplayerSynced.erase(storeMultiplayerSynced.begin());
+            if (!copy)
+                continue;
+            if (callback)
+                callback(*copy);
+            return copy;
+        }
+        return allowedToFail ? engine::Ref<IPoolObject>{} : InstantiateNewCopy(callback);
+    }
     while (!store.empty()) {
         const engine::Ref<IPoolObject> copy = store.back();
         if (!copy) {
@@ -141,15 +187,39 @@ void PoolContainer::Recycle(engine::Ref<IPoolObject> copy) {
         copy->Reset();
     copy->PoolTransform().SetParent(GetTransform(), engine::Keep::LocalPose);
     copy->SetActive(false);
-    if (!InStore(copy.Get()))
+    if (isMultiplayerSynced)
+        storeMultiplayerSynced.try_emplace(copy->ObjectIndex(), copy);
+    else if (!InStore(copy.Get()))
         store.push_back(copy);
+}
+
+void PoolContainer::RegisterNetworkingCopy(IPoolObject& copy) {
+    allMultiplayerSynced[copy.ObjectIndex()] = engine::Ref<IPoolObject>(&copy);
 }
 
 std::string PoolContainer::ManagerID() const {
     return Manager ? Manager->ID : std::string();
 }
 
+int PoolContainer::Count() const {
+    return static_cast<int>(isMultiplayerSynced ? allMultiplayerSynced.size() : allObjects.size());
+}
+
+int PoolContainer::FreeCount() const {
+    return static_cast<int>(isMultiplayerSynced ? storeMultiplayerSynced.size() : store.size());
+}
+
 engine::Ref<IPoolObject> PoolContainer::GetWithIndex(int index) {
+    if (isMultiplayerSynced) {
+        if (const auto found = allMultiplayerSynced.find(index); found != allMultiplayerSynced.end())
+            return found->second;
+        std::string registered;
+        for (const auto& [known, copy] : allMultiplayerSynced)
+            registered += std::to_string(known) + ". ";
+        engine::LogError("Requested Networking object not found, spawnerID {} /Object: {} / Id {}, Registered: {}",
+                         ManagerID(), templatePath, index, registered);
+        return {};
+    }
     if (index < 0 || index >= static_cast<int>(allObjects.size())) {
         engine::LogError("Requested index was out of bounds, spawnerID {} /Object: {} / Id {}", ManagerID(),
                          templatePath, index);
@@ -184,7 +254,7 @@ void PoolContainer::InitAll() {
 }
 
 void PoolContainer::DestroyAll() {
-    if (!cachedTemplate)
+    if (!cachedTemplate || isMultiplayerSynced)
         return;
     for (const engine::Ref<IPoolObject>& copy : allObjects) {
         if (!copy)
@@ -197,6 +267,38 @@ void PoolContainer::DestroyAll() {
     }
     allObjects.clear();
     store.clear();
+}
+
+void NetworkObjectPool::ReturnToPool(engine::Ref<engine::SessionObject> object) {
+    free.push_back(std::move(object));
+}
+
+engine::Ref<engine::SessionObject> NetworkObjectPool::GetFromPool(const engine::Vector3& position,
+                                                                  const engine::Quaternion& rotation,
+                                                                  engine::Ref<engine::Transform> parent) {
+    while (!free.empty()) {
+        const engine::Ref<engine::SessionObject> object = free.front();
+        free.erase(free.begin());
+        if (!object) {
+            engine::LogWarning("Recycled object was destroyed - not re-using!");
+            continue;
+        }
+        engine::Transform& transform = object->GetTransform();
+        transform.SetParent(parent, engine::Keep::LocalPose);
+        transform.SetPosition(position);
+        transform.SetRotation(rotation);
+        return object;
+    }
+    return {};
+}
+
+void NetworkObjectPool::Clear() {
+    for (const engine::Ref<engine::SessionObject>& object : free)
+        if (object) {
+            engine::LogInfo("Destroying pooled object: {}", object->Object().Name());
+            engine::Destroy(engine::Ref<engine::SceneObject>(object->Object()));
+        }
+    free.clear();
 }
 
 void PoolContainer::Describe(engine::TypeBuilder<PoolContainer>& type) {

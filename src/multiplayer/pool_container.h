@@ -1,16 +1,20 @@
 #pragma once
 
 #include "engine/core/ref.h"
+#include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
 #include "engine/scene/component.h"
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
 class SceneObject;
+class SessionObject;
 class Transform;
 struct TypeInfo;
 } // namespace engine
@@ -24,7 +28,8 @@ class SpawnManager;
 /// A pool of copies of one object template, loaded by resource path: a match makes its copies once, ahead of play,
 /// and reuses them. Each copy carries an `IPoolObject` (the template's own, or a `PoolObject` added to it) and has an
 /// index, its place in the pool's creation order, so that peers that make a pool's copies in the same order name the
-/// same copy by the same index. Main thread.
+/// same copy by the same index. A pool whose template's pooled-object component is networked spawns its copies as
+/// networked objects instead and indexes them by their network identity. Main thread.
 class PoolContainer : public engine::Component {
 public:
     using Callback = std::function<void(IPoolObject&)>;
@@ -46,20 +51,25 @@ public:
     /// Resets the copy, parents it under the pool and deactivates it. A copy already in the store stays there once.
     virtual void Recycle(engine::Ref<IPoolObject> copy);
 
-    /// The copy with that index; null, logged, for one out of range.
+    /// The copy with that index; null, logged, for one out of range (or, networked, one not registered).
     engine::Ref<IPoolObject> GetWithIndex(int index);
+    /// Takes in a networked copy under its index: one that another peer spawned joins the pool this way.
+    void RegisterNetworkingCopy(IPoolObject& copy);
     /// Every copy that is out goes back.
     void RecycleAll();
     void ResetAll();
     void InitAll();
-    /// Destroys every copy at once.
+    /// Destroys every copy at once; a networked pool's copies belong to the session and stay.
     void DestroyAll();
+    void Destroy() { DestroyAll(); }
 
     /// The id of the owning spawn manager, which names the pool to other peers; empty without one.
     std::string ManagerID() const;
-    int Count() const { return static_cast<int>(allObjects.size()); }
-    int FreeCount() const { return static_cast<int>(store.size()); }
+    int Count() const;
+    int FreeCount() const;
     const std::string& TemplatePath() const { return templatePath; }
+    /// Whether the copies are networked objects; known once the template has loaded.
+    bool IsMultiplayerSynced() const { return isMultiplayerSynced; }
 
     /// Copies made when the pool starts.
     int preWarmCount = 0;
@@ -86,12 +96,39 @@ private:
     engine::Vector3 cachedScale{1};
     bool needToAddPoolObject = false;
     bool prewarmDisabled = false;
+    bool isMultiplayerSynced = false;
     bool skipReset = false;
     bool prewarmed = false;
     /// Free copies; the last recycled is taken first.
     std::vector<engine::Ref<IPoolObject>> store;
     /// Every copy, by index.
     std::vector<engine::Ref<IPoolObject>> allObjects;
+    /// Networked: the free copies, and every copy (also those that registered themselves), by index.
+    std::map<int, engine::Ref<IPoolObject>> storeMultiplayerSynced;
+    std::map<int, engine::Ref<IPoolObject>> allMultiplayerSynced;
+};
+
+/// The index of a networked copy: the same on every peer, as its identity is.
+int NetworkIndex(const engine::SessionObject& view);
+
+/// A free list of networked objects, taken from the front.
+class NetworkObjectPool {
+public:
+    void ReturnToPool(engine::Ref<engine::SessionObject> object);
+    /// The first listed object that still exists, placed under `parent` at `position` and `rotation`; those found
+    /// destroyed on the way are dropped with a warning. Null once the list runs out.
+    engine::Ref<engine::SessionObject> GetFromPool(const engine::Vector3& position, const engine::Quaternion& rotation,
+                                                   engine::Ref<engine::Transform> parent);
+    /// Destroys every listed object that still exists.
+    void Clear();
+
+    std::vector<engine::Ref<engine::SessionObject>> free;
+};
+
+/// Settings of a pool of networked templates.
+class NetworkTemplatePool {
+public:
+    std::int32_t defaultPoolSize = 0;
 };
 
 } // namespace holdvane

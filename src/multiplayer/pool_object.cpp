@@ -2,6 +2,8 @@
 
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene_object.h"
+#include "engine/session/session_object.h"
+#include "level/spawn_manager.h"
 #include "multiplayer/pool_container.h"
 
 #include <cmath>
@@ -14,6 +16,25 @@ engine::Transform& PoolObject::PoolTransform() const {
 
 engine::SceneObject& PoolObject::PoolSceneObject() const {
     return Object();
+}
+
+void PoolObject::OnStart() {
+    if (pool)
+        return;
+    if (!myView)
+        myView = GetComponent<engine::SessionObject>();
+    // Only a networked copy made elsewhere comes without a pool; a loose object keeps to itself.
+    if (!myView)
+        return;
+    multiplayerSynced = true;
+    objectIndex = NetworkIndex(*myView);
+    engine::Ref<SpawnManager> manager;
+    if (!SpawnManager::GetSpawnManager(manager, templateName, Object(), 0) || !manager)
+        return;
+    if (const engine::Ref<PoolContainer> joined = manager->GetPoolContainer()) {
+        pool = joined;
+        joined->RegisterNetworkingCopy(*this);
+    }
 }
 
 void PoolObject::PoolRecycle() {
@@ -42,6 +63,7 @@ engine::Routine PoolObject::RecycleAfter(float time, std::function<void()> onRec
 
 void PoolObject::Describe(engine::TypeBuilder<PoolObject>& type) {
     type.Base<engine::Component>();
+    type.Field("templateName", &PoolObject::templateName);
     type.Field("disablePrewarm", &PoolObject::disablePrewarm);
 }
 

@@ -3,8 +3,11 @@
 #include "engine/core/ref.h"
 #include "engine/scene/component.h"
 
+#include <string>
+
 namespace engine {
 class SceneObject;
+class SessionObject;
 class Transform;
 } // namespace engine
 
@@ -40,7 +43,9 @@ public:
     virtual void SetReadyToUse(bool ready) = 0;
 };
 
-/// The default pooled-object component: the pool adds one to copies of a template that carries none.
+/// The default pooled-object component: the pool adds one to copies of a template that carries none. A networked copy
+/// that another peer spawned arrives without a pool, and joins the pool of the spawn manager named `templateName`
+/// when it starts.
 class PoolObject : public engine::Component, public IPoolObject {
 public:
     engine::Ref<PoolContainer> GetPoolContainer() const override { return pool; }
@@ -55,6 +60,8 @@ public:
     bool IsMultiplayerSynced() const override { return false; }
     bool Local() const override { return true; }
     void SetActive(bool active) override;
+    /// The same as `SetActive`, for a peer that asks it of the copy.
+    void RpcSetActive(bool active) { SetActive(active); }
     bool DisablePrewarm() const override { return disablePrewarm && IsMultiplayerSynced(); }
     bool ReadyToUse() const override { return readyToUse; }
     void SetReadyToUse(bool ready) override { readyToUse = ready; }
@@ -63,9 +70,18 @@ public:
     /// recycled or timed again meanwhile.
     void TimedRecycle(float time, std::function<void()> onRecycle = {});
 
+    /// Set when the copy registered itself with a pool as a networked copy.
+    bool multiplayerSynced = false;
+    /// The spawn manager whose pool a copy spawned by another peer joins.
+    std::string templateName;
+    /// The copy's network identity, once it has been looked up.
+    engine::Ref<engine::SessionObject> myView;
     bool disablePrewarm = false;
 
     static void Describe(engine::TypeBuilder<PoolObject>& type);
+
+protected:
+    void OnStart() override;
 
 private:
     engine::Routine RecycleAfter(float time, std::function<void()> onRecycle);

@@ -2,6 +2,8 @@
 #include "engine/reflect/type_builder.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "engine/scene/transform.h"
+#include "engine/session/session_object.h"
 #include "game_types.h"
 #include "level/spawn_manager.h"
 #include "match/game_manager.h"
@@ -119,6 +121,37 @@ TEST_F(PoolTest, RefusesBadRequests) {
     PoolContainer& missing = Pool("Prefabs/Nothing", 3);
     EXPECT_EQ(missing.Count(), 0);
     EXPECT_FALSE(missing.Get());
+}
+
+TEST_F(PoolTest, AFreeListOfNetworkedObjectsSkipsTheDestroyedAndPlacesTheFirstThatIsLeft) {
+    NetworkObjectPool pool;
+    std::vector<engine::Ref<engine::SessionObject>> objects;
+    for (const char* name : {"Gone", "AlsoGone", "Kept", "Next"}) {
+        objects.push_back(engine::SceneObject::Create(name).AddComponent<engine::SessionObject>());
+        pool.ReturnToPool(objects.back());
+    }
+    engine::DestroyImmediately(engine::Ref<engine::SceneObject>(objects[0]->Object()));
+    engine::DestroyImmediately(engine::Ref<engine::SceneObject>(objects[1]->Object()));
+    engine::Transform& parent = engine::SceneObject::Create("Parent").GetTransform();
+    parent.SetPosition({100, 0, 0});
+    log.Take(engine::LogLevel::Warning);
+
+    const engine::Ref<engine::SessionObject> taken =
+        pool.GetFromPool({1, 2, 3}, engine::FromEuler(0, 90, 0), engine::Ref<engine::Transform>(parent));
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->Object().Name(), "Kept");
+    EXPECT_EQ(log.Take(engine::LogLevel::Warning).size(), 2u);
+    EXPECT_EQ(taken->GetTransform().Parent().Get(), &parent);
+    EXPECT_NEAR(engine::Distance(taken->GetTransform().Position(), {1, 2, 3}), 0, 1e-4f);
+    ASSERT_EQ(pool.free.size(), 1u);
+
+    pool.Clear();
+    EXPECT_TRUE(pool.free.empty());
+    EXPECT_TRUE(log.Contains("Destroying pooled object: Next"));
+    RunFrames(1);
+    EXPECT_FALSE(objects[3]) << "what was listed is destroyed";
+    EXPECT_TRUE(taken) << "what was taken is the user's";
+    EXPECT_FALSE(pool.GetFromPool({}, engine::Quaternion(1, 0, 0, 0), {}));
 }
 
 TEST_F(PoolTest, ATemplateWithoutAPooledComponentGetsOneAddedToEachCopy) {

@@ -156,6 +156,23 @@ std::shared_ptr<PowerUp> PowerUpSync::IsPowerUpActive(int viewID, std::string_vi
 
 void PowerUpSync::PowerUpApply(int playerID, const std::string& powerID, bool apply) {
     if (!apply) {
+        // A global power-up is held for the whole match, where its application put it, and maybe beside those of
+        // other cars: the clear takes the one that this car applied.
+        const auto record = PowerUpDataHandler::GetItem(powerID);
+        if (record && record->powerUpScope == PowerUpScope::Global) {
+            const auto groups = carPowerUps.find(GlobalKey);
+            if (groups == carPowerUps.end())
+                return;
+            const auto tracker = groups->second.find(record->GetGroup());
+            if (tracker == groups->second.end())
+                return;
+            for (const auto& held : Held(tracker->second))
+                if (held && held->viewID == playerID) {
+                    held->ClearPowerUp();
+                    return;
+                }
+            return;
+        }
         if (const auto held = IsPowerUpActive(playerID, powerID, false))
             held->ClearPowerUp();
         return;

@@ -408,6 +408,7 @@ void VolumeCache::Describe(engine::TypeBuilder<VolumeCache>& type) {
 }
 
 void VolumeCachePoolObject::OnStart() {
+    PoolObject::OnStart();
     if (!volume)
         Init();
 }

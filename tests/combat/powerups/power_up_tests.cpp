@@ -297,6 +297,27 @@ TEST_F(PowerUpTest, ACarResetClearsOnlyTheGroupsMarkedForIt) {
     EXPECT_TRUE(PowerUpSync::CarPowerUps().empty());
 }
 
+TEST_F(PowerUpTest, AnotherPeersClearOfItsGlobalPowerUpEndsItHereAndLeavesAnotherCarsOne) {
+    Car(3);
+    Car(5);
+    match->SetState(GameState::Playing);
+    const float normal = engine::Physics::Instance().Gravity().y;
+    // Car 3's peer announces low gravity: held here for the whole match, not under the car.
+    PowerUpSync::PowerUpApply(3, "Floaty", true);
+    const auto floaty = PowerUpSync::IsPowerUpActive(PowerUpSync::GlobalKey, "Floaty", false);
+    ASSERT_NE(floaty, nullptr);
+    EXPECT_FLOAT_EQ(engine::Physics::Instance().Gravity().y, -5);
+    // Another car's clear, or one of a power-up that car 3 does not hold, leaves it.
+    PowerUpSync::PowerUpApply(5, "Floaty", false);
+    PowerUpSync::PowerUpApply(3, "Mirror", false);
+    EXPECT_EQ(PowerUpSync::IsPowerUpActive(PowerUpSync::GlobalKey, "Floaty", false), floaty);
+    PowerUpSync::PowerUpApply(3, "Floaty", false);
+    EXPECT_EQ(PowerUpSync::IsPowerUpActive(PowerUpSync::GlobalKey, "Floaty", false), nullptr);
+    EXPECT_FALSE(floaty->IsApplied());
+    EXPECT_FLOAT_EQ(engine::Physics::Instance().Gravity().y, normal);
+    EXPECT_THAT(heard, ElementsAre("+Floaty@3", "-Floaty@-2"));
+}
+
 TEST_F(PowerUpTest, TimeOutCooldownAndDepletionEachEndOrBlockAPowerUp) {
     auto& car = Car(2);
     match->SetState(GameState::Playing);

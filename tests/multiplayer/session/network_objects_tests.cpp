@@ -2,6 +2,9 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/session/session_fixture.h"
 #include "game_types.h"
+#include "level/spawn_manager.h"
+#include "match/collections_manager.h"
+#include "match/game_manager.h"
 #include "match/gameplay_settings.h"
 #include "multiplayer/multiplayer_car_controller_voxel.h"
 #include "multiplayer/multiplayer_init_voxel.h"
@@ -9,7 +12,10 @@
 #include "multiplayer/network_player.h"
 #include "multiplayer/network_transform_sync.h"
 #include "multiplayer/networking.h"
+#include "multiplayer/pool_container.h"
+#include "multiplayer/pool_object.h"
 #include "vehicle/gameplay_value_cache.h"
+#include "voxel/objects/destruction/damage_report_operations.h"
 #include "voxel/objects/general/general.h"
 #include "voxel/objects/palette/color_palette.h"
 #include "voxel/scheduling/voxel_collector.h"
@@ -296,6 +302,80 @@ TEST_F(NetworkDamageTest, ACarDamageCallWithValuesThatAreNotFiniteIsDroppedOnEve
         },
         5))
         << dropped << " of 4 drops";
+}
+
+TEST_F(NetworkObjectsTest, AHitThatEveryPeerReportsCountsOnceOnEachPeersScores) {
+    StartPeers(2);
+    auto& host = engine::SceneObject::Create("Match");
+    const Ref<GameManager> match = host.AddComponent<GameManager>();
+    const Ref<CollectionsManager> ledger = host.AddComponent<CollectionsManager>();
+    ASSERT_TRUE(RunUntil([&] { return match->IsLevelLoaded(); }, 5));
+    match->SetState(GameState::Playing);
+    for (const int id : {3, 4})
+        engine::SceneObject::Create(fmt::format("Car {}", id))
+            .AddComponent<MultiplayerCarControllerVoxel>([id](MultiplayerCarControllerVoxel& car) {
+                car.myID = id;
+                car.entityID = id;
+            })
+            .SetIsAlive(true);
+    VolumeConfig settings;
+    settings.xSize = settings.ySize = settings.zSize = 4;
+    Volume& body = Volume::Setup(settings, {}, {}, false, false);
+    body.Data()->viewID = 3;
+    NetworkPlayer::Local = SpawnPlayer(*peers[0]);
+    ASSERT_TRUE(NetworkPlayer::Local);
+    ASSERT_TRUE(RunUntilReally(
+        [&] { return static_cast<bool>(On<NetworkPlayer>(*peers[1], *NetworkPlayer::Local->NetworkObject())); }, 5));
+
+    // Car 4 hits car 3. Every peer knocks the voxels off its own copy and reports the hit; this one reports it here.
+    auto report = std::make_shared<CarDamageReportOperation>();
+    report->SetVolume(body.Data());
+    report->SetID(4);
+    report->damageValue = 30;
+    report->currentHP = 0.5f;
+    report->Perform();
+    // A count that is sent on comes back from the other peer into this process's ledger; one sent after the hit
+    // shows that everything the hit sent has arrived.
+    ledger->NewCollect(4, Vector3(0), "MegaSlam", 1, true, false);
+    ASSERT_TRUE(RunUntilReally([&] { return ledger->GetCarCollectionCount(4, "MegaSlam") == 2; }, 5));
+    RunFrames(2);
+    EXPECT_EQ(ledger->GetCarCollectionCount(4, "DamageDealt"), 30);
+    EXPECT_EQ(ledger->GetCarCollectionCount(4, "DMScore"), 30);
+    EXPECT_EQ(ledger->GetCarCollectionCount(4, "MapDamage"), 30);
+    EXPECT_EQ(ledger->GetCarCollectionCount(3, "DamageTaken"), 30);
+}
+
+TEST_F(NetworkObjectsTest, ACopySpawnedByAnotherPeerJoinsThePoolOfTheSpawnManagerItNames) {
+    WriteContent("Net/Crate.template",
+                 R"({"components": {"SessionObject": {}, "PoolObject": {"templateName": "Net/Crate"}}})");
+    StartPeers(2);
+    Ref<SpawnManager> manager;
+    ASSERT_TRUE(SpawnManager::GetSpawnManager(manager, "Net/Crate", {}, 0));
+    ASSERT_TRUE(RunUntil([&] { return static_cast<bool>(manager->GetPoolContainer()); }, 5));
+    const Ref<PoolContainer> pool = manager->GetPoolContainer();
+    const Ref<SessionObject> spawned = peers[0]->Spawn("Net/Crate", {}, engine::Quaternion(1, 0, 0, 0));
+    ASSERT_TRUE(spawned);
+    Ref<PoolObject> copy;
+    ASSERT_TRUE(RunUntilReally(
+        [&] {
+            copy = On<PoolObject>(*peers[1], *spawned);
+            return copy && copy->GetPoolContainer();
+        },
+        5));
+    EXPECT_EQ(copy->GetPoolContainer().Get(), pool.Get());
+    EXPECT_TRUE(copy->multiplayerSynced);
+    EXPECT_EQ(copy->myView.Get(), peers[1]->FindObject(spawned->Id()).Get());
+    EXPECT_EQ(copy->ObjectIndex(), NetworkIndex(*spawned)) << "the same index as on the peer that spawned it";
+    const int free = pool->FreeCount();
+    copy->PoolRecycle();
+    EXPECT_EQ(pool->FreeCount(), free + 1) << "it goes back into the pool it joined";
+    EXPECT_FALSE(copy->Object().ActiveSelf());
+
+    // An object of the same kind that is not networked belongs to nobody.
+    auto& loose = engine::SceneObject::Create("Loose").AddComponent<PoolObject>();
+    RunFrames(2);
+    EXPECT_FALSE(loose.GetPoolContainer());
+    EXPECT_FALSE(loose.multiplayerSynced);
 }
 
 TEST_F(NetworkObjectsTest, OnlyTheNewHolderOfAPlayerAsksForItsCars) {

@@ -1,5 +1,8 @@
+#include "engine/reflect/type_builder.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/scene_object.h"
 #include "engine/session/raw_peer.h"
+#include "engine/session/session_object.h"
 #include "foundation/modules/delayed_core_module.h"
 #include "game_types.h"
 #include "match/game_mode_type.h"
@@ -10,6 +13,8 @@
 #include "multiplayer/network_player.h"
 #include "multiplayer/networking.h"
 #include "multiplayer/player_manager.h"
+#include "multiplayer/pool_container.h"
+#include "multiplayer/pool_object.h"
 #include "multiplayer/session_launcher.h"
 #include "multiplayer/session_manager.h"
 
@@ -436,6 +441,61 @@ TEST_F(HostilePeerTest, OnePeerCountsAsOnePlayerHoweverManyPlayerObjectsItSpawns
     EXPECT_EQ(Networking::RealPlayerCount(), 2);
     EXPECT_EQ(Networking::PlayerCount(), 2);
     log.Take(LogLevel::Error);
+}
+
+/// A pooled copy that says it is networked, so that its pool spawns it for every peer.
+class SyncedCopy : public PoolObject {
+public:
+    bool IsMultiplayerSynced() const override { return true; }
+    static void Describe(engine::TypeBuilder<SyncedCopy>& type) { type.Base<PoolObject>(); }
+};
+
+TEST_F(HostilePeerTest, ANetworkedPoolSpawnsItsCopiesForTheRoomAndKnowsThemByTheirIdentity) {
+    engine::TypeRegistry::Add<SyncedCopy>();
+    WriteContent("Net/Shot.template", R"({"name": "Shot", "components": {"SessionObject": {}, "SyncedCopy": {}}})");
+    StartFacade();
+    Networking::Connect("room");
+    ASSERT_TRUE(RunUntilReally([] { return Networking::PlayerCount() == 1; }, 10));
+    const Ref<PoolContainer> pool = PoolContainer::CreatePool("Net/Shot", {});
+    pool->preWarmCount = 2;
+    RunFrames(1);
+    ASSERT_TRUE(pool->IsMultiplayerSynced());
+    ASSERT_EQ(pool->Count(), 2);
+    ASSERT_EQ(pool->FreeCount(), 2);
+
+    const Ref<IPoolObject> first = pool->Get();
+    const Ref<IPoolObject> second = pool->Get();
+    ASSERT_TRUE(first && second);
+    const Ref<SessionObject> view = first->PoolSceneObject().GetComponent<SessionObject>();
+    ASSERT_TRUE(view && view->IsSpawned());
+    EXPECT_EQ(first->ObjectIndex(), NetworkIndex(*view));
+    EXPECT_NE(first->ObjectIndex(), second->ObjectIndex());
+    EXPECT_EQ(pool->GetWithIndex(second->ObjectIndex()).Get(), second.Get());
+    EXPECT_FALSE(first->PoolSceneObject().ActiveSelf()) << "the user places and activates it";
+    EXPECT_EQ(first->PoolSceneObject().Name(), "Shot");
+    EXPECT_FALSE(pool->Get(nullptr, true)) << "nothing is free, and failing is allowed";
+
+    first->PoolRecycle();
+    first->PoolRecycle();
+    EXPECT_EQ(pool->FreeCount(), 1) << "recycled twice, stored once";
+    EXPECT_EQ(pool->Get().Get(), first.Get());
+    const Ref<IPoolObject> third = pool->Get();
+    ASSERT_TRUE(third) << "an empty store spawns another";
+    EXPECT_EQ(pool->Count(), 3);
+
+    const int unknown = first->ObjectIndex() + second->ObjectIndex() + third->ObjectIndex();
+    log.Take(LogLevel::Error); // the launch's own notices
+    EXPECT_FALSE(pool->GetWithIndex(unknown));
+    const std::vector<std::string> errors = log.Take(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0],
+                ::testing::HasSubstr("Requested Networking object not found, spawnerID  /Object: Net/Shot / Id " +
+                                     std::to_string(unknown) + ", Registered: "));
+    for (const Ref<IPoolObject>& copy : {first, second, third})
+        EXPECT_THAT(errors[0], ::testing::HasSubstr(std::to_string(copy->ObjectIndex()) + ". "));
+
+    pool->DestroyAll();
+    EXPECT_TRUE(first) << "the session's objects stay";
 }
 
 } // namespace

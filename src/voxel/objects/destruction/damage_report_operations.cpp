@@ -34,11 +34,13 @@ constexpr int MinimumDealtText = 21; ///< voxels: smaller hits show no number
 constexpr engine::Color DamageDealtColour{1, 0.92156863f, 0.015686275f, 1};
 constexpr engine::Color DamageTakenColour{1, 0, 0, 1};
 
-/// The damage a car dealt to another counts for it, and its life steal heals it by a share of that damage.
+/// The damage a car dealt to another counts for it, and its life steal heals it by a share of that damage. Online,
+/// every peer knocks the same voxels off its own copy of the car and reports the hit, so each peer counts it for
+/// itself and sends nothing on: a count sent on would come again from every other peer.
 void CountForDealer(int dealer, int damageValue) {
     if (const auto ledger = CollectionsManager::Instance()) {
-        ledger->NewCollect(dealer, engine::Vector3(0), "DamageDealt", static_cast<float>(damageValue), true, false);
-        ledger->NewCollect(dealer, engine::Vector3(0), "DMScore", static_cast<float>(damageValue), true, false);
+        ledger->NewCollect(dealer, engine::Vector3(0), "DamageDealt", static_cast<float>(damageValue), false, false);
+        ledger->NewCollect(dealer, engine::Vector3(0), "DMScore", static_cast<float>(damageValue), false, false);
     }
     const PlayerGameplayProperties* properties = MultiplayerInitVoxel::GetCarProperties(dealer);
     const float share = properties ? properties->LifeSteal.GetModifiedValue() / 100.f : 0.f;
@@ -86,7 +88,8 @@ void CarDamageReportOperation::Perform() {
             GameplayTextManager::Showtext(-damageValue, GameplayTextManager::Type::DamageTakenText, where,
                                           [](GameplayText& text) { text.SetColor(DamageTakenColour); });
         if (ledger)
-            ledger->NewCollect(victim, engine::Vector3(0), "DamageTaken", static_cast<float>(damageValue), true, false);
+            ledger->NewCollect(victim, engine::Vector3(0), "DamageTaken", static_cast<float>(damageValue), false,
+                               false);
     }
     if (CarDamageManager::Exists())
         CarDamageManager::Instance()->OnCarHealthChange(victim, currentHP);
