@@ -6,6 +6,7 @@
 #include "engine/io/preferences.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/modules/delayed_core_module.h"
+#include "framework/core/core_service.h"
 #include "game_types.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
@@ -280,6 +281,39 @@ TEST_F(ActivityRecordTest, InAMatchTheReturnToTheMenuAndTheContinueVideoAreNamed
     stats.LogLevelFailProgress(1, 4);
     EXPECT_EQ(stats.LastDropped()->first, "FAILED_IN_FIRST_QUARTER_LEVEL");
     EXPECT_EQ(stats.LastDropped()->second.at("LevelIndex"), "7");
+}
+
+/// A plug-in service of its own, which keeps the events sent through its tracking.
+struct RecordingPlugins : Velmoran::CoreService, Velmoran::IPluginsService {
+    struct Events : Velmoran::ITracking {
+        void LogEvent(std::string_view name) override { sent.emplace_back(name); }
+        std::vector<std::string> sent;
+    };
+    struct NoParameters : Velmoran::IPluginsConfig {
+        std::string GetParameter(std::string_view, std::string_view defaultValue) const override {
+            return std::string(defaultValue);
+        }
+    };
+    Velmoran::IPluginsConfig& Config() override { return parameters; }
+    Velmoran::ITracking& Tracking() override { return events; }
+    Velmoran::ISystem& System() override { return system; }
+    void OnInitialize() override {}
+    void OnDeinitialize() override {}
+    NoParameters parameters;
+    Events events;
+    Velmoran::ISystem system;
+};
+
+TEST_F(ActivityRecordTest, TheStatisticsAndVariantsReportThroughWhicheverPluginServiceThereIs) {
+    const auto plugins = std::make_shared<RecordingPlugins>();
+    Velmoran::Core::Plugins = plugins;
+    Statistics::StatsTrackingController stats;
+    stats.LogEvent("main_menu_rate_me");
+    Statistics::Variants::VariantsData variant;
+    variant.SetVariantData(1, "blue", "E");
+    variant.SendVariantsData();
+    Velmoran::Core::Plugins.reset();
+    EXPECT_EQ(plugins->events.sent, (std::vector<std::string>{"MAIN_MENU_RATE_ME", "Button Clicked: E 1"}));
 }
 
 class CohortTest : public BridgesTest {
