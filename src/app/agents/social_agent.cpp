@@ -8,7 +8,6 @@
 #include "framework/core/core.h"
 #include "framework/logging/log.h"
 #include "platform/social_sharing.h"
-#include "services/permissions/permissions_services.h"
 #include "services/remoteconfig/plugin_manager_util.h"
 #include "services/remoteconfig/remote_parameters.h"
 #include "store/store_service_interface.h"
@@ -85,11 +84,8 @@ void SocialAgent::OpenSharePanel(engine::Vector3 buttonPosition) {
 }
 
 void SocialAgent::RateThisApp() {
-    if (const auto review = Core::GetService<IRateMeService>())
-        review->LaunchReviewFlow();
-    else
-        Sharing().OpenRatePage();
-    MarkRated();
+    // Only the store's page: the game counts as rated when the platform says so, or through the rate prompt.
+    Sharing().OpenRatePage();
     OpeningRateThisApp.Raise();
 }
 

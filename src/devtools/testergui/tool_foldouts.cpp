@@ -167,8 +167,8 @@ void FacebookSDKFoldout::FillContent(IElementFactory& factory) {
             plugins->Social().facebook.Logout();
     });
     factory.AddButton("Send test event", [] {
-        if (TestPlugins::TestPluginsService* plugins = SocialPlugins())
-            plugins->GetTracking().LogEvent("Test event");
+        if (Core::Plugins)
+            Core::Plugins->Tracking().LogEvent("Test event");
     });
 }
 

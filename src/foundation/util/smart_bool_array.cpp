@@ -16,16 +16,23 @@ void SmartBoolArray::NewArray(int newCount, std::string newID, std::string conta
     id = std::move(newID);
     count = newCount;
     const std::size_t words = static_cast<std::size_t>(count / bitsPerWord) + 1;
-    if (Core::Data)
-        masks = Core::Data->GetProperty<Words>(id, std::make_shared<std::vector<std::int32_t>>(words, 0),
-                                               IDataService::ContainerKey(container));
-    else if (!sameKey)
+    // Without the data service, or when the key holds a value of another type, the flags live for this run only and
+    // the stored value is left as it is.
+    auto stored = Core::Data ? Core::Data->GetProperty<Words>(id, std::make_shared<std::vector<std::int32_t>>(words, 0),
+                                                              IDataService::ContainerKey(container))
+                             : nullptr;
+    if (stored) {
+        masks = std::move(stored);
+        kept = true;
+    } else if (!sameKey) {
         masks = std::make_shared<Property>(std::make_shared<std::vector<std::int32_t>>(words, 0));
-    const Words& stored = masks->Value();
-    if (forceClear || !stored) {
+        kept = false;
+    }
+    const Words& current = masks->Value();
+    if (forceClear || !current) {
         masks->SetValue(std::make_shared<std::vector<std::int32_t>>(words, 0));
-    } else if (stored->size() != words) {
-        auto resized = std::make_shared<std::vector<std::int32_t>>(*stored);
+    } else if (current->size() != words) {
+        auto resized = std::make_shared<std::vector<std::int32_t>>(*current);
         resized->resize(words, 0);
         masks->SetValue(std::move(resized));
     }
@@ -49,7 +56,7 @@ void SmartBoolArray::SetValue(int index, bool value) {
     word = static_cast<std::int32_t>(value ? static_cast<std::uint32_t>(word) | bit
                                            : static_cast<std::uint32_t>(word) & ~bit);
     masks->SetValue(std::make_shared<std::vector<std::int32_t>>(words));
-    if (Core::Data)
+    if (kept && Core::Data)
         Core::Data->SaveProperty(id);
 }
 

@@ -47,6 +47,8 @@ private:
     std::shared_ptr<Property> masks;
     int count = 0;
     std::string id;
+    /// The words are the data service's stored property, saved on each change.
+    bool kept = false;
 };
 
 } // namespace Velmoran

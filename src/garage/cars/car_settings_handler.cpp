@@ -55,7 +55,7 @@ void CarSettingsHandler::Initialize() {
                                                          Core::Data->CloudOrDefaultContainer());
     selectedCameraIndex =
         Core::Data->GetProperty<std::int32_t>("selectedCameraIndex2", 0, Core::Data->CloudOrDefaultContainer());
-    GameplaySettings::VehicleType.SetValue(selectedCarID->Value());
+    GameplaySettings::VehicleType.SetValue(selectedCarID ? selectedCarID->Value() : std::string(DEFAULT_VEHICLE));
     InitCarSequences();
     if (carSequences.empty() || carSequences.front()->Cars.empty())
         Log::Error("No car sequence to take the first car from");

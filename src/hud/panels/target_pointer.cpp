@@ -99,7 +99,7 @@ void TargetPointer::OnDestroy() {
         GameplayMonitor::Instance()->PlayerEliminated.RemoveAll(this);
     if (myController)
         myController->WaypointVisited.RemoveAll(this);
-    for (const auto& anchor : pointAnchors)
+    for (const auto& [id, anchor] : pointAnchors)
         if (anchor)
             engine::Destroy(anchor);
     if (instance.Get() == this)
@@ -193,7 +193,7 @@ void TargetPointer::ResetPointers() {
         if (marker)
             marker->Remove();
     minimapObjects.clear();
-    for (const auto& anchor : pointAnchors)
+    for (const auto& [id, anchor] : pointAnchors)
         if (anchor)
             engine::Destroy(anchor);
     pointAnchors.clear();
@@ -230,6 +230,8 @@ TargetPointerData& TargetPointer::NewDynamicTarget(const std::string& id, engine
     bool known = false;
     const auto entry = TakeEntry(id, known);
     entry->targetTransform = target;
+    // The marker follows the transform from now on: a point's anchor of the same id has no more use.
+    RemoveAnchor(id);
     if (known) {
         if (const auto marker = minimapObjects[id]) {
             marker->ChangeTarget(target);
@@ -263,13 +265,15 @@ TargetPointerData& TargetPointer::NewDynamicTarget(const std::string& id, engine
     }
     if (entry->visual)
         entry->visual->SetColor(colour);
-    // The minimap follows a transform: an anchor stands at the point, and goes when the pointer component does.
-    engine::SceneObject& anchor = engine::SceneObject::Create("target");
-    anchor.GetTransform().SetPosition(target);
-    pointAnchors.push_back(&anchor);
+    // The minimap follows a transform: an anchor stands at the point. An id keeps its one anchor, moved to each new
+    // point, until its pointer is removed.
+    engine::Ref<engine::SceneObject>& anchor = pointAnchors[id];
+    if (!anchor)
+        anchor = &engine::SceneObject::Create("target");
+    anchor->GetTransform().SetPosition(target);
     if (const auto marker = minimapObjects[id])
-        marker->ChangeTarget(&anchor.GetTransform());
-    else if (const auto added = Minimap::AddObject(&anchor.GetTransform(), MinimapObjectType::Marker, false,
+        marker->ChangeTarget(&anchor->GetTransform());
+    else if (const auto added = Minimap::AddObject(&anchor->GetTransform(), MinimapObjectType::Marker, false,
                                                    engine::Color::white, true, nullptr))
         minimapObjects[id] = added;
     if (const auto marker = minimapObjects[id])
@@ -288,8 +292,19 @@ void TargetPointer::RemoveMarker(const std::string& id) {
         marker->Remove();
 }
 
+void TargetPointer::RemoveAnchor(const std::string& id) {
+    const auto found = pointAnchors.find(id);
+    if (found == pointAnchors.end())
+        return;
+    const auto anchor = found->second;
+    pointAnchors.erase(found);
+    if (anchor)
+        engine::Destroy(anchor);
+}
+
 void TargetPointer::RemoveDynamicTarget(const std::string& id) {
     RemoveMarker(id);
+    RemoveAnchor(id);
     const auto found = dynamicPointers.find(id);
     if (found == dynamicPointers.end())
         return;

@@ -101,6 +101,7 @@ private:
     std::shared_ptr<TargetPointerData> TakeEntry(const std::string& id, bool& known);
     void TryDrawPath(TargetPointerData& entry);
     void RemoveMarker(const std::string& id);
+    void RemoveAnchor(const std::string& id);
     engine::Routine UpdatePointers();
 
     static inline engine::Ref<TargetPointer> instance;
@@ -109,7 +110,8 @@ private:
     std::map<std::string, std::shared_ptr<TargetPointerData>> dynamicPointers;
     std::stack<std::shared_ptr<TargetPointerData>> idlePointers;
     std::map<std::string, engine::Ref<MinimapObject>> minimapObjects;
-    std::vector<engine::Ref<engine::SceneObject>> pointAnchors;
+    /// The object standing at a fixed point for the minimap, one per id that points at a point.
+    std::map<std::string, engine::Ref<engine::SceneObject>> pointAnchors;
     engine::NavMeshQueryFilter queryFilter;
     GameModeType gameMode{};
     bool waypointSubscribed = false;

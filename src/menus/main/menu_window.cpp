@@ -73,7 +73,8 @@ void MenuWindow::Initialize() {
         const Velmoran::Data::ContainerKey cloud(Core::Data->DefaultCloudContainerKey());
         enterCount = Core::Data->GetProperty<std::int32_t>("mainMenuCount", 0, cloud);
         isFirst = Core::Data->GetProperty<bool>("isFirstPlay", true, cloud);
-        isFirst->SetValue(false);
+        if (isFirst)
+            isFirst->SetValue(false);
     }
 }
 
@@ -354,7 +355,8 @@ void GarageEasyMode::Describe(engine::TypeBuilder<GarageEasyMode>& type) {
 void GarageMultiplayer::OnCreate() {
     if (Core::Data && !propertyName.empty()) {
         property = Core::Data->GetProperty<bool>(propertyName, false);
-        property->ValueChanged.Add(this, [this](const bool&) { SetState(IsConditionFullfiled()); });
+        if (property)
+            property->ValueChanged.Add(this, [this](const bool&) { SetState(IsConditionFullfiled()); });
     }
     if (Core::Plugins)
         Core::Plugins->Initialized.Add(this, [this] { SetState(); });

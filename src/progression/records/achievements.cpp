@@ -4,6 +4,7 @@
 #include "combat/collectibles/gameplay_collectibles_config.h"
 #include "data/platforms/platform_achievements.h"
 #include "data/service/data_service_interface.h"
+#include "data/service/stored_property.h"
 #include "engine/core/log.h"
 #include "engine/math/scalar.h"
 #include "engine/reflect/type_builder.h"
@@ -41,11 +42,10 @@ int SaturatingAdd(int value, int add) {
 } // namespace
 
 AchievementProgress::AchievementProgress(Achievement& owner) : achievement(owner) {
-    auto& data = *Velmoran::Core::Data;
-    const auto container = data.CloudOrDefaultContainer();
-    val = data.GetProperty<std::int32_t>("Achievements_Progress_" + owner.ID, 0, container);
-    tier = data.GetProperty<std::int32_t>("Achievements_Tier_" + owner.ID, 0, container);
-    collectedTier = data.GetProperty<std::int32_t>("Achievements_CollectedTier_" + owner.ID, 0, container);
+    // A stored value of another type stays as it is; the progress then counts from nothing and is not kept.
+    val = Velmoran::StoredProgressProperty<std::int32_t>("Achievements_Progress_" + owner.ID, 0);
+    tier = Velmoran::StoredProgressProperty<std::int32_t>("Achievements_Tier_" + owner.ID, 0);
+    collectedTier = Velmoran::StoredProgressProperty<std::int32_t>("Achievements_CollectedTier_" + owner.ID, 0);
     tier->ValueChanged.Add(this, &AchievementProgress::TierChanged);
     TierChanged(tier->Value());
     if (owner.name == Achievement::DeathmatchChampName) {

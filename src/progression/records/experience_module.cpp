@@ -2,7 +2,7 @@
 
 #include "async/client/client.h"
 #include "async/client/player_profile.h"
-#include "data/service/data_service_interface.h"
+#include "data/service/stored_property.h"
 #include "engine/core/time.h"
 #include "engine/math/random.h"
 #include "engine/reflect/type_builder.h"
@@ -42,10 +42,10 @@ void ExperienceModule::Initialize() {
         return;
     Instance = this;
     _data = Velmoran::Core::Config->GetConfigNode<ExperienceConfigNode>(ExperienceConfigNode::ConfigKey);
-    const auto container = Velmoran::Core::Data->CloudOrDefaultContainer();
-    experienceProperty = Velmoran::Core::Data->GetProperty<float>("experience", 0.f, container);
-    experienceNormalizedProperty = Velmoran::Core::Data->GetProperty<float>("experienceNormalized", 0.f, container);
-    rankDisplayProperty = Velmoran::Core::Data->GetProperty<std::int32_t>("rankDisplay", 0, container);
+    // A stored value of another type stays as it is; the experience then counts from nothing and is not kept.
+    experienceProperty = Velmoran::StoredProgressProperty<float>("experience", 0.f);
+    experienceNormalizedProperty = Velmoran::StoredProgressProperty<float>("experienceNormalized", 0.f);
+    rankDisplayProperty = Velmoran::StoredProgressProperty<std::int32_t>("rankDisplay", 0);
     UpdateExpDisplayValues();
     SetIsInitialized(true);
 }

@@ -48,26 +48,33 @@ void CohortController::Initialize() {
     SetIsInitialized(true);
 }
 
+// The data service answers no property when there is none, or when the key holds a value of another type; the
+// registry reports the clash. Reading then gives the default, and writing leaves the stored value as it is.
+
 float CohortController::MoneySpent() const {
     const auto& data = Velmoran::Core::Data;
-    return data ? data->GetProperty<float>(MoneySpendKey, 0.f)->Value() : 0.f;
+    const auto property = data ? data->GetProperty<float>(MoneySpendKey, 0.f) : nullptr;
+    return property ? property->Value() : 0.f;
 }
 
 int CohortController::LastCohortType() const {
     const auto& data = Velmoran::Core::Data;
-    return data ? data->GetProperty<int>(LastCohortKey, -1)->Value() : -1;
+    const auto property = data ? data->GetProperty<int>(LastCohortKey, -1) : nullptr;
+    return property ? property->Value() : -1;
 }
 
 void CohortController::SetMoneySpent(float value) {
-    if (const auto& data = Velmoran::Core::Data) {
-        data->GetProperty<float>(MoneySpendKey, 0.f)->SetValue(value);
+    const auto& data = Velmoran::Core::Data;
+    if (const auto property = data ? data->GetProperty<float>(MoneySpendKey, 0.f) : nullptr) {
+        property->SetValue(value);
         data->SaveProperty(MoneySpendKey);
     }
 }
 
 void CohortController::SetLastCohortType(int value) {
-    if (const auto& data = Velmoran::Core::Data) {
-        data->GetProperty<int>(LastCohortKey, -1)->SetValue(value);
+    const auto& data = Velmoran::Core::Data;
+    if (const auto property = data ? data->GetProperty<int>(LastCohortKey, -1) : nullptr) {
+        property->SetValue(value);
         data->SaveProperty(LastCohortKey);
     }
 }

@@ -4,8 +4,6 @@
 #include "ads/core/advertisements_extensions.h"
 #include "ads/policy/video_behaviour.h"
 #include "app/agents/social_agent.h"
-#include "devtools/testplugins/social_plugins.h"
-#include "devtools/testplugins/test_plugins_service.h"
 #include "engine/canvas/rect_transform.h"
 #include "engine/core/log.h"
 #include "engine/math/number_text.h"
@@ -422,8 +420,8 @@ void StatsTrackingController::LogEvent(std::string_view name) {
     Log::InfoFormat("Log Event '{0}'", name);
     std::string upper(name);
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-    if (auto plugins = std::dynamic_pointer_cast<Velmoran::TestPlugins::TestPluginsService>(Velmoran::Core::Plugins))
-        plugins->GetTracking().LogEvent(upper);
+    if (const auto& plugins = Velmoran::Core::Plugins)
+        plugins->Tracking().LogEvent(upper);
     ++Counts()[upper];
     LastSent() = upper;
 }

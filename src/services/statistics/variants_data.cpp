@@ -1,7 +1,5 @@
 #include "services/statistics/variants_data.h"
 
-#include "devtools/testplugins/social_plugins.h"
-#include "devtools/testplugins/test_plugins_service.h"
 #include "engine/io/preferences.h"
 #include "framework/core/core.h"
 
@@ -21,8 +19,8 @@ std::string_view NameOf(SceneType scene) {
 }
 
 void Track(const std::string& text) {
-    if (auto plugins = std::dynamic_pointer_cast<Velmoran::TestPlugins::TestPluginsService>(Velmoran::Core::Plugins))
-        plugins->GetTracking().LogEvent(text);
+    if (const auto& plugins = Velmoran::Core::Plugins)
+        plugins->Tracking().LogEvent(text);
 }
 
 } // namespace

@@ -216,6 +216,19 @@ TEST_F(AgentsTest, TheSharePanelCarriesTheStoreLinkOnlyWithAnAppId) {
     log.Take(engine::LogLevel::Warning);
 }
 
+TEST_F(AgentsTest, RateThisAppOpensTheStoresRatingPageAndLeavesTheGameUnrated) {
+    ReachMenu();
+    int opened = 0;
+    engine::Tracked listener;
+    SocialAgent::OpeningRateThisApp.Add(&listener, [&] { ++opened; });
+    SocialAgent::RateThisApp();
+    RunFrames(2);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(log.Contains("Rate page opened"));
+    EXPECT_FALSE(log.Contains("Launching review flow"));
+    EXPECT_FALSE(SocialAgent::Rated()) << "opening the page is no rating yet";
+}
+
 } // namespace
 } // namespace holdvane
 

@@ -1,5 +1,9 @@
+#include "data/data_types.h"
+#include "data/service/data_service_interface.h"
 #include "foundation/util/pools.h"
 #include "foundation/util/smart_bool_array.h"
+#include "framework/framework_fixture.h"
+#include "framework/framework_types.h"
 #include "support/engine_test.h"
 
 #include <thread>
@@ -148,6 +152,47 @@ TEST(SmartBoolArray, PacksThirtyOneFlagsPerWord) {
     EXPECT_EQ(log.Take(engine::LogLevel::Error),
               (std::vector<std::string>{"Index out of range: -1", "Index out of range: 70",
                                         "Can't create array with ID x /Count 0"}));
+}
+
+/// The framework with the data service over the preferences store.
+class StoredSmartBoolArrayTest : public WithFramework<> {
+protected:
+    void SetUp() override {
+        RegisterFrameworkTypes();
+        RegisterDataTypes();
+        WriteConfig(R"({"servicesFacade": {"initializeCoreAutomatically": false},
+            "data": {"defaultDataContainerKey": "Local", "dataContainers": [{"key": "Local",
+                "uniqueDataIdentifier": "0", "dataContainerDefinitionHistory": [{
+                "providerTypeName": "Velmoran.Data.PreferencesDataProvider",
+                "formatterTypeName": "Velmoran.Data.StringContainerToDictionaryProviderFormatter"}]}]}})");
+        WithFramework::SetUp();
+        ASSERT_EQ(StartFramework(), true);
+        ASSERT_TRUE(RunUntil([&] { return Core::Data->IsContainerInitialized("Local"); }, 5));
+    }
+    void TearDown() override {
+        StopFramework();
+        WithFramework::TearDown();
+    }
+};
+
+TEST_F(StoredSmartBoolArrayTest, AKeyHoldingAnotherTypeGivesFlagsForThisRunAndKeepsTheStoredValue) {
+    auto& data = *Core::Data;
+    ASSERT_TRUE(data.GetProperty<std::string>("crates", std::string("kept"), IDataService::ContainerKey("Local")));
+    SmartBoolArray flags(40, "crates", "Local");
+    ASSERT_TRUE(flags.GetProperty());
+    EXPECT_TRUE(flags.AreAllFalse());
+    flags.SetValue(33, true);
+    EXPECT_TRUE(flags.GetValue(33));
+    EXPECT_EQ(data.GetProperty<std::string>("crates", std::string(), IDataService::ContainerKey("Local"))->Value(),
+              "kept");
+    EXPECT_TRUE(log.Contains("Property with Key 'crates' was already created with different type"));
+    log.Take(engine::LogLevel::Error);
+
+    SmartBoolArray stored(40, "medals", "Local");
+    stored.SetValue(2, true);
+    EXPECT_EQ(data.GetProperty<SmartBoolArray::Words>("medals", nullptr, IDataService::ContainerKey("Local")),
+              stored.GetProperty())
+        << "a key of its own is the stored property";
 }
 
 } // namespace

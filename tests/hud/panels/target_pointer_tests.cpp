@@ -1,5 +1,6 @@
 #include "engine/render/line_renderer.h"
 #include "engine/resources/resources.h"
+#include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "hud/panels/target_pointer.h"
@@ -173,6 +174,25 @@ TEST_F(TargetPointersTest, AScriptsArrowAtATargetFollowsItUntilTheActionIsCleare
     EXPECT_EQ(pointer->Pointers().size(), before);
     EXPECT_EQ(action->ActiveCount(), 0);
     EXPECT_EQ(cleared, 1);
+}
+
+TEST_F(TargetPointersTest, APointRetargetedOverAMatchKeepsOneAnchorWhichGoesWithItsPointer) {
+    pointer->NewDynamicTarget("Spot", engine::Vector3{0, 0, 50}, {0, 0, 0, 0}, false);
+    RunFrames(1);
+    const std::size_t objects = engine::Scenes::ObjectCount();
+    for (int step = 1; step <= 30; ++step)
+        pointer->NewDynamicTarget("Spot", engine::Vector3{float(step), 0, 50}, {0, 0, 0, 0}, false);
+    RunFrames(1);
+    EXPECT_EQ(engine::Scenes::ObjectCount(), objects);
+    const auto anchor = engine::Scenes::FindObject("target");
+    ASSERT_TRUE(anchor);
+    EXPECT_FLOAT_EQ(anchor->GetTransform().Position().x, 30);
+    EXPECT_FLOAT_EQ(Entry("Spot")->Position().x, 30);
+
+    pointer->RemoveDynamicTarget("Spot");
+    RunFrames(1);
+    EXPECT_FALSE(engine::Scenes::FindObject("target"));
+    EXPECT_EQ(engine::Scenes::ObjectCount(), objects - 1) << "the arrow stays for reuse, the anchor goes";
 }
 
 class TargetPointerVisualTest : public engine::EngineTest {};

@@ -1,10 +1,12 @@
 #include "ads/core/ad_results.h"
 #include "ads/units/fullscreen_controllers.h"
 #include "bridges_test.h"
+#include "data/data_types.h"
 #include "data/service/data_service_interface.h"
 #include "engine/io/preferences.h"
 #include "engine/scene/scene_object.h"
 #include "foundation/modules/delayed_core_module.h"
+#include "framework/core/core_service.h"
 #include "game_types.h"
 #include "match/game_manager.h"
 #include "match/gameplay_settings.h"
@@ -281,7 +283,67 @@ TEST_F(ActivityRecordTest, InAMatchTheReturnToTheMenuAndTheContinueVideoAreNamed
     EXPECT_EQ(stats.LastDropped()->second.at("LevelIndex"), "7");
 }
 
-class CohortTest : public BridgesTest {};
+/// A plug-in service of its own, which keeps the events sent through its tracking.
+struct RecordingPlugins : Velmoran::CoreService, Velmoran::IPluginsService {
+    struct Events : Velmoran::ITracking {
+        void LogEvent(std::string_view name) override { sent.emplace_back(name); }
+        std::vector<std::string> sent;
+    };
+    struct NoParameters : Velmoran::IPluginsConfig {
+        std::string GetParameter(std::string_view, std::string_view defaultValue) const override {
+            return std::string(defaultValue);
+        }
+    };
+    Velmoran::IPluginsConfig& Config() override { return parameters; }
+    Velmoran::ITracking& Tracking() override { return events; }
+    Velmoran::ISystem& System() override { return system; }
+    void OnInitialize() override {}
+    void OnDeinitialize() override {}
+    NoParameters parameters;
+    Events events;
+    Velmoran::ISystem system;
+};
+
+TEST_F(ActivityRecordTest, TheStatisticsAndVariantsReportThroughWhicheverPluginServiceThereIs) {
+    const auto plugins = std::make_shared<RecordingPlugins>();
+    Velmoran::Core::Plugins = plugins;
+    Statistics::StatsTrackingController stats;
+    stats.LogEvent("main_menu_rate_me");
+    Statistics::Variants::VariantsData variant;
+    variant.SetVariantData(1, "blue", "E");
+    variant.SendVariantsData();
+    Velmoran::Core::Plugins.reset();
+    EXPECT_EQ(plugins->events.sent, (std::vector<std::string>{"MAIN_MENU_RATE_ME", "Button Clicked: E 1"}));
+}
+
+class CohortTest : public BridgesTest {
+protected:
+    void SetUp() override {
+        Velmoran::RegisterDataTypes();
+        // The game's own cohort module waits, so that the test's properties come first.
+        Velmoran::DelayedCoreModule::ResetForRestart();
+        BridgesTest::SetUp();
+    }
+    /// The framework with the data service over the preferences store.
+    void StartWithData() {
+        const std::string config = Velmoran::WithoutOutsideTimeServers(
+            R"({"servicesFacade": {"initializeCoreAutomatically": false},
+                "data": {"defaultDataContainerKey": "Local", "dataContainers": [{"key": "Local",
+                    "uniqueDataIdentifier": "0", "dataContainerDefinitionHistory": [{
+                    "providerTypeName": "Velmoran.Data.PreferencesDataProvider",
+                    "formatterTypeName": "Velmoran.Data.StringContainerToDictionaryProviderFormatter"}]}]}})");
+        WriteContent("Core/config.json", config);
+        WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
+        Velmoran::Config::ConfigTools::ResetConfigCache();
+        Velmoran::Core::Setup();
+        std::optional<bool> started;
+        Velmoran::Core::Initialize([&](bool success) { started = success; });
+        ASSERT_TRUE(RunUntil([&] { return started.has_value(); }, 30));
+        ASSERT_EQ(started, true);
+        ASSERT_TRUE(Velmoran::Core::Data);
+        ASSERT_TRUE(RunUntil([&] { return Velmoran::Core::Data->IsContainerInitialized("Local"); }, 5));
+    }
+};
 
 TEST(CohortRuleTest, TheCohortFollowsTheMoneySpentAndNeverFalls) {
     using enum CohortController::CohortType;
@@ -308,6 +370,32 @@ TEST(CohortRuleTest, TheCohortFollowsTheMoneySpentAndNeverFalls) {
         EXPECT_EQ(decision.current, s.after) << s.what;
         EXPECT_EQ(decision.store, s.store) << s.what;
     }
+}
+
+TEST_F(CohortTest, AStoredValueOfAnotherTypeReadsAsTheDefaultAndIsLeftAsItIs) {
+    StartWithData();
+    auto& data = *Velmoran::Core::Data;
+    ASSERT_TRUE(data.GetProperty<std::string>("moneySpend", std::string("12.5")));
+    ASSERT_TRUE(data.GetProperty<std::string>("lastCohortType", std::string("whale")));
+    CohortController cohort;
+    EXPECT_EQ(cohort.MoneySpent(), 0.f);
+    EXPECT_EQ(cohort.LastCohortType(), -1);
+    cohort.GetTotalMoneySpend();
+    cohort.UpdateCohortType();
+    EXPECT_EQ(cohort.CurrentCohortType(), CohortController::CohortType::Fish);
+    EXPECT_EQ(data.GetProperty<std::string>("moneySpend", std::string())->Value(), "12.5");
+    EXPECT_EQ(data.GetProperty<std::string>("lastCohortType", std::string())->Value(), "whale");
+    EXPECT_TRUE(log.Contains("Property with Key 'moneySpend' was already created with different type"));
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(CohortTest, WithoutADataServiceTheCohortStartsFromNothingSpent) {
+    CohortController cohort;
+    cohort.GetTotalMoneySpend();
+    cohort.UpdateCohortType();
+    EXPECT_EQ(cohort.MoneySpent(), 0.f);
+    EXPECT_EQ(cohort.LastCohortType(), -1);
+    EXPECT_EQ(cohort.CurrentCohortType(), CohortController::CohortType::Fish);
 }
 
 TEST_F(CohortTest, AVariantIsKeptUnderItsExperimentsKeyAndReportedAsText) {
