@@ -35,14 +35,21 @@ protected:
 
     /// `nodes` are more members of the configuration's object, such as `"appsFlyer": {...}`.
     void Start(std::string_view nodes = {}) {
-        const std::string config = Velmoran::WithoutOutsideTimeServers(fmt::format(
-            R"({{"servicesFacade":{{"initializeCoreAutomatically":false}}{}{}}})", nodes.empty() ? "" : ",", nodes));
-        WriteContent("Core/config.json", config);
-        WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
+        StartFrom(fmt::format(R"({{"servicesFacade":{{"initializeCoreAutomatically":false}}{}{}}})",
+                              nodes.empty() ? "" : ",", nodes));
+    }
+
+    /// Ships `config` as the whole configuration and starts the framework on it, waiting as long as a start of
+    /// services that load in the background takes.
+    void StartFrom(std::string_view config) {
+        const std::string text = Velmoran::WithoutOutsideTimeServers(config);
+        WriteContent("Core/config.json", text);
+        WriteContent("Core/ConfigHash.txt", engine::Md5Hex(text));
         Velmoran::Config::ConfigTools::ResetConfigCache();
         Velmoran::Core::Setup();
         std::optional<bool> started;
         Velmoran::Core::Initialize([&](bool success) { started = success; });
+        ASSERT_TRUE(RunUntil([&] { return started.has_value(); }, 30));
         ASSERT_EQ(started, true);
     }
 

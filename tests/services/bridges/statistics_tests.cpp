@@ -113,18 +113,14 @@ protected:
         RegisterGameTypes();
         BridgesTest::SetUp();
     }
+    void TearDown() override {
+        BridgesTest::TearDown();
+        Velmoran::DelayedCoreModule::ResetForRestart();
+    }
     void StartWithWindows() {
-        const std::string config = Velmoran::WithoutOutsideTimeServers(
-            R"({"servicesFacade": {"initializeCoreAutomatically": false},
-                "UI": {"mainCanvas": {"renderMode": 0},
-                       "predefinedWindowsConfiguration": {"preloadedWindowsPrefabsPaths": []}}})");
-        WriteContent("Core/config.json", config);
-        WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
-        Velmoran::Config::ConfigTools::ResetConfigCache();
-        Velmoran::Core::Setup();
-        std::optional<bool> started;
-        Velmoran::Core::Initialize([&](bool success) { started = success; });
-        ASSERT_TRUE(RunUntil([&] { return started.has_value(); }, 30));
+        StartFrom(R"({"servicesFacade": {"initializeCoreAutomatically": false},
+                      "UI": {"mainCanvas": {"renderMode": 0},
+                             "predefinedWindowsConfiguration": {"preloadedWindowsPrefabsPaths": []}}})");
         Velmoran::DelayedCoreModule::InitializeNow();
         stats = Velmoran::Core::GetModule<Statistics::StatsTrackingController>();
         ui = Velmoran::UI::UIService::Current();
@@ -326,20 +322,11 @@ protected:
     }
     /// The framework with the data service over the preferences store.
     void StartWithData() {
-        const std::string config = Velmoran::WithoutOutsideTimeServers(
-            R"({"servicesFacade": {"initializeCoreAutomatically": false},
-                "data": {"defaultDataContainerKey": "Local", "dataContainers": [{"key": "Local",
-                    "uniqueDataIdentifier": "0", "dataContainerDefinitionHistory": [{
-                    "providerTypeName": "Velmoran.Data.PreferencesDataProvider",
-                    "formatterTypeName": "Velmoran.Data.StringContainerToDictionaryProviderFormatter"}]}]}})");
-        WriteContent("Core/config.json", config);
-        WriteContent("Core/ConfigHash.txt", engine::Md5Hex(config));
-        Velmoran::Config::ConfigTools::ResetConfigCache();
-        Velmoran::Core::Setup();
-        std::optional<bool> started;
-        Velmoran::Core::Initialize([&](bool success) { started = success; });
-        ASSERT_TRUE(RunUntil([&] { return started.has_value(); }, 30));
-        ASSERT_EQ(started, true);
+        StartFrom(R"({"servicesFacade": {"initializeCoreAutomatically": false},
+                      "data": {"defaultDataContainerKey": "Local", "dataContainers": [{"key": "Local",
+                          "uniqueDataIdentifier": "0", "dataContainerDefinitionHistory": [{
+                          "providerTypeName": "Velmoran.Data.PreferencesDataProvider",
+                          "formatterTypeName": "Velmoran.Data.StringContainerToDictionaryProviderFormatter"}]}]}})");
         ASSERT_TRUE(Velmoran::Core::Data);
         ASSERT_TRUE(RunUntil([&] { return Velmoran::Core::Data->IsContainerInitialized("Local"); }, 5));
     }
