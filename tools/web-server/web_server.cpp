@@ -486,13 +486,16 @@ struct Server::Loop {
     }
 
     /// How soon a handshake goes when its address has too many under way: 0 for one that stopped half through its
-    /// hello, 1 for one that had all that the server owes it and waits for its peer, 2 for one whose peer's
-    /// message waits for the server, or that has only just come.
+    /// hello, 1 for one that had all that the server owes it and has waited for its peer since, 2 for one whose
+    /// peer's message waits for the server, or that has only just come. A peer answered a moment ago counts as
+    /// just come: a real client on a busy machine may take a while to send its next message, and without that
+    /// moment it would go before connections of a flood that have not even sent their hello yet.
     static int Standing(const Connection& connection) {
         if (Unbegun(connection))
             return 0;
         const SSL* tls = bufferevent_openssl_get_ssl(connection.buffers);
-        return tls && SSL_get_state(tls) != TLS_ST_BEFORE && !Unread(connection) ? 1 : 2;
+        const bool waitsForPeer = tls && SSL_get_state(tls) != TLS_ST_BEFORE && !Unread(connection);
+        return waitsForPeer && std::chrono::steady_clock::now() - connection.opened >= helloGrace ? 1 : 2;
     }
 
     /// Whether bytes that the peer sent wait on the connection's socket to be read.
