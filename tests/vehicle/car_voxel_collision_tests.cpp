@@ -384,6 +384,7 @@ TEST_F(CarVoxelCollisionTest, ACarsCollisionKnowsItsBodyVehicleAndControllerFrom
     EXPECT_EQ(collision.myRigid.Get(), &rigid);
     EXPECT_EQ(collision.vehicle.Get(), &vehicle);
     EXPECT_EQ(collision.carController.Get(), &controller);
+    EXPECT_EQ(CarVoxelCollision::collisionLayer, engine::Layers::Index("Vehicle"));
 
     const auto& loose = engine::SceneObject::Create("ShowCar").AddComponent<CarVoxelCollision>();
     EXPECT_FALSE(loose.carController) << "a car outside a match has no controller";

@@ -134,6 +134,24 @@ TEST_F(DrivingTest, FullLockAtSpeedTurnsWithoutRollingOver) {
     EXPECT_GT(yaw, 0.8f);
 }
 
+TEST_F(DrivingTest, TheSlipInputAddsTheSideTheCarSlidesToToTheSteering) {
+    engine::SceneObject& car = SpawnCar();
+    CarController& controller = *car.GetComponent<CarController>();
+    struct Case {
+        float steer;
+        bool slidesRight;
+        float expected;
+    };
+    // Sliding to the car's right counts as -1, to its left as +1.
+    for (const Case c : {Case{1, true, 0}, Case{-1, true, 2}, Case{1, false, 2}, Case{-0.5f, false, 0.5f}}) {
+        Drive(0, 0, c.steer);
+        ASSERT_TRUE(RunUntil([&] { return controller.SteerInput() == c.steer; }, 2));
+        Body(car).SetVelocity(car.GetTransform().Right() * (c.slidesRight ? 3.f : -3.f));
+        RunFrames(1);
+        EXPECT_NEAR(controller.slipDirInput, c.expected, 1e-4f) << c.steer << (c.slidesRight ? " right" : " left");
+    }
+}
+
 TEST_F(DrivingTest, CrossingSevenMetresASecondMovesToTheWorkerWithoutAJolt) {
     engine::SceneObject& car = SpawnCar();
     Drive(1, 0, 0);

@@ -135,7 +135,7 @@ std::string FailureKind(ErrorType errorType, std::string_view msg) {
 UserData CurrentUserData() {
     UserData userData = PlayerProfile::GetUserData();
     if (Betting::Config().saveStatsOnServer)
-        userData.stats = BettingStatistics::ToJson(*BettingStatistics::GetStats());
+        userData.SetStats(*BettingStatistics::GetStats());
     return userData;
 }
 

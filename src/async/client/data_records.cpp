@@ -1,9 +1,7 @@
 #include "async/client/data_records.h"
 
-#include "async/client/compression_helper.h"
 #include "async/client/configuration.h"
 #include "async/client/qorvx_util.h"
-#include "engine/io/base64.h"
 #include "foundation/util/text_utils.h"
 
 #include <charconv>
@@ -337,20 +335,21 @@ BossReward BossReward::FromJson(const JsonValue& data) {
 Ghost::Ghost(std::vector<std::uint8_t> bytes) : version(MultiplayerSettings::ghostVersion), data(std::move(bytes)) {}
 
 std::string Ghost::CompressedData() const {
-    return engine::EncodeBase64(CompressionHelper::CompressBytes(data));
+    return QORVXUtil::CompressBytes(data).value_or(std::string());
 }
 
 void Ghost::SetCompressedData(std::string_view text) {
     if (MultiplayerSettings::ghostVersion < version)
         return;
-    const auto packed = engine::DecodeBase64(text);
-    if (!packed)
-        throw JsonMappingError("the ghost is no Base64 text");
+    std::optional<std::vector<std::uint8_t>> unpacked;
     try {
-        data = CompressionHelper::DecompressBytes(*packed);
+        unpacked = QORVXUtil::DecompressString(std::string(text));
     } catch (const std::exception& error) {
         throw JsonMappingError(std::string("the ghost does not unpack: ") + error.what());
     }
+    if (!unpacked)
+        throw JsonMappingError("the ghost is no Base64 text");
+    data = std::move(*unpacked);
 }
 
 Ghost Ghost::FromJson(const JsonValue& json) {

@@ -225,7 +225,7 @@ PlayerData PlayerProfile::GetPlayerData() {
     data.level = level() - 1;
     data.league = league();
     data.userData = userData();
-    data.userData.stats = BettingStatistics::ToJson(*BettingStatistics::GetStats());
+    data.userData.SetStats(*BettingStatistics::GetStats());
     return data;
 }
 

@@ -1,5 +1,6 @@
 #include "async/client/user_data.h"
 
+#include "async/modes/betting_statistics.h"
 #include "framework/serialization/json.h"
 
 #include <charconv>
@@ -62,6 +63,32 @@ UserData UserData::FromString(std::string_view text) {
     if (rest.empty())
         return {};
     return FromJson(rest).value_or(UserData{});
+}
+
+std::shared_ptr<Stats> UserData::GetStats() const {
+    return stats ? BettingStatistics::FromJson(*stats) : nullptr;
+}
+
+void UserData::SetStats(const Stats& value) {
+    stats = BettingStatistics::ToJson(value);
+}
+
+std::string UserData::JsonOf(const engine::TypeInfo& type, const void* value) {
+    return Velmoran::Json::SerializeToString(type, value);
+}
+
+engine::Boxed UserData::CustomDataAs(const engine::TypeInfo& type) const {
+    if (!customData)
+        return {};
+    // A record is kept as a JSON object: a list or a bare value is no record.
+    try {
+        const auto tree = Velmoran::Json::GetPropertyTreeFromJson(*customData);
+        if (!tree || tree->HasSequentialLayout)
+            return {};
+        return Velmoran::Json::DeserializeFromPropertyTree(type, tree);
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 } // namespace QORVX

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "engine/reflect/boxed.h"
+#include "engine/reflect/type_info.h"
+
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +14,8 @@ class TypeBuilder;
 }
 
 namespace QORVX {
+
+struct Stats;
 
 /// The player's custom data as the game server keeps it: an avatar, statistics and free data as JSON values.
 struct UserData {
@@ -29,8 +35,27 @@ struct UserData {
     /// From the server's text form; a text without a JSON part gives a fresh record.
     static UserData FromString(std::string_view text);
 
+    /// `stats` read as the configured statistics record; none without statistics or when they do not read as one.
+    std::shared_ptr<Stats> GetStats() const;
+    /// Keeps `value` in `stats` as its JSON.
+    void SetStats(const Stats& value);
+    /// Keeps `value` in `customData` as its JSON.
+    template <class T>
+    void SetCustomData(const T& value) {
+        customData = JsonOf(engine::TypeOf<T>(), &value);
+    }
+    /// `customData` read as a `T`; none without custom data or when it does not read as one.
+    template <class T>
+    std::shared_ptr<T> GetCustomData() const {
+        return CustomDataAs(engine::TypeOf<T>()).template ShareAs<T>();
+    }
+
     bool operator==(const UserData&) const = default;
     static void Describe(engine::TypeBuilder<UserData>& type);
+
+private:
+    static std::string JsonOf(const engine::TypeInfo& type, const void* value);
+    engine::Boxed CustomDataAs(const engine::TypeInfo& type) const;
 };
 
 } // namespace QORVX

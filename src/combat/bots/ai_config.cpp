@@ -77,8 +77,9 @@ void AICarControllerSettings::ApplyCarController(CarController& c) const {
     c.steerAssistance = steerAssistance;
     c.ABS = abs;
     c.ESP = esp;
-    // The controller has no slip input, and its `angle` is the tilt that its stuck test measures, not a setting;
-    // the record's two stay with it.
+    // The controller measures its slip input again at its next step. Its `angle` is the tilt that its stuck test
+    // measures, not a setting: the record's stays with it.
+    c.slipDirInput = slipDirInput;
 }
 
 void AICarControllerSettings::Describe(engine::TypeBuilder<AICarControllerSettings>& type) {

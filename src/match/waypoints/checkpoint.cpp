@@ -64,6 +64,8 @@ void Checkpoint::InitTextObject() {
             tracker.guiCam = canvas ? canvas->ViewingCamera() : engine::Ref<engine::Camera>();
             tracker.targetOffsetCabCam = textOffset + GetTransform().Forward() * a + engine::Axis::up * 3.f;
             tracker.targetOffsetOutsideCam = textOffset + engine::Axis::up * 4.f;
+            tracker.scaleWithDistance = true;
+            tracker.guiCamDepthOffset = 32;
         });
     }
 }

@@ -81,6 +81,9 @@ public:
     float driftFixedSteerMinVelo = 10;
     float driftHelperFactor = 0.5f;
     float optimalAngle = 20; ///< degrees of drift
+    /// |steer input + the side the car slides to (1 right or standing, -1 left)|: 0 while the driver steers
+    /// against the slide at full lock, 2 while he steers fully into it. Measured each step.
+    float slipDirInput = 0;
     /// m/s² of the push that frees a stuck car.
     float force = 10;
     bool stuck = false;

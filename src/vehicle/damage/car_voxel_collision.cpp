@@ -61,6 +61,7 @@ constexpr std::string_view UpgradeModifier = "UpgradeValue";
 } // namespace
 
 void CarVoxelCollision::OnCreate() {
+    collisionLayer = engine::Layers::Index("Vehicle");
     myRigid = GetComponent<engine::Rigidbody>();
     vehicle = GetComponent<Vehicle>();
     carController = GetComponent<MultiplayerCarControllerVoxel>();
@@ -238,10 +239,12 @@ void CarVoxelCollision::InitCarParts() {
     InitCarMaterials();
     InitCarLights();
     // Every car owns a jump and a nitro.
-    if (!GetComponent<BaseCarJump>())
-        Object().AddComponent<BaseCarJump>();
-    if (!GetComponent<BaseCarNitro>())
-        Object().AddComponent<BaseCarNitro>();
+    jump = GetComponent<BaseCarJump>();
+    if (!jump)
+        jump = &Object().AddComponent<BaseCarJump>();
+    nitro = GetComponent<BaseCarNitro>();
+    if (!nitro)
+        nitro = &Object().AddComponent<BaseCarNitro>();
     healthParts = GetComponentsInChildren<SetActiveBasedOnCarHealth>(engine::Inactive::Include);
     for (const auto& part : healthParts)
         part->Init();

@@ -28,6 +28,8 @@ namespace holdvane {
 
 class SetActiveBasedOnCarHealth;
 class CarLights;
+class BaseCarJump;
+class BaseCarNitro;
 struct CarGameplaySetup;
 class PlayerGameplayProperties;
 struct VehicleInfo;
@@ -226,6 +228,11 @@ public:
     std::string testPowerUp;
     /// Multiplier of the car's jump.
     float jumpStrength = 1;
+    /// The car's own nitro and jump, which every car is given as it is set up.
+    engine::Ref<BaseCarNitro> nitro;
+    engine::Ref<BaseCarJump> jump;
+    /// The number of the layer "Vehicle", which the cars' colliders are on; -1 until the first car is made.
+    static inline int collisionLayer = -1;
     /// How much of a ram's speed becomes damage, by how head-on it is: the match rules' curve, shared by every car
     /// and taken by the first car set up in a match that has one.
     static inline engine::Curve damageDistribution;

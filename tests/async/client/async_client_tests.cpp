@@ -2,6 +2,7 @@
 #include "async/client/configuration.h"
 #include "async/client/league_result.h"
 #include "async/client/player_profile.h"
+#include "async/modes/betting_statistics.h"
 #include "async/modes/levelling_manager.h"
 #include "async/modes/qorvx_config.h"
 #include "engine/canvas/sprite.h"
@@ -11,6 +12,8 @@
 #include "store/store_test.h"
 
 #include <gmock/gmock.h>
+
+#include <tuple>
 
 namespace QORVX {
 namespace {
@@ -163,6 +166,36 @@ TEST_F(ProfileTest, RecordsTravelAsJsonAndTheLeagueWeekIsKept) {
     Restart();
     ASSERT_TRUE(PlayerProfile::previousWeekResults());
     EXPECT_EQ(*PlayerProfile::previousWeekResults(), (LeagueResult{2, "g7", 4, 31, 120.5f}));
+}
+
+TEST_F(ProfileTest, AUserDataCarriesStatisticsAndACustomRecord) {
+    engine::TypeRegistry::Add<GarageNote>();
+    UserData data;
+    EXPECT_FALSE(data.GetStats());
+    EXPECT_FALSE(data.GetCustomData<GarageNote>());
+    Stats stats;
+    stats.wins = 4;
+    stats.consecutiveLoses = 2;
+    data.SetStats(stats);
+    GarageNote note;
+    note.laps = 3;
+    note.car = "vehicle02";
+    data.SetCustomData(note);
+    // Both travel in the record's text form and read back on the other side.
+    const UserData sent = UserData::FromString(data.ToString());
+    const auto read = sent.GetStats();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(std::tie(read->wins, read->consecutiveLoses), std::make_tuple(4, 2));
+    const auto custom = sent.GetCustomData<GarageNote>();
+    ASSERT_TRUE(custom);
+    EXPECT_EQ(std::tie(custom->laps, custom->car), std::make_tuple(3, std::string("vehicle02")));
+    // Values that are no record read as none.
+    for (const char* text : {"5", "[1,2]", "{\"laps\":"}) {
+        UserData odd;
+        odd.stats = odd.customData = text;
+        EXPECT_FALSE(odd.GetStats()) << text;
+        EXPECT_FALSE(odd.GetCustomData<GarageNote>()) << text;
+    }
 }
 
 } // namespace

@@ -862,6 +862,9 @@ TEST_F(CatalogueTest, GhostsMessagesAndStoredRecords) {
     kept.SetCompressedData(Ghost(std::vector<std::uint8_t>{9}).CompressedData());
     EXPECT_EQ(kept.data, run);
     EXPECT_THROW(Ghost::FromJson(Parse(R"({"AD":"not base64!"})")), JsonMappingError);
+    // A ghost without a recording travels as the empty text and comes back empty.
+    EXPECT_EQ(Ghost(std::vector<std::uint8_t>{}).CompressedData(), "");
+    EXPECT_TRUE(Ghost::FromJson(Parse(R"({"AD":"","GV":1})")).data.empty());
 
     const auto request = ClanMessage::CreateFromJSON(
         R"({"type": "MembershipRequest", "CMB": "g_4", "CMN": "Dee", "CML": "7", "msg": "hi", "date": 5})", "m1", true);

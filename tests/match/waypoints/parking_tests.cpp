@@ -3,6 +3,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "hud/minimap/translate_position.h"
 #include "match/game_manager.h"
 #include "match/match_test.h"
 #include "match/waypoints/checkpoint.h"
@@ -15,6 +16,8 @@
 #include "vehicle/vehicle.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace holdvane {
 namespace {
@@ -169,6 +172,15 @@ TEST_F(CheckpointTest, CountsDownOnTheMatchClockWhileTheCarStandsAndStartsAgainW
     EXPECT_EQ(visited, 1);
     EXPECT_FALSE(checkpoint->Enabled()) << "done";
     log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(CheckpointTest, ItsLabelRidesOverItAndShrinksWithDistance) {
+    std::vector<engine::Ref<TranslatePosition>> trackers = engine::Scenes::FindComponents<TranslatePosition>();
+    ASSERT_EQ(trackers.size(), 1u);
+    const TranslatePosition& tracker = *trackers[0];
+    EXPECT_EQ(tracker.worldTarget.Get(), &checkpoint->GetTransform());
+    EXPECT_TRUE(tracker.scaleWithDistance);
+    EXPECT_EQ(tracker.guiCamDepthOffset, 32);
 }
 
 TEST_F(CheckpointTest, ACarTooFarFromTheMarkNeverStartsTheCountdown) {

@@ -96,9 +96,7 @@ void PlayerProfileWindowControl::Show(const std::string& nickname, int level, in
 void PlayerProfileWindowControl::Show(const std::string& nickname, int level, int league,
                                       const std::optional<std::string>& country,
                                       const std::optional<UserData>& userData, std::shared_ptr<engine::Sprite> sprite) {
-    std::shared_ptr<Stats> stats;
-    if (userData && userData->stats)
-        stats = BettingStatistics::FromJson(*userData->stats);
+    const std::shared_ptr<Stats> stats = userData ? userData->GetStats() : nullptr;
     Show(nickname, level, league, country, stats ? stats : GetEmptyStats(), std::move(sprite));
 }
 
