@@ -71,7 +71,8 @@ void RegisterMatchTypes() {
     engine::TypeRegistry::Add<ColliderBroadcast, CollectionReward, CollectionObject, RandomCollectionChild,
                               RandomCollectionObjectProxy, RecycleOnCollected, CollectiblesHandler>();
     engine::TypeRegistry::Add<WaypointVisualType, WaypointGroup::VisitMode, Waypoint, OptionalWaypoint, LabeledWaypoint,
-                              BusStop, SphereWaypoint, Checkpoint, WaypointGroup, WaypointManager>();
+                              BusStop, SphereWaypoint, Checkpoint, WaypointGroup, WaypointManager, WaypointEditor,
+                              WaypointGroupEditor, WaypointPlotterEditor>();
     engine::TypeRegistry::Add<WaypointVisual, ParticleWaypointVisual, RingWaypointVisual, ParticleWaypointVisualColumn,
                               ParticleWaypointVisualLetter, ParticleWaypointVisualCircle, FrameVisual,
                               FrameVisualSquare, FBXWaypointVisual, ParticleWaypointVisualBuoy>();

@@ -432,4 +432,20 @@ void WaypointGroup::Describe(engine::TypeBuilder<WaypointGroup>& type) {
         .Field("routeParticle", &WaypointGroup::routeParticle);
 }
 
+// --- Edit-mode tools -----------------------------------------------------------------------------------------------
+
+void WaypointEditor::Describe(engine::TypeBuilder<WaypointEditor>& type) {
+    type.Base<engine::Component>();
+    type.Field("baseName", &WaypointEditor::baseName);
+}
+
+void WaypointGroupEditor::Describe(engine::TypeBuilder<WaypointGroupEditor>& type) {
+    type.Base<engine::Component>();
+    type.Field("medianDistance", &WaypointGroupEditor::medianDistance);
+}
+
+void WaypointPlotterEditor::Describe(engine::TypeBuilder<WaypointPlotterEditor>& type) {
+    type.Base<engine::Component>();
+}
+
 } // namespace holdvane

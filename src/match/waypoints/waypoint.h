@@ -3,6 +3,7 @@
 #include "engine/core/event.h"
 #include "engine/core/ref.h"
 #include "engine/math/vector.h"
+#include "level/control_point_plotter_editor.h"
 #include "match/level_element.h"
 
 #include <array>
@@ -61,6 +62,8 @@ public:
     void InitVisuals();
     /// The waypoint became the manager's active one.
     virtual void OnBecameActive() {}
+    /// An optional waypoint keeps the visual it has; nothing to change.
+    void SetVisualForOptional() {}
     void ResetObjectState() override;
 
     int index = -1;
@@ -209,6 +212,30 @@ protected:
 
 private:
     static inline engine::Ref<WaypointGroup> instance;
+};
+
+/// Base of the components that only the level editor works with; in a match they do nothing.
+template <class T>
+class EditModeBehaviour : public engine::Component {};
+
+/// The level editor's handle on a waypoint; the waypoints it places are named from `baseName`.
+class WaypointEditor : public EditModeBehaviour<Waypoint> {
+public:
+    std::string baseName = "Waypoint";
+    static void Describe(engine::TypeBuilder<WaypointEditor>& type);
+};
+
+/// The level editor's handle on a route; `medianDistance` is the spacing it aims for between waypoints.
+class WaypointGroupEditor : public EditModeBehaviour<WaypointGroup> {
+public:
+    float medianDistance = 20;
+    static void Describe(engine::TypeBuilder<WaypointGroupEditor>& type);
+};
+
+/// Plots a route's waypoints along its control points in the level editor.
+class WaypointPlotterEditor : public ControlPointPlotterEditor<WaypointGroupEditor, WaypointEditor> {
+public:
+    static void Describe(engine::TypeBuilder<WaypointPlotterEditor>& type);
 };
 
 void Describe(engine::TypeBuilder<WaypointGroup::VisitMode>& type);

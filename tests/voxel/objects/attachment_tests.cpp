@@ -1,4 +1,8 @@
 #include "attachment_test.h"
+#include "level/spawn_manager.h"
+#include "multiplayer/pool_container.h"
+#include "multiplayer/pool_object.h"
+#include "voxel/objects/attachments/voxel_pool_attachment.h"
 
 namespace holdvane {
 namespace {
@@ -82,6 +86,35 @@ TEST(VoxelAttachmentKinds, EachKindMakesItsOwnRecordAndAnUnknownOneNone) {
     EXPECT_EQ(VoxelAttachmentsData::KindOf(*simple), VoxelAttachmentTypes::Simple);
     EXPECT_EQ(VoxelAttachmentsData::Name(VoxelAttachmentTypes::Area), "Area");
     EXPECT_EQ(VoxelAttachmentsData::GetInstance(static_cast<VoxelAttachmentTypes>(2)), nullptr);
+}
+
+TEST_F(AttachmentTest, APoolAttachmentKeepsTheCopyItTookAndSendsItBackWhenDestroyed) {
+    WriteContent("Prefabs/Gun.template", R"({"name": "Gun", "components": {"PoolObject": {}}})");
+    VoxelPoolAttachment attachment;
+    attachment.reference.path = "Prefabs/Gun";
+    attachment.Init();
+    ASSERT_TRUE(attachment.spawnManager);
+    // Copies hang on cars that a reset may have torn apart, so the reset destroys them.
+    EXPECT_FALSE(attachment.spawnManager->cleanUpOnLevelReset);
+    EXPECT_TRUE(attachment.spawnManager->destroyOnLevelReset);
+
+    int calls = 0;
+    engine::SceneObject* delivered = nullptr;
+    attachment.GetObject([&](IPoolObject& pooled) {
+        ++calls;
+        delivered = &pooled.PoolSceneObject();
+    });
+    ASSERT_EQ(calls, 1);
+    EXPECT_EQ(attachment.GetObject().Get(), delivered);
+    attachment.GetObject([&](IPoolObject&) { ++calls; });
+    EXPECT_EQ(calls, 1) << "a kept copy is not delivered again";
+
+    const auto pool = attachment.spawnManager->GetPoolContainer();
+    ASSERT_TRUE(pool);
+    const int waiting = pool->FreeCount();
+    attachment.Destroy();
+    EXPECT_EQ(pool->FreeCount(), waiting + 1);
+    EXPECT_TRUE(attachment.GetObject()) << "after giving it back the attachment takes a copy again";
 }
 
 } // namespace

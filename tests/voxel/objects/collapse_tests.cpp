@@ -5,6 +5,8 @@
 #include "game_types.h"
 #include "match/game_manager.h"
 #include "support/engine_test.h"
+#include "vehicle/damage/car_damage.h"
+#include "vehicle/damage/car_voxel_collision.h"
 #include "voxel/objects/collapse/volume_manager.h"
 #include "voxel/objects/manager/voxel_manager.h"
 #include "voxel/objects/manager/voxel_mods.h"
@@ -12,6 +14,7 @@
 #include "voxel/scheduling/voxel_collector.h"
 #include "voxel/storage/chunk.h"
 #include "voxel/storage/volume.h"
+#include "voxel/storage/volume_data.h"
 
 namespace holdvane {
 namespace {
@@ -265,6 +268,38 @@ TEST_F(CollapseTest, ThePoolPrewarmsWhatIsMissingAndTakesEveryPieceBackWhenALeve
             EXPECT_FALSE(piece->Object().ActiveSelf());
         }
     }
+}
+
+TEST_F(CollapseTest, APartCutLooseFromACarBodyFallsAndEachOfItsVoxelsIsOneReportedLossOfThatCar) {
+    const engine::Ref<CarDamageManager> damage =
+        engine::SceneObject::Create("CarDamageManager").AddComponent<CarDamageManager>();
+    CarDamageManager::Init(0.4f);
+    Volume& body = Map(nullptr);
+    body.Object().AddComponent<VolumeManager>([](VolumeManager& manager) { manager.RecycleAmount = 4; });
+    engine::SceneObject& car = engine::SceneObject::Create("Car");
+    car.AddComponent<CarVoxelCollision>([&](CarVoxelCollision& collision) {
+        collision.viewID = 7;
+        collision.carBody = engine::Ref<Volume>(&body);
+    });
+    body.GetTransform().SetParent(engine::Ref<engine::Transform>(&car.GetTransform()));
+    body.Data()->viewID = 7;
+    Column(body, 2, 2, 40, 2);
+    Settle();
+    ASSERT_TRUE(damage->ShareCarByViewID(7)) << "the car registers its body as it starts";
+    std::vector<int> reports;
+    damage->CarHealthChange.Add(damage.Get(), [&](int id, float) { reports.push_back(id); });
+
+    Cut(body, 2, 1, 2, 2);
+    Settle();
+    EXPECT_EQ(Solid(body), 4);
+    int fallen = 0;
+    for (const engine::Ref<Volume>& piece : Pieces())
+        if (piece->Object().ActiveSelf())
+            fallen += Solid(*piece);
+    EXPECT_EQ(fallen, 2 * 2 * 38);
+    // The cut itself is no hit on the car; what falls away is, all of it in one report.
+    EXPECT_EQ(damage->GetDamageTaken(7), 2 * 2 * 38);
+    EXPECT_EQ(reports, (std::vector<int>{7}));
 }
 
 } // namespace

@@ -47,7 +47,8 @@ void ProgressPanel::OnFrame() {
         return;
     currentProgress += (targetProgress - currentProgress) * 0.15f;
     const float larger = std::max(std::abs(currentProgress), std::abs(targetProgress));
-    if (std::abs(currentProgress - targetProgress) < std::max(1e-6f * larger, 8 * std::numeric_limits<float>::min()))
+    if (std::abs(currentProgress - targetProgress) <
+        std::max(1e-6f * larger, 8 * std::numeric_limits<float>::denorm_min()))
         currentProgress = targetProgress;
     Show(currentProgress, std::max(1, static_cast<int>(std::nearbyint(currentProgress * 100))));
 }

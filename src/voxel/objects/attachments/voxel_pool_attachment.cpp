@@ -8,25 +8,42 @@
 namespace holdvane {
 
 void VoxelPoolAttachment::Init() {
-    SpawnManager::GetSpawnManager(spawnManager, reference.path, {}, 1);
+    if (!FindPool())
+        return;
+    spawnManager->cleanUpOnLevelReset = false;
+    spawnManager->destroyOnLevelReset = true;
+}
+
+bool VoxelPoolAttachment::FindPool() {
+    if (!spawnManager)
+        SpawnManager::GetSpawnManager(spawnManager, reference.path, {}, 1);
+    return static_cast<bool>(spawnManager);
 }
 
 engine::Ref<engine::SceneObject> VoxelPoolAttachment::GetObject() {
-    if (copy)
-        return copy;
-    if (!spawnManager)
-        Init();
-    if (spawnManager)
-        copy = spawnManager->GetSpawn();
-    return copy;
+    if (!FindPool())
+        return *copy;
+    if (!*copy)
+        *copy = spawnManager->GetSpawn();
+    return *copy;
 }
 
 void VoxelPoolAttachment::GetObject(const std::function<void(IPoolObject&)>& callback) {
-    const auto object = GetObject();
-    if (!object)
+    if (!FindPool() || *copy)
         return;
-    if (const auto pooled = object->GetComponent<IPoolObject>())
-        callback(*pooled);
+    spawnManager->GetSpawn([held = copy, callback](IPoolObject& pooled) {
+        *held = engine::Ref<engine::SceneObject>(&pooled.PoolSceneObject());
+        if (callback)
+            callback(pooled);
+    });
+}
+
+void VoxelPoolAttachment::Destroy() {
+    if (!*copy)
+        return;
+    if (const auto pooled = (*copy)->GetComponent<IPoolObject>())
+        pooled->PoolRecycle();
+    *copy = {};
 }
 
 void VoxelPoolAttachment::Describe(engine::TypeBuilder<VoxelPoolAttachment>& type) {

@@ -75,8 +75,8 @@ void WheelAttachment::PopWheel() {
     detachedVisual->SetActive(true);
     detachedVisual->GetTransform().SetParent({}, engine::Keep::WorldPose);
     if (const auto body = detachedVisual->GetComponent<engine::Rigidbody>()) {
-        if (const auto car = carCollision->GetComponent<engine::Rigidbody>())
-            body->SetAngularVelocity(car->AngularVelocity());
+        if (carCollision->myRigid)
+            body->SetAngularVelocity(carCollision->myRigid->AngularVelocity());
         body->AddForce(3.f * body->Velocity() + engine::Vector3(0, 7, 0), engine::ForceMode::Impulse);
     }
 }

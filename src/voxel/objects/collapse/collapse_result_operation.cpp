@@ -36,7 +36,10 @@ public:
         }
         VoxelCollector::AddMeToRebuildQueue(target, false);
         const auto volume = target->volume.lock();
-        const bool selfRepairing = volume && volume->selfRepairing.load();
+        // A car body's lost voxels come back through its damage entries. Any other self-repairing volume keeps the
+        // collapsed voxels on its repair stack too, as every other write to it does, so that its holes heal whole.
+        const bool carBody = carLoss && volume && volume->viewID.load() != -1;
+        const bool selfRepairing = !carBody && volume && volume->selfRepairing.load();
         bool firstModification = false;
         {
             const auto lock = target->Lock();
@@ -114,11 +117,10 @@ void CollapseResultOperation::Perform() {
         if (mega->stable)
             continue;
         for (CollapseGroup* group : mega->groups) {
-            if (!volumeManager) {
-                if (carLoss)
-                    carLoss->Finish(target);
+            // The manager went away: its own teardown drops the run, and the car hears nothing, since the
+            // count held back at the start is never released.
+            if (!volumeManager)
                 return;
-            }
             std::vector<engine::Ref<engine::Transform>> carried;
             const engine::Ref<Chunk> source = group->chunk ? group->chunk->owner : engine::Ref<Chunk>();
             if (source)

@@ -13,6 +13,8 @@
 #include "voxel/objects/manager/voxel_manager.h"
 
 #include <imgui.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -143,6 +145,8 @@ void VoxelDecorationProcessor::OnEnable() {
 
 void VoxelDecorationProcessor::UpdateDecorations(std::shared_ptr<std::atomic<bool>> kill, int targetFPS) {
     engine::SetThreadName("Decoration Processor");
+    // Below normal: the passes may wait, the frame may not.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 5);
     const auto pause = std::chrono::milliseconds(PassSleep(targetFPS));
     while (!kill->load()) {
         if (performUpdate.load())
