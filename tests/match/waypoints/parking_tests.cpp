@@ -3,6 +3,7 @@
 #include "engine/scene/layers.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_object.h"
+#include "hud/minimap/translate_position.h"
 #include "match/game_manager.h"
 #include "match/match_test.h"
 #include "match/waypoints/checkpoint.h"
@@ -168,6 +169,18 @@ TEST_F(CheckpointTest, CountsDownOnTheMatchClockWhileTheCarStandsAndStartsAgainW
     EXPECT_EQ(Shown(), "GO!");
     EXPECT_EQ(visited, 1);
     EXPECT_FALSE(checkpoint->Enabled()) << "done";
+    log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(CheckpointTest, ItsLabelRidesOverItShrinkingWithDistanceFarInFrontOfTheHudCamera) {
+    engine::Ref<TranslatePosition> tracker;
+    for (const auto& label : engine::Scenes::FindComponents<Velmoran::UI::Label>())
+        if (label != templateLabel)
+            tracker = label->GetComponent<TranslatePosition>();
+    ASSERT_TRUE(tracker);
+    EXPECT_EQ(tracker->worldTarget.Get(), &checkpoint->GetTransform());
+    EXPECT_TRUE(tracker->scaleWithDistance);
+    EXPECT_FLOAT_EQ(tracker->guiCamDepthOffset, 32);
     log.Take(engine::LogLevel::Error);
 }
 
