@@ -144,6 +144,7 @@ void CarController::OnStep() {
     }
 
     const float side = s >= 0 ? 1.f : -1.f;
+    slipDirInput = std::fabs(steerInput + side);
     if (steerInput + side != 0 && !isInDrift && steerAssistance && feedback.ratio > 0 &&
         veloKmh > SteerAssistanceMinVelocity) {
         SteerAssistance(frameTime);
@@ -362,6 +363,7 @@ void CarController::Describe(engine::TypeBuilder<CarController>& type) {
     type.Field("force", &CarController::force);
     type.Field("stuck", &CarController::stuck);
     type.Field("angle", &CarController::angle);
+    type.Field("slipDirInput", &CarController::slipDirInput);
 }
 
 bool CarController::HasGateGearbox() const {

@@ -86,6 +86,8 @@ public:
     bool stuck = false;
     /// Degrees between the world's up and the car's, as the stuck test last measured them.
     float angle = 0;
+    /// |steering input + the side the car slides to (1 or -1)|, measured each step.
+    float slipDirInput = 0;
 
     static void Describe(engine::TypeBuilder<CarController>& type);
 
