@@ -24,6 +24,19 @@ TEST_F(DrivingTest, WheelsThatLostTheirControllerAreHandedTheCarsOneAgain) {
         EXPECT_EQ(wheel->carController, controller);
 }
 
+TEST_F(DrivingTest, TheSlipInputIsTheSteeringPlusTheSideTheCarSlidesTo) {
+    engine::SceneObject& car = SpawnCar();
+    CarController& controller = *car.GetComponent<CarController>();
+    GiveControl(car);
+    RunFrames(3);
+    EXPECT_FLOAT_EQ(controller.slipDirInput, 1) << "straight ahead, |0 + 1| or |0 - 1| whichever way it slides";
+    Drive(0, 0, 1);
+    ASSERT_TRUE(RunUntil([&] { return controller.SteerInput() == 1; }, 2));
+    RunFrames(1);
+    EXPECT_TRUE(controller.slipDirInput == 2 || controller.slipDirInput == 0) << controller.slipDirInput;
+    Drive(0, 0, 0);
+}
+
 TEST_F(DrivingTest, AReEnabledDrivetrainIsInGearOneAndAShiftWaitsWhileTimeStandsStill) {
     Drivetrain& train = engine::SceneObject::Create("Car").AddComponent<Drivetrain>();
     train.gearRatios = {0, 3.2f, 2.1f, 1.4f};
