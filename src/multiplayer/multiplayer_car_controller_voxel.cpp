@@ -184,6 +184,11 @@ engine::Routine MultiplayerCarControllerVoxel::Initialize() {
     const engine::Ref<engine::Rigidbody> body = GetComponent<engine::Rigidbody>();
     if (body && !GameManager::Instance()->IsLevelLoaded())
         body->SetUseGravity(false);
+    // Until the network settles who simulates it, every car counts as this peer's own, so each takes its gravity
+    // record now: the value cache binds to it, and a reset can realign the car before it ever meets a gravity zone.
+    initState = 16;
+    if (const auto collision = GetComponent<CarVoxelCollision>())
+        GravityHandler::RegisterCar(*collision);
     Object().GetOrAddComponent<GameplayValueCache>().Init(*this);
     initState = 18;
     Object().GetOrAddComponent<PlayerResetModifications>().Initialize(*this);

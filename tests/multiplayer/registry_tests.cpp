@@ -8,6 +8,7 @@
 #include "engine/scene/scene_object.h"
 #include "game_types.h"
 #include "garage/cars/car_sequence.h"
+#include "level/hazards/gravity_handler.h"
 #include "level/multiplayer_spawn_point_voxel.h"
 #include "match/collections_manager.h"
 #include "match/game_manager.h"
@@ -494,6 +495,15 @@ TEST_F(RegistryTest, AnActivatedCarsBodyIsRemeshedOnlyOnceItIsThereAndSwitchedOn
     EXPECT_TRUE(rebuild.IsFinished());
     EXPECT_NE(chunk->Status(), RebuildStatus::Idle);
     log.Take(engine::LogLevel::Error);
+}
+
+TEST_F(RegistryTest, ASetUpCarHasItsGravityRecordBeforeItMeetsAnyZone) {
+    MultiplayerCarControllerVoxel& car = Car(1, 0);
+    const auto& collision = car.Object().AddComponent<CarVoxelCollision>();
+    ASSERT_FALSE(GravityHandler::GetCarController(&collision));
+    ASSERT_TRUE(RunUntil([&] { return car.InitState() >= 18; }, 2));
+    EXPECT_TRUE(GravityHandler::GetCarController(&collision));
+    GravityHandler::Dispose();
 }
 
 TEST_F(RegistryTest, AVoxelCarIsMeasuredByItsVoxelsAndAnEmptyBodyByItsColliders) {

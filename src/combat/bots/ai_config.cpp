@@ -69,17 +69,17 @@ void AICarControllerSettings::ApplyCarController(CarController& c) const {
     c.ABSThreshold = absThreshold;
     c.ABSMinVelocity = absMinVelocity;
     c.force = force;
+    c.angle = angle;
     c.driftFixedSteerMinVelo = driftFixedSteerMinVelo;
     c.driftHelperFactor = driftHelperFactor;
     c.optimalAngle = optimalAngle;
+    c.slipDirInput = slipDirInput;
     c.reverse = reverse;
     c.smoothInput = smoothInput;
     c.steerAssistance = steerAssistance;
     c.ABS = abs;
     c.ESP = esp;
-    // The controller measures its slip input again at its next step. Its `angle` is the tilt that its stuck test
-    // measures, not a setting: the record's stays with it.
-    c.slipDirInput = slipDirInput;
+    // The slip input and the tilt are measured again by the controller's next step.
 }
 
 void AICarControllerSettings::Describe(engine::TypeBuilder<AICarControllerSettings>& type) {

@@ -64,6 +64,7 @@ void Checkpoint::InitTextObject() {
             tracker.guiCam = canvas ? canvas->ViewingCamera() : engine::Ref<engine::Camera>();
             tracker.targetOffsetCabCam = textOffset + GetTransform().Forward() * a + engine::Axis::up * 3.f;
             tracker.targetOffsetOutsideCam = textOffset + engine::Axis::up * 4.f;
+            // Smaller with distance, as a sign over the mark would be, and held well in front of the HUD camera.
             tracker.scaleWithDistance = true;
             tracker.guiCamDepthOffset = 32;
         });

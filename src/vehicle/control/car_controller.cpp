@@ -363,6 +363,7 @@ void CarController::Describe(engine::TypeBuilder<CarController>& type) {
     type.Field("force", &CarController::force);
     type.Field("stuck", &CarController::stuck);
     type.Field("angle", &CarController::angle);
+    type.Field("slipDirInput", &CarController::slipDirInput);
 }
 
 bool CarController::HasGateGearbox() const {

@@ -168,6 +168,8 @@ TEST_F(ControllerSettingsTest, TheBotsSettingsGoOntoItsControllerBarTheFourItKee
     settings.veloSteerTime = 5;
     settings.espStrength = 6;
     settings.esp = true;
+    settings.angle = 12;
+    settings.slipDirInput = 0.75f;
     settings.ApplyCarController(c);
     const std::pair<float, float> copied[] = {{c.brake, 0.25f},
                                               {c.throttle, 0.1f},
@@ -180,7 +182,9 @@ TEST_F(ControllerSettingsTest, TheBotsSettingsGoOntoItsControllerBarTheFourItKee
                                               {c.driftFixedSteerMinVelo, 5},
                                               {c.driftHelperFactor, 0.2f},
                                               {c.optimalAngle, 25},
-                                              {c.steerCorrectionFactor, 1}};
+                                              {c.steerCorrectionFactor, 1},
+                                              {c.angle, 12},
+                                              {c.slipDirInput, 0.75f}};
     for (std::size_t i = 0; i < std::size(copied); ++i)
         EXPECT_FLOAT_EQ(copied[i].first, copied[i].second) << "copied value " << i;
     EXPECT_TRUE(c.ESP);
