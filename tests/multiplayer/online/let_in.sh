@@ -1,12 +1,14 @@
 # await_logs SECONDS OUTPUT MARK TIMES PEER...: waits until the log of every peer, OUTPUT/PEER.log, holds a line with
 # MARK at least TIMES times, for SECONDS at most; fails when they do not by then.
 await_logs() {
-    local seconds=$1 output=$2 mark=$3 times=$4 peer ready waited
+    local seconds=$1 output=$2 mark=$3 times=$4 peer ready waited count
     shift 4
     for ((waited = 0; waited < seconds * 5; ++waited)); do
         ready=0
         for peer in "$@"; do
-            (($(grep -c -- "$mark" "$output/$peer.log" 2>/dev/null) >= times)) && ready=$((ready + 1))
+            # A peer that has not started yet has no log, and counts none.
+            count=$(grep -c -- "$mark" "$output/$peer.log" 2>/dev/null)
+            ((${count:-0} >= times)) && ready=$((ready + 1))
         done
         ((ready == $#)) && return 0
         sleep 0.2
