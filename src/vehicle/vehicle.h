@@ -61,6 +61,9 @@ public:
     /// Manual reverse is the drivetrain's automatic reverse switched off.
     bool ManualReverse() const override;
     void SetManualReverse(bool value) override;
+    // The steering sensitivity stays the vehicle's own value and is not handed to the car controller's steering
+    // time: the stored sensitivity that every vehicle load applies is 0.8 unless a player changes it, which no
+    // screen lets him do, and it would make every car take 0.8 s to full lock where each is tuned to 0.1 to 0.15 s.
 
     static void Describe(engine::TypeBuilder<Car>& type);
 
