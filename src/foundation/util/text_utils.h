@@ -33,7 +33,8 @@ public:
     /// "m:ss.hh" into `builder`, minutes unpadded and hundredths truncated; exactly 0 gives "0:00.00".
     static std::string TimeFormater(float spanSeconds, std::string& builder);
 
-    /// No decimals, halves away from zero, digit groups as the active language separates them.
+    /// No decimals, halves away from zero, digit groups as the active language separates them. Not always the
+    /// Spanish groups: an English player would read "1.500" coins as one and a half.
     static std::string NumberFormat(double value);
     static std::string NumberFormat(double value, std::string_view format) { return (void)format, NumberFormat(value); }
     /// Rounded half to even, no decimals, digit groups as `NumberFormat`.
