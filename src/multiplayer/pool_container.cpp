@@ -95,9 +95,8 @@ engine::Ref<IPoolObject> PoolContainer::InstantiateNewCopy(const Callback& callb
     try {
         engine::SceneObject* spawned = nullptr;
         engine::Ref<engine::SessionObject> view;
-        if (needToAddPoolObject) {
-            spawned = &engine::Instantiate(*cachedTemplate, {.active = false});
-        } else if (isMultiplayerSynced) {
+        // A networked pool's template carries its pooled-object component, so nothing is added to its copies.
+        if (isMultiplayerSynced) {
             // Spawned for every peer at the origin; the user places it when it takes it.
             const engine::Ref<Networking> networking = Networking::Instance();
             view = networking ? networking->Spawn(templatePath, engine::Vector3(0), engine::Quaternion(1, 0, 0, 0), {})
@@ -127,7 +126,7 @@ engine::Ref<IPoolObject> PoolContainer::InstantiateNewCopy(const Callback& callb
             made.SetName(name.substr(0, name.size() - cloneSuffix.size()));
         if (view) {
             copy->SetObjectIndex(NetworkIndex(*view));
-            allMultiplayerSynced[copy->ObjectIndex()] = engine::Ref<IPoolObject>(copy);
+            RegisterNetworkingCopy(*copy);
         } else {
             copy->SetObjectIndex(static_cast<int>(allObjects.size()));
             allObjects.emplace_back(copy);
